@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/BlString.h"
+#include "framework/BlVector.h"
+
+// The JSON element tree. Elements are created with new and destroyed through the
+// virtual destructor; an array owns its elements, an object its members, and a
+// member its value.
+
+class BlJsonElement {
+public:
+    enum Type { kNull = 0, kBoolean = 1, kNumber = 2, kString = 3, kArray = 4, kObject = 5 };
+
+    BlJsonElement() = default;
+    virtual ~BlJsonElement();
+    BlJsonElement(const BlJsonElement&) = delete;
+    BlJsonElement& operator=(const BlJsonElement&) = delete;
+
+    virtual int GetType() const = 0;
+
+    BlJsonElement* GetParentElement() const { return mParent; }
+    void SetParentElement(BlJsonElement* parent) { mParent = parent; }
+
+private:
+    BlJsonElement* mParent = nullptr;
+};
+
+class BlJsonNull : public BlJsonElement {
+public:
+    int GetType() const override { return kNull; }
+};
+
+class BlJsonBoolean : public BlJsonElement {
+public:
+    explicit BlJsonBoolean(bool value) : mValue(value) {}
+    int GetType() const override { return kBoolean; }
+    bool GetValue() const { return mValue; }
+
+private:
+    bool mValue;
+};
+
+class BlJsonNumber : public BlJsonElement {
+public:
+    explicit BlJsonNumber(double value) : mValue(value) {}
+    int GetType() const override { return kNumber; }
+    double GetValue() const { return mValue; }
+
+private:
+    double mValue;
+};
+
+class BlJsonString : public BlJsonElement {
+public:
+    BlJsonString() = default;
+    explicit BlJsonString(const BlString& value) : mValue(value) {}
+    int GetType() const override { return kString; }
+    const BlString& GetValue() const { return mValue; }
+    void SetValue(const BlString& value) { mValue.Assign(value); }
+    int32_t GetLength() const { return mValue.GetLength(); }
+    char16_t GetCharAt(int32_t index) const { return mValue.GetCharAt(index); }
+
+private:
+    BlString mValue;
+};
+
+class BlJsonArray : public BlJsonElement {
+public:
+    BlJsonArray();
+    // Deletes the elements from the last to the first.
+    ~BlJsonArray() override;
+    int GetType() const override { return kArray; }
+
+    // Takes ownership and becomes the element's parent (a null element is ignored).
+    void Append(BlJsonElement* element);
+    int32_t GetSize() const { return mElements.GetSize(); }
+    bool IsEmpty() const { return mElements.IsEmpty(); }
+    // The element at index, or null outside 0 .. size - 1.
+    BlJsonElement* GetElementAt(int32_t index) const {
+        return static_cast<BlJsonElement*>(mElements.GetAt(index));
+    }
+
+private:
+    BlVector mElements;
+};
+
+// A named value of an object; it owns its value.
+class BlJsonMember {
+public:
+    BlJsonMember(const BlString& name, BlJsonElement* value);
+    virtual ~BlJsonMember();
+    BlJsonMember(const BlJsonMember&) = delete;
+    BlJsonMember& operator=(const BlJsonMember&) = delete;
+
+    const BlString& GetName() const { return mName; }
+    BlJsonElement* GetValue() const { return mValue; }
+    // Deletes the old value (unless it is the one being set) and keeps the new one.
+    void SetValue(BlJsonElement* value);
+
+private:
+    BlString mName;
+    BlJsonElement* mValue;
+};
+
+class BlJsonObject : public BlJsonElement {
+public:
+    BlJsonObject();
+    // Deletes the members from the last to the first.
+    ~BlJsonObject() override;
+    int GetType() const override { return kObject; }
+
+    // Replaces the value of the member of that name (which keeps its place) or
+    // appends a new member; the object becomes the value's parent and owns it.
+    void SetMember(const BlString& name, BlJsonElement* value);
+    // The value of the first member of that name, or null.
+    BlJsonElement* FindMember(const BlString& name) const;
+    int32_t GetMemberCount() const { return mMembers.GetSize(); }
+    // By position in insertion order; index must lie in 0 .. count - 1.
+    BlString GetMemberNameAt(int32_t index) const;
+    BlJsonElement* GetMemberElementAt(int32_t index) const;
+
+private:
+    BlJsonMember* MemberAt(int32_t index) const {
+        return static_cast<BlJsonMember*>(mMembers.GetAt(index));
+    }
+
+    BlVector mMembers;
+};

@@ -1,0 +1,327 @@
+#include "framework/BlJsonParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool StartsNumber(char16_t c) { return c == u'+' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'); }
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace
+
+BlJsonParser::BlJsonParser(const BlString& text, int32_t maxDepth)
+    : mText(text), mUnits(text.ToUtf16()), mData(mUnits.GetData()), mLength(text.GetLength()),
+      mMaxDepth(maxDepth) {}
+
+BlJsonElement* BlJsonParser::Parse(const BlString& text) { return Parse(text, kDefaultMaxDepth); }
+
+BlJsonElement* BlJsonParser::Parse(const BlString& text, int32_t maxDepth) {
+    BlJsonParser parser(text, maxDepth);
+    return parser.ReadElement();
+}
+
+BlJsonParser::Token BlJsonParser::ReadToMarker() {
+    while (!AtEnd() && BlCharacter::IsWhiteSpace(mData[mPos])) {
+        ++mPos;
+    }
+    if (AtEnd()) {
+        return kNone;
+    }
+    switch (mData[mPos]) {
+    case u'n':
+        return kNullToken;
+    case u'f':
+    case u't':
+        return kBooleanToken;
+    case u'"':
+        return kStringToken;
+    case u'[':
+        return kArrayStart;
+    case u']':
+        return kArrayEnd;
+    case u'{':
+        return kObjectStart;
+    case u':':
+        return kNameSeparator;
+    case u'}':
+        return kObjectEnd;
+    case u',':
+        return kValueSeparator;
+    default:
+        return StartsNumber(mData[mPos]) ? kNumberToken : kNone;
+    }
+}
+
+bool BlJsonParser::FindStringAtCurrentPosition(const char16_t* word) const {
+    int32_t i = 0;
+    for (; word[i] != 0; ++i) {
+        if (mPos + i >= mLength || mData[mPos + i] != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+BlJsonElement* BlJsonParser::ReadElement() {
+    if (AtEnd()) {
+        return nullptr;
+    }
+    switch (ReadToMarker()) {
+    case kNullToken:
+        return ReadNull();
+    case kBooleanToken:
+        return ReadBoolean();
+    case kNumberToken:
+        return new BlJsonNumber(ParseNumber());
+    case kStringToken:
+        return ReadString();
+    case kArrayStart:
+    case kObjectStart: {
+        if (mDepth >= mMaxDepth) {
+            return nullptr;
+        }
+        ++mDepth;
+        BlJsonElement* element = mData[mPos] == u'[' ? ReadArray() : ReadObject();
+        --mDepth;
+        return element;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+BlJsonElement* BlJsonParser::ReadNull() {
+    if (!FindStringAtCurrentPosition(u"null")) {
+        return nullptr;
+    }
+    mPos += 4;
+    if (!AtEnd()) {
+        const char16_t c = mData[mPos];
+        if (!BlCharacter::IsWhiteSpace(c) && c != u']' && c != u'}' && c != u',') {
+            return nullptr;
+        }
+    }
+    return new BlJsonNull();
+}
+
+BlJsonElement* BlJsonParser::ReadBoolean() {
+    if (FindStringAtCurrentPosition(u"false")) {
+        mPos += 5;
+        return new BlJsonBoolean(false);
+    }
+    if (FindStringAtCurrentPosition(u"true")) {
+        mPos += 4;
+        return new BlJsonBoolean(true);
+    }
+    return nullptr;
+}
+
+BlJsonElement* BlJsonParser::ReadString() { return new BlJsonString(ParseString()); }
+
+BlString BlJsonParser::ParseString() {
+    BlString result;
+    if (ReadToMarker() != kStringToken) {
+        return result;
+    }
+    ++mPos;
+    int32_t runStart = mPos; // plain characters are appended in runs
+    while (!AtEnd() && mData[mPos] != u'"') {
+        if (mData[mPos] != u'\\' || mPos + 1 >= mLength) {
+            ++mPos;
+            continue;
+        }
+        result.Append(mData + runStart, mPos - runStart);
+        const char16_t letter = mData[mPos + 1];
+        mPos += 2;
+        switch (letter) {
+        case u'"':
+        case u'/':
+        case u'\\':
+            result.Append(letter);
+            break;
+        case u'b':
+            result.Append(char16_t(8));
+            break;
+        case u'f':
+            result.Append(char16_t(12));
+            break;
+        case u'n':
+            result.Append(char16_t(10));
+            break;
+        case u'r':
+            result.Append(char16_t(13));
+            break;
+        case u't':
+            result.Append(char16_t(9));
+            break;
+        default:
+            // \u and unknown escapes stay as they are written; the four digits
+            // of \u follow as ordinary characters.
+            result.Append(u'\\');
+            result.Append(letter);
+            break;
+        }
+        runStart = mPos;
+    }
+    result.Append(mData + runStart, mPos - runStart);
+    if (ReadToMarker() == kStringToken) {
+        ++mPos;
+    }
+    return result;
+}
+
+// Reads a number: an optional '-', then an optional '+', digits with at most one
+// point, then an optional exponent ('e' or 'E', an optional sign, digits). A
+// second point, or a second '-', makes the number malformed: 0.0.
+double BlJsonParser::ParseNumber() {
+    if (AtEnd() || !StartsNumber(mData[mPos])) {
+        return 0.0;
+    }
+    bool negative = false;
+    if (mData[mPos] == u'-') {
+        negative = true;
+        ++mPos;
+        if (AtEnd() || !StartsNumber(mData[mPos])) {
+            return 0.0;
+        }
+    }
+    bool malformed = false;
+    if (mData[mPos] == u'+') {
+        ++mPos;
+    } else if (mData[mPos] == u'-') {
+        ++mPos;
+        malformed = true;
+    }
+    // The significant digits (up to 40, enough for a double) with a decimal exponent,
+    // converted at the end with correct rounding.
+    constexpr int32_t kMaxSignificant = 40;
+    char text[kMaxSignificant + 24];
+    int32_t significant = 0;
+    int32_t mantissaDigits = 0;
+    int64_t exponent = 0;
+    bool point = false;
+    while (!AtEnd()) {
+        const char16_t c = mData[mPos];
+        if (c == u'.') {
+            ++mPos;
+            if (point) {
+                return 0.0;
+            }
+            point = true;
+            continue;
+        }
+        if (!IsDigit(c)) {
+            break;
+        }
+        ++mPos;
+        ++mantissaDigits;
+        if (significant == 0 && c == u'0') {
+            exponent -= point ? 1 : 0; // a leading zero
+        } else if (significant < kMaxSignificant) {
+            text[significant++] = static_cast<char>(c);
+            exponent -= point ? 1 : 0;
+        } else {
+            exponent += point ? 0 : 1; // a whole-part digit beyond the kept ones
+        }
+    }
+    if (!AtEnd() && (mData[mPos] == u'e' || mData[mPos] == u'E')) {
+        ++mPos;
+        bool exponentNegative = false;
+        if (!AtEnd() && (mData[mPos] == u'+' || mData[mPos] == u'-')) {
+            exponentNegative = mData[mPos] == u'-';
+            ++mPos;
+        }
+        int64_t value = 0;
+        while (!AtEnd() && IsDigit(mData[mPos])) {
+            if (value < 100000) {
+                value = value * 10 + (mData[mPos] - u'0');
+            }
+            ++mPos;
+        }
+        exponent += exponentNegative ? -value : value;
+    }
+    if (malformed || mantissaDigits == 0) {
+        return 0.0;
+    }
+    if (significant == 0) {
+        return negative ? -0.0 : 0.0;
+    }
+    int32_t textLength = significant;
+    textLength += std::snprintf(text + textLength, sizeof text - textLength, "e%lld",
+                                static_cast<long long>(exponent));
+    double value = 0.0;
+    const auto result = std::from_chars(text, text + textLength, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: infinity for large magnitudes, 0 for tiny ones.
+        value = exponent + significant > 0 ? HUGE_VAL : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+BlJsonElement* BlJsonParser::ReadArray() {
+    if (AtEnd() || mData[mPos] != u'[') {
+        return nullptr;
+    }
+    ++mPos;
+    auto* array = new BlJsonArray();
+    if (ReadToMarker() == kArrayEnd) {
+        ++mPos;
+        return array;
+    }
+    for (;;) {
+        BlJsonElement* element = ReadElement();
+        if (element == nullptr) {
+            break;
+        }
+        array->Append(element);
+        if (ReadToMarker() != kValueSeparator) {
+            break;
+        }
+        ++mPos;
+    }
+    if (ReadToMarker() == kArrayEnd) {
+        ++mPos;
+    }
+    return array;
+}
+
+BlJsonElement* BlJsonParser::ReadObject() {
+    if (ReadToMarker() != kObjectStart) {
+        return nullptr;
+    }
+    ++mPos;
+    auto* object = new BlJsonObject();
+    for (;;) {
+        const Token token = ReadToMarker();
+        if (token == kObjectEnd) {
+            break;
+        }
+        if (token != kStringToken) {
+            delete object;
+            return nullptr;
+        }
+        BlString name = ParseString();
+        if (ReadToMarker() != kNameSeparator) {
+            break;
+        }
+        ++mPos;
+        BlJsonElement* value = ReadElement();
+        if (value == nullptr) {
+            break;
+        }
+        object->SetMember(name, value);
+        if (ReadToMarker() != kValueSeparator) {
+            break;
+        }
+        ++mPos;
+    }
+    if (ReadToMarker() == kObjectEnd) {
+        ++mPos;
+        return object;
+    }
+    delete object;
+    return nullptr;
+}

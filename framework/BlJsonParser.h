@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/BlJson.h"
+
+// A lenient recursive-descent JSON reader. It never reports an error: malformed
+// input gives a partial tree or none. String escapes are turned into their
+// characters except \u, whose six characters stay in the text undecoded.
+class BlJsonParser {
+public:
+    // Arrays and objects nested deeper than this are not read (the enclosing
+    // container ends there), so that a hostile text cannot exhaust the stack.
+    static constexpr int32_t kDefaultMaxDepth = 256;
+
+    // The tree of the first JSON value in the text (the caller owns it), or null.
+    // What follows the first value is ignored.
+    static BlJsonElement* Parse(const BlString& text);
+    static BlJsonElement* Parse(const BlString& text, int32_t maxDepth);
+
+private:
+    enum Token {
+        kNone = 0,
+        kNullToken = 1,
+        kBooleanToken = 2,
+        kNumberToken = 3,
+        kStringToken = 4,
+        kArrayStart = 5,
+        kArrayEnd = 6,
+        kObjectStart = 7,
+        kNameSeparator = 8,
+        kObjectEnd = 9,
+        kValueSeparator = 10
+    };
+
+    BlJsonParser(const BlString& text, int32_t maxDepth);
+
+    bool AtEnd() const { return mPos >= mLength; }
+    // Skips whitespace and classifies the character at the position without
+    // consuming it.
+    Token ReadToMarker();
+    bool FindStringAtCurrentPosition(const char16_t* word) const;
+
+    BlJsonElement* ReadElement();
+    BlJsonElement* ReadNull();
+    BlJsonElement* ReadBoolean();
+    BlJsonElement* ReadString();
+    BlJsonElement* ReadArray();
+    BlJsonElement* ReadObject();
+    BlString ParseString();
+    double ParseNumber();
+
+    BlString mText; // a shared copy of the caller's text
+    BlUtf16Array mUnits;
+    const char16_t* mData;
+    int32_t mLength;
+    int32_t mPos = 0;
+    int32_t mDepth = 0;
+    int32_t mMaxDepth;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "framework/Array.h"
+#include "framework/Stream.h"
+#include "framework/String.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// The framework's file stream. It never keeps an operating-system file open between
+// calls: a file is read into one memory buffer (the whole file, or a sliding window of
+// it) and written in one piece when the stream is closed.
+//
+// With the checksum flag the file begins with a little-endian CRC-32 of every byte after
+// it; the word is checked when the file is opened for reading and written at Close.
+// Stream positions count content bytes, so position 0 is then file offset 4.
+//
+// Reads never pass the bytes the file holds and return the count really read; the write
+// buffer grows with what is written. Closing a file written in write mode replaces it
+// atomically (a temporary file beside it, flushed, then renamed over it); Close reports
+// whether the data reached the disk.
+class FileStream : public Stream {
+public:
+    enum FileMode { kRead = 0, kWrite = 1, kAppend = 2 };
+    enum StreamSeekOrigin { kSeekStart = 0, kSeekEnd = 1, kSeekCurrent = 2 };
+
+    // Path, mode, buffer size (the window in read mode without checksum, the initial
+    // write buffer otherwise) and the checksum flag. The existing file is not read in
+    // write or append mode.
+    FileStream(const String& path, FileMode mode, int32_t bufferSize, bool checksum);
+    // Frees the buffer if Close was not called; never writes.
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    void Skip(int32_t count) override;
+    int32_t Read(signed char* dst, int32_t count) override;
+    int32_t Write(const signed char* src, int32_t count) override;
+    int32_t GetPosition() const override;
+    void SetPosition(int32_t position) override;
+    bool IsValid() const override { return mValid; }
+    // In write and append modes stores the checksum word and writes the buffer (write
+    // replaces the file atomically, append adds to its end); false when that failed or
+    // the stream was already closed. Frees the buffer in every mode.
+    bool Close() override;
+
+    // Content size in bytes (without the checksum word); -1 when unknown.
+    int32_t GetSize() const;
+    int GetFileErrorState() const { return 0; }
+
+    bool IsEndOfFile() const;
+    // The next line (bytes taken as ISO 8859-1 units, stopping at a zero byte): a line
+    // feed ends it and a carriage return right before it is dropped; lines longer than
+    // 2047 bytes come back in pieces of 2047.
+    String ReadLine();
+
+    static bool FileExists(const String& path);
+    static bool FileDelete(const String& path);
+    // Names of the entries of a folder (owned by the caller), null when it cannot be read.
+    static PtrArray<String>* ListAllFiles(const String& folder);
+    // True when the free-space query succeeds and reports at least `bytes` free.
+    static bool IsSpaceAvailable(int bytes);
+
+    static constexpr int32_t kLineBufferSize = 2048;
+
+private:
+    void InitReadMode(int32_t bufferSize);
+    // Loads the window at a file offset; the count read, -1 when the file does not open.
+    int32_t RefreshBuffer(int32_t offset);
+    // Makes room for `needed` buffer bytes in write and append modes.
+    bool Reserve(int64_t needed);
+    int32_t HeaderSize() const { return mChecksum ? 4 : 0; }
+    bool Windowed() const { return mMode == kRead && !mChecksum; }
+
+    String mPath;
+    FileMode mMode;
+    int32_t mSize = -1;
+    bool mChecksum;
+    bool mValid = false;
+    int32_t mWindowStart = 0;
+    int32_t mCapacity = 0;
+    signed char* mBuffer = nullptr;
+    int32_t mLength = 0;
+    int32_t mPosition = 0;
+    bool mClosed = false;
+};
+
+// A thin wrapper of a stdio file (byte mode) used for every disk access of FileStream.
+// Paths reach the OS one UTF-16 unit to one byte; a path with a unit above U+00FF does
+// not open.
+class VnCBasicFileStream {
+public:
+    VnCBasicFileStream(const String& path, FileStream::FileMode mode);
+    virtual ~VnCBasicFileStream();
+    VnCBasicFileStream(const VnCBasicFileStream&) = delete;
+    VnCBasicFileStream& operator=(const VnCBasicFileStream&) = delete;
+
+    bool IsOpen() const;
+    void Close();
+    int32_t GetSize() const;
+    int32_t GetCurrentPosition() const;
+    bool Seek(FileStream::StreamSeekOrigin origin, int32_t offset);
+    int32_t Read(signed char* dst, int32_t count);
+
+    static bool FileExists(const String& path);
+    // The file's size, 0 when it cannot be opened.
+    static int32_t GetFileSize(const String& path);
+    // Up to `count` bytes from `offset`; the count read, 0 when the file cannot be opened.
+    static int32_t ReadFile(const String& path, signed char* dst, int offset, int count);
+    // Write mode: replaces the file atomically. Append mode: adds to its end (on failure
+    // the file is cut back to its old length). True when every byte reached the disk.
+    static bool WriteFile(const String& path, const signed char* src, int count,
+                          FileStream::FileMode mode);
+
+    // The OS form of a path (one byte per unit); false for a unit above U+00FF or a 0 unit.
+    static bool NarrowPath(const String& path, char* out, int32_t outSize);
+
+protected:
+    std::FILE* mFile = nullptr;
+    FileStream::FileMode mMode;
+};
+
+// The folder operations of the platform, on top of the basic file stream.
+class IPhoneBasicFileStream : public VnCBasicFileStream {
+public:
+    IPhoneBasicFileStream(const String& path, FileStream::FileMode mode)
+        : VnCBasicFileStream(path, mode) {}
+
+    // Entry names of a folder in the order the OS lists them ("." and ".." left out;
+    // names cut at 255 bytes, each byte one unit); null when the folder cannot be read.
+    static PtrArray<String>* ListAllFiles(const String& folder);
+    // True when the file was removed.
+    static bool FileDelete(const String& path);
+    // Free bytes on the file system of the documents folder; -1 when the query fails.
+    static int64_t GetAvailableSpace();
+    // The folder whose file system GetAvailableSpace measures (the data folder).
+    static void SetDocumentsFolder(const String& folder);
+    // Creates a folder with its intermediate folders; true when it exists afterwards.
+    static bool CreateDirectory(const String& path);
+};

@@ -1,0 +1,290 @@
+// The basic file stream over stdio and the folder operations of the platform.
+#include "framework/FileStream.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kPathMax = 4096;
+
+// The folder measured by GetAvailableSpace.
+std::string& DocumentsFolder() {
+    static std::string folder = ".";
+    return folder;
+}
+
+const char* StdioMode(FileStream::FileMode mode) {
+    switch (mode) {
+    case FileStream::kWrite:
+        return "wb";
+    case FileStream::kAppend:
+        return "ab";
+    default:
+        return "rb";
+    }
+}
+
+bool WriteAll(int fd, const signed char* src, int count) {
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, src + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<int>(n);
+    }
+    return true;
+}
+
+// Makes a rename inside the folder of `path` durable.
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool ReplaceAtomically(const std::string& path, const signed char* src, int count) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return false;
+    }
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat st;
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, src, count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool AppendDurably(const std::string& path, const signed char* src, int count) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    bool ok = known && WriteAll(fd, src, count) && ::fsync(fd) == 0;
+    if (!ok && known) {
+        // Do not leave half a block behind.
+        if (::ftruncate(fd, st.st_size) == 0) {
+            ::fsync(fd);
+        }
+    }
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+} // namespace
+
+bool VnCBasicFileStream::NarrowPath(const String& path, char* out, int32_t outSize) {
+    const char16_t* units = path.GetData();
+    const int32_t length = path.GetLength();
+    if (length >= outSize) {
+        return false;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        if (units[i] > 0xFF) {
+            return false;
+        }
+        out[i] = static_cast<char>(units[i]);
+    }
+    out[length] = 0;
+    return true;
+}
+
+VnCBasicFileStream::VnCBasicFileStream(const String& path, FileStream::FileMode mode)
+    : mMode(mode) {
+    char narrow[kPathMax];
+    if (NarrowPath(path, narrow, kPathMax)) {
+        mFile = std::fopen(narrow, StdioMode(mode));
+    }
+}
+
+VnCBasicFileStream::~VnCBasicFileStream() { Close(); }
+
+bool VnCBasicFileStream::IsOpen() const { return mFile != nullptr && std::ftell(mFile) >= 0; }
+
+void VnCBasicFileStream::Close() {
+    if (mFile != nullptr) {
+        std::fclose(mFile);
+        mFile = nullptr;
+    }
+}
+
+int32_t VnCBasicFileStream::GetSize() const {
+    if (mFile == nullptr) {
+        return 0;
+    }
+    const long here = std::ftell(mFile);
+    if (here < 0 || std::fseek(mFile, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    const long end = std::ftell(mFile);
+    std::fseek(mFile, here, SEEK_SET);
+    return end < 0 || end > INT32_MAX ? 0 : static_cast<int32_t>(end);
+}
+
+int32_t VnCBasicFileStream::GetCurrentPosition() const {
+    if (mFile == nullptr) {
+        return 0;
+    }
+    const long here = std::ftell(mFile);
+    return here < 0 || here > INT32_MAX ? 0 : static_cast<int32_t>(here);
+}
+
+bool VnCBasicFileStream::Seek(FileStream::StreamSeekOrigin origin, int32_t offset) {
+    if (mFile == nullptr) {
+        return false;
+    }
+    const int whence = origin == FileStream::kSeekEnd       ? SEEK_END
+                       : origin == FileStream::kSeekCurrent ? SEEK_CUR
+                                                            : SEEK_SET;
+    return std::fseek(mFile, offset, whence) == 0;
+}
+
+int32_t VnCBasicFileStream::Read(signed char* dst, int32_t count) {
+    if (mFile == nullptr || count <= 0) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::fread(dst, 1, static_cast<size_t>(count), mFile));
+}
+
+bool VnCBasicFileStream::FileExists(const String& path) {
+    VnCBasicFileStream file(path, FileStream::kRead);
+    return file.IsOpen();
+}
+
+int32_t VnCBasicFileStream::GetFileSize(const String& path) {
+    VnCBasicFileStream file(path, FileStream::kRead);
+    return file.IsOpen() ? file.GetSize() : 0;
+}
+
+int32_t VnCBasicFileStream::ReadFile(const String& path, signed char* dst, int offset, int count) {
+    // A plain descriptor and one positioned read: this runs for every window a windowed
+    // FileStream loads, so it avoids stdio's own buffer.
+    char narrow[kPathMax];
+    if (offset < 0 || count <= 0 || !NarrowPath(path, narrow, kPathMax)) {
+        return 0;
+    }
+    const int fd = ::open(narrow, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, dst + done, static_cast<size_t>(count - done), offset + done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<int32_t>(n);
+    }
+    ::close(fd);
+    return done;
+}
+
+bool VnCBasicFileStream::WriteFile(const String& path, const signed char* src, int count,
+                                   FileStream::FileMode mode) {
+    char narrow[kPathMax];
+    if (count < 0 || (count > 0 && src == nullptr) || !NarrowPath(path, narrow, kPathMax)) {
+        return false;
+    }
+    if (mode == FileStream::kAppend) {
+        return AppendDurably(narrow, src, count);
+    }
+    return ReplaceAtomically(narrow, src, count);
+}
+
+PtrArray<String>* IPhoneBasicFileStream::ListAllFiles(const String& folder) {
+    char narrow[256];
+    if (!NarrowPath(folder, narrow, sizeof narrow)) {
+        return nullptr;
+    }
+    DIR* dir = ::opendir(narrow);
+    if (dir == nullptr) {
+        return nullptr;
+    }
+    auto* names = new PtrArray<String>(32);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        char16_t units[256];
+        int32_t n = 0;
+        for (; n < 255 && entry->d_name[n] != 0; ++n) {
+            units[n] = static_cast<unsigned char>(entry->d_name[n]);
+        }
+        units[n] = 0;
+        names->Add(new String(units));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool IPhoneBasicFileStream::FileDelete(const String& path) {
+    char narrow[kPathMax];
+    return NarrowPath(path, narrow, kPathMax) && ::unlink(narrow) == 0;
+}
+
+int64_t IPhoneBasicFileStream::GetAvailableSpace() {
+    struct statvfs fs;
+    if (::statvfs(DocumentsFolder().c_str(), &fs) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+void IPhoneBasicFileStream::SetDocumentsFolder(const String& folder) {
+    char narrow[kPathMax];
+    if (NarrowPath(folder, narrow, kPathMax)) {
+        DocumentsFolder() = narrow;
+    }
+}
+
+bool IPhoneBasicFileStream::CreateDirectory(const String& path) {
+    char narrow[kPathMax];
+    if (!NarrowPath(path, narrow, kPathMax)) {
+        return false;
+    }
+    std::string partial;
+    const std::string full = narrow;
+    for (size_t i = 0; i <= full.size(); ++i) {
+        if (i == full.size() || full[i] == '/') {
+            if (!partial.empty() && partial != "/") {
+                if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                    return false;
+                }
+            }
+        }
+        if (i < full.size()) {
+            partial += full[i];
+        }
+    }
+    struct stat st;
+    return ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,13 @@
+#include "framework/GlobalTime.h"
+
+namespace {
+TimeSystem* gGlobalTime = nullptr;
+}
+
+TimeSystem* GetGlobalTime() {
+    return gGlobalTime;
+}
+
+void SetGlobalTime(TimeSystem* root) {
+    gGlobalTime = root;
+}

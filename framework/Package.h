@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+
+class Library;
+class Stream;
+
+// A package: a serialised graph of typed objects read from a resource library. Loading
+// builds every object in one buffer that belongs to the package, placement-constructed one
+// after the other at the placement cursor, and yields the numbered entry points. References
+// may point into dependency packages that were loaded first.
+//
+// A package stream that is corrupt or hostile never builds a half-registered package: the
+// load stops at the first fault (short stream, unknown inline type, reference to an object
+// not yet read or beyond the declared counts, data past the buffer's end, a body that does
+// not inflate to exactly its announced size), every object built so far is destroyed, the
+// buffer is unregistered and freed, and the package is back in state 0 with HasLoadFailed().
+class Package {
+public:
+    enum LoadState : int32_t {
+        kNotLoaded = 0,
+        kLoadRequested = 1,
+        kCompressedBody = 2,
+        kReadingHeader = 3,
+        kReadingEntries = 4,
+        kLoaded = 6,
+    };
+
+    // Number of primitive type counts (ids 1..15) and object type counts (ids 20..116).
+    static constexpr int kPrimitiveCounts = 15;
+    static constexpr int kObjectCounts = 97;
+    static constexpr int kFirstObjectType = 20;
+    // Largest buffer a package may ask for; a size block beyond it is refused as corrupt.
+    static constexpr int64_t kMaxBufferSize = int64_t{1} << 30;
+    // Largest inflated body accepted.
+    static constexpr int64_t kMaxBodySize = int64_t{1} << 30;
+
+    Package();
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // Loads the package: queued (handed to the load queue, loaded after the frame's
+    // rendering) or at once through the library's stream.
+    void Load(bool queued);
+    // Reads the package stream from the given stream's position.
+    void SyncLoad(Stream& stream);
+    // The queue's load: opens the library, seeks to the package, reads it.
+    void LoadFromQueue();
+    // Destroys every object, frees the buffer, or cancels a queued load. Harmless on a
+    // package that is not loaded.
+    void Unload();
+
+    bool IsLoaded() const { return mLoadState == kLoaded; }
+    // True after a load that stopped on a fault, until the next load attempt.
+    bool HasLoadFailed() const { return mLoadFailed; }
+    int32_t GetLoadState() const { return mLoadState; }
+    void SetLoadState(int32_t state) { mLoadState = state; }
+
+    void SetNumDependencies(int32_t count);
+    void SetDependency(int32_t slot, Package* dependency);
+    int32_t GetNumDependencies() const { return mDependencyCount; }
+    Package* GetDependency(int32_t slot) const { return mDependencies[slot]; }
+
+    // Entry `index`; -1 gives the next entry in stream order. Out of range: null.
+    void* GetEntryPoint(int32_t index);
+    int32_t GetEntryCount() const { return mEntryCount; }
+    // Type id of entry `index` when it was read inline, 0 when it is a reference.
+    signed char GetEntryType(int32_t index) const;
+
+    // Reads raw bytes of the package stream (little-endian numbers). After a fault the
+    // destination is zero-filled.
+    void SerializeBytes(void* dst, int32_t count);
+    // Reads one reference: inline object, null, or an object read earlier / a dependency
+    // entry.
+    void* SerializePointer(signed char expectedType, bool readTypeByte, bool record);
+    void* ReadObjectPointer(signed char expectedType, bool readTypeByte, bool record);
+    // Sets a stream to read plain values from, with no load step.
+    void StartImmediateStreamReading(Stream& stream);
+    Stream* GetStream() const { return mStream; }
+
+    // Takes `size` bytes of in-place data at the cursor; the cursor advances by the size
+    // padded to a multiple of 4 (4 for size 0). Null (and the load fails) when the data
+    // would pass the buffer's end.
+    void* PlaceData(int32_t size);
+    // Takes room for an object at the cursor, aligned; null (load failed) past the end.
+    void* PlaceObject(int32_t size, int32_t align);
+    // Ends the current load as failed (used by readers that meet malformed data).
+    void FailLoad();
+    bool IsReadFailing() const { return mReadFailed; }
+
+    // Whether p lies in this package's buffer.
+    bool Holds(const void* p) const;
+    const signed char* GetBuffer() const { return mBuffer; }
+    int32_t GetBufferSize() const { return mBufferSize; }
+    const signed char* GetCursor() const { return mCursor; }
+
+    // While unloading: true only the first time for p's 4-byte cell.
+    bool DeleteRequest(const void* p) const;
+    bool IsUnloading() const { return mUnloading; }
+
+    Library* GetLibrary() const { return mLibrary; }
+    int16_t GetLibraryIndex() const { return mLibraryIndex; }
+    bool IsCompressed() const { return mCompressed; }
+
+private:
+    friend class Library;
+
+    bool ReadHeaderAndAllocate();
+    bool LoadBufferInfoAndAllocate();
+    bool InflateBody(signed char*& block, int32_t& blockSize);
+    // Destroys what a failed load built and returns the package to state 0.
+    void CleanUpFailedLoad();
+    void FreeBuffer();
+    void ReleaseLoadTables();
+    bool ReadCount(int32_t& value);
+
+    bool mCompressed = false;
+    Library* mLibrary = nullptr;
+    Stream* mStream = nullptr;
+    int16_t mLibraryIndex = 0;
+    int32_t mDependencyCount = 0;
+    Package** mDependencies = nullptr;
+    int32_t mEntryCount = 0;
+    int32_t mLoadState = kNotLoaded;
+    void** mEntries = nullptr;
+    // Inline objects in reading order with their type ids (0 while not built); only
+    // during a load.
+    void** mObjects = nullptr;
+    signed char* mObjectTypes = nullptr;
+    signed char* mEntryTypes = nullptr;
+    int32_t mBufferSize = 0;
+    signed char* mBuffer = nullptr;
+    signed char* mCursor = nullptr;
+    mutable uint8_t* mDeletionBitmap = nullptr;
+    int32_t mEntriesRead = 0;
+    int32_t mObjectsRead = 0;
+    int32_t mObjectCount = 0;
+    int32_t mNextEntry = 0;
+    // Object-table slot (and type) of the object the reader is about to place.
+    int32_t mPendingSlot = -1;
+    signed char mPendingType = 0;
+    bool mUnloading = false;
+    bool mReadFailed = false;
+    bool mLoadFailed = false;
+};

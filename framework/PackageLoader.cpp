@@ -1,0 +1,36 @@
+#include "framework/PackageLoader.h"
+
+#include "framework/Package.h"
+
+PackageLoader* PackageLoader::GetInstance() {
+    static PackageLoader loader;
+    return &loader;
+}
+
+void PackageLoader::InsertPackageInQueue(Package* package) {
+    package->SetLoadState(Package::kLoadRequested);
+    mQueue.Add(package);
+}
+
+void PackageLoader::RemovePackageFromQueue(Package* package) { mQueue.Remove(package); }
+
+bool PackageLoader::IsQueued(const Package* package) const {
+    for (int32_t i = 0; i < mQueue.GetCount(); ++i) {
+        if (mQueue[i] == package) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PackageLoader::LoadQueuedPackages() {
+    while (mQueue.GetCount() > 0) {
+        Package* head = mQueue[0];
+        head->LoadFromQueue();
+        if (!head->IsLoaded() && !head->HasLoadFailed()) {
+            // Not finished and not broken: it stays at the head and is tried again later.
+            return;
+        }
+        mQueue.Remove(head);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Array.h"
+
+class Package;
+
+// The queue of package loads that the frame runs after rendering, oldest first.
+class PackageLoader {
+public:
+    static PackageLoader* GetInstance();
+
+    // Sets the package's state to "load requested" and appends it.
+    void InsertPackageInQueue(Package* package);
+    // Removes the last occurrence of the package; nothing when absent.
+    void RemovePackageFromQueue(Package* package);
+    // Loads every queued package in request order. A package that fails to load is marked
+    // failed and dropped, and the queue goes on with the next one.
+    void LoadQueuedPackages();
+
+    int32_t GetCount() const { return mQueue.GetCount(); }
+    int32_t GetCapacity() const { return mQueue.GetCapacity(); }
+    Package* GetAt(int32_t i) const { return mQueue[i]; }
+    bool IsQueued(const Package* package) const;
+
+private:
+    PackageLoader() = default;
+
+    Array<Package*> mQueue;
+};

@@ -1,0 +1,216 @@
+#include "framework/TimeSystem.h"
+
+#include <cmath>
+
+namespace {
+
+// A whole number of milliseconds as a float, through its 16.16 fixed-point
+// form: the shift wraps in 32 bits, so values of 32768 or more wrap.
+float ThroughFixed(int32_t ms) {
+    return VnFixed(ms).ToFloat();
+}
+
+int32_t WrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TimeSystem
+
+TimeSystem::~TimeSystem() {
+    // Released here rather than by the table's own destructor, so that a child
+    // that unregisters itself while being destroyed finds a whole time system.
+    mChildren.ReleaseAll();
+}
+
+ClassRecord const* TimeSystem::AsClass() {
+    return LinkClass(kTypeId, TimeControlled::AsClass());
+}
+
+ClassRecord const* TimeSystem::GetClass() const {
+    return AsClass();
+}
+
+void TimeSystem::OnTime(int32_t, int32_t delta) {
+    if (!mPaused && !(mSpeed == VnFixed::FromFloat(0.0f))) {
+        if (!(mSpeed == VnFixed::FromFloat(1.0f))) {
+            float const x = mCarry + mSpeed.ToFloat() * ThroughFixed(delta);
+            float const whole = std::floor(x);
+            int32_t const d = static_cast<int32_t>(whole);
+            mCarry = x - ThroughFixed(d);
+            delta = d;
+        }
+        mTotalTime = WrappingAdd(mTotalTime, delta);
+        SendOnTime(mTotalTime, delta);
+    }
+    CleanUpTimeTable();
+}
+
+void TimeSystem::SendOnTime(int32_t total, int32_t delta) {
+    int32_t const first = mChildren.GetCount();
+    if (first == 0) {
+        return;
+    }
+    // The count is read again after every call: children registered during the
+    // tick are reached in the same pass, with a zero delta.
+    for (int32_t i = 0; i < mChildren.GetCount(); ++i) {
+        if (TimeControlled* child = mChildren[i]) {
+            child->OnTime(total, i < first ? delta : 0);
+        }
+    }
+}
+
+void TimeSystem::Register(TimeControlled const* child) {
+    if (child == nullptr || mChildren.Find(child) >= 0) {
+        return;
+    }
+    mChildren.Add(const_cast<TimeControlled*>(child));
+}
+
+void TimeSystem::UnRegister(TimeControlled const* child) {
+    if (child == nullptr) {
+        return;
+    }
+    int32_t const i = mChildren.Find(child);
+    if (i >= 0) {
+        mChildren[i] = nullptr;
+        mNeedsCleanUp = true;
+    }
+}
+
+void TimeSystem::UnRegisterAll() {
+    for (int32_t i = 0; i < mChildren.GetCount(); ++i) {
+        if (TimeControlled* child = mChildren[i]) {
+            UnRegister(child);
+        }
+    }
+}
+
+bool TimeSystem::IsRegistered(TimeControlled const* child) const {
+    return child != nullptr && mChildren.Find(child) >= 0;
+}
+
+void TimeSystem::SetTotalTimeRecursively(int32_t total) {
+    mTotalTime = total;
+    for (int32_t i = 0; i < mChildren.GetCount(); ++i) {
+        if (TimeSystem* child = AsKind<TimeSystem>(mChildren[i])) {
+            child->SetTotalTimeRecursively(total);
+        }
+    }
+}
+
+void TimeSystem::CleanUpTimeTable() {
+    if (!mNeedsCleanUp) {
+        return;
+    }
+    // Each hole, highest first, takes the last object; a trailing hole is
+    // dropped. Everything above the hole being filled is already occupied.
+    int32_t count = mChildren.GetCount();
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (mChildren[i] == nullptr) {
+            if (i != count - 1) {
+                mChildren[i] = mChildren[count - 1];
+                mChildren[count - 1] = nullptr;
+            }
+            --count;
+        }
+    }
+    mChildren.SetCount(count);
+    mNeedsCleanUp = false;
+}
+
+// ------------------------------------------------------------- TimerSequence
+
+TimerSequence::~TimerSequence() {
+    SafeReleaseBlock(mWindows);
+}
+
+ClassRecord const* TimerSequence::AsClass() {
+    return LinkClass(kTypeId, TimeSystem::AsClass());
+}
+
+ClassRecord const* TimerSequence::GetClass() const {
+    return AsClass();
+}
+
+void TimerSequence::Register(TimeControlled const*) {}
+
+void TimerSequence::CleanUpTimeTable() {}
+
+void TimerSequence::UnRegister(TimeControlled const* child) {
+    if (child == nullptr) {
+        return;
+    }
+    PtrArray<TimeControlled>& children = Children();
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+        if (children[i] == child) {
+            children[i] = nullptr;
+        }
+    }
+}
+
+int32_t TimerSequence::WindowedSlots() const {
+    int32_t const windows = mWindowValueCount / 2;
+    int32_t const slots = GetNbChildren();
+    return slots < windows ? slots : windows;
+}
+
+void TimerSequence::SetTotalTimeRecursively(int32_t total) {
+    SetTotalTime(total);
+    PtrArray<TimeControlled>& children = Children();
+    for (int32_t i = 0; i < WindowedSlots(); ++i) {
+        if (TimeSystem* child = AsKind<TimeSystem>(children[i])) {
+            child->SetTotalTimeRecursively(total - GetWindowStart(i));
+        }
+    }
+}
+
+void TimerSequence::SendOnTime(int32_t t, int32_t delta) {
+    if (mWindowValueCount == 0) {
+        TimeSystem::SendOnTime(t, delta);
+        return;
+    }
+    PtrArray<TimeControlled>& children = Children();
+    int32_t const prev = t - delta;
+    for (int32_t i = 0; i < WindowedSlots(); ++i) {
+        TimeControlled* child = children[i];
+        if (child == nullptr) {
+            continue;
+        }
+        int32_t const start = GetWindowStart(i);
+        int16_t const duration = GetWindowDuration(i);
+        bool const open = duration == kOpenWindow;
+        // The end is a 16-bit time of the sequence, like the start.
+        int32_t const end = open ? kOpenWindow : static_cast<int16_t>(start + duration);
+        int32_t const e = open || t < end ? t : end;
+        if (t >= start && (open || end >= prev)) {
+            child->OnTime(e - start, e - (prev > start ? prev : start));
+        } else if (prev >= start && (open || t <= end)) {
+            // Time running backwards out of or within the window.
+            child->OnTime(e - start, e - prev);
+        }
+    }
+}
+
+void TimerSequence::AppendChild(TimeControlled* child, int16_t start, int16_t duration) {
+    int32_t const n = mWindowValueCount;
+    int16_t* windows = new int16_t[n + 2];
+    for (int32_t i = 0; i < n; ++i) {
+        windows[i] = mWindows[i];
+    }
+    windows[n] = start;
+    windows[n + 1] = duration;
+    SafeReleaseBlock(mWindows);
+    mWindows = windows;
+    mWindowValueCount = static_cast<int16_t>(n + 2);
+    Children().Add(child);
+}
+
+void TimerSequence::SetWindows(int16_t* windows, int16_t valueCount) {
+    if (windows != mWindows) {
+        SafeReleaseBlock(mWindows);
+    }
+    mWindows = windows;
+    mWindowValueCount = valueCount;
+}

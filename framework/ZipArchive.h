@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/String.h"
+
+#include <cstdint>
+
+// Extracts zip archives (downloaded song packs) into a folder.
+//
+// Entry names are untrusted: a name that is absolute, holds a ".." component, or
+// otherwise would land outside the target folder is refused. A backslash counts as a
+// folder separator, like "/". Each file is written beside its target under a temporary
+// name and renamed into place only after the entry was read in full and its CRC
+// checked, so a failed entry leaves no partial file and keeps the file it would replace.
+class UnzipArchive {
+public:
+    enum Error {
+        kNone = 0,
+        kNotOpen,         // no archive open
+        kOpenEntry,       // an entry could not be opened
+        kEntryInfo,       // an entry's information could not be read
+        kBadName,         // an entry name was refused
+        kCreateFailed,    // a folder or file could not be created
+        kReadFailed,      // reading an entry failed (corrupt or CRC mismatch)
+        kWriteFailed,     // writing a file failed
+    };
+
+    UnzipArchive() = default;
+    ~UnzipArchive();
+    UnzipArchive(const UnzipArchive&) = delete;
+    UnzipArchive& operator=(const UnzipArchive&) = delete;
+
+    // Opens the archive and reads its global information; true when it is open.
+    bool UnzipOpenFile(const String& path);
+    // Extracts every entry below the folder. True after the last entry; false at the
+    // first entry that cannot be opened, described, placed, created, read or written
+    // (entries written before stay). An archive without entries gives false. With
+    // `replace` false existing files are kept.
+    bool UnzipFileTo(const String& folder, bool replace);
+    // Closes the archive; false when none was open or closing failed.
+    bool UnzipCloseFile();
+
+    Error GetLastError() const { return mLastError; }
+    // A diagnostic text for the last error (not meant for the player).
+    const char* GetLastErrorText() const;
+
+    // The target path of an entry: the folder (with "/" appended unless it ends in "/"
+    // or a backslash) followed by the entry name with backslashes turned into "/". False
+    // when the name is empty, absolute, holds a ".." component or a unit outside
+    // 1..255. `isFolder` tells whether the name ends in a separator.
+    static bool MakeTargetPath(const String& folder, const String& name, String& target,
+                               bool& isFolder);
+
+private:
+    bool Fail(Error error);
+    bool ExtractCurrent(const String& folder, bool replace, char* copyBuffer);
+
+    void* mArchive = nullptr; // the minizip handle
+    Error mLastError = kNone;
+};
