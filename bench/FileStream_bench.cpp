@@ -31,7 +31,9 @@ const std::string& BenchFile() {
     return path;
 }
 
-String Widen(const std::string& s) { return String(std::u16string(s.begin(), s.end()).c_str()); }
+String Widen(const std::string& s) {
+    return String(std::u16string(s.begin(), s.end()).c_str());
+}
 
 void BM_FileStreamSequentialRead(benchmark::State& state) {
     const String path = Widen(BenchFile());

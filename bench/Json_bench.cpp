@@ -25,13 +25,14 @@ const std::u16string& Document200K() {
         std::string s = "{\"status\":\"ok\",\"products\":[";
         for (int i = 0; s.size() < 200 * 1024; ++i) {
             char item[512];
-            std::snprintf(item, sizeof item,
-                          "%s{\"id\":\"com.example.pack%05d\",\"name\":\"Song pack %d \\\"live\\\"\","
-                          "\"price\":%d.99,\"rating\":%.3f,\"free\":%s,\"owned\":null,"
-                          "\"tags\":[\"rock\",\"pop\",\"guitar\"],"
-                          "\"songs\":[{\"t\":\"Track %d\",\"len\":%d},{\"t\":\"Track %d\",\"len\":%d}]}",
-                          i ? "," : "", i, i, i % 10, i * 0.125, i % 7 ? "false" : "true", i,
-                          180 + i % 60, i + 1, 200 + i % 50);
+            std::snprintf(
+                item, sizeof item,
+                "%s{\"id\":\"com.example.pack%05d\",\"name\":\"Song pack %d \\\"live\\\"\","
+                "\"price\":%d.99,\"rating\":%.3f,\"free\":%s,\"owned\":null,"
+                "\"tags\":[\"rock\",\"pop\",\"guitar\"],"
+                "\"songs\":[{\"t\":\"Track %d\",\"len\":%d},{\"t\":\"Track %d\",\"len\":%d}]}",
+                i ? "," : "", i, i, i % 10, i * 0.125, i % 7 ? "false" : "true", i, 180 + i % 60,
+                i + 1, 200 + i % 50);
             s += item;
         }
         s += "]}";

@@ -21,7 +21,9 @@ void BlJsonArray::Append(BlJsonElement* element) {
 BlJsonMember::BlJsonMember(const BlString& name, BlJsonElement* value)
     : mName(name), mValue(value) {}
 
-BlJsonMember::~BlJsonMember() { delete mValue; }
+BlJsonMember::~BlJsonMember() {
+    delete mValue;
+}
 
 void BlJsonMember::SetValue(BlJsonElement* value) {
     if (value != mValue) {

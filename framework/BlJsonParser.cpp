@@ -6,9 +6,13 @@
 
 namespace {
 
-bool StartsNumber(char16_t c) { return c == u'+' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'); }
+bool StartsNumber(char16_t c) {
+    return c == u'+' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
+}
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 
@@ -16,7 +20,9 @@ BlJsonParser::BlJsonParser(const BlString& text, int32_t maxDepth)
     : mText(text), mUnits(text.ToUtf16()), mData(mUnits.GetData()), mLength(text.GetLength()),
       mMaxDepth(maxDepth) {}
 
-BlJsonElement* BlJsonParser::Parse(const BlString& text) { return Parse(text, kDefaultMaxDepth); }
+BlJsonElement* BlJsonParser::Parse(const BlString& text) {
+    return Parse(text, kDefaultMaxDepth);
+}
 
 BlJsonElement* BlJsonParser::Parse(const BlString& text, int32_t maxDepth) {
     BlJsonParser parser(text, maxDepth);
@@ -119,7 +125,9 @@ BlJsonElement* BlJsonParser::ReadBoolean() {
     return nullptr;
 }
 
-BlJsonElement* BlJsonParser::ReadString() { return new BlJsonString(ParseString()); }
+BlJsonElement* BlJsonParser::ReadString() {
+    return new BlJsonString(ParseString());
+}
 
 BlString BlJsonParser::ParseString() {
     BlString result;

@@ -6,18 +6,24 @@ void BlJsonWriter::Write(const BlJsonElement* element, BlString& output) {
     mOutput = &output;
     mDepth = 0;
     output.SetLength(0);
-    WriteElement(element);
+    if (element != nullptr) {
+        WriteElement(element);
+    }
     mOutput = nullptr;
 }
 
 void BlJsonWriter::WriteIndent() {
-    for (int32_t i = 0; i < mDepth; ++i) {
-        mOutput->Append(u'\t');
+    static const char16_t kTabs[] = u"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    constexpr int32_t kTabCount = 16;
+    for (int32_t left = mDepth; left > 0; left -= kTabCount) {
+        mOutput->Append(kTabs, left < kTabCount ? left : kTabCount);
     }
 }
 
 void BlJsonWriter::WriteElement(const BlJsonElement* element) {
     if (element == nullptr) {
+        // A member set without a value: written as null so that the text stays JSON.
+        mOutput->Append(u"null");
         return;
     }
     switch (element->GetType()) {
@@ -26,7 +32,7 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
         break;
     case BlJsonElement::kBoolean:
         mOutput->Append(static_cast<const BlJsonBoolean*>(element)->GetValue() ? u"true"
-                                                                                : u"false");
+                                                                               : u"false");
         break;
     case BlJsonElement::kNumber:
         WriteNumber(static_cast<const BlJsonNumber*>(element)->GetValue());
@@ -81,7 +87,9 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
 
 void BlJsonWriter::WriteNumber(double value) {
     // The number text has no digit before a leading point (".5", "-.5"); JSON needs one.
-    const BlString text(value);
+    BlString& text = mNumber;
+    text.SetLength(0);
+    text.Append(value);
     const int32_t length = text.GetLength();
     if (length > 0 && text.GetCharAt(0) == u'.') {
         mOutput->Append(u'0');

@@ -23,5 +23,6 @@ private:
     void WriteIndent();
 
     BlString* mOutput = nullptr;
+    BlString mNumber; // scratch text of the number being written
     int32_t mDepth = 0;
 };

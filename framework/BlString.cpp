@@ -60,7 +60,9 @@ int DoubleText(double v, char* out) {
             continue;
         }
         char digits[400];
-        const int n = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(scaled));
+        const double magnitude = std::fabs(scaled);
+        const int n = magnitude < 9e18 ? WholeNumberText(static_cast<long long>(magnitude), digits)
+                                       : std::snprintf(digits, sizeof digits, "%.0f", magnitude);
         int len = 0;
         if (v < 0) {
             out[len++] = '-';
@@ -110,7 +112,9 @@ BlStringBuffer::BlStringBuffer(const char16_t* encoding, int32_t capacity)
 
 BlStringBuffer::~BlStringBuffer() = default;
 
-char16_t BlStringBuffer::GetCharAt(int32_t) const { return 0; }
+char16_t BlStringBuffer::GetCharAt(int32_t) const {
+    return 0;
+}
 void BlStringBuffer::SetCharAt(int32_t, char16_t) {}
 void BlStringBuffer::AppendChar(char16_t) {}
 void BlStringBuffer::SetLength(int32_t) {}
@@ -147,7 +151,9 @@ void BlStringBufferUtf16::SetCharAt(int32_t index, char16_t ch) {
     }
 }
 
-void BlStringBufferUtf16::AppendChar(char16_t ch) { mUnits[mOffset + mLength++] = ch; }
+void BlStringBufferUtf16::AppendChar(char16_t ch) {
+    mUnits[mOffset + mLength++] = ch;
+}
 
 void BlStringBufferUtf16::AppendUnits(const char16_t* units, int32_t count) {
     if (count > 0) {
@@ -209,7 +215,9 @@ BlUtf16Array& BlUtf16Array::operator=(const BlUtf16Array& other) {
     return *this;
 }
 
-BlUtf16Array::~BlUtf16Array() { Release(); }
+BlUtf16Array::~BlUtf16Array() {
+    Release();
+}
 
 void BlUtf16Array::Release() {
     if (--*mUseCount <= 0) {
@@ -245,13 +253,25 @@ BlString::BlString(const char16_t* text, int32_t start, int32_t count) {
     }
 }
 
-BlString::BlString(int value) { Append(static_cast<long long>(value)); }
-BlString::BlString(long value) { Append(static_cast<long long>(value)); }
-BlString::BlString(long long value) { Append(value); }
-BlString::BlString(double value) { Append(value); }
-BlString::BlString(bool value) { Append(value ? u"True" : u"False"); }
+BlString::BlString(int value) {
+    Append(static_cast<long long>(value));
+}
+BlString::BlString(long value) {
+    Append(static_cast<long long>(value));
+}
+BlString::BlString(long long value) {
+    Append(value);
+}
+BlString::BlString(double value) {
+    Append(value);
+}
+BlString::BlString(bool value) {
+    Append(value ? u"True" : u"False");
+}
 
-BlString::~BlString() { Release(); }
+BlString::~BlString() {
+    Release();
+}
 
 void BlString::Release() {
     if (mBuffer != nullptr) {
@@ -286,7 +306,9 @@ void BlString::Assign(const BlString& other) {
     mBuffer->AddRef();
 }
 
-int32_t BlString::GetLength() const { return mBuffer != nullptr ? mBuffer->GetLength() : 0; }
+int32_t BlString::GetLength() const {
+    return mBuffer != nullptr ? mBuffer->GetLength() : 0;
+}
 
 char16_t BlString::GetCharAt(int32_t index) const {
     return mBuffer != nullptr ? mBuffer->GetCharAt(index) : 0;
@@ -370,7 +392,9 @@ void BlString::Append(const char16_t* text) {
     }
 }
 
-void BlString::Append(char16_t ch) { Reserve(GetLength() + 1, true)->AppendChar(ch); }
+void BlString::Append(char16_t ch) {
+    Reserve(GetLength() + 1, true)->AppendChar(ch);
+}
 
 void BlString::Append(const BlString& other) {
     const int32_t count = other.GetLength();

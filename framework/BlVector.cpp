@@ -9,7 +9,9 @@ BlVector::BlVector(int32_t capacity, int32_t step) : mStep(step) {
     }
 }
 
-BlVector::~BlVector() { delete[] mStorage; }
+BlVector::~BlVector() {
+    delete[] mStorage;
+}
 
 bool BlVector::Append(void* p) {
     if (mSize == mCapacity) {

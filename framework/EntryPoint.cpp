@@ -6,9 +6,13 @@ namespace {
 PreLoadedPackageSource* gSource = nullptr;
 } // namespace
 
-void EntryPoint::SetPackageSource(PreLoadedPackageSource* source) { gSource = source; }
+void EntryPoint::SetPackageSource(PreLoadedPackageSource* source) {
+    gSource = source;
+}
 
-PreLoadedPackageSource* EntryPoint::GetPackageSource() { return gSource; }
+PreLoadedPackageSource* EntryPoint::GetPackageSource() {
+    return gSource;
+}
 
 void* EntryPoint::GetEntry(Package* package, int index) {
     return package == nullptr ? nullptr : package->GetEntryPoint(index);

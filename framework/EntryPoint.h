@@ -60,16 +60,16 @@ public:
     static int32_t GetInt(Package* package, int index);
     static int32_t GetInt(PackageId id, int index);
 
-#define TARNWICK_ENTRY_GETTER(Name, Type)                                                      \
-    static Type* Get##Name(Package* package, int index) {                                      \
-        return static_cast<Type*>(GetEntry(package, index));                                   \
-    }                                                                                          \
-    static Type* Get##Name(PackageId id, int index) {                                          \
-        return static_cast<Type*>(GetEntry(id, index));                                        \
+#define TARNWICK_ENTRY_GETTER(Name, Type)                                                          \
+    static Type* Get##Name(Package* package, int index) {                                          \
+        return static_cast<Type*>(GetEntry(package, index));                                       \
+    }                                                                                              \
+    static Type* Get##Name(PackageId id, int index) {                                              \
+        return static_cast<Type*>(GetEntry(id, index));                                            \
     }
-#define TARNWICK_ENTRY_GETTER_BY_PACKAGE(Name, Type)                                           \
-    static Type* Get##Name(Package* package, int index) {                                      \
-        return static_cast<Type*>(GetEntry(package, index));                                   \
+#define TARNWICK_ENTRY_GETTER_BY_PACKAGE(Name, Type)                                               \
+    static Type* Get##Name(Package* package, int index) {                                          \
+        return static_cast<Type*>(GetEntry(package, index));                                       \
     }
 
     TARNWICK_ENTRY_GETTER(Appearance, Appearance)

@@ -12,8 +12,8 @@ uint32_t ContentCrc(const signed char* buffer, int32_t length) {
     if (length <= 4) {
         return 0;
     }
-    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(buffer + 4),
-                                       static_cast<uInt>(length - 4)));
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(buffer + 4), static_cast<uInt>(length - 4)));
 }
 
 uint32_t LoadLE32(const signed char* p) {
@@ -44,7 +44,9 @@ FileStream::FileStream(const String& path, FileMode mode, int32_t bufferSize, bo
     mSize = mLength = mPosition = header;
 }
 
-FileStream::~FileStream() { delete[] mBuffer; }
+FileStream::~FileStream() {
+    delete[] mBuffer;
+}
 
 void FileStream::InitReadMode(int32_t bufferSize) {
     const int32_t fileSize = VnCBasicFileStream::GetFileSize(mPath);
@@ -109,7 +111,9 @@ bool FileStream::Reserve(int64_t needed) {
     return true;
 }
 
-void FileStream::Skip(int32_t count) { mPosition += count; }
+void FileStream::Skip(int32_t count) {
+    mPosition += count;
+}
 
 int32_t FileStream::Read(signed char* dst, int32_t count) {
     if (mBuffer == nullptr || count <= 0) {
@@ -132,6 +136,21 @@ int32_t FileStream::Read(signed char* dst, int32_t count) {
             const int64_t offset = static_cast<int64_t>(mWindowStart) + mPosition;
             if (offset < 0 || offset >= mSize) {
                 break;
+            }
+            const int32_t rest = count - copied;
+            if (rest >= mCapacity) {
+                // A read of a window or more goes straight to the destination; the
+                // window is then empty at the new position.
+                const int32_t got = VnCBasicFileStream::ReadFile(
+                    mPath, dst + copied, static_cast<int>(offset),
+                    std::min<int32_t>(rest, mSize - static_cast<int32_t>(offset)));
+                if (got <= 0) {
+                    break;
+                }
+                copied += got;
+                mWindowStart = static_cast<int32_t>(offset) + got;
+                mLength = mPosition = 0;
+                continue;
             }
             const int32_t got = VnCBasicFileStream::ReadFile(
                 mPath, mBuffer, static_cast<int>(offset),
@@ -172,7 +191,9 @@ int32_t FileStream::Write(const signed char* src, int32_t count) {
     return count;
 }
 
-int32_t FileStream::GetPosition() const { return mWindowStart + mPosition - HeaderSize(); }
+int32_t FileStream::GetPosition() const {
+    return mWindowStart + mPosition - HeaderSize();
+}
 
 void FileStream::SetPosition(int32_t position) {
     if (!Windowed()) {
@@ -186,7 +207,9 @@ void FileStream::SetPosition(int32_t position) {
     mPosition = position - mWindowStart;
 }
 
-int32_t FileStream::GetSize() const { return mSize < 0 ? -1 : mSize - HeaderSize(); }
+int32_t FileStream::GetSize() const {
+    return mSize < 0 ? -1 : mSize - HeaderSize();
+}
 
 bool FileStream::IsEndOfFile() const {
     return static_cast<int64_t>(mWindowStart) + mPosition >= mSize;
@@ -249,9 +272,13 @@ bool FileStream::Close() {
     return ok;
 }
 
-bool FileStream::FileExists(const String& path) { return VnCBasicFileStream::FileExists(path); }
+bool FileStream::FileExists(const String& path) {
+    return VnCBasicFileStream::FileExists(path);
+}
 
-bool FileStream::FileDelete(const String& path) { return IPhoneBasicFileStream::FileDelete(path); }
+bool FileStream::FileDelete(const String& path) {
+    return IPhoneBasicFileStream::FileDelete(path);
+}
 
 PtrArray<String>* FileStream::ListAllFiles(const String& folder) {
     return IPhoneBasicFileStream::ListAllFiles(folder);

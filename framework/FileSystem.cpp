@@ -123,9 +123,13 @@ VnCBasicFileStream::VnCBasicFileStream(const String& path, FileStream::FileMode 
     }
 }
 
-VnCBasicFileStream::~VnCBasicFileStream() { Close(); }
+VnCBasicFileStream::~VnCBasicFileStream() {
+    Close();
+}
 
-bool VnCBasicFileStream::IsOpen() const { return mFile != nullptr && std::ftell(mFile) >= 0; }
+bool VnCBasicFileStream::IsOpen() const {
+    return mFile != nullptr && std::ftell(mFile) >= 0;
+}
 
 void VnCBasicFileStream::Close() {
     if (mFile != nullptr) {

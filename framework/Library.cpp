@@ -24,7 +24,9 @@ Library::~Library() {
     }
 }
 
-Stream* Library::GetStream() const { return mStream; }
+Stream* Library::GetStream() const {
+    return mStream;
+}
 
 void Library::Init() {
     delete[] mOffsets;

@@ -9,7 +9,9 @@ void MemoryStream::SetMemoryStream(signed char* data, int32_t size) {
     mOverrun = false;
 }
 
-void MemoryStream::Skip(int32_t count) { mPosition += count; }
+void MemoryStream::Skip(int32_t count) {
+    mPosition += count;
+}
 
 int32_t MemoryStream::Available(int32_t count) {
     if (count <= 0) {

@@ -152,10 +152,10 @@ struct Table {
         // Ids whose size the size block counts but whose class has not been registered
         // by its library yet: any count of them makes the load fail.
         static const int kObjectIds[] = {
-            21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 35,  36,  37,  39,  40,  41,
-            42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,  55,  67,  68,  69,  70,
-            71, 76, 77, 82, 83, 85, 86, 88, 89, 90, 91, 92, 93,  94,  96,  97,  98,  99,
-            100, 101, 102, 103, 105, 106, 107, 108, 109, 111, 112, 115, 116};
+            21, 22, 23, 24,  25,  26,  27,  28,  30,  31,  32,  33,  35,  36,  37,  39, 40,
+            41, 42, 43, 44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  67, 68,
+            69, 70, 71, 76,  77,  82,  83,  85,  86,  88,  89,  90,  91,  92,  93,  94, 96,
+            97, 98, 99, 100, 101, 102, 103, 105, 106, 107, 108, 109, 111, 112, 115, 116};
         for (int id : kObjectIds) {
             rows[id].size = -1;
         }
@@ -185,8 +185,8 @@ Table& GetTable() {
     if (!frameworkRows) {
         frameworkRows = true;
         TypeTable::RegisterClass<String>(35, &ReadString);
-        TypeTable::RegisterClass<TimeSystem>(85, &ReadTimeSystem);
-        TypeTable::RegisterClass<TimerSequence>(86, &ReadTimerSequence);
+        TypeTable::RegisterClass<TimeSystem>(85, &ReadTimeSystem, 84);
+        TypeTable::RegisterClass<TimerSequence>(86, &ReadTimerSequence, 85);
         TypeRow arrayRow;
         arrayRow.size = static_cast<int32_t>(sizeof(Array<int32_t>));
         arrayRow.align = static_cast<int32_t>(alignof(Array<int32_t>));
@@ -219,6 +219,19 @@ bool TypeTable::Register(int typeId, const TypeRow& row) {
         stored.align = 4;
     }
     return true;
+}
+
+bool TypeTable::IsKindOf(int actual, int expected) {
+    if (expected == 0) {
+        return true;
+    }
+    for (int step = 0; step < kTypeIdCount && actual > 0; ++step) {
+        if (actual == expected) {
+            return true;
+        }
+        actual = Get(actual).base;
+    }
+    return false;
 }
 
 void* ObjectReader::Read(Package* package, signed char typeId) {

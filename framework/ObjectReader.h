@@ -24,6 +24,9 @@ struct TypeRow {
     void* (*read)(Package& package) = nullptr;
     // Runs the destructor of an object of this id in place. Null: nothing to destroy.
     void (*destruct)(void* object) = nullptr;
+    // Id of the base class (0: none). A pointer field that expects a base id accepts
+    // objects of every id whose chain of bases reaches it.
+    int32_t base = 0;
 };
 
 class TypeTable {
@@ -32,16 +35,21 @@ public:
     static const TypeRow& Get(int typeId);
     // Replaces the row of an id; false for ids outside 1..116.
     static bool Register(int typeId, const TypeRow& row);
+    // Whether an object of id `actual` may stand where id `expected` is expected (0
+    // expects anything; an id is a kind of itself and of the bases in its chain).
+    static bool IsKindOf(int actual, int expected);
 
     // Row for a class the reader builds: default constructor at the cursor, then
     // T::OnSerialize(Package&); the destructor at unload.
-    template <class T> static bool RegisterClass(int typeId);
+    template <class T> static bool RegisterClass(int typeId, int baseId = 0);
     // Row for a class read by a free function (for classes whose package form lives
     // outside the class): default constructor, then read(object, package).
-    template <class T> static bool RegisterClass(int typeId, void (*read)(T&, Package&));
+    template <class T>
+    static bool RegisterClass(int typeId, void (*read)(T&, Package&), int baseId = 0);
     // Row for a base class that only sizes the buffer (never inline).
-    template <class T> static bool RegisterSizeOnly(int typeId) {
+    template <class T> static bool RegisterSizeOnly(int typeId, int baseId = 0) {
         TypeRow row;
+        row.base = baseId;
         row.size = static_cast<int32_t>(sizeof(T));
         row.align = static_cast<int32_t>(alignof(T));
         return Register(typeId, row);
@@ -101,8 +109,9 @@ template <class T> struct FreeReader {
 };
 } // namespace detail
 
-template <class T> bool TypeTable::RegisterClass(int typeId) {
+template <class T> bool TypeTable::RegisterClass(int typeId, int baseId) {
     TypeRow row;
+    row.base = baseId;
     row.size = static_cast<int32_t>(sizeof(T));
     row.align = static_cast<int32_t>(alignof(T) < 4 ? 4 : alignof(T));
     row.read = &detail::MemberReader<T>::Read;
@@ -110,9 +119,11 @@ template <class T> bool TypeTable::RegisterClass(int typeId) {
     return Register(typeId, row);
 }
 
-template <class T> bool TypeTable::RegisterClass(int typeId, void (*read)(T&, Package&)) {
+template <class T>
+bool TypeTable::RegisterClass(int typeId, void (*read)(T&, Package&), int baseId) {
     detail::FreeReader<T>::function = read;
     TypeRow row;
+    row.base = baseId;
     row.size = static_cast<int32_t>(sizeof(T));
     row.align = static_cast<int32_t>(alignof(T) < 4 ? 4 : alignof(T));
     row.read = &detail::FreeReader<T>::Read;

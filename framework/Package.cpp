@@ -21,7 +21,9 @@ constexpr int32_t kMaxTableSize = 1 << 22;
 // Objects are built at addresses aligned for any type of this machine.
 constexpr std::align_val_t kBufferAlignment{16};
 
-int32_t PadTo4(int32_t size) { return size == 0 ? 4 : (size + 3) & ~3; }
+int32_t PadTo4(int32_t size) {
+    return size == 0 ? 4 : (size + 3) & ~3;
+}
 
 // Depth of inline objects being read, across nested package loads.
 thread_local int32_t tNesting = 0;
@@ -34,7 +36,12 @@ void* PackagePlaceObject(Package& package, int32_t size, int32_t align) {
 
 Package::Package() = default;
 
-Package::~Package() { delete[] mDependencies; }
+Package::~Package() {
+    delete[] mDependencies;
+    delete[] mEntries;
+    delete[] mEntryTypes;
+    delete[] mEntryKinds;
+}
 
 void Package::Load(bool queued) {
     if (queued) {
@@ -165,9 +172,11 @@ bool Package::ReadHeaderAndAllocate() {
     ReleaseLoadTables();
     delete[] mEntries;
     delete[] mEntryTypes;
+    delete[] mEntryKinds;
     mEntryCount = entries;
     mEntries = new void*[entries > 0 ? entries : 1]();
     mEntryTypes = new signed char[entries > 0 ? entries : 1]();
+    mEntryKinds = new signed char[entries > 0 ? entries : 1]();
 
     if (!LoadBufferInfoAndAllocate()) {
         return false;
@@ -234,8 +243,8 @@ bool Package::LoadBufferInfoAndAllocate() {
 
     FreeBuffer();
     mBufferSize = static_cast<int32_t>(total);
-    mBuffer = static_cast<signed char*>(::operator new[](
-        static_cast<size_t>(total > 0 ? total : 1), kBufferAlignment, std::nothrow));
+    mBuffer = static_cast<signed char*>(::operator new[](static_cast<size_t>(total > 0 ? total : 1),
+                                                         kBufferAlignment, std::nothrow));
     if (mBuffer == nullptr) {
         mBufferSize = 0;
         FailLoad();
@@ -263,7 +272,9 @@ void Package::ReleaseLoadTables() {
     mObjectTypes = nullptr;
 }
 
-void Package::FailLoad() { mReadFailed = true; }
+void Package::FailLoad() {
+    mReadFailed = true;
+}
 
 void Package::CleanUpFailedLoad() {
     if (mBuffer != nullptr) {
@@ -284,8 +295,10 @@ void Package::CleanUpFailedLoad() {
     ReleaseLoadTables();
     delete[] mEntries;
     delete[] mEntryTypes;
+    delete[] mEntryKinds;
     mEntries = nullptr;
     mEntryTypes = nullptr;
+    mEntryKinds = nullptr;
     mEntryCount = 0;
     mEntriesRead = 0;
     mObjectsRead = 0;
@@ -317,7 +330,9 @@ void Package::Unload() {
     delete[] mDeletionBitmap;
     mDeletionBitmap = nullptr;
     delete[] mEntryTypes;
+    delete[] mEntryKinds;
     mEntryTypes = nullptr;
+    mEntryKinds = nullptr;
     mUnloading = false;
     ReleaseLoadTables();
     delete[] mEntries;
@@ -392,10 +407,12 @@ void* Package::ReadObjectPointer(signed char expectedType, bool readTypeByte, bo
         }
         if (recording) {
             mEntryTypes[mEntriesRead] = type;
+            mEntryKinds[mEntriesRead] = type;
         }
         const TypeRow& row = TypeTable::Get(type);
         if (mReadFailed || row.read == nullptr || mObjects == nullptr ||
-            mObjectsRead >= mObjectCount || tNesting >= kMaxNesting) {
+            !TypeTable::IsKindOf(type, expectedType) || mObjectsRead >= mObjectCount ||
+            tNesting >= kMaxNesting) {
             FailLoad();
             return nullptr;
         }
@@ -420,6 +437,7 @@ void* Package::ReadObjectPointer(signed char expectedType, bool readTypeByte, bo
     }
     if (recording) {
         mEntryTypes[mEntriesRead] = 0;
+        mEntryKinds[mEntriesRead] = 0;
     }
     if (r == 1) {
         return nullptr;
@@ -428,7 +446,22 @@ void* Package::ReadObjectPointer(signed char expectedType, bool readTypeByte, bo
         FailLoad();
         return nullptr;
     }
-    int32_t k = r - 2;
+    signed char kind = 0;
+    void* target = nullptr;
+    // A reference must designate an object of the type its field expects: anything else
+    // would later be used, and destroyed, as the wrong class.
+    if (!ResolveReference(r - 2, target, kind) ||
+        (target != nullptr && !TypeTable::IsKindOf(kind, expectedType))) {
+        FailLoad();
+        return nullptr;
+    }
+    if (recording) {
+        mEntryKinds[mEntriesRead] = kind;
+    }
+    return target;
+}
+
+bool Package::ResolveReference(int32_t k, void*& target, signed char& kind) {
     for (int32_t i = 0; i < mDependencyCount; ++i) {
         Package* dependency = mDependencies[i];
         if (dependency == nullptr) {
@@ -436,20 +469,22 @@ void* Package::ReadObjectPointer(signed char expectedType, bool readTypeByte, bo
         }
         if (!dependency->IsLoaded()) {
             // Numbering through a dependency that is not loaded would be wrong.
-            FailLoad();
-            return nullptr;
+            return false;
         }
         if (k < dependency->mEntriesRead) {
-            return dependency->mEntries[k];
+            kind = dependency->mEntryKinds[k];
+            target = dependency->mEntries[k];
+            return true;
         }
         k -= dependency->mEntriesRead;
     }
     if (mObjects != nullptr && k < mObjectsRead && mObjects[k] != nullptr) {
-        return mObjects[k];
+        kind = mObjectTypes[k];
+        target = mObjects[k];
+        return true;
     }
     // An object not yet read, or beyond the declared count.
-    FailLoad();
-    return nullptr;
+    return false;
 }
 
 void Package::StartImmediateStreamReading(Stream& stream) {

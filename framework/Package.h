@@ -107,6 +107,9 @@ private:
     friend class Library;
 
     bool ReadHeaderAndAllocate();
+    // The object of index k of the reference list and its type id; false when k designates
+    // no object read so far.
+    bool ResolveReference(int32_t k, void*& target, signed char& kind);
     bool LoadBufferInfoAndAllocate();
     bool InflateBody(signed char*& block, int32_t& blockSize);
     // Destroys what a failed load built and returns the package to state 0.
@@ -129,6 +132,9 @@ private:
     void** mObjects = nullptr;
     signed char* mObjectTypes = nullptr;
     signed char* mEntryTypes = nullptr;
+    // Type id of the object each entry designates (inline or referenced; 0 for null), so
+    // that references to it can be checked against the type their field expects.
+    signed char* mEntryKinds = nullptr;
     int32_t mBufferSize = 0;
     signed char* mBuffer = nullptr;
     signed char* mCursor = nullptr;

@@ -12,7 +12,9 @@ void PackageLoader::InsertPackageInQueue(Package* package) {
     mQueue.Add(package);
 }
 
-void PackageLoader::RemovePackageFromQueue(Package* package) { mQueue.Remove(package); }
+void PackageLoader::RemovePackageFromQueue(Package* package) {
+    mQueue.Remove(package);
+}
 
 bool PackageLoader::IsQueued(const Package* package) const {
     for (int32_t i = 0; i < mQueue.GetCount(); ++i) {

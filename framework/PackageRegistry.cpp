@@ -20,9 +20,13 @@ std::vector<Span>& Spans() {
     return spans;
 }
 
-Package* OwnerHook(const void* p) { return PackageRegistry::FindOwner(p); }
+Package* OwnerHook(const void* p) {
+    return PackageRegistry::FindOwner(p);
+}
 
-bool DeleteRequestHook(Package* owner, const void* p) { return owner->DeleteRequest(p); }
+bool DeleteRequestHook(Package* owner, const void* p) {
+    return owner->DeleteRequest(p);
+}
 
 const ObjectManager::OwnershipHooks kHooks = {&OwnerHook, &DeleteRequestHook};
 
@@ -73,7 +77,9 @@ Package* PackageRegistry::FindOwner(const void* p) {
     return address < it->end ? it->package : nullptr;
 }
 
-int32_t PackageRegistry::GetCount() { return static_cast<int32_t>(Spans().size()); }
+int32_t PackageRegistry::GetCount() {
+    return static_cast<int32_t>(Spans().size());
+}
 
 bool PackageRegistry::IsRegistered(const Package* package) {
     for (const Span& s : Spans()) {

@@ -44,14 +44,17 @@ float Stream::ReadReal() {
     return value;
 }
 
-String Stream::ReadString() { return ReadStringFromStream(*this); }
+String Stream::ReadString() {
+    return ReadStringFromStream(*this);
+}
 
-void Stream::WriteByte(signed char value) { Write(&value, 1); }
+void Stream::WriteByte(signed char value) {
+    Write(&value, 1);
+}
 
 void Stream::WriteShort(int16_t value) {
     const uint16_t v = static_cast<uint16_t>(value);
-    const signed char b[2] = {static_cast<signed char>(v & 0xFF),
-                              static_cast<signed char>(v >> 8)};
+    const signed char b[2] = {static_cast<signed char>(v & 0xFF), static_cast<signed char>(v >> 8)};
     Write(b, 2);
 }
 
@@ -69,9 +72,17 @@ void Stream::WriteReal(float value) {
     WriteLong(static_cast<int32_t>(bits));
 }
 
-void Stream::WriteString(const String& text) { WriteStringToStream(*this, text, true); }
+void Stream::WriteString(const String& text) {
+    WriteStringToStream(*this, text, true);
+}
 
-void Stream::WriteText(const String& text) { WriteStringToStream(*this, text, false); }
+void Stream::WriteText(const String& text) {
+    WriteStringToStream(*this, text, false);
+}
+
+String::String(Stream& stream) : String() {
+    Assign(ReadStringFromStream(stream));
+}
 
 String ReadStringFromStream(Stream& stream) {
     const int16_t n = stream.ReadShort();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class Stream;
+
 // The framework's text: 16-bit UTF-16 code units terminated by a 0 unit, with an
 // explicit capacity. Every unit counts as one character (surrogate pairs get no
 // special treatment). A string may use text that lies inside a loaded package's
@@ -26,6 +28,8 @@ public:
     explicit String(signed char value);
     explicit String(long value);
     explicit String(long long value);
+    // The stream form: an int16 unit count, then the units (little-endian).
+    explicit String(Stream& stream);
     virtual ~String();
 
     // A String from zero-terminated UTF-8 bytes.

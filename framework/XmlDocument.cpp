@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsWhiteSpace(char16_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
+bool IsWhiteSpace(char16_t c) {
+    return c == 9 || c == 10 || c == 13 || c == 32;
+}
 
 int32_t SkipWhiteSpace(const char16_t* text, int32_t pos) {
     while (IsWhiteSpace(text[pos])) {
@@ -14,7 +16,9 @@ int32_t SkipWhiteSpace(const char16_t* text, int32_t pos) {
     return pos;
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // A new zero-terminated copy of text[start, end) without its trailing whitespace;
 // the previous array is freed by the release rule.

@@ -18,7 +18,9 @@ namespace {
 constexpr int32_t kCopyBufferSize = 4096;
 constexpr int32_t kPathMax = 4096;
 
-bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
+bool IsSeparator(char16_t unit) {
+    return unit == u'/' || unit == u'\\';
+}
 
 bool WriteAll(int fd, const char* src, int count) {
     int done = 0;

@@ -15,13 +15,13 @@ class UnzipArchive {
 public:
     enum Error {
         kNone = 0,
-        kNotOpen,         // no archive open
-        kOpenEntry,       // an entry could not be opened
-        kEntryInfo,       // an entry's information could not be read
-        kBadName,         // an entry name was refused
-        kCreateFailed,    // a folder or file could not be created
-        kReadFailed,      // reading an entry failed (corrupt or CRC mismatch)
-        kWriteFailed,     // writing a file failed
+        kNotOpen,      // no archive open
+        kOpenEntry,    // an entry could not be opened
+        kEntryInfo,    // an entry's information could not be read
+        kBadName,      // an entry name was refused
+        kCreateFailed, // a folder or file could not be created
+        kReadFailed,   // reading an entry failed (corrupt or CRC mismatch)
+        kWriteFailed,  // writing a file failed
     };
 
     UnzipArchive() = default;

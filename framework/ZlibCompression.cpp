@@ -40,7 +40,8 @@ signed char* Compression::Uncompress(Stream& stream, ZlibHeader& header) {
     // At least one byte, so that an empty body is still a block the caller can free.
     const size_t plainSize = static_cast<size_t>(header.uncompressedSize);
     signed char* plain = new (std::nothrow) signed char[plainSize > 0 ? plainSize : 1];
-    signed char* packed = new (std::nothrow) signed char[static_cast<size_t>(header.compressedSize)];
+    signed char* packed =
+        new (std::nothrow) signed char[static_cast<size_t>(header.compressedSize)];
     if (plain == nullptr || packed == nullptr) {
         delete[] plain;
         delete[] packed;

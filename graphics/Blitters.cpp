@@ -32,12 +32,16 @@ inline uint16_t Pack(int r, int g, int b) {
     return static_cast<uint16_t>(((r & 31) << 11) | ((g & 63) << 5) | (b & 31));
 }
 
-// d + floor(a * (s - d) / 256) per channel.
+// d + floor(a * (s - d) / 256) per channel. Every product fits 16 bits (|s - d| <= 63,
+// a <= 255), which lets rows run in 16-bit vector lanes.
+inline int16_t BlendChannel(int d, int s, int a) {
+    const int16_t product = static_cast<int16_t>(a * static_cast<int16_t>(s - d));
+    return static_cast<int16_t>(d + (product >> 8));
+}
+
 inline uint16_t BlendPixel(unsigned d, unsigned s, int a) {
-    const int r = Red(d) + ((a * (Red(s) - Red(d))) >> 8);
-    const int g = Green(d) + ((a * (Green(s) - Green(d))) >> 8);
-    const int b = Blue(d) + ((a * (Blue(s) - Blue(d))) >> 8);
-    return Pack(r, g, b);
+    return Pack(BlendChannel(Red(d), Red(s), a), BlendChannel(Green(d), Green(s), a),
+                BlendChannel(Blue(d), Blue(s), a));
 }
 
 // Everything a routine needs, resolved once per blit.
@@ -57,6 +61,14 @@ struct Context {
     // Palette entries decoded once: colour and alpha for every index.
     uint16_t lutColor[256];
     uint8_t lutAlpha[256];
+};
+
+// The constants a transfer reads, copied into the routine so that nothing in a row
+// loop has to be reloaded after a store.
+struct Constants {
+    int opacity;
+    uint16_t colorPixel;
+    uint16_t keyPixel;
 };
 
 // One source pixel after palette look-up (and averaging at half scale).
@@ -224,23 +236,23 @@ template <class Format> struct TransformScaleHalf {
 
 struct TransferReplace {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context& c) {
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants& c) {
         d = O::kFull ? s.c : BlendPixel(d, s.c, c.opacity);
     }
 };
 
 struct TransferKey {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context& c) {
-        if (s.c != c.keyPixel) {
-            d = O::kFull ? s.c : BlendPixel(d, s.c, c.opacity);
-        }
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants& c) {
+        // Written as a select (not a skipped store) so that rows vectorise.
+        const uint16_t v = O::kFull ? s.c : BlendPixel(d, s.c, c.opacity);
+        d = s.c != c.keyPixel ? v : d;
     }
 };
 
 struct TransferAdditive {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context& c) {
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants& c) {
         int sr = Red(s.c), sg = Green(s.c), sb = Blue(s.c);
         if (!O::kFull) {
             sr = (c.opacity * sr) >> 8;
@@ -254,14 +266,14 @@ struct TransferAdditive {
 
 struct TransferMultiply {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context&) {
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants&) {
         d = Pack(Red(d) * Red(s.c) / 31, Green(d) * Green(s.c) / 63, Blue(d) * Blue(s.c) / 31);
     }
 };
 
 struct TransferScreen {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context&) {
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants&) {
         d = Pack(31 - (((31 - Red(s.c)) * (31 - Red(d))) >> 5),
                  63 - (((63 - Green(s.c)) * (63 - Green(d))) >> 6),
                  31 - (((31 - Blue(s.c)) * (31 - Blue(d))) >> 5));
@@ -271,7 +283,7 @@ struct TransferScreen {
 // The constant colour; with an alpha plane the destination alpha takes the source's.
 template <bool WithAlpha> struct TransferReplaceRGBOf {
     static constexpr bool kReadsSource = WithAlpha;
-    template <class O> static void Apply(uint16_t& d, uint8_t* da, Sample s, const Context& c) {
+    template <class O> static void Apply(uint16_t& d, uint8_t* da, Sample s, const Constants& c) {
         d = c.colorPixel;
         if (WithAlpha) {
             *da = s.a;
@@ -284,13 +296,10 @@ using TransferReplaceRGBAlpha = TransferReplaceRGBOf<true>;
 // The source's own alpha (or the mask), scaled by the opacity when it is partial.
 struct TransferBlend {
     static constexpr bool kReadsSource = true;
-    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Context& c) {
+    template <class O> static void Apply(uint16_t& d, uint8_t*, Sample s, const Constants& c) {
         const int a = O::kFull ? s.a : (s.a * c.opacity) >> 8;
-        if (a == 255) {
-            d = s.c;
-        } else if (a != 0) {
-            d = BlendPixel(d, s.c, a);
-        }
+        const uint16_t blended = BlendPixel(d, s.c, a);
+        d = a == 255 ? s.c : a != 0 ? blended : d;
     }
 };
 
@@ -323,9 +332,11 @@ template <class F, class O, class T, class X> struct Blit_ {
             }
             const T t(c);
             const ptrdiff_t stepJ = t.StepJ();
+            const Constants k{c.opacity, c.colorPixel, c.keyPixel};
+            const int width = c.width;
             for (int i = 0; i < c.height; ++i) {
                 const ptrdiff_t row = c.dstX + static_cast<ptrdiff_t>(c.dstY + i) * c.dstPitch;
-                uint16_t* d = c.dst + row;
+                uint16_t* __restrict d = c.dst + row;
                 uint8_t* da = c.dstAlpha != nullptr ? c.dstAlpha + row : nullptr;
                 ptrdiff_t s = t.start + i * t.stepI;
                 if constexpr (std::is_same_v<F, FormatRGB565> &&
@@ -334,18 +345,26 @@ template <class F, class O, class T, class X> struct Blit_ {
                     // A straight copy of a row.
                     std::memmove(d, FormatRGB565::Px(c) + s, sizeof(uint16_t) * c.width);
                 } else if constexpr (!X::kReadsSource) {
-                    for (int j = 0; j < c.width; ++j) {
-                        X::template Apply<O>(d[j], nullptr, Sample{0, 0}, c);
+                    for (int j = 0; j < width; ++j) {
+                        X::template Apply<O>(d[j], nullptr, Sample{0, 0}, k);
                     }
                 } else if constexpr (T::kConstStepJ != 0) {
-                    for (int j = 0; j < c.width; ++j, s += T::kConstStepJ) {
-                        X::template Apply<O>(d[j], da != nullptr ? da + j : nullptr, T::Read(c, s),
-                                             c);
+                    if constexpr (std::is_same_v<F, FormatRGB565> && T::kConstStepJ == 1) {
+                        // A contiguous row of direct pixels: a plain loop that vectorises.
+                        const uint16_t* __restrict sp = FormatRGB565::Px(c) + s;
+                        for (int j = 0; j < width; ++j) {
+                            X::template Apply<O>(d[j], nullptr, Sample{sp[j], 255}, k);
+                        }
+                    } else {
+                        for (int j = 0; j < width; ++j, s += T::kConstStepJ) {
+                            X::template Apply<O>(d[j], da != nullptr ? da + j : nullptr,
+                                                 T::Read(c, s), k);
+                        }
                     }
                 } else {
-                    for (int j = 0; j < c.width; ++j, s += stepJ) {
+                    for (int j = 0; j < width; ++j, s += stepJ) {
                         X::template Apply<O>(d[j], da != nullptr ? da + j : nullptr, T::Read(c, s),
-                                             c);
+                                             k);
                     }
                 }
             }

@@ -1,16 +1,12 @@
 #include "graphics/Component.h"
 
+#include "framework/Controller.h"
 #include "framework/ObjectManager.h"
 #include "framework/ObjectReader.h"
 #include "framework/Package.h"
 #include "graphics/ComponentHost.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
-
-#if __has_include("framework/Controller.h")
-#include "framework/Controller.h"
-#define TARNWICK_HAS_CONTROLLER 1
-#endif
 
 namespace {
 ComponentHost* gHost = nullptr;
@@ -253,23 +249,24 @@ int Component::GetChannelValue(int channel, int32_t* out) const {
 }
 
 bool Component::ApplyChannelValue(int channel, const int32_t* in) {
+    // Channels of one word (visibility) read only that word.
     const auto v0 = static_cast<int16_t>(in[0]);
-    const auto v1 = static_cast<int16_t>(in[1]);
+    const auto v1 = [in] { return static_cast<int16_t>(in[1]); };
     switch (channel) {
     case Channel::kPosition:
-        SetRect(v0, v1, mWidth, mHeight);
+        SetRect(v0, v1(), mWidth, mHeight);
         return true;
     case Channel::kSize:
-        SetRect(mLeft, mTop, v0, v1);
+        SetRect(mLeft, mTop, v0, v1());
         return true;
     case Channel::kCentredSize: {
         const auto left = static_cast<int16_t>(mLeft + (mWidth >> 1) - (v0 >> 1));
-        const auto top = static_cast<int16_t>(mTop + (mHeight >> 1) - (v1 >> 1));
-        SetRect(left, top, v0, v1);
+        const auto top = static_cast<int16_t>(mTop + (mHeight >> 1) - (v1() >> 1));
+        SetRect(left, top, v0, v1());
         return true;
     }
     case Channel::kRect:
-        SetRect(v0, v1, static_cast<int16_t>(in[2]), static_cast<int16_t>(in[3]));
+        SetRect(v0, v1(), static_cast<int16_t>(in[2]), static_cast<int16_t>(in[3]));
         return true;
     case Channel::kVisibility:
         SetVisible(in[0] != 0);
@@ -280,34 +277,30 @@ bool Component::ApplyChannelValue(int channel, const int32_t* in) {
 }
 
 void Component::ControlValue(int channel, bool set, Controller* controller) {
-#ifdef TARNWICK_HAS_CONTROLLER
     if (controller == nullptr) {
         return;
     }
     int32_t words[4] = {0, 0, 0, 0};
+    const int n = GetChannelValue(channel, words);
+    if (n == 0) {
+        return;
+    }
     if (!set) {
-        const int n = GetChannelValue(channel, words);
         if (n == 1) {
             controller->SetValue(words[0] != 0);
         } else if (n == 2) {
             controller->SetValue(static_cast<short>(words[0]), static_cast<short>(words[1]));
-        } else if (n == 4) {
+        } else {
             controller->SetValue(static_cast<short>(words[0]), static_cast<short>(words[1]),
                                  static_cast<short>(words[2]), static_cast<short>(words[3]));
         }
         return;
     }
-    int32_t current[4];
-    if (GetChannelValue(channel, current) == 0) {
-        return;
-    }
     controller->GetControlledValue(words, 4);
+    if (n == 1) {
+        words[0] = controller->GetBoolValue() ? 1 : 0;
+    }
     ApplyChannelValue(channel, words);
-#else
-    (void)channel;
-    (void)set;
-    (void)controller;
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,8 +318,8 @@ void Component::OnSerialize(Package& package) {
 }
 
 void RegisterComponentTypes() {
-    TypeTable::RegisterSizeOnly<Component>(Component::kTypeId);
-    TypeTable::RegisterClass<Viewport>(Viewport::kTypeId);
+    TypeTable::RegisterSizeOnly<Component>(Component::kTypeId, TimeControlled::kTypeId);
+    TypeTable::RegisterClass<Viewport>(Viewport::kTypeId, Component::kTypeId);
     // Link the records of the classes so that is-a tests work before any object exists.
     Viewport::AsClass();
 }

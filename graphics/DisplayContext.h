@@ -4,7 +4,9 @@
 
 #include "framework/FixedPoint.h"
 #include "framework/Matrix.h"
+#include "graphics/ComponentHost.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/Viewport.h"
 
 class Bitmap;
 class WindowImp;
@@ -31,10 +33,18 @@ class DisplayContext {
 public:
     enum Alignment { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
     enum ScreenResolution { kPortrait = 0, kLandscape = 1 };
-    enum BmpTransform { kNoTransform = 0, kMirrorVertical = 1, kMirrorHorizontal = 2, kHalfTurn = 3 };
+    enum BmpTransform {
+        kNoTransform = 0,
+        kMirrorVertical = 1,
+        kMirrorHorizontal = 2,
+        kHalfTurn = 3
+    };
 
-    explicit DisplayContext(const VideoMode& mode);
-    virtual ~DisplayContext();
+    explicit DisplayContext(const VideoMode& mode) : mVideoMode(mode) {
+        mScreenRect[2] = mode.width;
+        mScreenRect[3] = mode.height;
+    }
+    virtual ~DisplayContext() = default;
     DisplayContext(const DisplayContext&) = delete;
     DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -46,14 +56,29 @@ public:
     virtual void DrawRoundRectangle(int16_t x, int16_t y, int16_t w, int16_t h, int16_t arcW,
                                     int16_t arcH, bool filled, const Color888& color,
                                     int opacity) = 0;
+    // Outline of a rectangle (last row and column included).
     virtual void DrawFrame(int16_t x, int16_t y, int16_t w, int16_t h, const Color888& color,
-                           int opacity);
+                           int opacity) {
+        const auto right = static_cast<int16_t>(x + w - 1);
+        const auto bottom = static_cast<int16_t>(y + h - 1);
+        DrawLine(x, y, right, y, color, opacity);
+        DrawLine(x, bottom, right, bottom, color, opacity);
+        DrawLine(x, y, x, bottom, color, opacity);
+        DrawLine(right, y, right, bottom, color, opacity);
+    }
     virtual void DrawAbsoluteSolidRectangle(int16_t x, int16_t y, int16_t w, int16_t h, int r,
-                                            int g, int b, int opacity);
+                                            int g, int b, int opacity) {
+        DrawRectangle(static_cast<int16_t>(x - mOriginX), static_cast<int16_t>(y - mOriginY), w, h,
+                      true, r, g, b, opacity);
+    }
     virtual void DrawTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
                               int16_t y3, bool filled, const Color888& color, int opacity) = 0;
     virtual void DrawAbsoluteLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                                  const Color888& color, int opacity);
+                                  const Color888& color, int opacity) {
+        DrawLine(static_cast<int16_t>(x1 - mOriginX), static_cast<int16_t>(y1 - mOriginY),
+                 static_cast<int16_t>(x2 - mOriginX), static_cast<int16_t>(y2 - mOriginY), color,
+                 opacity);
+    }
     virtual void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Color888& color,
                           int opacity) = 0;
     virtual void DrawPixel(int16_t x, int16_t y, const Color888& color, int opacity) = 0;
@@ -87,19 +112,33 @@ public:
     virtual bool IsResolution(bool device, ScreenResolution resolution) const {
         return GetResolution(device) == resolution;
     }
-    virtual ScreenResolution GetResolution(bool device) const;
+    // Landscape when the video mode is wider than high; the device flag changes nothing.
+    virtual ScreenResolution GetResolution(bool /*device*/) const {
+        return mVideoMode.width > mVideoMode.height ? kLandscape : kPortrait;
+    }
 
     // Stores the clip rectangle (screen coordinates) as given.
-    virtual void SetAbsoluteClippingRect(int16_t x, int16_t y, int16_t w, int16_t h);
+    virtual void SetAbsoluteClippingRect(int16_t x, int16_t y, int16_t w, int16_t h) {
+        mClip[0] = x;
+        mClip[1] = y;
+        mClip[2] = w;
+        mClip[3] = h;
+    }
     virtual void DrawClipRectInZBuffer() {}
     virtual void ClearClipRectInZBuffer() {}
 
     virtual void BeginScene() {}
     virtual void EndScene() {}
-    virtual void UpdateOrientation(const VideoMode& mode);
+    virtual void UpdateOrientation(const VideoMode& mode) {
+        mVideoMode = mode;
+        mScreenRect[0] = 0;
+        mScreenRect[1] = 0;
+        mScreenRect[2] = mode.width;
+        mScreenRect[3] = mode.height;
+    }
     virtual int GetDisplayAPI() const = 0;
     virtual void EnableVSync(bool) {}
-    virtual FMat44T<VnFixed> GetModelViewMatrix() const;
+    virtual FMat44T<VnFixed> GetModelViewMatrix() const { return FMat44T<VnFixed>(); }
     virtual void SetModelViewMatrix(const FMat44T<VnFixed>&) {}
     virtual void MultModelViewMatrix(const FMat44T<VnFixed>&) {}
     virtual void SetModelViewMatrixToIdentity() {}
@@ -108,7 +147,13 @@ public:
 
     // 0 for left, half the difference (arithmetic shift, 16-bit) centred, else the
     // whole difference.
-    static int16_t GetAlignmentOffsetX(Alignment alignment, int16_t width, int16_t textWidth);
+    static int16_t GetAlignmentOffsetX(Alignment alignment, int16_t width, int16_t textWidth) {
+        const auto difference = static_cast<int16_t>(width - textWidth);
+        if (alignment == kAlignLeft) {
+            return 0;
+        }
+        return alignment == kAlignCentre ? static_cast<int16_t>(difference >> 1) : difference;
+    }
 
     // Moves the drawing origin.
     void OffsetBy(int16_t dx, int16_t dy) {
@@ -133,7 +178,20 @@ public:
 
     // One frame of the whole component tree: BeginScene, the application draws itself,
     // FlushRenderRequests2D, EndScene, then the redraw flag is cleared.
-    void RenderApplication();
+    void RenderApplication() {
+        BeginScene();
+        ComponentHost* host = GetComponentHost();
+        if (host != nullptr) {
+            if (Viewport* root = host->GetRootComponent()) {
+                root->OnDraw(*this);
+            }
+        }
+        FlushRenderRequests2D();
+        EndScene();
+        if (host != nullptr) {
+            host->ClearRedrawRequest();
+        }
+    }
 
 protected:
     bool mZBufferActive = false;

@@ -8,6 +8,10 @@
 #include "graphics/Messages.h"
 
 Viewport::~Viewport() {
+    ReleaseChildren();
+}
+
+void Viewport::ReleaseChildren() {
     while (mLastChild != nullptr) {
         Component* child = mLastChild;
         child->SetViewport(nullptr);
@@ -168,7 +172,8 @@ void Viewport::OffsetTo(int16_t x, int16_t y) {
 }
 
 void Viewport::OffsetBy(int16_t dx, int16_t dy) {
-    mOffset = Vector2<short>(static_cast<short>(mOffset.x + dx), static_cast<short>(mOffset.y + dy));
+    mOffset =
+        Vector2<short>(static_cast<short>(mOffset.x + dx), static_cast<short>(mOffset.y + dy));
     OnOffsetChange();
     Invalidate();
 }
@@ -265,7 +270,8 @@ bool Viewport::ApplyChannelValue(int channel, const int32_t* in) {
         const int16_t oldLeft = GetLeft();
         const int16_t oldTop = GetTop();
         Component::ApplyChannelValue(Channel::kRect, in);
-        OffsetBy(static_cast<int16_t>(GetLeft() - oldLeft), static_cast<int16_t>(GetTop() - oldTop));
+        OffsetBy(static_cast<int16_t>(GetLeft() - oldLeft),
+                 static_cast<int16_t>(GetTop() - oldTop));
         return true;
     }
     return Component::ApplyChannelValue(channel, in);

@@ -66,6 +66,10 @@ public:
     // (int8), child count (int16) and the child references, back-most first.
     void OnSerialize(Package& package);
 
+protected:
+    // Detaches and releases every child, front-most first.
+    void ReleaseChildren();
+
 private:
     Component* GetPredecessor(Component const& child) const;
     void Unlink(Component& child);

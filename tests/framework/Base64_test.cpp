@@ -10,10 +10,9 @@ namespace {
 std::string Decode(const std::string& encoded) {
     std::string out(BlBase64Decoder::ComputeDecodedLength(static_cast<int32_t>(encoded.size())),
                     '\0');
-    const int32_t n = BlBase64Decoder::Decode(reinterpret_cast<const signed char*>(encoded.data()),
-                                              static_cast<int32_t>(encoded.size()),
-                                              reinterpret_cast<signed char*>(out.data()),
-                                              static_cast<int32_t>(out.size()));
+    const int32_t n = BlBase64Decoder::Decode(
+        reinterpret_cast<const signed char*>(encoded.data()), static_cast<int32_t>(encoded.size()),
+        reinterpret_cast<signed char*>(out.data()), static_cast<int32_t>(out.size()));
     EXPECT_GE(n, 0);
     out.resize(n < 0 ? 0 : n);
     return out;

@@ -21,7 +21,7 @@ std::vector<signed char> Body(const std::vector<unsigned char>& plain, int32_t a
     packed.resize(std::min<size_t>(packedSize, keepPacked));
     std::vector<signed char> out(12);
     const int32_t words[3] = {announcedPacked != kRealSize ? announcedPacked
-                                                   : static_cast<int32_t>(packedSize),
+                                                           : static_cast<int32_t>(packedSize),
                               announcedPlain, 0};
     std::memcpy(out.data(), words, 12); // this machine is little-endian, as the format
     out.insert(out.end(), packed.begin(), packed.end());

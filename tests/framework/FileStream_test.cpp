@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-String ToString(const std::string& s) { return String(std::u16string(s.begin(), s.end()).c_str()); }
+String ToString(const std::string& s) {
+    return String(std::u16string(s.begin(), s.end()).c_str());
+}
 
 std::string ToStd(const String& s) {
     std::string out;
@@ -57,8 +59,8 @@ TEST_F(FileStreamTest, ChecksummedFileHasGoldenBytesAndReadsBack) {
     WriteAll(out, "abc");
     ASSERT_TRUE(out.Close());
     EXPECT_EQ(Get("f"), std::string("\xC2\x41\x24\x35"
-                                     "abc",
-                                     7));
+                                    "abc",
+                                    7));
 
     FileStream in(ToString(Path("f")), FileStream::kRead, 1024, true);
     EXPECT_TRUE(in.IsValid());
@@ -201,8 +203,8 @@ TEST_F(FileStreamTest, AppendAddsABlockWithItsOwnChecksum) {
     WriteAll(out, "abc");
     ASSERT_TRUE(out.Close());
     EXPECT_EQ(Get("f"), std::string("head\xC2\x41\x24\x35"
-                                     "abc",
-                                     11));
+                                    "abc",
+                                    11));
 }
 
 TEST_F(FileStreamTest, FolderOperations) {

@@ -236,14 +236,16 @@ TEST(JsonWriter, ByteForByte) {
         const char16_t* text;
         const char16_t* written;
     } cases[] = {
-        {u"{\"a\":1,\"b\":[true,\"x\"]}", u"{\n\t\"a\" : 1,\n\t\"b\" : [\n\t\ttrue,\n\t\t\"x\"\n\t]\n}"},
+        {u"{\"a\":1,\"b\":[true,\"x\"]}",
+         u"{\n\t\"a\" : 1,\n\t\"b\" : [\n\t\ttrue,\n\t\t\"x\"\n\t]\n}"},
         {u"{\"k\":[]}", u"{\n\t\"k\" : []\n}"},
         {u"{\"k\":{}}", u"{\n\t\"k\" : {}\n}"},
         {u"[]", u"[]"},
         {u"{}", u"{}"},
         {u"null", u"null"},
         {u"false", u"false"},
-        {u"[0.5,-0.5,3,12.25,0.05,100,-0]", u"[\n\t0.5,\n\t-0.5,\n\t3,\n\t12.25,\n\t0.05,\n\t100,\n\t0\n]"},
+        {u"[0.5,-0.5,3,12.25,0.05,100,-0]",
+         u"[\n\t0.5,\n\t-0.5,\n\t3,\n\t12.25,\n\t0.05,\n\t100,\n\t0\n]"},
         {u"\"a\\u0041\"", u"\"a\\\\u0041\""},
         {u"\"\\t\\\"\"", u"\"\\t\\\"\""},
         {u"\"\\b\\f\\n\\r/\\\\\u00e9\"", u"\"\\b\\f\\n\\r/\\\\\u00e9\""},
@@ -258,6 +260,9 @@ TEST(JsonWriter, ByteForByte) {
     BlJsonNumber nan(NAN);
     EXPECT_EQ(Write(&nan), u"NaN");
     EXPECT_EQ(Write(nullptr), u"");
+    BlJsonObject unset;
+    unset.SetMember(BlString(u"v"), nullptr);
+    EXPECT_EQ(Write(&unset), u"{\n\t\"v\" : null\n}");
 }
 
 TEST(JsonWriter, ReservedOutputAndRoundTrip) {

@@ -15,7 +15,9 @@
 
 namespace {
 
-String ToString(const std::string& s) { return String(std::u16string(s.begin(), s.end()).c_str()); }
+String ToString(const std::string& s) {
+    return String(std::u16string(s.begin(), s.end()).c_str());
+}
 
 std::vector<uint8_t> IntsPackage(int first, int count, int dependencyRef = -1) {
     PackageWriter w;
@@ -69,12 +71,11 @@ public:
 
     void Release(int index) {
         Held& held = mHeld[index];
-        if (--held.references > 0) {
-            return;
+        if (--held.references == 0) {
+            held.package->Unload();
+            delete held.package;
+            mHeld.erase(index);
         }
-        held.package->Unload();
-        delete held.package;
-        mHeld.erase(index);
         for (int d : mDeps[index]) {
             Release(d);
         }
@@ -110,7 +111,9 @@ protected:
     std::vector<std::string> mFiles;
 };
 
-int32_t Value(Package* p, int i) { return *static_cast<int32_t*>(p->GetEntryPoint(i)); }
+int32_t Value(Package* p, int i) {
+    return *static_cast<int32_t*>(p->GetEntryPoint(i));
+}
 
 TEST_F(LoaderTest, DependencyChainsLoadDirectlyAndQueued) {
     LibraryWriter lw;
@@ -147,9 +150,9 @@ TEST_F(LoaderTest, DependencyChainsLoadDirectlyAndQueued) {
 TEST_F(LoaderTest, AFailedPackageDoesNotStallTheQueue) {
     LibraryWriter lw;
     lw.AddPackage(IntsPackage(1, 2));
-    std::vector<uint8_t> broken = IntsPackage(5, 2);
-    broken.resize(broken.size() - 2);
-    lw.AddPackage(broken);
+    PackageWriter broken;
+    broken.Entry().Inline(5).Int32(1).Entry().Inline(60).Int32(2); // 60 names no type
+    lw.AddPackage(broken.Finish());
     lw.AddPackage(IntsPackage(9, 2));
     Library library(ToString(Write(lw)));
 

@@ -10,6 +10,7 @@
 #include "framework/Package.h"
 #include "framework/PackageRegistry.h"
 #include "framework/String.h"
+#include "framework/TimeSystem.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {
@@ -186,10 +187,13 @@ TEST(Package, ObjectsReferToAncestorsAndDestructorsRunOnceAtUnload) {
     // Entry 1: reference to node 1. Entry 2: node 2 linking to node 1.
     PackageWriter w;
     w.Entry().Inline(kNodeType);
-    NodeBody(w, 1, [](PackageWriter& x) {
-        x.Inline(kNodeType);
-        NodeBody(x, 2, NoChild, 0);
-    }, -1);
+    NodeBody(
+        w, 1,
+        [](PackageWriter& x) {
+            x.Inline(kNodeType);
+            NodeBody(x, 2, NoChild, 0);
+        },
+        -1);
     w.Entry().OwnRef(1);
     w.Entry().Inline(kNodeType);
     NodeBody(w, 3, NoChild, 1);
@@ -250,10 +254,13 @@ TEST(Package, CorruptPackagesFailCleanly) {
     RegisterNode();
     auto nodeWithInts = [](PackageWriter& w) {
         w.Entry().Inline(kNodeType);
-        NodeBody(w, 1, [](PackageWriter& x) {
-            x.Inline(kNodeType);
-            NodeBody(x, 2, NoChild, -1);
-        }, -1);
+        NodeBody(
+            w, 1,
+            [](PackageWriter& x) {
+                x.Inline(kNodeType);
+                NodeBody(x, 2, NoChild, -1);
+            },
+            -1);
     };
     std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
     {
@@ -311,6 +318,17 @@ TEST(Package, CorruptPackagesFailCleanly) {
     }
     {
         PackageWriter w;
+        w.Entry().Inline(5).Int32(1);
+        w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1).OwnRef(0);
+        cases.push_back({"time system child referring to an int32", w.Finish()});
+    }
+    {
+        PackageWriter w;
+        w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1).Inline(35).StringBody(u"x");
+        cases.push_back({"time system child read inline as a string", w.Finish()});
+    }
+    {
+        PackageWriter w;
         w.Entry().Inline(35).StringUnits(u"ab"); // no terminating unit
         cases.push_back({"unterminated text", w.Finish()});
     }
@@ -346,14 +364,26 @@ TEST(Package, CorruptPackagesFailCleanly) {
     }
 }
 
+TEST(Package, ReferencesToKindsOfTheExpectedTypeAreAccepted) {
+    // A time system whose children are itself (an ancestor) and a timer sequence entry.
+    PackageWriter w;
+    w.Entry().Inline(86).Int32(0).Int8(0).Float(1.0f).Int32(0).Int16(0).InPlace(nullptr, 0);
+    w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(2).OwnRef(1).OwnRef(0);
+    Loaded l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+}
+
 TEST(Package, AFailedLoadDestroysWhatItBuiltOnce) {
     RegisterNode();
     PackageWriter w;
     w.Entry().Inline(kNodeType);
-    NodeBody(w, 1, [](PackageWriter& x) {
-        x.Inline(kNodeType);
-        NodeBody(x, 2, NoChild, -1);
-    }, -1);
+    NodeBody(
+        w, 1,
+        [](PackageWriter& x) {
+            x.Inline(kNodeType);
+            NodeBody(x, 2, NoChild, -1);
+        },
+        -1);
     w.Entry().Inline(kNodeType).Int32(3).Inline(kNodeType).Int32(4).Null().RawRef(90);
     gDestroyed = 0;
     Loaded l(w.Finish());

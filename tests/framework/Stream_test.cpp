@@ -78,3 +78,13 @@ TEST(MemoryStream, StringWithNegativeOrTruncatedCountIsSafe) {
     EXPECT_TRUE(b.ReadString().Equals(String(u"A")));
     EXPECT_FALSE(b.IsValid());
 }
+
+TEST(StreamStringConstructor, ReadsTheLengthPrefixedForm) {
+    signed char block[16] = {};
+    MemoryStream out(block, sizeof block);
+    out.WriteString(String(u"xyz"));
+    MemoryStream in(block, out.GetPosition());
+    String read(in);
+    EXPECT_TRUE(read.Equals(String(u"xyz")));
+    EXPECT_EQ(in.GetPosition(), 8);
+}

@@ -43,9 +43,8 @@ std::string Describe(const VnXMLNode* node) {
             break;
         }
         case VnXMLNode::kText:
-            out += static_cast<const VnXMLText*>(c)->IsCData()
-                       ? "<'" + Narrow(c->GetValue()) + "'>"
-                       : "'" + Narrow(c->GetValue()) + "'";
+            out += static_cast<const VnXMLText*>(c)->IsCData() ? "<'" + Narrow(c->GetValue()) + "'>"
+                                                               : "'" + Narrow(c->GetValue()) + "'";
             break;
         default:
             out += "?" + Narrow(c->GetValue());
@@ -103,10 +102,10 @@ TEST(XmlDocument, Cases) {
 
 TEST(XmlDocument, SearchByPositionAndByName) {
     VnXMLDocument document;
-    ASSERT_FALSE(document.Parse(String(
-        u"<auth_login_response><session_key>k123</session_key><uid>42</uid>"
-        u"<user><name>A</name></user><user><name>B</name></user>"
-        u"</auth_login_response>")));
+    ASSERT_FALSE(
+        document.Parse(String(u"<auth_login_response><session_key>k123</session_key><uid>42</uid>"
+                              u"<user><name>A</name></user><user><name>B</name></user>"
+                              u"</auth_login_response>")));
     const VnXMLNode* root = document.GetNextChild(nullptr, String(u"auth_login_response"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(document.GetNextChild(root), nullptr);

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-String ToString(const std::string& s) { return String(std::u16string(s.begin(), s.end()).c_str()); }
+String ToString(const std::string& s) {
+    return String(std::u16string(s.begin(), s.end()).c_str());
+}
 
 std::string ToStd(const String& s) {
     std::string out;
@@ -45,8 +47,8 @@ protected:
         EXPECT_NE(zip, nullptr);
         for (const auto& [name, body] : entries) {
             zip_fileinfo info{};
-            EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                          nullptr, stored ? 0 : Z_DEFLATED,
+            EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          stored ? 0 : Z_DEFLATED,
                                           stored ? 0 : Z_DEFAULT_COMPRESSION),
                       ZIP_OK);
             if (!body.empty()) {
@@ -106,7 +108,8 @@ TEST_F(ZipTest, ExtractsNestedFoldersAndFolderEntries) {
 TEST_F(ZipTest, FolderEndingInABackslashGetsNoSlashAppended) {
     String target;
     bool isFolder = true;
-    ASSERT_TRUE(UnzipArchive::MakeTargetPath(String(u"data\\"), String(u"a.dat"), target, isFolder));
+    ASSERT_TRUE(
+        UnzipArchive::MakeTargetPath(String(u"data\\"), String(u"a.dat"), target, isFolder));
     EXPECT_EQ(ToStd(target), "data/a.dat");
     EXPECT_FALSE(isFolder);
     ASSERT_TRUE(UnzipArchive::MakeTargetPath(String(u"data/"), String(u"s\\x/"), target, isFolder));
@@ -143,8 +146,9 @@ TEST_F(ZipTest, EmptyOrMissingArchiveFails) {
 
 TEST_F(ZipTest, HostileEntryNamesAreRefused) {
     const std::string hostile[] = {
-        "../evil.txt",     "/abs/evil.txt", "songs/../../evil.txt", "..\\evil.txt",
-        "a\\..\\..\\evil", "\\evil.txt",    "..",                   "songs/..",
+        "../evil.txt",  "/abs/evil.txt",   "songs/../../evil.txt",
+        "..\\evil.txt", "a\\..\\..\\evil", "\\evil.txt",
+        "..",           "songs/..",
     };
     for (const auto& name : hostile) {
         const std::string zip = MakeZip({{"ok.txt", "fine"}, {name, "payload"}});
@@ -194,8 +198,8 @@ TEST_F(ZipTest, TargetThatCannotBeCreatedIsReported) {
     ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
     EXPECT_FALSE(archive.UnzipFileTo(Data(), true));
     EXPECT_EQ(archive.GetLastError(), UnzipArchive::kCreateFailed);
-    EXPECT_EQ(Tree(), (std::vector<std::string>{"data", "data/a.dat", "data/a.dat/inner",
-                                                "pack.zip"}));
+    EXPECT_EQ(Tree(),
+              (std::vector<std::string>{"data", "data/a.dat", "data/a.dat/inner", "pack.zip"}));
 }
 
 TEST_F(ZipTest, ReplaceFlagDecidesAboutExistingFiles) {

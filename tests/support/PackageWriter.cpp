@@ -71,9 +71,13 @@ PackageWriter& PackageWriter::Inline(int typeId, bool typeByte) {
     return *this;
 }
 
-PackageWriter& PackageWriter::Null() { return Int16(1); }
+PackageWriter& PackageWriter::Null() {
+    return Int16(1);
+}
 
-PackageWriter& PackageWriter::Ref(int32_t k) { return Int16(static_cast<int16_t>(k + 2)); }
+PackageWriter& PackageWriter::Ref(int32_t k) {
+    return Int16(static_cast<int16_t>(k + 2));
+}
 
 PackageWriter& PackageWriter::SetDependencyEntries(int32_t count) {
     mDependencyEntries = count;
@@ -160,8 +164,7 @@ PackageWriter::Bytes PackageWriter::Compress(const Bytes& body, int32_t announce
                                              bool truncateData) {
     uLongf bound = compressBound(static_cast<uLong>(body.size()));
     Bytes packed(bound);
-    compress2(packed.data(), &bound, body.data(), static_cast<uLong>(body.size()),
-              Z_BEST_SPEED);
+    compress2(packed.data(), &bound, body.data(), static_cast<uLong>(body.size()), Z_BEST_SPEED);
     packed.resize(bound);
     if (truncateData) {
         packed.resize(packed.size() / 2);
