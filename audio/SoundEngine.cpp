@@ -1,0 +1,485 @@
+#include "audio/SoundEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/PhoneSoundManager.h"
+#include "audio/Sound.h"
+#include "audio/SoundManager.h"
+#include "framework/CircularBuffer.h"
+
+// ---------------------------------------------------------------------------------------------
+
+template <class T>
+bool MixingTask<T>::Add(VnCircularBuffer* ring, T* scratch, int start, bool looping,
+                        uint16_t volume, int channels) {
+    if (mCount == kMaxEntries) {
+        return false;
+    }
+    mEntries[mCount++] = Entry{ring, scratch, 0, 0, start, looping, volume, channels};
+    mVolumeSum += volume;
+    return true;
+}
+
+template <class T> void MixingTask<T>::MixTo(T* out, unsigned int frames, bool mixing) {
+    if (mCount == 0 || mVolumeSum == 0) {
+        std::memset(out, 0, frames * 2 * sizeof(T));
+        mCount = 0;
+        mVolumeSum = 0;
+        return;
+    }
+    for (int e = 0; e < mCount; ++e) {
+        Entry& entry = mEntries[e];
+        int const want = static_cast<int>(frames) * (entry.channels == 2 ? 4 : 2);
+        auto* dst = reinterpret_cast<signed char*>(entry.scratch);
+        int n = std::min(entry.ring->GetAvailable(), want);
+        entry.ring->Get(dst, 0, n);
+        entry.filled = n;
+        // A looping sound starts again from its beginning inside the buffer, as
+        // often as it takes to fill it.
+        while (entry.looping && entry.filled < want) {
+            entry.ring->SetStartPosition(entry.start);
+            n = std::min(entry.ring->GetAvailable(), want - entry.filled);
+            if (n <= 0) {
+                break;
+            }
+            entry.ring->Get(dst, entry.filled, n);
+            entry.filled += n;
+        }
+        entry.readIndex = 0;
+    }
+    for (unsigned int f = 0; f < frames; ++f) {
+        int32_t left = 0;
+        int32_t right = 0;
+        for (int e = 0; e < mCount; ++e) {
+            Entry& entry = mEntries[e];
+            int const used = entry.readIndex * 2;
+            if (used >= entry.filled) {
+                continue;
+            }
+            int32_t l = entry.scratch[entry.readIndex++];
+            int32_t r = l;
+            if (entry.channels == 2) {
+                r = entry.readIndex * 2 < entry.filled ? entry.scratch[entry.readIndex++] : 0;
+            }
+            uint16_t const v = entry.volume;
+            if (v == 0) {
+                continue;
+            }
+            if (mixing && v <= 254) {
+                l = (l * v) >> 8;
+                r = (r * v) >> 8;
+            }
+            left += l;
+            right += r;
+        }
+        out[2 * f] = static_cast<T>(std::clamp<int32_t>(left, -32768, 32767));
+        out[2 * f + 1] = static_cast<T>(std::clamp<int32_t>(right, -32768, 32767));
+    }
+    for (int e = 0; e < mCount; ++e) {
+        Entry& entry = mEntries[e];
+        if (entry.looping && !entry.ring->HasAvailable()) {
+            entry.ring->SetStartPosition(entry.start);
+        }
+    }
+    mCount = 0;
+    mVolumeSum = 0;
+}
+
+template class MixingTask<short>;
+
+// ---------------------------------------------------------------------------------------------
+
+SoundEngine::SoundEngine() = default;
+
+SoundEngine::~SoundEngine() {
+    Release();
+    JoinThread();
+}
+
+void SoundEngine::Report(char const* text, AudioStatus status) {
+    std::fprintf(stderr, "%s: %d\n", text, static_cast<int>(status));
+}
+
+void SoundEngine::JoinThread() {
+    if (mThread.joinable()) {
+        mThread.join();
+    }
+}
+
+bool SoundEngine::Construct(SoundManager* manager) {
+    if (mConstructed) {
+        return true;
+    }
+    // A previous engine thread (after a release or a close) ends first.
+    JoinThread();
+    mManager = manager;
+    mFrameSize = manager->GetPhoneManager()->GetFrameSize();
+    {
+        std::lock_guard<std::mutex> guard(mCommandLock);
+        mReadIndex = mWriteIndex = mCommandCount = 0;
+    }
+    std::unique_lock<std::mutex> lock(mStartupLock);
+    mSetupDone = false;
+    mSetupFailed = false;
+    mThreadEnded = false;
+    try {
+        mThread = std::thread(&SoundEngine::SoundThread, this);
+    } catch (...) {
+        mThreadEnded = true;
+        return false;
+    }
+    mStartupCondition.wait(lock, [this] { return mSetupDone; });
+    if (mSetupFailed) {
+        lock.unlock();
+        JoinThread();
+        return false;
+    }
+    mConstructed = true;
+    return true;
+}
+
+void SoundEngine::PostCommand(uint32_t command) {
+    {
+        std::lock_guard<std::mutex> guard(mCommandLock);
+        if (mCommandCount == 0) {
+            mCommands[mWriteIndex] = command;
+            mWriteIndex = (mWriteIndex + 1) % kCommandSlots;
+            mCommandCount = 1;
+        } else if (command == kStart && mCommandCount == 1 && mCommands[mReadIndex] == kStop) {
+            // A start right behind a stop cancels it: the queue keeps running.
+            mCommandCount = 0;
+            mReadIndex = mWriteIndex;
+        } else if (mCommandCount == kCommandSlots) {
+            mReadIndex = (mReadIndex + 1) % kCommandSlots;
+            mCommands[mWriteIndex] = command;
+            mWriteIndex = (mWriteIndex + 1) % kCommandSlots;
+        } else {
+            mCommands[mWriteIndex] = command;
+            mWriteIndex = (mWriteIndex + 1) % kCommandSlots;
+            ++mCommandCount;
+        }
+    }
+    mCommandWake.notify_all();
+}
+
+void SoundEngine::Start() {
+    PostCommand(kStart);
+}
+
+int SoundEngine::GetCommands(uint32_t* out) const {
+    std::lock_guard<std::mutex> guard(mCommandLock);
+    for (int i = 0; i < mCommandCount; ++i) {
+        out[i] = mCommands[(mReadIndex + i) % kCommandSlots];
+    }
+    return mCommandCount;
+}
+
+bool SoundEngine::WaitCommandsTaken(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mCommandLock);
+    return mCommandsTaken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return mCommandCount == 0; });
+}
+
+void SoundEngine::Release() {
+    std::lock_guard<std::mutex> guard(mStartupLock);
+    if (!mConstructed) {
+        return;
+    }
+    if (AudioOutputQueue* q = mQueue.load()) {
+        if (AudioStatus s = q->Stop(true)) {
+            Report("Error AudioQueueStop", s);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> command(mCommandLock);
+        mStopped = true;
+    }
+    mLastOutputVolume = 0.0f;
+    mConstructed = false;
+    mCommandWake.notify_all();
+}
+
+void SoundEngine::Close() {
+    {
+        std::lock_guard<std::mutex> guard(mStartupLock);
+        AudioOutputQueue* q = mQueue.load();
+        if (q == nullptr) {
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> command(mCommandLock);
+            mStopped = true;
+        }
+        mCommandWake.notify_all();
+        if (AudioStatus s = q->Stop(false)) {
+            Report("Error AudioQueueStop", s);
+            return;
+        }
+        if (AudioStatus s = AudioOutputDispose(q, false)) {
+            Report("Error AudioQueueDispose", s);
+            return;
+        }
+        mConstructed = false;
+        mQueue = nullptr;
+    }
+}
+
+bool SoundEngine::SetupQueue() {
+    AudioFormat format;
+    format.sampleRate = mManager->GetPhoneManager()->GetSampleRate();
+    AudioOutputQueue* q = nullptr;
+    if (AudioStatus s = AudioOutputNewOutput(format, AudioQueueOutputCallback, this, &q)) {
+        Report("Error AudioQueueNewOutpute", s);
+        return false;
+    }
+    if (AudioStatus s =
+            q->AddPropertyListener(kAudioPropertyIsRunning, AudioQueueIsRunningCallback, this)) {
+        Report("Error AudioQueueAddPropertyListener", s);
+        AudioOutputDispose(q, true);
+        return false;
+    }
+    mQueue = q;
+    return true;
+}
+
+bool SoundEngine::SetupBuffers() {
+    AudioOutputQueue* q = mQueue.load();
+    for (auto& b : mBuffers) {
+        if (AudioStatus s = q->AllocateBuffer(kBufferBytes, &b)) {
+            Report("Error AudioQueueAllocateBuffer", s);
+            return false;
+        }
+        mCurrentBuffer = static_cast<int16_t*>(b->audioData);
+        MixAndFillBuffer();
+        b->byteSize = static_cast<uint32_t>(mProduced * 2);
+        if (mProduced == 0) {
+            std::memset(b->audioData, 0, kBufferBytes);
+            b->byteSize = kBufferBytes;
+        }
+        if (AudioStatus s = q->EnqueueBuffer(b)) {
+            Report("Error AudioQueueEnqueueBuffer", s);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SoundEngine::SoundThread() {
+    {
+        std::unique_lock<std::mutex> lock(mStartupLock);
+        bool ok = SetupQueue();
+        if (ok && !SetupBuffers()) {
+            AudioOutputDispose(mQueue.load(), true);
+            mQueue = nullptr;
+            ok = false;
+        }
+        if (ok) {
+            mStopped = false;
+        } else {
+            mSetupFailed = true;
+            mThreadEnded = true;
+        }
+        mSetupDone = true;
+        lock.unlock();
+        mStartupCondition.notify_all();
+        if (!ok) {
+            return;
+        }
+    }
+    for (;;) {
+        uint32_t command;
+        {
+            std::unique_lock<std::mutex> lock(mCommandLock);
+            mCommandWake.wait(lock, [this] { return mCommandCount > 0 || mStopped.load(); });
+            if (mCommandCount == 0) {
+                break;
+            }
+            command = mCommands[mReadIndex];
+            mReadIndex = (mReadIndex + 1) % kCommandSlots;
+            --mCommandCount;
+        }
+        mCommandsTaken.notify_all();
+        AudioOutputQueue* q = mQueue.load();
+        if (command == kStart) {
+            if (q != nullptr) {
+                if (AudioStatus s = q->Start()) {
+                    Report("Error AudioQueueStart", s);
+                }
+            }
+        } else if (command == kStop) {
+            if (q != nullptr) {
+                if (AudioStatus s = q->Stop(false)) {
+                    Report("Error AudioQueueStop", s);
+                }
+            }
+        }
+        if (mStopped) {
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(mStartupLock);
+        if (AudioOutputQueue* q = mQueue.load()) {
+            mStopped = true;
+            if (AudioStatus s = q->Stop(false)) {
+                Report("Error AudioQueueStop", s);
+            }
+            if (AudioStatus s = AudioOutputDispose(q, false)) {
+                Report("Error AudioQueueDispose", s);
+            } else {
+                mQueue = nullptr;
+                mConstructed = false;
+            }
+        }
+        mThreadEnded = true;
+    }
+    mStartupCondition.notify_all();
+    mCommandsTaken.notify_all();
+}
+
+void SoundEngine::AudioQueueOutputCallback(void* user, AudioOutputQueue* queue,
+                                           AudioOutputBuffer* buffer) {
+    auto* self = static_cast<SoundEngine*>(user);
+    if (self->mStopped) {
+        return;
+    }
+    self->mCurrentBuffer = static_cast<int16_t*>(buffer->audioData);
+    self->MixAndFillBuffer();
+    buffer->byteSize = static_cast<uint32_t>(self->mProduced * 2);
+    if (self->mProduced == 0) {
+        std::memset(buffer->audioData, 0, kBufferBytes);
+        buffer->byteSize = kBufferBytes;
+    }
+    if (AudioStatus s = queue->EnqueueBuffer(buffer)) {
+        self->Report("Error AudioQueueEnqueueBuffer", s);
+    }
+}
+
+void SoundEngine::AudioQueueIsRunningCallback(void* user, AudioOutputQueue* queue, uint32_t) {
+    auto* self = static_cast<SoundEngine*>(user);
+    if (self->mStopped) {
+        return;
+    }
+    uint32_t running = 0;
+    if (AudioStatus s = queue->GetProperty(kAudioPropertyIsRunning, &running)) {
+        self->Report("Error AudioQueueGetProperty", s);
+    }
+}
+
+void SoundEngine::MixAndFillBuffer() {
+    IPhoneSoundManagerImp* phone = mManager->GetPhoneManager();
+    AudioOutputQueue* queue = mQueue.load();
+    phone->EnterCriticalSection();
+    int const count = phone->GetCount();
+    if (count == 0) {
+        phone->LeaveCriticalSection();
+        std::memset(mCurrentBuffer, 0, kBufferBytes);
+        mProduced = kBufferFrames * 2;
+        uint8_t const before = mSilentBuffers;
+        if (mSilentBuffers < 255) {
+            ++mSilentBuffers;
+        }
+        if (before > 2 && mLastOutputVolume != 0.0f && queue != nullptr) {
+            if (AudioStatus s = queue->SetParameter(kAudioParamVolume, 0.0f)) {
+                Report("Error AudioQueueSetParameter", s);
+            }
+            mLastOutputVolume = 0.0f;
+        }
+        return;
+    }
+
+    MixingTask<short> task;
+    bool const muted = phone->IsMuted();
+    int shortest = kBufferFrames;
+    int longest = 0;
+    for (int i = 0; i < count; ++i) {
+        MixerSoundPlayerImp* player = phone->GetChannel(i);
+        MixerSoundImp* imp = player->mImplementation;
+        if (imp == nullptr || imp->GetRing() == nullptr) {
+            continue;
+        }
+        VnCircularBuffer* ring = imp->GetRing();
+        int const bpf = imp->GetBytesPerFrame();
+        uint16_t const volume = muted ? 0 : static_cast<uint16_t>(player->mVolume);
+        if (imp->GetIsStreamed()) {
+            int const available = ring->GetAvailable();
+            if (available == 0) {
+                continue;
+            }
+            int const frames = available / bpf;
+            shortest = std::min(shortest, frames);
+            longest = std::max(longest, frames);
+            player->mRing = ring;
+            if (!player->mMuted) {
+                task.Add(ring, imp->GetScratch(), ring->GetStartPosition(), false, volume,
+                         imp->GetChannelCount());
+            }
+        } else {
+            VnCircularBuffer* own = player->mRing.load();
+            if (own == nullptr) {
+                continue;
+            }
+            int const remaining = static_cast<int>(imp->GetSize()) - own->GetStartPosition();
+            longest = std::max(longest, remaining / bpf);
+            if (!player->mMuted) {
+                task.Add(own, imp->GetScratch(), 0, player->mLooping, volume,
+                         imp->GetChannelCount());
+            }
+        }
+    }
+    int const frames = longest == 0 ? kBufferFrames : std::min(shortest, longest);
+    task.MixTo(mCurrentBuffer, static_cast<unsigned int>(frames), mManager->GetMixingFlag());
+
+    // Every registered player is visited once, even when one is removed on the way.
+    MixerSoundPlayerImp* players[MixerSoundManagerImp::kMaxPlayers];
+    for (int i = 0; i < count; ++i) {
+        players[i] = phone->GetChannel(i);
+    }
+    for (int i = 0; i < count; ++i) {
+        MixerSoundPlayerImp* player = players[i];
+        MixerSoundImp* imp = player->mImplementation;
+        if (imp == nullptr || imp->GetRing() == nullptr) {
+            continue;
+        }
+        VnCircularBuffer* ring = imp->GetRing();
+        int const bpf = imp->GetBytesPerFrame();
+        if (player->mMuted) {
+            int const step = std::min(frames * bpf, ring->GetAvailable());
+            ring->SetStartPosition(ring->GetStartPosition() + step);
+        }
+        if (imp->GetIsStreamed()) {
+            // A stream that has ended plays out what its ring still holds and
+            // stops once the ring is empty; a looping one is rewound by its refill.
+            if (imp->IsEndReached() && ring->GetAvailable() == 0 && !player->mLooping) {
+                phone->UnregisterSoundPlayerUnlocked(*player);
+                player->mPlaying = false;
+                player->mRing = nullptr;
+            }
+            phone->RegisterPlayer(player);
+        } else if (!ring->HasAvailable() && !player->mLooping) {
+            phone->UnregisterSoundPlayerUnlocked(*player);
+            player->mPlaying = false;
+            ring->SetStartPosition(0);
+            player->mRing = nullptr;
+        }
+    }
+    phone->LeaveCriticalSection();
+
+    short const master = mManager->GetScaledMasterVolume();
+    if (static_cast<float>(master) != mLastOutputVolume) {
+        mLastOutputVolume = static_cast<float>(master);
+        if (queue != nullptr) {
+            if (AudioStatus s = queue->SetParameter(kAudioParamVolume, master / 255.0f)) {
+                Report("Error AudioQueueSetParameter", s);
+            }
+        }
+    }
+    mSilentBuffers = 0;
+    mProduced = frames * 2;
+    if (phone->HasPendingDecodes()) {
+        phone->DecodeOggSounds();
+    }
+}

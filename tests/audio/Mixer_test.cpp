@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <SDL.h>
+
+#include "AudioTestSupport.h"
+#include "audio/AudioOutput.h"
+#include "audio/AudioSession.h"
+#include "audio/PhoneSoundManager.h"
+#include "audio/Sound.h"
+#include "audio/SoundManager.h"
+#include "framework/Device.h"
+
+namespace {
+
+// A sound manager on the capture backend: buffers are played only when the test
+// pumps them, and every played buffer is recorded.
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AudioOutput::SetBackend(AudioBackend::Capture);
+        AudioOutput::ClearFaults();
+        AudioSession::Reset();
+        manager = SoundManager::Get();
+        manager->SetMixingFlag(true);
+        phone = manager->GetPhoneManager();
+        ASSERT_TRUE(phone->Construct());
+        queue = WaitQueue();
+        ASSERT_NE(queue, nullptr);
+        // The four buffers filled at set-up, before any player, are silence.
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(queue->Pump());
+        }
+        queue->TakeCaptured();
+    }
+    void TearDown() override {
+        for (Sound* s : sounds) {
+            delete s;
+        }
+        SoundManager::Destroy();
+        AudioOutput::ClearFaults();
+        AudioSession::Reset();
+        SetShellFirmwareVersion(nullptr);
+    }
+
+    AudioOutputQueue* WaitQueue() {
+        AudioOutputQueue* q = phone->GetEngine().GetQueue();
+        return q != nullptr && q->WaitRunning(5000) ? q : nullptr;
+    }
+
+    Sound* Adopt(MixerOGGSoundImp* imp) {
+        auto* s = new Sound;
+        s->SetImplementation(imp);
+        sounds.push_back(s);
+        return s;
+    }
+    MixerSoundPlayerImp* Channel(int i) { return *manager->GetChannelSoundPlayer(i); }
+
+    // What a player sounds like from now on. The four buffers already queued were
+    // mixed before, so they are played and dropped first. With a player: pumps
+    // until it stops (at most `limit` buffers), then plays out the four buffers
+    // mixed last and drops the silence after its end. Without: `extra` buffers.
+    std::vector<CapturedBuffer> PlayOut(MixerSoundPlayerImp* player, int limit, int extra = 0) {
+        queue->TakeCaptured();
+        for (int i = 0; i < 4; ++i) {
+            queue->Pump();
+        }
+        queue->TakeCaptured();
+        if (player == nullptr) {
+            for (int i = 0; i < extra; ++i) {
+                queue->Pump();
+            }
+            return queue->TakeCaptured();
+        }
+        for (int i = 0; i < limit && player->IsPlaying(); ++i) {
+            queue->Pump();
+        }
+        for (int i = 0; i < 4; ++i) {
+            queue->Pump();
+        }
+        std::vector<CapturedBuffer> out = queue->TakeCaptured();
+        while (!out.empty() && out.back().samples == std::vector<int16_t>(1152, 0)) {
+            out.pop_back();
+        }
+        return out;
+    }
+
+    static std::vector<int16_t> Join(std::vector<CapturedBuffer> const& buffers) {
+        std::vector<int16_t> all;
+        for (CapturedBuffer const& b : buffers) {
+            all.insert(all.end(), b.samples.begin(), b.samples.end());
+        }
+        return all;
+    }
+    static std::vector<int16_t> Repeat(std::vector<int16_t> const& v, size_t samples) {
+        std::vector<int16_t> out;
+        while (out.size() < samples) {
+            out.insert(out.end(), v.begin(), v.end());
+        }
+        out.resize(samples);
+        return out;
+    }
+
+    SoundManager* manager = nullptr;
+    IPhoneSoundManagerImp* phone = nullptr;
+    AudioOutputQueue* queue = nullptr;
+    std::vector<Sound*> sounds;
+};
+
+TEST_F(MixerTest, WholeAndStreamedPlaybackAreBitExact) {
+    std::vector<int16_t> ref = ReferenceDecode(FixturePath("ramp.ogg"));
+    for (bool streamed : {false, true}) {
+        MixerOGGSoundImp* imp = streamed ? NewStreamedFileSound(FixturePath("ramp.ogg"))
+                                         : NewWholeSound(FixturePath("ramp.ogg"));
+        MixerSoundPlayerImp* player = Channel(0);
+        player->SetSound(Adopt(imp));
+        player->Play();
+        ASSERT_TRUE(player->IsPlaying());
+        std::vector<CapturedBuffer> out = PlayOut(player, 200);
+        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_EQ(Join(out), ref) << (streamed ? "streamed" : "whole");
+        // 22050 frames: 38 full buffers and a short final one of 162 frames.
+        ASSERT_EQ(out.size(), 39u);
+        EXPECT_EQ(out.back().samples.size(), 162u * 2);
+        player->SetSound(nullptr);
+    }
+}
+
+TEST_F(MixerTest, LoopsAreGapless) {
+    struct Case {
+        char const* file;
+        bool streamed;
+    } const cases[] = {
+        {"ramp.ogg", true}, {"ramp.ogg", false}, {"short.ogg", false}, {"short.ogg", true}};
+    for (Case const& c : cases) {
+        std::vector<int16_t> ref = ReferenceDecode(FixturePath(c.file));
+        MixerOGGSoundImp* imp = c.streamed ? NewStreamedFileSound(FixturePath(c.file))
+                                           : NewWholeSound(FixturePath(c.file));
+        MixerSoundPlayerImp* player = Channel(1);
+        player->SetSound(Adopt(imp));
+        player->SetLooping(true);
+        player->Play();
+        std::vector<int16_t> all = Join(PlayOut(nullptr, 0, 100));
+        EXPECT_TRUE(player->IsPlaying());
+        ASSERT_GE(all.size(), ref.size() * 2) << c.file;
+        EXPECT_EQ(all, Repeat(ref, all.size())) << c.file << " streamed " << c.streamed;
+        player->Stop();
+        player->SetLooping(false);
+        player->SetSound(nullptr);
+    }
+}
+
+TEST_F(MixerTest, VolumeScalesOnlyWithTheMixingFlag) {
+    std::vector<int16_t> ref = ReferenceDecode(FixturePath("ramp.ogg"));
+    struct Case {
+        short volume;
+        bool mixing;
+        int expect; // 0 silent, 1 full, 2 scaled
+    } const cases[] = {{128, true, 2}, {128, false, 1}, {255, true, 1}, {300, true, 1},
+                       {1, false, 1},  {0, true, 0},    {0, false, 0}};
+    for (Case const& c : cases) {
+        manager->SetMixingFlag(c.mixing);
+        MixerSoundPlayerImp* player = Channel(2);
+        player->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+        player->SetVolume(c.volume);
+        player->Play();
+        std::vector<int16_t> got = Join(PlayOut(nullptr, 0, 3));
+        ASSERT_EQ(got.size(), 3u * 1152);
+        for (size_t i = 0; i < got.size(); ++i) {
+            int const s = ref[i];
+            int const want = c.expect == 0 ? 0 : (c.expect == 1 ? s : (s * c.volume) >> 8);
+            ASSERT_EQ(got[i], want) << "volume " << c.volume << " mixing " << c.mixing;
+        }
+        player->Stop();
+        player->SetSound(nullptr);
+    }
+}
+
+TEST_F(MixerTest, MonoGoesToBothChannelsAndSumsClamp) {
+    std::vector<int16_t> click = ReferenceDecode(FixturePath("click.ogg"));
+    MixerSoundPlayerImp* mono = Channel(0);
+    mono->SetSound(Adopt(NewWholeSound(FixturePath("click.ogg"))));
+    mono->Play();
+    std::vector<int16_t> got = Join(PlayOut(mono, 100));
+    ASSERT_EQ(got.size(), click.size() * 2);
+    for (size_t i = 0; i < click.size(); ++i) {
+        ASSERT_EQ(got[2 * i], click[i]);
+        ASSERT_EQ(got[2 * i + 1], click[i]);
+    }
+
+    std::vector<int16_t> ramp = ReferenceDecode(FixturePath("ramp.ogg"));
+    Channel(1)->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+    Channel(2)->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+    Channel(1)->Play();
+    Channel(2)->Play();
+    got = Join(PlayOut(nullptr, 0, 10));
+    int clamped = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        int const sum = std::clamp(2 * ramp[i], -32768, 32767);
+        ASSERT_EQ(got[i], sum);
+        clamped += sum != 2 * ramp[i];
+    }
+    EXPECT_GT(clamped, 0);
+}
+
+TEST_F(MixerTest, OutputLevelFollowsMasterVolumeAndSilence) {
+    manager->SetMasterVolume(51);
+    EXPECT_EQ(manager->GetMasterVolume(), 51);
+    Channel(0)->SetSound(Adopt(NewWholeSound(FixturePath("click.ogg"))));
+    Channel(0)->Play();
+    std::vector<CapturedBuffer> played = PlayOut(Channel(0), 100);
+    ASSERT_FALSE(played.empty());
+    EXPECT_FLOAT_EQ(played.front().volume, 51 / 255.0f);
+    // With nobody registered the buffers are silent; from the fourth the level is 0.
+    std::vector<CapturedBuffer> silent = PlayOut(nullptr, 0, 6);
+    for (CapturedBuffer const& b : silent) {
+        EXPECT_EQ(b.samples, std::vector<int16_t>(1152, 0));
+    }
+    EXPECT_EQ(queue->GetVolume(), 0.0f);
+    manager->SetMasterVolume(300);
+    EXPECT_EQ(manager->GetMasterVolume(), 255);
+    manager->SetMasterVolume(-5);
+    EXPECT_EQ(manager->GetMasterVolume(), 0);
+}
+
+TEST_F(MixerTest, PlayerRegistrationRules) {
+    Sound* a = Adopt(NewWholeSound(FixturePath("ramp.ogg")));
+    Sound* b = Adopt(NewWholeSound(FixturePath("ramp.ogg")));
+    Sound* c = Adopt(NewWholeSound(FixturePath("click.ogg")));
+    Channel(0)->SetSound(a);
+    Channel(1)->SetSound(a);
+    Channel(2)->SetSound(b);
+    Channel(3)->SetSound(c);
+    Channel(0)->Play();
+    Channel(1)->Play(); // same sound: marked playing but not mixed
+    EXPECT_TRUE(Channel(1)->IsPlaying());
+    EXPECT_EQ(phone->GetCount(), 1);
+    Channel(2)->Play();
+    Channel(3)->Play();
+    ASSERT_EQ(phone->GetCount(), 3);
+    Channel(2)->Stop();
+    EXPECT_EQ(phone->GetChannel(0), Channel(0));
+    EXPECT_EQ(phone->GetChannel(1), Channel(3));
+    // Pause keeps the place; a stopped whole sound starts from its beginning.
+    PlayOut(nullptr, 0, 2);
+    int const at = Channel(0)->GetTrackPositionInMS();
+    Channel(0)->Pause();
+    EXPECT_TRUE(Channel(0)->IsPaused());
+    Channel(0)->SetTrackPosition(0);
+    Channel(0)->Play();
+    EXPECT_EQ(Channel(0)->GetTrackPositionInMS(), 0); // set while paused
+    Channel(0)->SetTrackPosition(700);                // ignored while playing
+    EXPECT_EQ(Channel(0)->GetTrackPositionInMS(), 0);
+    EXPECT_GT(at, 0);
+    Channel(0)->Stop();
+    Channel(0)->Play();
+    EXPECT_EQ(Channel(0)->GetTrackPositionInMS(), 0);
+}
+
+TEST_F(MixerTest, MutedStreamKeepsTime) {
+    std::vector<int16_t> ref = ReferenceDecode(FixturePath("song.ogg"));
+    MixerSoundPlayerImp* player = Channel(0);
+    player->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+    player->Play();
+    PlayOut(nullptr, 0, 2);
+    player->mMuted = true;
+    std::vector<int16_t> silent = Join(PlayOut(nullptr, 0, 3));
+    EXPECT_EQ(silent, std::vector<int16_t>(silent.size(), 0));
+    player->mMuted = false;
+    std::vector<int16_t> after = Join(PlayOut(nullptr, 0, 1));
+    EXPECT_EQ(after, Slice(ref, 13 * 1152, 1152));
+}
+
+// The engine and session across the manager's transitions, step by step.
+TEST_F(MixerTest, TransitionsOfEngineAndSession) {
+    SetShellFirmwareVersion("2.2.1");
+    bool videoPlaying = true;
+    static int stops;
+    stops = 0;
+    IPhoneSoundManagerImp::SetVideoHooks({[] { return true; }, [] { ++stops; }});
+    Channel(0)->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+    Channel(0)->SetLooping(true);
+    Channel(0)->Play();
+
+    enum Action {
+        kSuspend,
+        kResume,
+        kMode1,
+        kMode0,
+        kInterruptBegin,
+        kInterruptEnd,
+        kHeadphonesOut,
+        kSpeakerOut,
+        kStopAll,
+        kPlay
+    };
+    struct Step {
+        Action action;
+        bool constructed;
+        bool sessionActive;
+        uint32_t category;
+        bool suspended;
+        bool playing;
+        int videoStops;
+    } const steps[] = {
+        {kSuspend, true, false, kAudioSessionCategoryAmbient, true, false, 0},
+        {kResume, true, true, kAudioSessionCategoryAmbient, false, true, 0},
+        {kMode1, true, true, kAudioSessionCategorySoloAmbient, false, true, 0},
+        {kSuspend, false, false, kAudioSessionCategorySoloAmbient, true, false, 0},
+        {kResume, true, true, kAudioSessionCategorySoloAmbient, false, true, 0},
+        {kMode0, true, true, kAudioSessionCategoryAmbient, false, true, 0},
+        {kInterruptBegin, false, true, kAudioSessionCategoryAmbient, true, true, 0},
+        {kInterruptEnd, true, true, kAudioSessionCategoryAmbient, false, true, 0},
+        {kHeadphonesOut, true, true, kAudioSessionCategoryAmbient, false, true, 1},
+        {kSpeakerOut, true, true, kAudioSessionCategoryAmbient, false, true, 1},
+        {kStopAll, true, true, kAudioSessionCategoryAmbient, false, false, 1},
+        {kPlay, true, true, kAudioSessionCategoryAmbient, false, true, 1},
+    };
+    int index = 0;
+    for (Step const& s : steps) {
+        switch (s.action) {
+        case kSuspend:
+            phone->Suspend();
+            break;
+        case kResume:
+            phone->Resume();
+            break;
+        case kMode1:
+            manager->SetMusicMode(SoundManager::kMusicModeOwn);
+            break;
+        case kMode0:
+            manager->SetMusicMode(SoundManager::kMusicModeOthers);
+            break;
+        case kInterruptBegin:
+            AudioSession::RaiseInterruption(kAudioSessionBeginInterruption);
+            break;
+        case kInterruptEnd:
+            AudioSession::RaiseInterruption(kAudioSessionEndInterruption);
+            break;
+        case kHeadphonesOut:
+            AudioSession::RaiseRouteChange("headphone", "Speaker");
+            break;
+        case kSpeakerOut:
+            AudioSession::RaiseRouteChange("Speaker", "Headphone");
+            break;
+        case kStopAll:
+            manager->StopAllSoundPlayers();
+            break;
+        case kPlay:
+            Channel(0)->Play();
+            break;
+        }
+        EXPECT_EQ(phone->GetEngine().IsConstructed(), s.constructed) << "step " << index;
+        EXPECT_EQ(AudioSession::IsActive(), s.sessionActive) << "step " << index;
+        EXPECT_EQ(AudioSession::GetCategory(), s.category) << "step " << index;
+        EXPECT_EQ(phone->IsSuspended(), s.suspended) << "step " << index;
+        EXPECT_EQ(Channel(0)->IsPlaying(), s.playing) << "step " << index;
+        EXPECT_EQ(stops, s.videoStops) << "step " << index;
+        if (s.constructed && !s.suspended) {
+            // A running queue mixes the stream again.
+            queue = WaitQueue();
+            ASSERT_NE(queue, nullptr) << "step " << index;
+            queue->TakeCaptured();
+            EXPECT_TRUE(queue->Pump()) << "step " << index;
+        }
+        ++index;
+    }
+    (void)videoPlaying;
+    IPhoneSoundManagerImp::SetVideoHooks({nullptr, nullptr});
+}
+
+TEST_F(MixerTest, InterruptionsActOnlyOnVersionTwo) {
+    SetShellFirmwareVersion("3.0");
+    AudioSession::RaiseInterruption(kAudioSessionBeginInterruption);
+    EXPECT_TRUE(phone->GetEngine().IsConstructed());
+    EXPECT_FALSE(phone->IsSuspended());
+}
+
+TEST_F(MixerTest, MusicModeWhileSuspendedIsOnlyRecorded) {
+    phone->Suspend();
+    manager->SetMusicMode(SoundManager::kMusicModeOwn);
+    EXPECT_EQ(manager->GetMusicMode(), SoundManager::kMusicModeOwn);
+    EXPECT_EQ(AudioSession::GetCategory(), kAudioSessionCategoryAmbient);
+    phone->Resume();
+    EXPECT_EQ(AudioSession::GetCategory(), kAudioSessionCategorySoloAmbient);
+    manager->SetMusicMode(SoundManager::kMusicModeOwn); // same mode: nothing
+    EXPECT_FALSE(phone->IsSuspended());
+}
+
+TEST_F(MixerTest, SuspendPausesAndResumeReplaysEveryPlayer) {
+    for (int i = 0; i < 5; ++i) {
+        Channel(i)->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+        Channel(i)->SetLooping(true);
+        Channel(i)->Play();
+    }
+    phone->Suspend();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Channel(i)->IsPaused());
+    }
+    EXPECT_EQ(phone->GetCount(), 0);
+    phone->Resume();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Channel(i)->IsPlaying());
+    }
+    EXPECT_EQ(phone->GetCount(), 5);
+}
+
+TEST(SoundEngineCommands, RingKeepsTheNewestThree) {
+    struct Case {
+        std::vector<uint32_t> posted;
+        std::vector<uint32_t> left;
+    } const cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0}},    {{1, 0}, {}},
+        {{1, 1, 0}, {1, 1, 0}},       {{0, 1, 1, 0}, {1, 1, 0}},
+        {{0, 1, 0, 1, 0}, {0, 1, 0}},
+    };
+    for (Case const& c : cases) {
+        SoundEngine engine;
+        for (uint32_t cmd : c.posted) {
+            engine.PostCommand(cmd);
+        }
+        uint32_t got[3] = {};
+        int const n = engine.GetCommands(got);
+        EXPECT_EQ(std::vector<uint32_t>(got, got + n), c.left);
+    }
+}
+
+TEST_F(MixerTest, EngineFailuresAreReportedAndRecovered) {
+    SoundEngine& engine = phone->GetEngine();
+    for (AudioCall call : {AudioCall::NewOutput, AudioCall::AddPropertyListener,
+                           AudioCall::AllocateBuffer, AudioCall::EnqueueBuffer}) {
+        engine.Release();
+        AudioOutput::SetFault(call);
+        EXPECT_FALSE(engine.Construct(manager)) << static_cast<int>(call);
+        EXPECT_FALSE(engine.IsConstructed());
+        EXPECT_TRUE(engine.Construct(manager)); // the next attempt works
+    }
+    AudioOutput::SetFault(AudioCall::Start);
+    engine.Release();
+    ASSERT_TRUE(engine.Construct(manager));
+    engine.Start();
+    ASSERT_TRUE(engine.WaitCommandsTaken(5000));
+    EXPECT_FALSE(engine.GetQueue()->IsRunning());
+    engine.Start();
+    EXPECT_TRUE(engine.GetQueue()->WaitRunning(5000));
+    // A failed enqueue in the callback loses that buffer; the rest go on.
+    queue = engine.GetQueue();
+    AudioOutput::SetFault(AudioCall::EnqueueBuffer);
+    EXPECT_TRUE(queue->Pump());
+    EXPECT_EQ(queue->GetQueuedCount(), 3);
+    AudioOutput::SetFault(AudioCall::Stop);
+    engine.Close(); // the stop fails: the queue stays
+    EXPECT_NE(engine.GetQueue(), nullptr);
+    engine.Close();
+    EXPECT_EQ(engine.GetQueue(), nullptr);
+}
+
+// Streams are made, played and destroyed while another thread mixes without pause.
+TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
+    std::vector<signed char> bytes = ReadAll(FixturePath("song.ogg"));
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        while (!done) {
+            if (!queue->Pump()) {
+                std::this_thread::yield();
+            }
+            if (queue->GetCapturedCount() > 64) {
+                queue->TakeCaptured();
+            }
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        auto* imp = new MixerOGGSoundImp;
+        auto* data = new signed char[bytes.size()];
+        std::copy(bytes.begin(), bytes.end(), data);
+        imp->GetDataBlob()->SetData(static_cast<int32_t>(bytes.size()), data);
+        imp->SetIsStreamed(true);
+        imp->SetIsFromFile(false);
+        imp->SetDataSource(new VnSoundDataSource(imp->GetDataBlob()));
+        imp->StreamLock();
+        auto* sound = new Sound;
+        sound->SetImplementation(imp);
+        MixerSoundPlayerImp* player = Channel(i % 4);
+        player->SetSound(sound);
+        player->SetLooping(i % 2 == 0);
+        player->Play();
+        if (i % 3 == 0) {
+            player->Stop();
+        }
+        if (i % 5 != 0) {
+            player->SetSound(nullptr);
+        }
+        delete sound; // on every fifth round while its player still plays it
+        if (i % 5 == 0) {
+            EXPECT_FALSE(player->IsPlaying());
+            player->SetSound(nullptr);
+        }
+    }
+    done = true;
+    mixer.join();
+}
+
+// A real device (SDL's disk driver when headless) and the real-rate sink.
+TEST(AudioDevice, PlaysOnDeviceAndOnSink) {
+    for (char const* driver : {"", "no-such-driver"}) {
+        std::string const saved =
+            std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+        if (*driver != 0) {
+            setenv("SDL_AUDIODRIVER", driver, 1);
+        }
+        AudioOutput::SetBackend(AudioBackend::Device);
+        SoundManager* manager = SoundManager::Get();
+        manager->GetPhoneManager()->Construct();
+        Sound sound;
+        sound.SetImplementation(NewWholeSound(FixturePath("ramp.ogg")));
+        MixerSoundPlayerImp* player = *manager->GetChannelSoundPlayer(0);
+        player->SetSound(&sound);
+        player->Play();
+        auto const start = std::chrono::steady_clock::now();
+        while (player->IsPlaying() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(player->IsPlaying()) << driver;
+        // One second of sound, mixed at most four buffers (105 ms) ahead of the output.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(850));
+        if (*driver != 0) {
+            EXPECT_TRUE(AudioOutput::LastDeviceFellBack());
+        }
+        player->SetSound(nullptr);
+        SoundManager::Destroy();
+        if (saved.empty()) {
+            unsetenv("SDL_AUDIODRIVER");
+        } else {
+            setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+        }
+    }
+    AudioOutput::SetBackend(AudioBackend::Capture);
+    SDL_Quit();
+}
+
+} // namespace
