@@ -1,0 +1,226 @@
+// A menu-like frame through the 2D renderer: a background rectangle and 300 bitmap sections
+// from 10 bitmaps (30 consecutive sections per bitmap, as a menu draws its atlas items),
+// clipped and batched by the GL display context on Mesa's software OpenGL ES 1.1.
+//
+// Render2D_Cpu times the renderer's own work on the CPU (clipping, batching and handing the
+// batches to GL, without waiting for the rasteriser); Render2D_Frame times the whole frame
+// until the pixels are finished. Both report their milliseconds beside the 15 ms budget of
+// one frame.
+
+#include <benchmark/benchmark.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "graphics/Bitmap.h"
+#include "graphics/GL.h"
+#include "graphics/GLDisplayContext.h"
+
+namespace {
+
+constexpr double kFrameBudgetMs = 15.0;
+constexpr int kBitmaps = 10;
+constexpr int kQuads = 300;
+
+// A headless 320 x 480 GL ES 1.1 surface on the software rasteriser.
+class Surface {
+public:
+    Surface() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+            eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay == nullptr) {
+            return;
+        }
+        mDisplay = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (mDisplay == EGL_NO_DISPLAY || eglInitialize(mDisplay, nullptr, nullptr) != EGL_TRUE) {
+            mDisplay = EGL_NO_DISPLAY;
+            return;
+        }
+        const EGLint config[] = {EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_ES_BIT,
+                                 EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_DEPTH_SIZE,
+                                 16,
+                                 EGL_NONE};
+        EGLConfig chosen = nullptr;
+        EGLint count = 0;
+        if (eglChooseConfig(mDisplay, config, &chosen, 1, &count) != EGL_TRUE || count < 1 ||
+            eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+            return;
+        }
+        const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+        mContext = eglCreateContext(mDisplay, chosen, EGL_NO_CONTEXT, contextAttributes);
+        const EGLint size[] = {EGL_WIDTH, 320, EGL_HEIGHT, 480, EGL_NONE};
+        mSurface = eglCreatePbufferSurface(mDisplay, chosen, size);
+        if (mContext == EGL_NO_CONTEXT || mSurface == EGL_NO_SURFACE ||
+            eglMakeCurrent(mDisplay, mSurface, mSurface, mContext) != EGL_TRUE) {
+            mContext = EGL_NO_CONTEXT;
+        }
+    }
+    ~Surface() {
+        if (mContext != EGL_NO_CONTEXT) {
+            eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroySurface(mDisplay, mSurface);
+            eglDestroyContext(mDisplay, mContext);
+        }
+    }
+    bool IsValid() const { return mContext != EGL_NO_CONTEXT; }
+
+private:
+    EGLDisplay mDisplay = EGL_NO_DISPLAY;
+    EGLContext mContext = EGL_NO_CONTEXT;
+    EGLSurface mSurface = EGL_NO_SURFACE;
+};
+
+// A 64 x 64 atlas with alpha, its texture made on first use.
+class AtlasBitmap : public Bitmap {
+public:
+    explicit AtlasBitmap(uint8_t shade) : mShade(shade) {
+        SetFlags(PixelFormat::RGBA8888);
+        mWidth = mTotalWidth = mHeight = mTotalHeight = 64;
+        mTextureWidth = mTextureHeight = 64;
+    }
+    ~AtlasBitmap() override {
+        if (mTexture > 0) {
+            const auto name = static_cast<GLuint>(mTexture);
+            gl::DeleteTextures(1, &name);
+        }
+    }
+    int32_t GetTextureObject() override {
+        if (mTexture < 0) {
+            std::vector<uint8_t> texels(64 * 64 * 4);
+            for (size_t i = 0; i < texels.size(); i += 4) {
+                texels[i] = mShade;
+                texels[i + 1] = static_cast<uint8_t>(i >> 6);
+                texels[i + 2] = static_cast<uint8_t>(255 - mShade);
+                texels[i + 3] = static_cast<uint8_t>(i % 7 == 0 ? 128 : 255);
+            }
+            GLuint name = 0;
+            gl::GenTextures(1, &name);
+            gl::BindTexture(GL_TEXTURE_2D, name);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           texels.data());
+            mTexture = static_cast<int32_t>(name);
+        }
+        return mTexture;
+    }
+    void UseDefaultParameters() override {
+        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::Enable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    void SetRGBToConstantColor(Color888) override {}
+    void SetRGBToBlack() override {}
+    void SetRGBToWhite() override {}
+    void SetSize(int16_t, int16_t) override {}
+    void Clone(const Bitmap&) override {}
+    void Duplicate(const Bitmap&) override {}
+    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
+    const Palette* GetPalette() const override { return nullptr; }
+    void SetPalette(const Palette*) override {}
+    bool GetMipmapLevels(int) override { return false; }
+
+private:
+    uint8_t mShade;
+};
+
+struct Scene {
+    Surface surface;
+    std::unique_ptr<GLDisplayContext> context;
+    std::vector<std::unique_ptr<AtlasBitmap>> bitmaps;
+
+    Scene() {
+        if (!surface.IsValid()) {
+            return;
+        }
+        context = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
+        context->InitializeGL();
+        for (int i = 0; i < kBitmaps; ++i) {
+            bitmaps.push_back(std::make_unique<AtlasBitmap>(static_cast<uint8_t>(25 * i)));
+        }
+    }
+
+    // One frame: background, then 30 sections of each bitmap in turn, some translucent
+    // and some mirrored, a few reaching past the screen edge.
+    void DrawFrame() {
+        GLDisplayContext& c = *context;
+        c.BeginScene();
+        c.DrawRectangle(0, 0, 320, 480, true, 20, 30, 40, 255);
+        for (int q = 0; q < kQuads; ++q) {
+            const AtlasBitmap& bitmap = *bitmaps[q / (kQuads / kBitmaps)];
+            const auto x = static_cast<int16_t>((q * 37) % 340 - 10);
+            const auto y = static_cast<int16_t>((q * 53) % 500 - 10);
+            const int opacity = q % 5 == 0 ? 200 : 255;
+            const int transform = q % 11 == 0 ? 2 : 0;
+            drawing::DrawBitmapSection(c, bitmap, x, y, static_cast<int16_t>((q % 4) * 16),
+                                       static_cast<int16_t>((q % 3) * 16), 24, 20,
+                                       (transform << 16) | opacity);
+        }
+        c.FlushRenderRequests2D();
+        c.EndScene();
+    }
+};
+
+// The time column gives the milliseconds per frame; these stand beside it.
+void Report(benchmark::State& state, double targetMs) {
+    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(gl::GetStats().draw),
+                                                      benchmark::Counter::kAvgIterations);
+    state.counters["target_ms"] = targetMs;
+    state.counters["budget_ms"] = kFrameBudgetMs;
+    state.counters["quads"] = kQuads;
+}
+
+void Render2D_Cpu(benchmark::State& state) {
+    Scene scene;
+    if (!scene.context) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    scene.DrawFrame();
+    gl::Finish();
+    gl::ResetStats();
+    for (auto _ : state) {
+        scene.DrawFrame();
+        // The rasteriser's work is not the renderer's: let it finish outside the timing.
+        state.PauseTiming();
+        gl::Finish();
+        state.ResumeTiming();
+    }
+    Report(state, 0.5);
+}
+BENCHMARK(Render2D_Cpu)->Unit(benchmark::kMillisecond);
+
+void Render2D_Frame(benchmark::State& state) {
+    Scene scene;
+    if (!scene.context) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    scene.DrawFrame();
+    gl::Finish();
+    gl::ResetStats();
+    for (auto _ : state) {
+        scene.DrawFrame();
+        gl::Finish();
+    }
+    Report(state, 5.0);
+}
+BENCHMARK(Render2D_Frame)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,176 @@
+// Text layout costs: wrapping a caption of 2,000 units (words of 2 to 9 letters) to a
+// 300-pixel line (target: under 200 us), and measuring and drawing a 40-character string
+// with a bitmap font read from package bytes. Every heap allocation in the process is
+// counted, so that measuring and drawing can be shown to allocate nothing.
+
+#include "framework/Array.h"
+#include "framework/MemoryStream.h"
+#include "framework/Package.h"
+#include "framework/String.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapMap.h"
+#include "graphics/DisplayContext.h"
+#include "graphics/Font.h"
+#include "graphics/Text.h"
+#include "tests/support/PackageWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+} // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// A context whose primitives do nothing: the cost measured is the font's own.
+class NullContext : public DisplayContext {
+public:
+    NullContext() : DisplayContext(VideoMode(320, 480, 16)) {
+        SetAbsoluteClippingRect(0, 0, 320, 480);
+    }
+    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
+    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
+    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
+                            const Color888&, int) override {}
+    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
+                      int) override {}
+    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
+    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
+    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
+                 int) override {}
+    void Clear(const Color888&) override {}
+    void ClearFullscreen(const Color888&) override {}
+    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int, int, int, int, int, int) override {
+        benchmark::DoNotOptimize(x);
+    }
+    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int, int, int, int, int, BmpTransform,
+                                   int16_t) override {
+        benchmark::DoNotOptimize(x);
+    }
+    int GetDisplayAPI() const override { return 0; }
+};
+
+// A font of the space and the letters a-z (advance 6, drawn 5), version 4 with a few pairs.
+std::vector<uint8_t> FontPackage() {
+    std::vector<BitmapMapElement> records;
+    records.push_back({0, 0, 2, 10, 0, 0, 4, 32});
+    for (int c = 'a'; c <= 'z'; ++c) {
+        records.push_back(
+            {static_cast<int16_t>((c - 'a') * 8), 0, 5, 10, 0, 0, 6, static_cast<int16_t>(c)});
+    }
+    const signed char header[17] = {4, 14, 2, 10, 0, 11};
+    PackageWriter w;
+    w.Entry().Inline(Font::kTypeId).Inline(VnBitmapFontBlob::kTypeId);
+    w.Inline(BitmapMapBlob::kTypeId, false)
+        .Int16(static_cast<int16_t>(records.size()))
+        .InPlace(records.data(), records.size() * sizeof(BitmapMapElement));
+    w.Int32(0).InPlace(header, sizeof(header));
+    const char pairs[][2] = {{'a', 'v'}, {'t', 'a'}, {'v', 'a'}};
+    w.Int16(3);
+    for (const auto& p : pairs) {
+        const int32_t record[2] = {(int32_t{p[0]} << 16) | p[1], -1};
+        w.Inline(VnKerningPair::kTypeId, false).InPlace(record, sizeof(record));
+    }
+    w.Inline(BitmapMap::kTypeId).OwnRef(2).Null();
+    w.Null().Null().Null();
+    return w.Finish();
+}
+
+struct LoadedFont {
+    std::vector<uint8_t> bytes = FontPackage();
+    MemoryStream stream{reinterpret_cast<signed char*>(bytes.data()),
+                        static_cast<int32_t>(bytes.size())};
+    Package package;
+    Font* font = nullptr;
+    LoadedFont() {
+        RegisterBitmapTypes();
+        RegisterFontTypes();
+        RegisterTextTypes();
+        package.SyncLoad(stream);
+        font = static_cast<Font*>(package.GetEntryPoint(0));
+        font->GetAtlas()->SetBitmap(new BitmapImplementor());
+    }
+    ~LoadedFont() { package.Unload(); }
+};
+
+std::u16string Words(int units) {
+    std::mt19937 random(11);
+    std::u16string text;
+    while (static_cast<int>(text.size()) < units) {
+        const int letters = 2 + static_cast<int>(random() % 8);
+        for (int i = 0; i < letters; ++i) {
+            text.push_back(static_cast<char16_t>('a' + random() % 26));
+        }
+        text.push_back(u' ');
+    }
+    text.resize(static_cast<size_t>(units));
+    return text;
+}
+
+void BM_Wrap2000Units(benchmark::State& state) {
+    LoadedFont loaded;
+    Text text;
+    text.SetRect(0, 0, 300, 14);
+    text.SetFont(loaded.font);
+    text.SetCaption(new String(Words(2000).c_str()), false);
+    Array<int32_t> records;
+    int32_t lines = 0;
+    for (auto _ : state) {
+        lines = text.WrapString(loaded.font, 300, records);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_Wrap2000Units)->Unit(benchmark::kMicrosecond);
+
+void BM_MeasureAndDrawString(benchmark::State& state) {
+    LoadedFont loaded;
+    NullContext context;
+    const String text(Words(40).c_str());
+    const long long before = gAllocations.load();
+    long long strings = 0;
+    for (auto _ : state) {
+        const int width = loaded.font->GetLineWidth(text, 0, -1, true, true);
+        loaded.font->GetBlob()->DrawString(*loaded.font->GetAtlas(), context, text, 0, 0, 0, -1,
+                                           255);
+        benchmark::DoNotOptimize(width);
+        ++strings;
+    }
+    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["strings"] = static_cast<double>(strings);
+}
+BENCHMARK(BM_MeasureAndDrawString);
+
+} // namespace

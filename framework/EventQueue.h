@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+// The OS event queue: every OS callback becomes a small fixed-size record posted here, and
+// the frame drains the queue at its start. Acceleration, pens and the keyboard-closed event
+// go straight to their framework managers; every other type goes to the installed handler
+// (the frame bridge of the phone layer). Suspend and quit requests are never queued: they
+// run at once inside AddEvent.
+enum IPhoneEventType : int32_t {
+    kEventAcceleration = 0,
+    kEventPenDown = 1,
+    kEventPenDrag = 2,
+    kEventPenUp = 3,
+    kEventOrientation = 4,
+    kEventSuspend = 5,
+    kEventResume = 6,
+    kEventVideoEnded = 7,
+    kEventKeyboardClosed = 8,
+    kEventSocialLogin = 9,
+    kEventSocialPermission = 10,
+    kEventMailFinished = 11,
+    kEventCrossPromo = 12,
+    kEventPushNotification = 13,
+    kEventQuitRequest = 14,
+    kEventLowMemory = 15,
+};
+
+struct IPhoneEvent {
+    int32_t type;
+    int32_t a;
+    int32_t b;
+};
+
+constexpr int kEventQueueCapacity = 100;
+
+// Receives the events the queue does not hand to a framework manager itself.
+class EventHandler {
+public:
+    virtual ~EventHandler() = default;
+    // A drained event of a type other than 0-3 and 8 (called without the queue's lock).
+    virtual void OnEvent(const IPhoneEvent& event) = 0;
+    // Type 5, at once.
+    virtual void OnSuspendEvent() = 0;
+    // Type 14, at once.
+    virtual void OnQuitRequest() = 0;
+};
+
+// Installs the handler (null removes it). Without one, the events it would receive are
+// dropped when drained, and suspend and quit requests do nothing.
+void SetEventHandler(EventHandler* handler);
+EventHandler* GetEventHandler();
+
+// Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full.
+int AddEvent(IPhoneEventType type, int32_t a, int32_t b);
+
+// Records a tilt reading; at most one acceleration event waits in the queue, and it
+// delivers the latest reading.
+void AddAccelerationEvent(float x, float y, float z);
+
+// Drains the queue, oldest first. An event posted while draining (by a dispatch or by
+// another thread) is appended and handled before this returns.
+void ProcessEvents();
+
+// How many events wait; empties the queue and the acceleration flag (tests, shutdown).
+int GetEventCount();
+void ClearEvents();
+
+// The packed position of a pen event: x << 16 | y, with x kept to int16 and y to 0..32767.
+int32_t PackPenEventPosition(int x, int y);
+void UnpackPenEventPosition(int32_t a, int16_t& x, int16_t& y);
+
+class VnAccelerometerIPhoneImp;
+// The back end that receives acceleration events (set by its constructor).
+void IPhone_SetAccelerometerListener(VnAccelerometerIPhoneImp* listener);
+VnAccelerometerIPhoneImp* IPhone_GetAccelerometerListener();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/Lang.h"
+
+// The game's languages and the current one. The game application creates one at
+// start-up; Get() answers that instance.
+class LanguageManager {
+public:
+    static constexpr int kLanguageCount = 5;
+
+    LanguageManager();
+    virtual ~LanguageManager();
+
+    static LanguageManager* Get();
+    static int GetLanguageCount() { return kLanguageCount; }
+
+    VnLang::Type GetLanguage() const { return mLanguage; }
+    // One of the five, exactly; anything else selects English.
+    void SetLanguage(VnLang::Type lang);
+    // The position in the table (0-4), -1 when the code is not one of the five.
+    int GetLanguageIndex(VnLang::Type lang) const;
+    // The code at a position; English outside 0-4.
+    VnLang::Type GetLanguageFromIndex(int32_t index) const;
+    VnLang::Type GetPreset() const { return mPreset; }
+    VnLang::Type QueryLanguage() const;
+
+private:
+    VnLang::Type mLanguage = VnLang::kEnglish;
+    VnLang::Type* mLanguages;
+    VnLang::Type mPreset = VnLang::kMenu;
+};

@@ -1,0 +1,230 @@
+#include "framework/PenManager.h"
+
+#include <algorithm>
+
+namespace {
+VnPenManager* gPenManager = nullptr;
+PenHost* gPenHost = nullptr;
+
+constexpr int kGrowthStep = 32;
+constexpr int kMaxCoordinate = 0x3FFF;
+} // namespace
+
+VnPenManager* VnPenManager::Get() {
+    if (gPenManager == nullptr) {
+        gPenManager = new VnPenManager();
+    }
+    return gPenManager;
+}
+
+VnPenManager* VnPenManager::Peek() {
+    return gPenManager;
+}
+
+void VnPenManager::Destroy() {
+    delete gPenManager;
+    gPenManager = nullptr;
+}
+
+void VnPenManager::SetHost(PenHost* host) {
+    gPenHost = host;
+}
+
+PenHost* VnPenManager::GetHost() {
+    return gPenHost;
+}
+
+VnPenManager::VnPenManager() {
+    mListeners.reserve(kGrowthStep);
+}
+
+VnPenManager::~VnPenManager() = default;
+
+int32_t VnPenManager::PackParam(int x, int y, int pen) {
+    x = std::clamp(x, 0, kMaxCoordinate);
+    y = std::clamp(y, 0, kMaxCoordinate);
+    return static_cast<int32_t>((static_cast<uint32_t>(x) << 18) | (static_cast<uint32_t>(y) << 4) |
+                                (static_cast<uint32_t>(pen) & 0xFu));
+}
+
+Component* VnPenManager::GetPenTarget(int pen) const {
+    return pen >= 0 && pen < kPenCount ? mTargets[pen] : nullptr;
+}
+
+bool VnPenManager::ToGame(int16_t x, int16_t y, int16_t& gx, int16_t& gy) const {
+    if (gPenHost == nullptr) {
+        return false;
+    }
+    const int w = gPenHost->GetRootWidth();
+    const int h = gPenHost->GetRootHeight();
+    int X = x;
+    int Y = y;
+    switch (gPenHost->GetGameOrientation()) {
+    case 4:
+        X = w - x;
+        Y = h - y;
+        break;
+    case 8:
+        X = w - y;
+        Y = x;
+        break;
+    case 2:
+        X = y;
+        Y = h - x;
+        break;
+    default:
+        break;
+    }
+    gx = static_cast<int16_t>(std::clamp(X, -32768, 32767));
+    gy = static_cast<int16_t>(std::clamp(Y, -32768, 32767));
+    return true;
+}
+
+void VnPenManager::Send(Component* to, Component* sender, int32_t id, int32_t param) {
+    if (gPenHost != nullptr) {
+        gPenHost->SendPenMsg(to, sender, id, param);
+    }
+}
+
+void VnPenManager::OnPenDown(int16_t x, int16_t y, signed char pen) {
+    if (!mActive || pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    int16_t gx = 0;
+    int16_t gy = 0;
+    if (!ToGame(x, y, gx, gy)) {
+        return;
+    }
+    mPositions[pen] = gx;
+    mPositions[kPenCount + pen] = gy;
+    Component* target = gPenHost->HitTest(gx, gy);
+    mTargets[pen] = target;
+    const int32_t param = PackParam(gx, gy, pen);
+    if (target != nullptr) {
+        Send(target, target, kPenDownMsg, param);
+    }
+    // A copy: a listener may remove itself while it is told.
+    const std::vector<Component*> listeners = mListeners;
+    for (Component* listener : listeners) {
+        Send(listener, target, kPenDownMsg, param);
+    }
+}
+
+void VnPenManager::OnPenDrag(int16_t x, int16_t y, signed char pen) {
+    if (!mActive || pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    int16_t gx = 0;
+    int16_t gy = 0;
+    if (!ToGame(x, y, gx, gy)) {
+        return;
+    }
+    if (gx == mPositions[pen] && gy == mPositions[kPenCount + pen]) {
+        return;
+    }
+    mPositions[pen] = gx;
+    mPositions[kPenCount + pen] = gy;
+    Component* now = gPenHost->HitTest(gx, gy);
+    const int32_t param = PackParam(gx, gy, pen);
+    if (now != mTargets[pen]) {
+        if (mTargets[pen] != nullptr) {
+            Send(mTargets[pen], mTargets[pen], kPenLeftMsg, param);
+        }
+        mTargets[pen] = now;
+    }
+    if (now != nullptr) {
+        Send(now, now, kPenDragMsg, param);
+    }
+    const std::vector<Component*> listeners = mListeners;
+    for (Component* listener : listeners) {
+        Send(listener, now, kPenDragMsg, param);
+    }
+}
+
+void VnPenManager::OnPenUp(int16_t x, int16_t y, signed char pen) {
+    if (!mActive || pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    int16_t gx = 0;
+    int16_t gy = 0;
+    if (!ToGame(x, y, gx, gy)) {
+        return;
+    }
+    const int32_t param = PackParam(gx, gy, pen);
+    Component* target = mTargets[pen];
+    if (target != nullptr) {
+        Send(target, target, kPenUpMsg, param);
+    }
+    const std::vector<Component*> listeners = mListeners;
+    for (Component* listener : listeners) {
+        Send(listener, target, kPenUpMsg, param);
+    }
+    mTargets[pen] = nullptr;
+}
+
+void VnPenManager::CancelAll() {
+    for (int pen = 0; pen < kPenCount; ++pen) {
+        const int32_t param = -16 + pen;
+        Component* target = mTargets[pen];
+        if (target != nullptr) {
+            Send(target, target, kPenCancelMsg, param);
+        }
+        const std::vector<Component*> listeners = mListeners;
+        for (Component* listener : listeners) {
+            Send(listener, target, kPenCancelMsg, param);
+        }
+        mTargets[pen] = nullptr;
+    }
+    std::fill(std::begin(mFreePens), std::end(mFreePens), uint8_t{1});
+}
+
+void VnPenManager::Deactivate() {
+    mActive = false;
+    CancelAll();
+}
+
+void VnPenManager::OnAppResumed() {
+    if (mActive) {
+        CancelAll();
+    }
+}
+
+void VnPenManager::AddListener(const Component* listener) {
+    if (mListeners.size() == mListeners.capacity()) {
+        mListeners.reserve(mListeners.capacity() + kGrowthStep);
+    }
+    mListeners.push_back(const_cast<Component*>(listener));
+}
+
+void VnPenManager::RemoveListener(const Component* listener) {
+    for (auto it = mListeners.rbegin(); it != mListeners.rend(); ++it) {
+        if (*it == listener) {
+            mListeners.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+int VnPenManager::RequestPenIndex() {
+    for (int pen = 0; pen < kPenCount; ++pen) {
+        if (mFreePens[pen] != 0) {
+            mFreePens[pen] = 0;
+            return pen;
+        }
+    }
+    return -1;
+}
+
+void VnPenManager::FreePenIndex(int pen) {
+    if (pen >= 0 && pen < kPenCount) {
+        mFreePens[pen] = 1;
+    }
+}
+
+int IPhone_RequestPenIndex() {
+    return VnPenManager::Get()->RequestPenIndex();
+}
+
+void IPhone_FreePenIndex(int pen) {
+    VnPenManager::Get()->FreePenIndex(pen);
+}

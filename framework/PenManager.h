@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Component;
+
+// What the pen manager needs of the user-interface tree: the root's size and game
+// orientation, the hit test and message delivery. The application side installs it;
+// components stay opaque here.
+class PenHost {
+public:
+    virtual ~PenHost() = default;
+    virtual int16_t GetRootWidth() const = 0;
+    virtual int16_t GetRootHeight() const = 0;
+    // The game orientation: 1 portrait, 2 quarter turn, 4 upside down, 8 three quarters.
+    virtual int GetGameOrientation() const = 0;
+    // The front-most component under the point in game coordinates, or null.
+    virtual Component* HitTest(int16_t x, int16_t y) = 0;
+    virtual void SendPenMsg(Component* to, Component* sender, int32_t id, int32_t param) = 0;
+};
+
+// Turns touches into pen messages. Each finger is a pen (index 0-4); the component under
+// the pen when it goes down stays its target for the whole stroke. Listeners receive
+// every pen message of every pen as well.
+class VnPenManager {
+public:
+    static constexpr int kPenCount = 5;
+    static constexpr int32_t kPenDownMsg = -117;
+    static constexpr int32_t kPenDragMsg = -116;
+    static constexpr int32_t kPenLeftMsg = -115;
+    static constexpr int32_t kPenUpMsg = -118;
+    static constexpr int32_t kPenCancelMsg = -114;
+
+    static VnPenManager* Get();
+    // The singleton when it exists; Destroy deletes it (application destruction).
+    static VnPenManager* Peek();
+    static void Destroy();
+
+    static void SetHost(PenHost* host);
+    static PenHost* GetHost();
+
+    virtual ~VnPenManager();
+
+    void Activate() { mActive = true; }
+    void Deactivate();
+    bool IsActive() const { return mActive; }
+
+    void AddListener(const Component* listener);
+    void RemoveListener(const Component* listener);
+
+    // Screen coordinates, from the event drain.
+    void OnPenDown(int16_t x, int16_t y, signed char pen);
+    void OnPenDrag(int16_t x, int16_t y, signed char pen);
+    void OnPenUp(int16_t x, int16_t y, signed char pen);
+    void OnAppResumed();
+
+    // The message parameter: x << 18 | y << 4 | pen, coordinates clamped to 0..16383.
+    static int32_t PackParam(int x, int y, int pen);
+    static int GetPenPositionX(int param) {
+        return static_cast<int>(static_cast<uint32_t>(param) >> 18);
+    }
+    static int GetPenPositionY(int param) { return (param >> 4) & 0x3FFF; }
+    static int GetPenIndex(int param) { return param & 0xF; }
+
+    Component* GetPenTarget(int pen) const;
+    int16_t GetPenX(int pen) const { return mPositions[pen]; }
+    int16_t GetPenY(int pen) const { return mPositions[kPenCount + pen]; }
+
+    // Pen indices for the touches of the GL view.
+    int RequestPenIndex();
+    void FreePenIndex(int pen);
+
+private:
+    VnPenManager();
+    bool ToGame(int16_t x, int16_t y, int16_t& gx, int16_t& gy) const;
+    void Send(Component* to, Component* sender, int32_t id, int32_t param);
+    void CancelAll();
+
+    int16_t mPositions[2 * kPenCount] = {};
+    bool mActive = false;
+    std::vector<Component*> mListeners;
+    Component* mTargets[kPenCount] = {};
+    uint8_t mFreePens[kPenCount] = {1, 1, 1, 1, 1};
+};
+
+int IPhone_RequestPenIndex();
+void IPhone_FreePenIndex(int pen);

@@ -1,0 +1,293 @@
+#include "framework/phone/FrameBridge.h"
+
+#include <unistd.h>
+
+#include "audio/PhoneSoundManager.h"
+#include "audio/SoundManager.h"
+#include "framework/Accelerometer.h"
+#include "framework/Application.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
+#include "framework/KeyManager.h"
+#include "framework/Lang.h"
+#include "framework/ObjectManager.h"
+#include "framework/PackageLoader.h"
+#include "framework/PenManager.h"
+#include "framework/Vibration.h"
+#include "framework/phone/PhoneHosts.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
+
+__attribute__((weak)) bool IPhoneMoreGames_IsActive() {
+    return false;
+}
+
+namespace {
+
+constexpr int16_t kScreenWidth = 320;
+constexpr int16_t kScreenHeight = 480;
+constexpr int16_t kScreenColorDepth = 16;
+
+ApplicationFactory gFactory = nullptr;
+DisplayManager* gDisplayManager = nullptr;
+SoundManager* gSoundManager = nullptr;
+int32_t gLastTime = 0;
+bool gSmoothOrientationChangedEvent = false;
+bool gInitialized = false;
+int64_t gRenderedFrames = 0;
+void (*gTerminateHook)() = nullptr;
+
+Application* App() {
+    return Application::GetInstance();
+}
+
+// Game orientation of an OS orientation (1-4), 0 for any other value.
+int GameOrientationOf(int32_t os) {
+    switch (os) {
+    case 1:
+        return Application::kPortrait;
+    case 2:
+        return Application::kUpsideDown;
+    case 3:
+        return Application::kQuarterTurn;
+    case 4:
+        return Application::kThreeQuarterTurn;
+    default:
+        return 0;
+    }
+}
+
+void SendToFocus(int32_t id, int32_t param) {
+    Application* app = App();
+    if (app != nullptr && app->GetCurrentFocus() != nullptr) {
+        app->GetCurrentFocus()->SendMsg(nullptr, id, param);
+    }
+}
+
+// The events the queue does not give to a framework manager itself.
+class FrameEventHandler : public EventHandler {
+public:
+    void OnEvent(const IPhoneEvent& event) override {
+        Application* app = App();
+        switch (event.type) {
+        case kEventOrientation: {
+            const int orientation = GameOrientationOf(event.a);
+            if (app == nullptr || orientation == 0) {
+                return;
+            }
+            const int width = static_cast<int>(static_cast<uint32_t>(event.b) >> 16);
+            const int height = event.b & 0xFFFF;
+            app->OnScreenSizeChangedFromOS(width, height, true);
+            app->SetGameOrientation(static_cast<Application::GameOrientation>(orientation),
+                                    gSmoothOrientationChangedEvent);
+            app->Invalidate();
+            gSmoothOrientationChangedEvent = true;
+            break;
+        }
+        case kEventResume:
+            gLastTime = GetTimeMs();
+            // A resume can arrive before the sound manager exists: the back end is skipped.
+            if (gSoundManager != nullptr && gSoundManager->GetPhoneManager() != nullptr) {
+                gSoundManager->GetPhoneManager()->Resume();
+            }
+            if (app != nullptr) {
+                app->FocusGained();
+            }
+            break;
+        case kEventVideoEnded:
+            SendToFocus(FrameworkMsg::kVideoEnded, -1);
+            break;
+        case kEventSocialLogin:
+            if (event.a == 1) {
+                usleep(1000000);
+            }
+            SendToFocus(FrameworkMsg::kSocialLoginFinished, event.a);
+            break;
+        case kEventSocialPermission:
+            SendToFocus(FrameworkMsg::kSocialPermissionFinished, event.a);
+            break;
+        case kEventMailFinished:
+            SendToFocus(FrameworkMsg::kMailFinished, event.a);
+            break;
+        case kEventCrossPromo:
+            SendToFocus(FrameworkMsg::kCrossPromoEvent, event.a);
+            break;
+        case kEventPushNotification:
+            if (app != nullptr) {
+                static constexpr int32_t kCodes[] = {1, 0, 2, 3};
+                if (event.a >= 0 && event.a <= 3) {
+                    app->SendMsg(nullptr, FrameworkMsg::kPushNotification, kCodes[event.a]);
+                }
+            }
+            break;
+        case kEventLowMemory:
+            if (app != nullptr) {
+                app->OnLowMemoryWarning();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void OnSuspendEvent() override {
+        if (gSoundManager != nullptr) {
+            gSoundManager->StopAllSoundPlayers();
+            if (gSoundManager->GetPhoneManager() != nullptr) {
+                gSoundManager->GetPhoneManager()->Suspend();
+            }
+        }
+        if (VibrationManager* vibration = VibrationManager::Peek()) {
+            vibration->Stop();
+        }
+        if (Application* app = App()) {
+            app->FocusLost();
+        }
+    }
+
+    void OnQuitRequest() override {
+        if (Application* app = App()) {
+            app->SendQuitRequestMsg();
+        }
+    }
+};
+
+FrameEventHandler gHandler;
+
+// Registers the handler before any event can be posted (launch events come early).
+[[maybe_unused]] const bool gHandlerInstalled = [] {
+    SetEventHandler(&gHandler);
+    return true;
+}();
+
+} // namespace
+
+void SetApplicationFactory(ApplicationFactory factory) {
+    gFactory = factory;
+}
+
+bool InitializeFrameworkApplication(Presenter* presenter) {
+    if (gInitialized) {
+        return true;
+    }
+    SetEventHandler(&gHandler);
+    auto* display = new DisplayManager(presenter);
+    VideoMode mode(kScreenWidth, kScreenHeight, kScreenColorDepth);
+    if (mode.width > mode.height) {
+        std::swap(mode.width, mode.height);
+    }
+    DisplayManager::SetInstance(display);
+    if (!display->Initialize(mode, mode, false)) {
+        DisplayManager::SetInstance(nullptr);
+        delete display;
+        return false;
+    }
+    gDisplayManager = display;
+
+    gSoundManager = SoundManager::Get();
+    if (gSoundManager != nullptr && gSoundManager->GetPhoneManager() != nullptr) {
+        gSoundManager->GetPhoneManager()->Construct();
+    }
+
+    InstallPhoneHosts(gDisplayManager, gSoundManager);
+    VnLang::SetPropertyReader(&Application::GetPropertyValue);
+    if (gFactory != nullptr) {
+        gFactory();
+    }
+    gLastTime = GetTimeMs();
+    gInitialized = true;
+    return true;
+}
+
+bool IsFrameworkInitialized() {
+    return gInitialized;
+}
+
+void IPhone_Iteration() {
+    ProcessEvents();
+    Application* app = App();
+    if (app != nullptr && !app->IsSuspended()) {
+        Iteration();
+    }
+}
+
+void Iteration() {
+    Application* app = App();
+    if (app == nullptr) {
+        return;
+    }
+    const int32_t now = GetTimeMs();
+    const int32_t elapsed = now - gLastTime;
+    app->Iteration(now, elapsed);
+    if (!IPhoneMoreGames_IsActive() && app->IsRedrawNeeded() && gDisplayManager != nullptr) {
+        gDisplayManager->RenderApplication();
+        ++gRenderedFrames;
+    }
+    if (PackageLoader* loader = PackageLoader::GetInstance()) {
+        loader->LoadQueuedPackages();
+    }
+    gLastTime = now;
+}
+
+void TerminateFrameworkApplication() {
+    if (Application* app = App()) {
+        app->SaveGame();
+        // A running vibration is registered in the application's time tree, which would
+        // release it with the tree: it leaves the tree first.
+        if (VibrationManager* vibration = VibrationManager::Peek()) {
+            vibration->Stop();
+        }
+        SafeRelease(app);
+    }
+    UninstallPhoneHosts();
+    if (gDisplayManager != nullptr) {
+        DisplayManager::SetInstance(nullptr);
+        delete gDisplayManager;
+        gDisplayManager = nullptr;
+    }
+    if (gSoundManager != nullptr) {
+        SoundManager::Destroy();
+        gSoundManager = nullptr;
+    }
+    gInitialized = false;
+    gSmoothOrientationChangedEvent = false;
+}
+
+void OnExitEvent() {
+    TerminateFrameworkApplication();
+    if (gTerminateHook != nullptr) {
+        gTerminateHook();
+    }
+}
+
+void SetTerminateHook(void (*hook)()) {
+    gTerminateHook = hook;
+}
+
+void IPhone_KeyboardEntry(unsigned char ch) {
+    const Key::Type key = VnKeyManager::AsciiToVantorKey(ch);
+    if (Application* app = App()) {
+        app->OnKeyFromOS(key, false);
+        app->OnKeyFromOS(key, true);
+    }
+}
+
+int IPhone_GetNbTouchSupported() {
+    return SpecConstants::GetNbTouchDetected();
+}
+
+DisplayManager* GetFrameDisplayManager() {
+    return gDisplayManager;
+}
+
+SoundManager* GetFrameSoundManager() {
+    return gSoundManager;
+}
+
+int32_t GetLastFrameTime() {
+    return gLastTime;
+}
+
+int64_t GetRenderedFrameCount() {
+    return gRenderedFrames;
+}

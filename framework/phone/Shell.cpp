@@ -1,0 +1,546 @@
+#include "framework/phone/Shell.h"
+
+#include <SDL2/SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "framework/Application.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
+#include "framework/FileStream.h"
+#include "framework/String.h"
+#include "framework/phone/FrameBridge.h"
+#include "framework/phone/FramePacer.h"
+#include "framework/phone/GLSurface.h"
+#include "framework/phone/PhoneApp.h"
+#include "framework/phone/TouchView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 480;
+constexpr std::chrono::microseconds kFramePeriod(15000);
+constexpr int64_t kMouseTouchId = -1;
+
+std::atomic<bool> gTerminationSignal{false};
+
+GLSurface* gSurface = nullptr;
+std::string gScreenshotPath;
+
+void OnTerminationSignal(int) {
+    gTerminationSignal = true;
+}
+
+// The end of the process on the quit path: the screenshot of the last frame, then the
+// surface and SDL go.
+void TerminateProcess() {
+    int code = 0;
+    if (gSurface != nullptr) {
+        if (!gScreenshotPath.empty()) {
+            std::vector<uint8_t> pixels = gSurface->GetLastFrame();
+            if (pixels.empty()) {
+                gSurface->PrepareBuffers();
+                pixels = gSurface->ReadPixels();
+            }
+            if (!WritePng(gScreenshotPath, pixels, gSurface->GetSurfaceWidth(),
+                          gSurface->GetSurfaceHeight())) {
+                std::fprintf(stderr, "tarnwick: cannot write the screenshot %s\n",
+                             gScreenshotPath.c_str());
+                code = 1;
+            }
+        }
+        gSurface->Destroy();
+    }
+    SDL_Quit();
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+std::string FolderOf(const char* programPath) {
+    std::error_code error;
+    fs::path program = fs::canonical("/proc/self/exe", error);
+    if (error) {
+        program = fs::absolute(programPath != nullptr ? programPath : ".", error);
+    }
+    return program.parent_path().string();
+}
+
+std::string DefaultDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg) + "/tarnwick";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != 0) {
+        return std::string(home) + "/.local/share/tarnwick";
+    }
+    return "./tarnwick-data";
+}
+
+bool WantsHeadless(const ShellOptions& options) {
+    if (options.headless) {
+        return true;
+    }
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 == nullptr || x11[0] == 0) && (wayland == nullptr || wayland[0] == 0);
+}
+
+bool ParseInt(const std::string& text, int64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != 0) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == 0 && std::isfinite(value);
+}
+
+// The running shell's input side, shared by OS events and script steps.
+class Input {
+public:
+    void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
+        mTouches.OnTouch(id, phase, x, y);
+    }
+    // A character typed on the keyboard; return also closes the keyboard.
+    void Type(unsigned char ch) {
+        IPhone_KeyboardEntry(ch);
+        if (ch == 13) {
+            AddEvent(kEventKeyboardClosed, 0, 0);
+        }
+    }
+    void Key(int32_t code, bool released) {
+        if (Application* app = Application::GetInstance()) {
+            app->OnKeyFromOS(code, released);
+        }
+    }
+    void Tilt(bool tilted) { GetTiltSource().SetTilted(tilted); }
+    void ResetTouches() { mTouches.Reset(); }
+
+private:
+    TouchView mTouches;
+};
+
+bool ApplyStep(const ScriptStep& step, Input& input) {
+    auto number = [&](size_t i, float fallback) {
+        float v = fallback;
+        if (i < step.args.size()) {
+            ParseFloat(step.args[i], v);
+        }
+        return v;
+    };
+    const std::string& a = step.action;
+    if (a == "down" || a == "move" || a == "up") {
+        const TouchView::Phase phase = a == "down"   ? TouchView::kBegan
+                                       : a == "move" ? TouchView::kMoved
+                                                     : TouchView::kEnded;
+        input.Touch(static_cast<int64_t>(number(2, 0.0f)), phase, number(0, 0.0f), number(1, 0.0f));
+    } else if (a == "key") {
+        const std::string& k = step.args[0];
+        if (k == "return") {
+            input.Type(13);
+        } else if (k == "backspace") {
+            input.Type(8);
+        } else if (k == "space") {
+            input.Type(' ');
+        } else if (k == "up" || k == "down" || k == "left" || k == "right") {
+            const int32_t code = k == "up" ? 1 : k == "down" ? 2 : k == "left" ? 3 : 4;
+            input.Key(code, false);
+            input.Key(code, true);
+        } else {
+            input.Type(static_cast<unsigned char>(k[0]));
+        }
+    } else if (a == "text") {
+        for (const std::string& word : step.args) {
+            for (char ch : word) {
+                input.Type(static_cast<unsigned char>(ch));
+            }
+        }
+    } else if (a == "tilt" || a == "untilt") {
+        input.Tilt(a == "tilt");
+    } else if (a == "suspend") {
+        // The script's clock keeps running so that a later step can resume; the frames
+        // in between are skipped by the suspended application.
+        AddEvent(kEventSuspend, 0, 0);
+    } else if (a == "resume") {
+        AddEvent(kEventResume, 0, 0);
+    } else if (a == "quit") {
+        AddEvent(kEventQuitRequest, 0, 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    steps.clear();
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            line.resize(hash);
+        }
+        std::istringstream words(line);
+        std::string frame;
+        ScriptStep step;
+        if (!(words >> frame)) {
+            continue; // blank line
+        }
+        words >> step.action;
+        for (std::string word; words >> word;) {
+            step.args.push_back(word);
+        }
+        const std::string& a = step.action;
+        size_t wanted = 0;
+        bool known = true;
+        if (a == "down" || a == "move" || a == "up") {
+            wanted = 2;
+        } else if (a == "key" || a == "text") {
+            wanted = 1;
+        } else if (a != "tilt" && a != "untilt" && a != "suspend" && a != "resume" && a != "quit") {
+            known = false;
+        }
+        bool numbersOk = true;
+        if (wanted == 2) {
+            for (size_t i = 0; i < step.args.size() && i < 3; ++i) {
+                float v = 0.0f;
+                numbersOk = numbersOk && ParseFloat(step.args[i], v);
+            }
+        }
+        if (!ParseInt(frame, step.frame) || step.frame < 0 || !known || step.args.size() < wanted ||
+            !numbersOk) {
+            error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        steps.push_back(step);
+    }
+    return true;
+}
+
+const char* ShellUsage() {
+    return "usage: tarnwick [--bundle DIR] [--data DIR] [--frames N] [--script FILE]\n"
+           "                [--screenshot FILE.png] [--headless]\n"
+           "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
+           "  --data DIR         the data folder (default: $XDG_DATA_HOME/tarnwick)\n"
+           "  --frames N         send the quit request after N frames\n"
+           "  --script FILE      scripted input, one step per line: <frame> <action> <args>\n"
+           "                     down|move|up X Y [FINGER], key CHAR|return|backspace|space|\n"
+           "                     up|down|left|right, text WORD, tilt, untilt, suspend,\n"
+           "                     resume, quit\n"
+           "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
+           "  --headless         render off screen even when a display exists\n";
+}
+
+bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--bundle") {
+            if (!value(options.bundleFolder)) {
+                return false;
+            }
+        } else if (arg == "--data") {
+            if (!value(options.dataFolder)) {
+                return false;
+            }
+        } else if (arg == "--script") {
+            if (!value(options.scriptPath)) {
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshotPath)) {
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!value(text)) {
+                return false;
+            }
+            if (!ParseInt(text, options.frameCount) || options.frameCount < 0) {
+                error = "--frames needs a count of 0 or more";
+                return false;
+            }
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            error = ShellUsage();
+            return false;
+        } else {
+            error = "unknown argument " + arg + "\n" + ShellUsage();
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunShell(const ShellOptions& options, const char* programPath) {
+    // Folders, each ending in "/".
+    const std::string bundle =
+        !options.bundleFolder.empty() ? options.bundleFolder : FolderOf(programPath) + "/bundle";
+    const std::string data = !options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder();
+    if (!IPhoneApp_CreateDirectory(data.c_str())) {
+        std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
+        return 1;
+    }
+    IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
+    Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
+    IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
+    IPhoneApp_InitDeviceStrings();
+
+    std::vector<ScriptStep> script;
+    if (!options.scriptPath.empty()) {
+        std::ifstream file(options.scriptPath);
+        if (!file) {
+            std::fprintf(stderr, "tarnwick: cannot read the script %s\n",
+                         options.scriptPath.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        if (!ParseScript(text.str(), script, error)) {
+            std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    // Termination signals become the quit request on the next tick.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    static GLSurface surface;
+    gSurface = &surface;
+    gScreenshotPath = options.screenshotPath;
+    surface.SetKeepLastFrame(!options.screenshotPath.empty());
+    bool created = false;
+    if (!WantsHeadless(options) && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        created = surface.CreateWindow("Tarnwick", kScreenWidth, kScreenHeight);
+        if (!created) {
+            std::fprintf(stderr, "tarnwick: %s; running headless\n", surface.Error().c_str());
+            surface.Destroy();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    if (!created) {
+        SDL_Init(SDL_INIT_EVENTS);
+        if (!surface.CreateHeadless(kScreenWidth, kScreenHeight)) {
+            std::fprintf(stderr, "tarnwick: %s\n", surface.Error().c_str());
+            surface.Destroy();
+            SDL_Quit();
+            return 1;
+        }
+    }
+    if (surface.GetWindow() != nullptr) {
+        SDL_StopTextInput(); // the keyboard shows when the game asks for it
+    }
+
+    // The first draw of the view builds the framework.
+    surface.PrepareBuffers();
+    surface.ClearVideoBuffers();
+    SetTerminateHook(&TerminateProcess);
+    if (!InitializeFrameworkApplication(&surface)) {
+        std::fprintf(stderr, "tarnwick: the display cannot be initialised\n");
+        surface.Destroy();
+        SDL_Quit();
+        return 1;
+    }
+    // Became active: the timer starts and the resume event follows; then the orientation.
+    AddEvent(kEventOrientation, 1, (kScreenWidth << 16) | kScreenHeight);
+    AddEvent(kEventResume, 0, 0);
+
+    Input input;
+    bool active = true;
+    bool quitSent = false;
+    int64_t frame = 0;
+    size_t nextStep = 0;
+    using Clock = FramePacer::Clock;
+    FramePacer pacer(kFramePeriod);
+    pacer.Start(Clock::now());
+
+    for (;;) {
+        // Wait for the next deadline, handling OS events meanwhile.
+        SDL_Event event;
+        for (;;) {
+            const auto now = Clock::now();
+            if (active && pacer.IsDue(now)) {
+                break;
+            }
+            const Clock::time_point deadline = pacer.GetDeadline();
+            const auto remaining =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            const bool got =
+                surface.GetWindow() != nullptr
+                    ? SDL_WaitEventTimeout(
+                          &event,
+                          active ? static_cast<int>(std::max<int64_t>(remaining, 1)) : 100) != 0
+                    : SDL_PollEvent(&event) != 0;
+            if (gTerminationSignal.exchange(false)) {
+                AddEvent(kEventQuitRequest, 0, 0);
+            }
+            if (!got) {
+                if (surface.GetWindow() == nullptr) {
+                    if (active) {
+                        std::this_thread::sleep_until(pacer.GetDeadline());
+                    } else {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                }
+                continue;
+            }
+            const int w = std::max(1, surface.GetSurfaceWidth());
+            const int h = std::max(1, surface.GetSurfaceHeight());
+            int windowW = w;
+            int windowH = h;
+            if (surface.GetWindow() != nullptr) {
+                SDL_GetWindowSize(surface.GetWindow(), &windowW, &windowH);
+            }
+            const float sx = static_cast<float>(kScreenWidth) / std::max(1, windowW);
+            const float sy = static_cast<float>(kScreenHeight) / std::max(1, windowH);
+            switch (event.type) {
+            case SDL_QUIT:
+                AddEvent(kEventQuitRequest, 0, 0);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
+                    active = false;
+                    input.ResetTouches();
+                    AddEvent(kEventSuspend, 0, 0);
+                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
+                    active = true;
+                    pacer.Start(Clock::now());
+                    AddEvent(kEventResume, 0, 0);
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (Application* app = Application::GetInstance()) {
+                        app->Invalidate();
+                    }
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    input.Touch(kMouseTouchId,
+                                event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan
+                                                                  : TouchView::kEnded,
+                                event.button.x * sx, event.button.y * sy);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
+                    event.motion.which != SDL_TOUCH_MOUSEID) {
+                    input.Touch(kMouseTouchId, TouchView::kMoved, event.motion.x * sx,
+                                event.motion.y * sy);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                input.Touch(static_cast<int64_t>(event.tfinger.fingerId),
+                            event.type == SDL_FINGERDOWN     ? TouchView::kBegan
+                            : event.type == SDL_FINGERMOTION ? TouchView::kMoved
+                                                             : TouchView::kEnded,
+                            event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight);
+                break;
+            case SDL_TEXTINPUT: {
+                // The first character, when it is Latin-1 (the keyboard's 8-bit entry).
+                const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
+                unsigned ch = text[0];
+                if (ch >= 0xC0 && ch < 0xC4 && (text[1] & 0xC0) == 0x80) {
+                    ch = ((ch & 0x1F) << 6) | (text[1] & 0x3F);
+                }
+                if (ch >= 0x20 && ch <= 0xFF) {
+                    input.Type(static_cast<unsigned char>(ch));
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool released = event.type == SDL_KEYUP;
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+                    input.Tilt(!released);
+                } else if (event.key.repeat != 0) {
+                    break;
+                } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
+                           key == SDLK_RIGHT) {
+                    input.Key(key == SDLK_UP     ? 1
+                              : key == SDLK_DOWN ? 2
+                              : key == SDLK_LEFT ? 3
+                                                 : 4,
+                              released);
+                } else if (!released && IPhoneApp_IsKeyboardEnabled() &&
+                           (key == SDLK_BACKSPACE || key == SDLK_RETURN)) {
+                    input.Type(key == SDLK_BACKSPACE ? 8 : 13);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+
+        // One tick.
+        while (nextStep < script.size() && script[nextStep].frame <= frame) {
+            ApplyStep(script[nextStep++], input);
+        }
+        GetTiltSource().Tick(GetTimeMs());
+        IPhone_Iteration();
+        ++frame;
+        if (options.frameCount >= 0 && frame >= options.frameCount && !quitSent) {
+            quitSent = true;
+            AddEvent(kEventQuitRequest, 0, 0);
+            // The quit path ends the process; an application that declines stops here.
+            std::fprintf(stderr, "tarnwick: the application declined the quit request\n");
+            gScreenshotPath.clear();
+            surface.Destroy();
+            SDL_Quit();
+            return 3;
+        }
+        pacer.OnTicked(Clock::now());
+    }
+}

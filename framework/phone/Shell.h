@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The program's shell on this machine: folders and device strings, the GL surface (a
+// window, or headless), the 15 ms frame on monotonic deadlines, OS input turned into
+// events, and the automation flags (frame count, script of touches and keys, screenshot).
+struct ShellOptions {
+    std::string bundleFolder; // empty: "bundle" beside the program
+    std::string dataFolder;   // empty: $XDG_DATA_HOME/tarnwick (or ~/.local/share/tarnwick)
+    int64_t frameCount = -1;  // frames before the quit request; -1 runs until closed
+    std::string scriptPath;
+    std::string screenshotPath;
+    bool headless = false;
+};
+
+// A scripted input: at frame `frame`, an action with its arguments.
+struct ScriptStep {
+    int64_t frame = 0;
+    std::string action; // down, move, up, tap, key, text, tilt, untilt, suspend, resume, quit
+    std::vector<std::string> args;
+};
+
+// Parses the script: one step per line ("<frame> <action> <args...>"), '#' starts a
+// comment. False with a message naming the line on the first bad line.
+bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+
+// Parses the command line; false with a message (or the usage text) when it is wrong.
+bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error);
+const char* ShellUsage();
+
+// Runs the program: returns the process exit code when start-up fails; on the normal quit
+// path the process ends inside the quit request with code 0.
+int RunShell(const ShellOptions& options, const char* programPath);

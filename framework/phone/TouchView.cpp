@@ -1,0 +1,83 @@
+#include "framework/phone/TouchView.h"
+
+#include <cmath>
+
+#include "framework/EventQueue.h"
+#include "framework/PenManager.h"
+
+int TouchView::FindSlot(int64_t touchId) const {
+    for (int i = 0; i < kSlots; ++i) {
+        if (mUsed[i] && mTouches[i] == touchId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y) {
+    int pen = FindSlot(touchId);
+    if (pen < 0) {
+        if (phase != kBegan) {
+            return -1;
+        }
+        pen = IPhone_RequestPenIndex();
+        if (pen < 0 || pen >= kSlots) {
+            return -1;
+        }
+    }
+    // Truncation toward zero, kept inside the packed range.
+    const float fx = std::isfinite(x) ? std::fmax(-32768.0f, std::fmin(x, 32767.0f)) : 0.0f;
+    const float fy = std::isfinite(y) ? std::fmax(0.0f, std::fmin(y, 32767.0f)) : 0.0f;
+    AddEvent(static_cast<IPhoneEventType>(phase),
+             PackPenEventPosition(static_cast<int>(fx), static_cast<int>(fy)), pen);
+    if (phase == kBegan) {
+        mTouches[pen] = touchId;
+        mUsed[pen] = true;
+    } else if (phase == kEnded) {
+        IPhone_FreePenIndex(pen);
+        mUsed[pen] = false;
+    }
+    return pen;
+}
+
+void TouchView::Reset() {
+    for (bool& used : mUsed) {
+        used = false;
+    }
+}
+
+void TiltSource::SetRate(float hz) {
+    if (hz > 0.0f && std::isfinite(hz)) {
+        mRate = hz;
+    }
+}
+
+int TiltSource::Tick(int32_t nowMs) {
+    if (!mEnabled) {
+        mStarted = false;
+        return 0;
+    }
+    const double interval = 1000.0 / mRate;
+    if (!mStarted) {
+        mStarted = true;
+        mNextReading = nowMs;
+    }
+    if (nowMs < mNextReading) {
+        return 0;
+    }
+    // One reading per due interval; a long stall posts one, not a burst.
+    while (mNextReading <= nowMs) {
+        mNextReading += interval;
+    }
+    if (mTilted) {
+        AddAccelerationEvent(0.0f, 0.0f, -1.0f);
+    } else {
+        AddAccelerationEvent(0.0f, -1.0f, 0.0f);
+    }
+    return 1;
+}
+
+TiltSource& GetTiltSource() {
+    static TiltSource source;
+    return source;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+// The touch side of the GL view: gives each OS touch a stable pen index for its whole
+// stroke and posts pen events. A touch that begins while every pen is in use gets no pen,
+// and its moves and end are ignored.
+class TouchView {
+public:
+    enum Phase { kBegan = 1, kMoved = 2, kEnded = 3 };
+    static constexpr int kSlots = 5;
+
+    // A touch (by the OS's id) at view coordinates (truncated; a negative y becomes 0).
+    // Cancelled touches end like ended ones. Returns the pen index, or -1 when ignored.
+    int OnTouch(int64_t touchId, Phase phase, float x, float y);
+    // Forgets every touch (their pens are freed by the pen manager's cancel).
+    void Reset();
+
+private:
+    int FindSlot(int64_t touchId) const;
+
+    int64_t mTouches[kSlots] = {};
+    bool mUsed[kSlots] = {};
+};
+
+// Acceleration readings at the rate the accelerometer asks for, from the tilt key (and
+// nothing else on a desktop): at rest the device lies upright, (0, -1, 0); tilted, its top
+// comes towards the player, (0, 0, -1).
+class TiltSource {
+public:
+    void SetEnabled(bool enabled) { mEnabled = enabled; }
+    bool IsEnabled() const { return mEnabled; }
+    void SetRate(float hz);
+    float GetRate() const { return mRate; }
+    void SetTilted(bool tilted) { mTilted = tilted; }
+    bool IsTilted() const { return mTilted; }
+    // Posts the readings due by nowMs; returns how many were posted.
+    int Tick(int32_t nowMs);
+
+private:
+    bool mEnabled = false;
+    bool mTilted = false;
+    bool mStarted = false;
+    float mRate = 10.0f;
+    double mNextReading = 0.0;
+};
+
+TiltSource& GetTiltSource();

@@ -1,0 +1,4 @@
+#pragma once
+
+// IndexedSprite is declared with its base class.
+#include "graphics/Sprite.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/RenderPass.h"
+
+class GLWindowImp;
+
+// The queue of mesh render requests of one frame. Camera windows fill it while the scene
+// graph draws; a flush sorts the requests by appearance and draws them in passes through
+// the render state. Slots are reused from frame to frame, so a steady scene queues
+// without allocating.
+class MeshQueue {
+public:
+    MeshQueue();
+    MeshQueue(MeshQueue const&) = delete;
+    MeshQueue& operator=(MeshQueue const&) = delete;
+
+    // The next free slot (fields left from an earlier frame; the caller sets them all).
+    MeshRenderRequest* EnqueueMeshRenderRequest();
+    int GetCount() const { return mCount; }
+    MeshRenderRequest const& GetRequest(int i) const { return *mOrder[i]; }
+    // Drops the queued requests without drawing them.
+    void Clear() { mCount = 0; }
+
+    // Orders the queued requests by appearance (stable: equal appearances keep queue order).
+    void Sort();
+    // Sorts and draws every queued request, then empties the queue. The window (when
+    // given) loads its projection and viewport first and lights lightable meshes.
+    void Flush(GLWindowImp* window);
+
+    // The render state (texture units as the device reports them, set on first flush).
+    RenderStateImp& GetRenderState() { return mRenderState; }
+    // Forces the number of texture units (a device with fewer units draws more passes).
+    void SetTextureUnitsCount(int count) { mRenderState.SetTextureUnitsCount(count); }
+
+    static bool MeshRenderRequestCompare(MeshRenderRequest const* a, MeshRenderRequest const* b) {
+        return a->CompareTo(*b) < 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<MeshRenderRequest>> mSlots;
+    std::vector<MeshRenderRequest*> mOrder;
+    int mCount = 0;
+    RenderStateImp mRenderState;
+};

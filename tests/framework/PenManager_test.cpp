@@ -1,0 +1,225 @@
+#include "framework/PenManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/Application.h"
+#include "framework/EventQueue.h"
+#include "framework/phone/PhoneHosts.h"
+#include "framework/phone/TouchView.h"
+#include "graphics/Component.h"
+#include "graphics/Messages.h"
+
+namespace {
+
+struct Received {
+    const Component* to;
+    const Component* sender;
+    int32_t id;
+    int32_t param;
+};
+
+std::vector<Received> gLog;
+
+class Probe : public Component {
+public:
+    Probe(Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h) {
+        SetRect(x, y, w, h);
+        SetPassThrough(false);
+        SetViewport(&parent);
+    }
+    void OnDraw(DisplayContext&) const override {}
+    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
+        gLog.push_back({this, sender, id, param});
+        return 1;
+    }
+};
+
+class TestApp : public Application {
+public:
+    void OnLowMemoryWarning() override {}
+};
+
+class PenManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog.clear();
+        ClearEvents();
+        InstallPhoneHosts(nullptr, nullptr);
+        app = new TestApp();
+        a = new Probe(*app, 0, 0, 100, 100);
+        b = new Probe(*app, 100, 0, 100, 100);
+        pens = VnPenManager::Get();
+        pens->Activate();
+    }
+    void TearDown() override {
+        delete app; // releases the probes and the managers
+        UninstallPhoneHosts();
+        ClearEvents();
+    }
+
+    TestApp* app = nullptr;
+    Probe* a = nullptr;
+    Probe* b = nullptr;
+    VnPenManager* pens = nullptr;
+};
+
+TEST_F(PenManagerTest, TouchReachesTheComponentUnderItWithThePackedParameter) {
+    pens->OnPenDown(10, 20, 3);
+    ASSERT_EQ(1u, gLog.size());
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(a, gLog[0].sender);
+    EXPECT_EQ(FrameworkMsg::kPenDown, gLog[0].id);
+    EXPECT_EQ((10 << 18) | (20 << 4) | 3, gLog[0].param);
+}
+
+TEST_F(PenManagerTest, OrientationMappings) {
+    struct Case {
+        Application::GameOrientation orientation;
+        int16_t x, y;
+        int wantX, wantY;
+    };
+    // The application is 320 x 480.
+    const Case cases[] = {
+        {Application::kPortrait, 100, 50, 100, 50},
+        {Application::kQuarterTurn, 100, 50, 50, 380},
+        {Application::kUpsideDown, 100, 50, 220, 430},
+        {Application::kThreeQuarterTurn, 100, 50, 270, 100},
+    };
+    for (const Case& c : cases) {
+        app->SetGameOrientation(c.orientation, false);
+        gLog.clear();
+        VnPenManager::Get()->AddListener(a);
+        pens->OnPenDown(c.x, c.y, 0);
+        pens->OnPenUp(c.x, c.y, 0);
+        VnPenManager::Get()->RemoveListener(a);
+        ASSERT_FALSE(gLog.empty());
+        const Received& last = gLog.back(); // the listener's copy of the pen-up
+        EXPECT_EQ(c.wantX, VnPenManager::GetPenPositionX(last.param)) << c.orientation;
+        EXPECT_EQ(c.wantY, VnPenManager::GetPenPositionY(last.param)) << c.orientation;
+    }
+}
+
+TEST_F(PenManagerTest, DragOntoAnotherComponentMovesTheTarget) {
+    pens->OnPenDown(50, 50, 0);
+    pens->OnPenDrag(50, 50, 0); // no movement: nothing
+    pens->OnPenDrag(150, 50, 0);
+    pens->OnPenUp(150, 50, 0);
+    ASSERT_EQ(4u, gLog.size());
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(FrameworkMsg::kPenDown, gLog[0].id);
+    EXPECT_EQ(a, gLog[1].to);
+    EXPECT_EQ(FrameworkMsg::kPenLeft, gLog[1].id);
+    EXPECT_EQ(b, gLog[2].to);
+    EXPECT_EQ(FrameworkMsg::kPenDrag, gLog[2].id);
+    EXPECT_EQ(b, gLog[3].to);
+    EXPECT_EQ(FrameworkMsg::kPenUp, gLog[3].id);
+}
+
+TEST_F(PenManagerTest, TheTargetKeepsThePenForTheWholeStroke) {
+    pens->OnPenDown(50, 50, 1);
+    pens->OnPenDrag(60, 60, 1);
+    pens->OnPenDrag(70, 70, 1);
+    pens->OnPenUp(70, 70, 1);
+    for (const Received& r : gLog) {
+        EXPECT_EQ(a, r.to);
+    }
+    EXPECT_EQ(nullptr, pens->GetPenTarget(1));
+}
+
+TEST_F(PenManagerTest, ListenersHearEveryPenWithTheTargetAsSender) {
+    pens->AddListener(b);
+    pens->OnPenDown(10, 10, 0);
+    pens->OnPenDown(250, 400, 1); // no component there
+    ASSERT_EQ(3u, gLog.size());
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(b, gLog[1].to);
+    EXPECT_EQ(a, gLog[1].sender);
+    EXPECT_EQ(b, gLog[2].to);
+    EXPECT_EQ(nullptr, gLog[2].sender);
+}
+
+TEST_F(PenManagerTest, DeactivateCancelsEveryHeldPenAndIgnoresLaterEvents) {
+    pens->OnPenDown(10, 10, 0);
+    pens->OnPenDown(150, 10, 1);
+    gLog.clear();
+    pens->Deactivate();
+    ASSERT_EQ(2u, gLog.size());
+    EXPECT_EQ(FrameworkMsg::kPenCancelled, gLog[0].id);
+    EXPECT_EQ(-16, gLog[0].param);
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(-15, gLog[1].param);
+    EXPECT_EQ(b, gLog[1].to);
+    EXPECT_EQ(16383, VnPenManager::GetPenPositionX(-15));
+    gLog.clear();
+    pens->OnPenUp(10, 10, 0);
+    EXPECT_TRUE(gLog.empty());
+    pens->Activate();
+    pens->OnPenDown(10, 10, 0);
+    EXPECT_EQ(1u, gLog.size());
+}
+
+TEST_F(PenManagerTest, CoordinatesOutsideThePackedRangeAreClamped) {
+    EXPECT_EQ(static_cast<int32_t>((16383u << 18) | (0u << 4) | 2u),
+              VnPenManager::PackParam(40000, -7, 2));
+    app->SetGameOrientation(Application::kUpsideDown, false);
+    pens->AddListener(a);
+    pens->OnPenDown(400, 500, 0); // off the screen: game (-80, -20)
+    ASSERT_FALSE(gLog.empty());
+    EXPECT_EQ(0, VnPenManager::GetPenPositionX(gLog.back().param));
+    EXPECT_EQ(0, VnPenManager::GetPenPositionY(gLog.back().param));
+}
+
+TEST_F(PenManagerTest, RemoveListenerTakesTheNewestMatch) {
+    pens->AddListener(a);
+    pens->AddListener(b);
+    pens->AddListener(a);
+    pens->RemoveListener(a);
+    pens->RemoveListener(app); // not listed: ignored
+    pens->OnPenDown(300, 470, 0);
+    ASSERT_EQ(2u, gLog.size());
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(b, gLog[1].to);
+}
+
+TEST_F(PenManagerTest, SixFingersGetFivePensAndTheSixthIsIgnored) {
+    TouchView view;
+    for (int finger = 0; finger < 6; ++finger) {
+        const int pen = view.OnTouch(100 + finger, TouchView::kBegan, 10.0f + finger, 20.0f);
+        EXPECT_EQ(finger < 5 ? finger : -1, pen);
+    }
+    EXPECT_EQ(-1, view.OnTouch(105, TouchView::kMoved, 30.0f, 30.0f));
+    EXPECT_EQ(-1, view.OnTouch(105, TouchView::kEnded, 30.0f, 30.0f));
+    EXPECT_EQ(5, GetEventCount());
+    ProcessEvents();
+    ASSERT_EQ(5u, gLog.size());
+    for (int pen = 0; pen < 5; ++pen) {
+        EXPECT_EQ(FrameworkMsg::kPenDown, gLog[pen].id);
+        EXPECT_EQ(pen, VnPenManager::GetPenIndex(gLog[pen].param));
+        EXPECT_EQ(10 + pen, VnPenManager::GetPenPositionX(gLog[pen].param));
+    }
+    // A finger that ends frees its pen for the next touch.
+    EXPECT_EQ(2, view.OnTouch(102, TouchView::kEnded, 12.0f, 20.0f));
+    EXPECT_EQ(2, view.OnTouch(200, TouchView::kBegan, 50.0f, 50.0f));
+}
+
+TEST_F(PenManagerTest, NegativeYFromTheViewArrivesAsZero) {
+    TouchView view;
+    view.OnTouch(1, TouchView::kBegan, 300.9f, -4.0f);
+    ProcessEvents();
+    EXPECT_EQ(300, pens->GetPenX(0));
+    EXPECT_EQ(0, pens->GetPenY(0));
+}
+
+TEST_F(PenManagerTest, ResumeCancelsHeldPensAndStaysActive) {
+    pens->OnPenDown(10, 10, 0);
+    gLog.clear();
+    app->FocusLost();
+    app->FocusGained();
+    ASSERT_EQ(1u, gLog.size());
+    EXPECT_EQ(FrameworkMsg::kPenCancelled, gLog[0].id);
+    EXPECT_TRUE(pens->IsActive());
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "graphics/DisplayManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/Application.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Component.h"
+#include "graphics/GL.h"
+#include "graphics/GLDisplayContext.h"
+#include "graphics/Presenter.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+using Rgba = test::GLContext::Rgba;
+
+// Presents into the test's GL context: counts the swaps and keeps the frame shown at each.
+class ReadBackPresenter : public Presenter {
+public:
+    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
+    void Present() override {
+        ++swaps;
+        frame = mContext.ReadPixels();
+    }
+    int GetSurfaceWidth() const override { return mContext.Width(); }
+    int GetSurfaceHeight() const override { return mContext.Height(); }
+
+    int swaps = 0;
+    std::vector<Rgba> frame;
+
+private:
+    test::GLContext& mContext;
+};
+
+// A one-colour opaque bitmap with its own texture.
+class SolidBitmap : public Bitmap {
+public:
+    SolidBitmap(Rgba colour) : mColour(colour) {
+        SetFlags(PixelFormat::RGBA8888);
+        mWidth = mTotalWidth = mHeight = mTotalHeight = 8;
+        mTextureWidth = mTextureHeight = 8;
+    }
+    ~SolidBitmap() override {
+        if (mTexture > 0) {
+            const auto name = static_cast<GLuint>(mTexture);
+            gl::DeleteTextures(1, &name);
+        }
+    }
+    int32_t GetTextureObject() override {
+        if (mTexture < 0) {
+            std::vector<Rgba> texels(64, mColour);
+            GLuint name = 0;
+            gl::GenTextures(1, &name);
+            gl::BindTexture(GL_TEXTURE_2D, name);
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           texels.data());
+            mTexture = static_cast<int32_t>(name);
+        }
+        return mTexture;
+    }
+    void UseDefaultParameters() override {
+        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    void SetRGBToConstantColor(Color888) override {}
+    void SetRGBToBlack() override {}
+    void SetRGBToWhite() override {}
+    void SetSize(int16_t, int16_t) override {}
+    void Clone(const Bitmap&) override {}
+    void Duplicate(const Bitmap&) override {}
+    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
+    const Palette* GetPalette() const override { return nullptr; }
+    void SetPalette(const Palette*) override {}
+    bool GetMipmapLevels(int) override { return false; }
+    // What a bitmap does once its pixels are loaded.
+    void FinishLoading() { DrawOnLoad(); }
+
+private:
+    Rgba mColour;
+};
+
+struct TestApp : Application {
+    void OnLowMemoryWarning() override {}
+};
+
+// A filled box, or the bitmap stretched over the box when there is one.
+struct Box : Component {
+    Color888 colour;
+    const Bitmap* bitmap = nullptr;
+    void OnDraw(DisplayContext& context) const override {
+        if (bitmap != nullptr) {
+            context.DrawAbsoluteBitmapSection(*bitmap, context.GetOriginX() + GetLeft(),
+                                              context.GetOriginY() + GetTop(), 0, 0, GetWidth(),
+                                              GetHeight(), DisplayContext::kNoTransform, 255);
+        } else {
+            context.DrawRectangle(GetLeft(), GetTop(), GetWidth(), GetHeight(), true, colour.red,
+                                  colour.green, colour.blue, 255);
+        }
+    }
+};
+
+Box* AddBox(Viewport& parent, int x, int y, int w, int h, Color888 colour,
+            const Bitmap* bitmap = nullptr) {
+    auto* box = new Box;
+    box->colour = colour;
+    box->bitmap = bitmap;
+    box->SetRect(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                 static_cast<int16_t>(h));
+    box->SetViewport(&parent);
+    return box;
+}
+
+bool Near(Rgba a, Rgba b) {
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+}
+
+class DisplayManagerTest : public test::GLTest {};
+
+TEST_F(DisplayManagerTest, RendersTheTreeBackMostFirstAndSwapsOncePerRenderedFrame) {
+    ReadBackPresenter presenter(Context());
+    DisplayManager manager(&presenter);
+    DisplayManager::SetInstance(&manager);
+    const VideoMode phone(320, 480, 16);
+    ASSERT_TRUE(manager.Initialize(phone, phone, false));
+    EXPECT_EQ(DisplayManager::GetVideoModeRectProxy(), VnRect(0, 0, 320, 480));
+    EXPECT_EQ(DisplayManager::GetMainDisplayContext(), manager.GetContext());
+
+    TestApp app;
+    app.SetRect(0, 0, 320, 480);
+    SolidBitmap blue(Rgba{0, 0, 255, 255});
+    AddBox(app, 0, 0, 320, 480, Color888{0, 0, 0});
+    AddBox(app, 10, 10, 100, 100, Color888{255, 0, 0});
+    AddBox(app, 60, 60, 100, 100, Color888{0, 255, 0});
+    // The last child only queues a quad: it shows because the batch is flushed before the
+    // buffer swap.
+    AddBox(app, 200, 200, 8, 8, Color888{}, &blue);
+
+    app.RequestRedraw();
+    manager.RenderApplication();
+    EXPECT_EQ(presenter.swaps, 1);
+    EXPECT_FALSE(app.IsRedrawNeeded());
+    ASSERT_EQ(presenter.frame.size(), 320u * 480u);
+    auto at = [&](int x, int y) { return presenter.frame[static_cast<size_t>(y) * 320 + x]; };
+    EXPECT_TRUE(Near(at(30, 30), Rgba{254, 0, 0, 255}));
+    EXPECT_TRUE(Near(at(80, 80), Rgba{0, 254, 0, 255})); // drawn later, on top
+    EXPECT_TRUE(Near(at(203, 203), Rgba{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(at(300, 20), Rgba{0, 0, 0, 255}));
+
+    for (int frame = 0; frame < 2; ++frame) {
+        manager.RenderApplication();
+    }
+    EXPECT_EQ(presenter.swaps, 3);
+
+    // A change of screen size reorients the same context; the device mode stays.
+    DisplayContext* context = manager.GetContext();
+    ASSERT_TRUE(manager.Initialize(manager.GetDeviceMode(), VideoMode(480, 320, 16), false));
+    EXPECT_EQ(manager.GetContext(), context);
+    EXPECT_EQ(manager.GetVideoMode(), VideoMode(480, 320, 16));
+    EXPECT_EQ(manager.GetVideoModeRect(), VnRect(0, 0, 480, 320));
+    EXPECT_EQ(manager.GetDeviceMode(), phone);
+    EXPECT_TRUE(context->ApplicationIsLandscape());
+    auto* gl = dynamic_cast<GLDisplayContext*>(context);
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->GetProjectionState(), GLDisplayContext::kNotSetUp);
+    manager.ChangeVideoModeSize(320, 480);
+    EXPECT_EQ(manager.GetContext(), context);
+    EXPECT_EQ(manager.GetVideoModeRect(), VnRect(0, 0, 320, 480));
+    EXPECT_EQ(presenter.swaps, 3);
+
+    // A freshly loaded bitmap is drawn once at (0, 0) on the main context.
+    SolidBitmap loaded(Rgba{255, 255, 0, 255});
+    loaded.FinishLoading();
+    EXPECT_EQ(gl->GetBatchBitmap(), &loaded);
+    EXPECT_EQ(gl->GetBatchQuadCount(), 1);
+    EXPECT_FLOAT_EQ(gl->GetBatchVertices(0)[0], 0.0f);
+    EXPECT_FLOAT_EQ(gl->GetBatchVertices(0)[4], 8.0f);
+
+    DisplayManager::SetInstance(nullptr);
+}
+
+TEST(DisplayManager, WithoutContextAnswersEmpty) {
+    DisplayManager manager;
+    EXPECT_EQ(manager.GetContext(), nullptr);
+    EXPECT_EQ(manager.GetVideoModeRect(), VnRect());
+    EXPECT_EQ(DisplayManager::GetInstance(), nullptr);
+    EXPECT_EQ(DisplayManager::GetMainDisplayContext(), nullptr);
+    manager.RenderApplication(); // nothing to draw with, nothing happens
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "framework/phone/FrameBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "audio/SoundManager.h"
+#include "framework/Application.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
+#include "framework/GlobalTime.h"
+#include "framework/TimeSystem.h"
+#include "framework/phone/GLSurface.h"
+#include "graphics/DisplayContext.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+std::vector<int32_t> gElapsed;
+
+// Records each tick's elapsed time; owned by the time tree.
+class ElapsedRecorder : public TimeControlled {
+public:
+    void OnTime(int32_t, int32_t elapsed) override { gElapsed.push_back(elapsed); }
+};
+
+class BridgeApp : public Application {
+public:
+    BridgeApp() { (new ElapsedRecorder())->RegisterInGlobalTime(); }
+    ~BridgeApp() override {
+        gLog.push_back(std::string("destroyed, display ") +
+                       (DisplayManager::GetInstance() != nullptr ? "alive" : "gone") + ", sound " +
+                       (SoundManager::Peek() != nullptr ? "alive" : "gone"));
+    }
+    void OnDraw(DisplayContext& context) const override {
+        context.ClearFullscreen(Color888{0x80, 0x40, 0x20});
+    }
+    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
+        if (id == FrameworkMsg::kQuitRequest) {
+            gLog.push_back("quit request");
+            return 1;
+        }
+        return Application::OnMsg(sender, id, param);
+    }
+    void SaveGame() override { gLog.push_back("save"); }
+    void OnLowMemoryWarning() override { gLog.push_back("low memory"); }
+};
+
+Application* NewBridgeApp() {
+    return new BridgeApp();
+}
+
+class FrameBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "disk", 0);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 0);
+        gLog.clear();
+        gElapsed.clear();
+        ClearEvents();
+        ASSERT_TRUE(surface.CreateHeadless(320, 480)) << surface.Error();
+        surface.SetKeepLastFrame(true);
+        SetApplicationFactory(&NewBridgeApp);
+        ASSERT_TRUE(InitializeFrameworkApplication(&surface));
+        ASSERT_NE(nullptr, Application::GetInstance());
+    }
+    void TearDown() override {
+        TerminateFrameworkApplication();
+        SetApplicationFactory(nullptr);
+        ClearEvents();
+    }
+
+    ManualTimeSource clock{1000};
+    GLSurface surface;
+};
+
+TEST_F(FrameBridgeTest, FramesRenderAndPresentOnlyWhenSomethingWasInvalidated) {
+    IPhone_Iteration(); // the first frame draws the whole tree
+    EXPECT_EQ(1, surface.GetPresentCount());
+    const std::vector<uint8_t>& pixels = surface.GetLastFrame();
+    ASSERT_EQ(320u * 480u * 4u, pixels.size());
+    EXPECT_EQ(0x80, pixels[0]);
+    EXPECT_EQ(0x40, pixels[1]);
+    EXPECT_EQ(0x20, pixels[2]);
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(15);
+        IPhone_Iteration();
+    }
+    EXPECT_EQ(1, surface.GetPresentCount()); // nothing changed: nothing drawn
+    Application::GetInstance()->Invalidate();
+    clock.Advance(15);
+    IPhone_Iteration();
+    EXPECT_EQ(2, surface.GetPresentCount());
+}
+
+TEST_F(FrameBridgeTest, ResumeResetsTheElapsedTime) {
+    IPhone_Iteration();
+    clock.Advance(15);
+    IPhone_Iteration();
+    AddEvent(kEventSuspend, 0, 0);
+    EXPECT_TRUE(Application::GetInstance()->IsSuspended());
+    clock.Advance(60000);
+    IPhone_Iteration(); // suspended: no frame
+    const size_t before = gElapsed.size();
+    AddEvent(kEventResume, 0, 0);
+    IPhone_Iteration();
+    ASSERT_EQ(before + 1, gElapsed.size());
+    EXPECT_EQ(0, gElapsed.back());
+    clock.Advance(15);
+    IPhone_Iteration();
+    EXPECT_EQ(15, gElapsed.back());
+}
+
+TEST_F(FrameBridgeTest, QuitRequestRunsAtOnceAndIsNeverQueued) {
+    EXPECT_EQ(0, AddEvent(kEventQuitRequest, 0, 0));
+    ASSERT_EQ(1u, gLog.size());
+    EXPECT_EQ("quit request", gLog[0]);
+    EXPECT_EQ(0, GetEventCount());
+}
+
+TEST_F(FrameBridgeTest, OrientationAndLowMemoryReachTheApplication) {
+    AddEvent(kEventOrientation, 2, (320 << 16) | 480);
+    AddEvent(kEventOrientation, 5, (320 << 16) | 480); // face up: nothing
+    AddEvent(kEventLowMemory, 0, 0);
+    IPhone_Iteration();
+    EXPECT_EQ(Application::kUpsideDown, Application::GetInstance()->GetCurrentGameOrientation());
+    ASSERT_EQ(1u, gLog.size());
+    EXPECT_EQ("low memory", gLog[0]);
+}
+
+TEST_F(FrameBridgeTest, TerminationSavesThenDestroysApplicationDisplayAndSound) {
+    TerminateFrameworkApplication();
+    ASSERT_EQ(2u, gLog.size());
+    EXPECT_EQ("save", gLog[0]);
+    EXPECT_EQ("destroyed, display alive, sound alive", gLog[1]);
+    EXPECT_EQ(nullptr, Application::GetInstance());
+    EXPECT_EQ(nullptr, DisplayManager::GetInstance());
+    EXPECT_EQ(nullptr, SoundManager::Peek());
+    EXPECT_EQ(nullptr, GetFrameDisplayManager());
+    EXPECT_FALSE(IsFrameworkInitialized());
+}
+
+TEST(FrameBridgeBeforeStart, EventsBeforeTheFrameworkExistAreHandledSafely) {
+    ClearEvents();
+    ASSERT_EQ(nullptr, Application::GetInstance());
+    AddEvent(kEventResume, 0, 0);      // no sound manager yet: its back end is skipped
+    AddEvent(kEventOrientation, 1, 0); // no application: dropped
+    AddEvent(kEventLowMemory, 0, 0);
+    AddEvent(kEventPenDown, PackPenEventPosition(10, 10), 0);
+    EXPECT_EQ(0, AddEvent(kEventQuitRequest, 0, 0));
+    EXPECT_EQ(0, AddEvent(kEventSuspend, 0, 0));
+    IPhone_Iteration();
+    EXPECT_EQ(0, GetEventCount());
+}
+
+} // namespace

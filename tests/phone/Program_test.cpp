@@ -1,0 +1,147 @@
+// Runs the real program headless: the frame count ends it through the quit path, the
+// screenshot shows the clear colour, and a scripted tap reaches a component.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/phone/Shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun RunProgram(const std::string& arguments) {
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+                                            "SDL_DISKAUDIOFILE=/dev/null '") +
+                                TARNWICK_PROGRAM + "' " + arguments + " 2>/dev/null";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool ReadPng(const std::string& path, Image& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tarnwick_program_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(::getpid()));
+        fs::create_directories(folder / "bundle");
+        std::ofstream(folder / "bundle" / "config.txt") << "Force-Locale en\n";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Folders() const {
+        return "--bundle '" + (folder / "bundle").string() + "' --data '" +
+               (folder / "data").string() + "'";
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
+    const fs::path shot = folder / "shot.png";
+    const ProgramRun run =
+        RunProgram(Folders() + " --headless --frames 8 --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_TRUE(fs::is_directory(folder / "data"));
+    Image image;
+    ASSERT_TRUE(ReadPng(shot.string(), image));
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(480, image.height);
+    // The empty screen in the default application's clear colour, everywhere.
+    for (size_t i = 0; i < image.rgba.size(); i += 4 * 997) {
+        ASSERT_EQ(0x20, image.rgba[i]) << "pixel " << i / 4;
+        ASSERT_EQ(0x40, image.rgba[i + 1]) << "pixel " << i / 4;
+        ASSERT_EQ(0x80, image.rgba[i + 2]) << "pixel " << i / 4;
+    }
+}
+
+TEST_F(ProgramTest, ScriptedTapReachesAComponentAsPenMessages) {
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << "# a tap and a drag of two fingers\n"
+                             "2 down 100 200\n"
+                             "3 up 100 200\n"
+                             "4 down 30 40 7\n"
+                             "5 move 35 45 7\n"
+                             "6 up 35 45 7\n"
+                             "7 key a\n";
+    const ProgramRun run = RunProgram(Folders() + " --headless --log-input --frames 10 --script '" +
+                                      script.string() + "'");
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ("pen -117 x=100 y=200 index=0 self=1\n"
+              "pen -118 x=100 y=200 index=0 self=1\n"
+              "pen -117 x=30 y=40 index=0 self=1\n"
+              "pen -116 x=35 y=45 index=0 self=1\n"
+              "pen -118 x=35 y=45 index=0 self=1\n"
+              "key -120 code=29\n"
+              "key -121 code=29\n",
+              run.output);
+}
+
+TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
+    EXPECT_EQ(2, RunProgram("--frames -3").exitCode);
+    EXPECT_EQ(2, RunProgram("--unknown").exitCode);
+    const fs::path script = folder / "bad.txt";
+    std::ofstream(script) << "1 down 10\n";
+    EXPECT_EQ(2, RunProgram(Folders() + " --headless --frames 2 --script '" + script.string() + "'")
+                     .exitCode);
+}
+
+TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScript("0 down 1 2\n\n  # note\n5 key return # comment\n9 tilt\n", steps, error));
+    ASSERT_EQ(3u, steps.size());
+    EXPECT_EQ(5, steps[1].frame);
+    EXPECT_EQ("key", steps[1].action);
+    EXPECT_EQ("return", steps[1].args[0]);
+    EXPECT_FALSE(ParseScript("1 tap 3 4\n", steps, error));
+    EXPECT_NE(std::string::npos, error.find("line 1"));
+    EXPECT_FALSE(ParseScript("0 up 1 2\nx down 1 2\n", steps, error));
+    EXPECT_NE(std::string::npos, error.find("line 2"));
+    EXPECT_FALSE(ParseScript("3 down 1e999 2\n", steps, error));
+}
+
+} // namespace
