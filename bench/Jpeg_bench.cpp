@@ -1,0 +1,118 @@
+// Decoding a 50x50 colour JPEG from memory into an RGB565 bitmap, against libjpeg used
+// directly (its own memory source, RGB rows converted into a newly allocated RGB565 block,
+// as every decode makes a new image).
+// Target: within 10% of the direct decode; the ratio is printed as a counter.
+#include "framework/ObjectManager.h"
+#include "graphics/Bitmap.h"
+#include "graphics/JpegDecoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const std::vector<unsigned char>& Jpeg50() {
+    static const std::vector<unsigned char> bytes = [] {
+        jpeg_compress_struct c;
+        jpeg_error_mgr e;
+        c.err = jpeg_std_error(&e);
+        jpeg_create_compress(&c);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&c, &out, &size);
+        c.image_width = 50;
+        c.image_height = 50;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, 85, TRUE);
+        jpeg_start_compress(&c, TRUE);
+        std::vector<unsigned char> row(50 * 3);
+        while (c.next_scanline < c.image_height) {
+            for (int x = 0; x < 50; ++x) {
+                row[x * 3] = static_cast<unsigned char>(x * 5);
+                row[x * 3 + 1] = static_cast<unsigned char>(c.next_scanline * 5);
+                row[x * 3 + 2] = static_cast<unsigned char>((x * c.next_scanline) & 0xFF);
+            }
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::vector<unsigned char> bytes(out, out + size);
+        std::free(out);
+        return bytes;
+    }();
+    return bytes;
+}
+
+std::vector<uint16_t> DecodeDirect(const std::vector<unsigned char>& bytes) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    std::vector<uint16_t> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height);
+    std::vector<unsigned char> row(static_cast<size_t>(cinfo.output_width) * 3);
+    size_t k = 0;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&cinfo, &r, 1);
+        for (size_t x = 0; x < cinfo.output_width; ++x) {
+            const unsigned char* p = &row[x * 3];
+            pixels[k++] =
+                static_cast<uint16_t>(((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3));
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return pixels;
+}
+
+void DecodeOurs(const std::vector<unsigned char>& bytes) {
+    BitmapImplementor* bitmap = CreateImageFromJPGData(
+        reinterpret_cast<signed char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    benchmark::DoNotOptimize(bitmap);
+    SafeRelease(bitmap);
+}
+
+// Mean seconds of one call over a fixed number of runs.
+template <class F> double Mean(F&& f, int runs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        f();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void BM_JpegDecode50x50(benchmark::State& state) {
+    const auto& bytes = Jpeg50();
+    for (auto _ : state) {
+        DecodeOurs(bytes);
+    }
+    // Interleaved rounds, so that load on the machine weighs on both sides alike.
+    double direct = 0;
+    double ours = 0;
+    for (int round = 0; round < 10; ++round) {
+        direct += Mean([&] { benchmark::DoNotOptimize(DecodeDirect(bytes).data()); }, 300);
+        ours += Mean([&] { DecodeOurs(bytes); }, 300);
+    }
+    state.counters["ratio_to_libjpeg"] = ours / direct;
+}
+BENCHMARK(BM_JpegDecode50x50);
+
+void BM_LibjpegDirect50x50(benchmark::State& state) {
+    const auto& bytes = Jpeg50();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DecodeDirect(bytes).data());
+    }
+}
+BENCHMARK(BM_LibjpegDirect50x50);
+
+} // namespace
