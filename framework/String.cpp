@@ -443,15 +443,16 @@ int String::ParseTaggedString(short* runStarts, signed char* runStyles, int capa
         return 2;
     }
 
-    // Style stack with style 0 at the bottom; opening tags beyond its depth are counted
-    // and ignored together with their closing tags.
+    // Style stack with style 0 at the bottom. An opening tag is taken only while the
+    // run table keeps room for its own run, for the run of every closing tag still
+    // pending and for the closing entry; otherwise it stays in the text, and so does
+    // its matching closing tag. Closing tags with nothing open are dropped.
     std::vector<signed char> stack(capacity);
     stack[0] = 0;
     int top = 0;
-    int ignoredDepth = 0;
+    int extraDepth = 0;
     std::vector<char16_t> stripped(length + 1);
 
-    // A new run needs its own entry and leaves room for the closing entry.
     auto restyle = [&](signed char style) {
         if (runStarts[k - 1] == j) {
             runStyles[k - 1] = style;
@@ -461,6 +462,11 @@ int String::ParseTaggedString(short* runStarts, signed char* runStyles, int capa
             ++k;
         }
     };
+    auto keepAsText = [&](int32_t at) {
+        for (int n = 0; n < 3; ++n) {
+            stripped[j++] = mData[at + n];
+        }
+    };
 
     int32_t i = 0;
     while (i < length) {
@@ -468,20 +474,24 @@ int String::ParseTaggedString(short* runStarts, signed char* runStyles, int capa
         const bool tagShape = length - i >= 3 && c == '<' && mData[i + 2] == '>';
         const char16_t middle = tagShape ? mData[i + 1] : 0;
         if (tagShape && middle >= '0' && middle <= '9') {
-            i += 3;
-            if (top == capacity - 1) {
-                ++ignoredDepth;
+            if (extraDepth > 0 || top == capacity - 1 || k + top + 2 >= capacity) {
+                ++extraDepth;
+                keepAsText(i);
+                i += 3;
                 continue;
             }
+            i += 3;
             const signed char style = static_cast<signed char>(middle - '0');
             restyle(style);
             stack[++top] = style;
         } else if (tagShape && middle == '/') {
-            i += 3;
-            if (ignoredDepth > 0) {
-                --ignoredDepth;
+            if (extraDepth > 0) {
+                --extraDepth;
+                keepAsText(i);
+                i += 3;
                 continue;
             }
+            i += 3;
             if (top == 0) {
                 continue; // no style open: nothing to close
             }

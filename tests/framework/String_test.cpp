@@ -350,10 +350,13 @@ TEST(StringTagged, HostileTextStaysInsideTheTables) {
         // Unmatched closing tags are dropped and change no style.
         {u"</>a<1>b</></>c", 8, 4, {0, 1, 2, 4}, {0, 1, 0, 0}, u"abc"},
         {u"</></></>", 2, 2, {0, 1}, {0, 0}, u"</></></>"},
-        // Nesting beyond the table: the extra levels are ignored with their closings.
-        {u"<1><2><3>x</></></>y", 3, 3, {0, 1, 3}, {2, 0, 0}, u"xy"},
-        // More runs than the table holds: later style changes are dropped.
-        {u"a<1>b<2>c", 3, 3, {0, 1, 4}, {0, 1, 0}, u"abc"},
+        // Nesting beyond the table: the extra levels stay text with their closings,
+        // and the styles around them are still closed in order.
+        {u"<1><2><3>x</></></>y", 3, 2, {0, 21}, {0, 0}, u"<1><2><3>x</></></>y"},
+        {u"a<1>b<2>c</>d</>e", 5, 4, {0, 1, 10, 12}, {0, 1, 0, 0}, u"ab<2>c</>de"},
+        {u"<1>a<2>b<3>c</>d</>e</>f", 6, 5, {0, 1, 10, 11, 13}, {1, 2, 1, 0, 0}, u"ab<3>c</>def"},
+        // More runs than the table holds: the tags that do not fit stay text.
+        {u"a<1>b<2>c", 3, 2, {0, 10}, {0, 0}, u"a<1>b<2>c"},
         // Too small a table for even one run: nothing is written.
         {u"a<1>b", 1, 0, {}, {}, u"a<1>b"},
     };
