@@ -228,7 +228,8 @@ bool Package::LoadBufferInfoAndAllocate() {
             FailLoad();
             return false;
         }
-        total += int64_t{count} * sizes[id];
+        // Each object takes its size padded to 4 bytes at the cursor.
+        total += int64_t{count} * PadTo4(sizes[id]);
         // Objects aligned beyond the 4 bytes the format pads to need some slack each.
         const int32_t align = TypeTable::Get(id).align;
         if (count > 0 && align > 4) {

@@ -418,3 +418,35 @@ TEST(Package, AnnouncedSizePlusAlignmentSlackHoldsEveryObject) {
 }
 
 } // namespace
+
+// An object whose size is not a multiple of 4 takes its padded size at the cursor; the
+// buffer is sized for that, so several of them and what follows still fit.
+struct OddSized {
+    int16_t a = 0, b = 0, c = 0;
+    void OnSerialize(Package& package) {
+        package.SerializeBytes(&a, 2);
+        package.SerializeBytes(&b, 2);
+        package.SerializeBytes(&c, 2);
+    }
+};
+static_assert(sizeof(OddSized) == 6);
+
+TEST(Package, ObjectsOfUnpaddedSizeFitTheirBuffer) {
+    constexpr int kOddType = 30;
+    static bool registered = TypeTable::RegisterClass<OddSized>(kOddType);
+    ASSERT_TRUE(registered);
+    PackageWriter w;
+    for (int16_t i = 0; i < 3; ++i) {
+        w.Entry().Inline(kOddType).Int16(i).Int16(static_cast<int16_t>(i + 10)).Int16(-1);
+    }
+    w.Entry().Inline(5).Int32(99);
+    Loaded l(w.Finish());
+    ASSERT_EQ(l.package.GetLoadState(), Package::kLoaded);
+    for (int i = 0; i < 3; ++i) {
+        auto* odd = static_cast<OddSized*>(l.package.GetEntryPoint(i));
+        EXPECT_EQ(odd->a, i);
+        EXPECT_EQ(odd->b, i + 10);
+        EXPECT_EQ(odd->c, -1);
+    }
+    EXPECT_EQ(CellValue(l.package.GetEntryPoint(3)), 99);
+}
