@@ -168,9 +168,9 @@ struct Scene {
             const auto y = static_cast<int16_t>((q * 53) % 500 - 10);
             const int opacity = q % 5 == 0 ? 200 : 255;
             const int transform = q % 11 == 0 ? 2 : 0;
-            drawing::DrawBitmapSection(c, bitmap, x, y, static_cast<int16_t>((q % 4) * 16),
-                                       static_cast<int16_t>((q % 3) * 16), 24, 20,
-                                       (transform << 16) | opacity);
+            c.DrawBitmapSection(bitmap, x, y, static_cast<int16_t>((q % 4) * 16),
+                                static_cast<int16_t>((q % 3) * 16), 24, 20,
+                                (transform << 16) | opacity);
         }
         c.FlushRenderRequests2D();
         c.EndScene();

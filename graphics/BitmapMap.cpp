@@ -127,34 +127,16 @@ void BitmapMap::DrawElementAt(int index, DisplayContext& dc, int16_t x, int16_t 
         return;
     }
     if (!tileX && !tileY) {
-        // The section at its place relative to the drawing origin.
-        dc.DrawAbsoluteBitmapSection(*mBitmap, dc.GetOriginX() + draw.x, dc.GetOriginY() + draw.y,
-                                     draw.sourceLeft, draw.sourceTop, draw.sourceWidth,
-                                     draw.sourceHeight, draw.flags);
+        dc.DrawBitmapSection(*mBitmap, draw.x, draw.y, draw.sourceLeft, draw.sourceTop,
+                             draw.sourceWidth, draw.sourceHeight, draw.flags);
         return;
     }
     // Tiling repeats the cell (publicSizeX x publicSizeY, the element at its offset) over the
-    // area; cells are drawn whole where they lie inside the area.
-    const int16_t periodX = GetPublicSizeXAt(index);
-    const int16_t periodY = GetPublicSizeYAt(index);
-    if (periodX <= 0 || periodY <= 0 || areaWidth <= 0 || areaHeight <= 0) {
-        return;
-    }
-    const int cellsX = tileX ? (areaWidth + periodX - 1) / periodX : 1;
-    const int cellsY = tileY ? (areaHeight + periodY - 1) / periodY : 1;
-    for (int j = 0; j < cellsY; ++j) {
-        for (int i = 0; i < cellsX; ++i) {
-            const int left = draw.x + i * periodX;
-            const int top = draw.y + j * periodY;
-            if (left + draw.sourceWidth > x + areaWidth ||
-                top + draw.sourceHeight > y + areaHeight) {
-                continue;
-            }
-            dc.DrawAbsoluteBitmapSection(*mBitmap, dc.GetOriginX() + left, dc.GetOriginY() + top,
-                                         draw.sourceLeft, draw.sourceTop, draw.sourceWidth,
-                                         draw.sourceHeight, draw.flags);
-        }
-    }
+    // area; cells at the area's edges are cut.
+    dc.DrawTiledBitmapSection(*mBitmap, GetPublicSizeXAt(index), GetPublicSizeYAt(index),
+                              static_cast<int16_t>(draw.x - x), static_cast<int16_t>(draw.y - y),
+                              draw.sourceLeft, draw.sourceTop, draw.sourceWidth, draw.sourceHeight,
+                              x, y, areaWidth, areaHeight, draw.flags);
 }
 
 void BitmapMap::DrawElementAt(int index, DisplayContext& dc, int16_t x, int16_t y, bool flipX,

@@ -10,8 +10,6 @@
 #include "graphics/Font.h"
 #include "graphics/GLDisplayContext.h"
 
-namespace drawing {
-
 namespace {
 
 bool MirrorsHorizontally(DisplayContext::BmpTransform t) {
@@ -53,177 +51,6 @@ void EllipsePoint(int cx, int cy, int rx, int ry, int degrees, int& x, int& y) {
 }
 
 } // namespace
-
-void DrawBitmapSection(DisplayContext& context, const Bitmap& bitmap, int16_t x, int16_t y,
-                       int16_t srcX, int16_t srcY, int16_t w, int16_t h, int flags) {
-    const int code = (flags >> 16) & 7;
-    int width = w;
-    int height = h;
-    if (code >= 4) {
-        // Quarter-turn codes take the section h wide and w high, drawn unrotated.
-        std::swap(width, height);
-    }
-    const Span whole{x + context.GetOriginX(), y + context.GetOriginY(),
-                     x + context.GetOriginX() + width, y + context.GetOriginY() + height};
-    const Span cut = context.IsNoClip() ? whole : ClipSpan(context, whole);
-    if (cut.Empty()) {
-        return;
-    }
-    const DisplayContext::BmpTransform transform = TransformOf(code);
-    // A mirrored section loses the columns (rows) it had at the other end of the source.
-    const int sx = MirrorsHorizontally(transform) ? srcX + (whole.right - cut.right)
-                                                  : srcX + (cut.left - whole.left);
-    const int sy = MirrorsVertically(transform) ? srcY + (whole.bottom - cut.bottom)
-                                                : srcY + (cut.top - whole.top);
-    DrawAbsoluteBitmapSectionWithHExtension(context, bitmap, cut.left, cut.top, sx, sy,
-                                            cut.right - cut.left, cut.bottom - cut.top, transform,
-                                            static_cast<int16_t>(flags & 0xFF));
-}
-
-void DrawAbsoluteBitmapSectionWithHExtension(DisplayContext& context, const Bitmap& bitmap, int x,
-                                             int y, int srcX, int srcY, int w, int h,
-                                             DisplayContext::BmpTransform transform,
-                                             int16_t opacity) {
-    const Bitmap* extension = bitmap.GetHorizontalExtension();
-    if (extension == nullptr) {
-        DrawAbsoluteBitmapSectionWithVExtension(context, bitmap, x, y, srcX, srcY, w, h, transform,
-                                                opacity);
-        return;
-    }
-    const int seam = bitmap.GetWidth();
-    if (srcX >= seam) {
-        DrawAbsoluteBitmapSectionWithHExtension(context, *extension, x, y, srcX - seam, srcY, w, h,
-                                                transform, opacity);
-        return;
-    }
-    if (srcX + w <= seam) {
-        DrawAbsoluteBitmapSectionWithVExtension(context, bitmap, x, y, srcX, srcY, w, h, transform,
-                                                opacity);
-        return;
-    }
-    const int mainWidth = seam - srcX;
-    const int extensionWidth = w - mainWidth;
-    if (MirrorsHorizontally(transform)) {
-        DrawAbsoluteBitmapSectionWithHExtension(context, *extension, x, y, 0, srcY, extensionWidth,
-                                                h, transform, opacity);
-        DrawAbsoluteBitmapSectionWithVExtension(context, bitmap, x + w - mainWidth, y, srcX, srcY,
-                                                mainWidth, h, transform, opacity);
-    } else {
-        DrawAbsoluteBitmapSectionWithVExtension(context, bitmap, x, y, srcX, srcY, mainWidth, h,
-                                                transform, opacity);
-        DrawAbsoluteBitmapSectionWithHExtension(context, *extension, x + mainWidth, y, 0, srcY,
-                                                extensionWidth, h, transform, opacity);
-    }
-}
-
-void DrawAbsoluteBitmapSectionWithVExtension(DisplayContext& context, const Bitmap& bitmap, int x,
-                                             int y, int srcX, int srcY, int w, int h,
-                                             DisplayContext::BmpTransform transform,
-                                             int16_t opacity) {
-    const Bitmap* extension = bitmap.GetVerticalExtension();
-    if (extension == nullptr) {
-        context.DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
-        return;
-    }
-    const int seam = bitmap.GetHeight();
-    if (srcY >= seam) {
-        DrawAbsoluteBitmapSectionWithVExtension(context, *extension, x, y, srcX, srcY - seam, w, h,
-                                                transform, opacity);
-        return;
-    }
-    if (srcY + h <= seam) {
-        context.DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
-        return;
-    }
-    const int mainHeight = seam - srcY;
-    const int extensionHeight = h - mainHeight;
-    if (MirrorsVertically(transform)) {
-        DrawAbsoluteBitmapSectionWithVExtension(context, *extension, x, y, srcX, 0, w,
-                                                extensionHeight, transform, opacity);
-        context.DrawAbsoluteBitmapSection(bitmap, x, y + h - mainHeight, srcX, srcY, w, mainHeight,
-                                          transform, opacity);
-    } else {
-        context.DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, mainHeight, transform,
-                                          opacity);
-        DrawAbsoluteBitmapSectionWithVExtension(context, *extension, x, y + mainHeight, srcX, 0, w,
-                                                extensionHeight, transform, opacity);
-    }
-}
-
-void DrawAbsoluteBitmapBypassClipping(DisplayContext& context, const Bitmap& bitmap, int x, int y) {
-    const Span whole{x, y, x + bitmap.GetTotalWidth(), y + bitmap.GetTotalHeight()};
-    const Span cut = context.IsNoClip() ? whole : ClipSpan(context, whole);
-    if (cut.Empty()) {
-        return;
-    }
-    DrawAbsoluteBitmapSectionWithHExtension(
-        context, bitmap, cut.left, cut.top, cut.left - whole.left, cut.top - whole.top,
-        cut.right - cut.left, cut.bottom - cut.top, DisplayContext::kNoTransform, 255);
-}
-
-void DrawAbsoluteBitmap(DisplayContext& context, const Bitmap& bitmap, int x, int y) {
-    context.ResetClip();
-    DrawAbsoluteBitmapBypassClipping(context, bitmap, x, y);
-}
-
-void DrawTiledBitmapSection(DisplayContext& context, const Bitmap& bitmap, int16_t periodX,
-                            int16_t periodY, int16_t cellX, int16_t cellY, int16_t srcX,
-                            int16_t srcY, int16_t srcW, int16_t srcH, int16_t x, int16_t y,
-                            int16_t w, int16_t h, int flags) {
-    if (periodX <= 0 || periodY <= 0) {
-        return;
-    }
-    const int code = (flags >> 16) & 7;
-    int imageW = srcW;
-    int imageH = srcH;
-    if (code >= 4) {
-        std::swap(imageW, imageH);
-    }
-    const DisplayContext::BmpTransform transform = TransformOf(code);
-    const auto opacity = static_cast<int16_t>(flags & 0xFF);
-    const int left = x + context.GetOriginX();
-    const int top = y + context.GetOriginY();
-    const Span area = ClipSpan(context, Span{left, top, left + w, top + h});
-    if (area.Empty() || imageW <= 0 || imageH <= 0) {
-        return;
-    }
-    context.SetNoClip(true);
-    for (int gy = area.top; gy < area.bottom;) {
-        const int my = PositiveMod(gy - top, periodY);
-        const int bandEnd = std::min(static_cast<int>(periodY), my + (area.bottom - gy));
-        const int rowStart = std::max(my, static_cast<int>(cellY));
-        const int rowEnd = std::min(bandEnd, cellY + imageH);
-        if (rowStart < rowEnd) {
-            // Rows of the image shown, counted from the image's top (its bottom when mirrored).
-            const int shownTop = rowStart - cellY;
-            const int shownBottom = rowEnd - cellY;
-            const int sy =
-                MirrorsVertically(transform) ? srcY + imageH - shownBottom : srcY + shownTop;
-            const int screenY = gy + (rowStart - my);
-            for (int gx = area.left; gx < area.right;) {
-                const int mx = PositiveMod(gx - left, periodX);
-                const int columnEnd = std::min(static_cast<int>(periodX), mx + (area.right - gx));
-                const int colStart = std::max(mx, static_cast<int>(cellX));
-                const int colEnd = std::min(columnEnd, cellX + imageW);
-                if (colStart < colEnd) {
-                    const int shownLeft = colStart - cellX;
-                    const int shownRight = colEnd - cellX;
-                    const int sx = MirrorsHorizontally(transform) ? srcX + imageW - shownRight
-                                                                  : srcX + shownLeft;
-                    DrawAbsoluteBitmapSectionWithHExtension(context, bitmap, gx + (colStart - mx),
-                                                            screenY, sx, sy, colEnd - colStart,
-                                                            rowEnd - rowStart, transform, opacity);
-                }
-                gx += columnEnd - mx;
-            }
-        }
-        gy += bandEnd - my;
-    }
-    context.SetNoClip(false);
-}
-
-// ---- strings ----
-
 namespace {
 
 bool Inside(const Span& inner, const Span& outer) {
@@ -263,30 +90,204 @@ void DrawLineWithDecorations(DisplayContext& context, const String& string, int 
 
 } // namespace
 
-void DrawString(DisplayContext& context, const String& string, int16_t x, int16_t y, int16_t w,
-                int16_t h, const Font& font, DisplayContext::Alignment alignment, int start,
-                int count, int16_t textWidth, int opacity) {
+DisplayContext* DisplayContext::CreateContext(const VideoMode& mode, Presenter* presenter) {
+    return GLESDisplayContext::Create(mode, presenter);
+}
+
+int DisplayContext::MeshRenderRequestCompare(const void* a, const void* b) {
+    return static_cast<const MeshRenderRequest*>(a)->CompareTo(
+        *static_cast<const MeshRenderRequest*>(b));
+}
+
+void DisplayContext::DrawBitmapSection(const Bitmap& bitmap, int16_t x, int16_t y, int16_t srcX,
+                                       int16_t srcY, int16_t w, int16_t h, int flags) {
+    const int code = (flags >> 16) & 7;
+    int width = w;
+    int height = h;
+    if (code >= 4) {
+        // Quarter-turn codes take the section h wide and w high, drawn unrotated.
+        std::swap(width, height);
+    }
+    const Span whole{x + GetOriginX(), y + GetOriginY(), x + GetOriginX() + width,
+                     y + GetOriginY() + height};
+    const Span cut = IsNoClip() ? whole : ClipSpan(*this, whole);
+    if (cut.Empty()) {
+        return;
+    }
+    const DisplayContext::BmpTransform transform = TransformOf(code);
+    // A mirrored section loses the columns (rows) it had at the other end of the source.
+    const int sx = MirrorsHorizontally(transform) ? srcX + (whole.right - cut.right)
+                                                  : srcX + (cut.left - whole.left);
+    const int sy = MirrorsVertically(transform) ? srcY + (whole.bottom - cut.bottom)
+                                                : srcY + (cut.top - whole.top);
+    DrawAbsoluteBitmapSectionWithHExtension(bitmap, cut.left, cut.top, sx, sy, cut.right - cut.left,
+                                            cut.bottom - cut.top, transform,
+                                            static_cast<int16_t>(flags & 0xFF));
+}
+
+void DisplayContext::DrawAbsoluteBitmapSectionWithHExtension(const Bitmap& bitmap, int x, int y,
+                                                             int srcX, int srcY, int w, int h,
+                                                             DisplayContext::BmpTransform transform,
+                                                             int16_t opacity) {
+    const Bitmap* extension = bitmap.GetHorizontalExtension();
+    if (extension == nullptr) {
+        DrawAbsoluteBitmapSectionWithVExtension(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
+        return;
+    }
+    const int seam = bitmap.GetWidth();
+    if (srcX >= seam) {
+        DrawAbsoluteBitmapSectionWithHExtension(*extension, x, y, srcX - seam, srcY, w, h,
+                                                transform, opacity);
+        return;
+    }
+    if (srcX + w <= seam) {
+        DrawAbsoluteBitmapSectionWithVExtension(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
+        return;
+    }
+    const int mainWidth = seam - srcX;
+    const int extensionWidth = w - mainWidth;
+    if (MirrorsHorizontally(transform)) {
+        DrawAbsoluteBitmapSectionWithHExtension(*extension, x, y, 0, srcY, extensionWidth, h,
+                                                transform, opacity);
+        DrawAbsoluteBitmapSectionWithVExtension(bitmap, x + w - mainWidth, y, srcX, srcY, mainWidth,
+                                                h, transform, opacity);
+    } else {
+        DrawAbsoluteBitmapSectionWithVExtension(bitmap, x, y, srcX, srcY, mainWidth, h, transform,
+                                                opacity);
+        DrawAbsoluteBitmapSectionWithHExtension(*extension, x + mainWidth, y, 0, srcY,
+                                                extensionWidth, h, transform, opacity);
+    }
+}
+
+void DisplayContext::DrawAbsoluteBitmapSectionWithVExtension(const Bitmap& bitmap, int x, int y,
+                                                             int srcX, int srcY, int w, int h,
+                                                             DisplayContext::BmpTransform transform,
+                                                             int16_t opacity) {
+    const Bitmap* extension = bitmap.GetVerticalExtension();
+    if (extension == nullptr) {
+        DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
+        return;
+    }
+    const int seam = bitmap.GetHeight();
+    if (srcY >= seam) {
+        DrawAbsoluteBitmapSectionWithVExtension(*extension, x, y, srcX, srcY - seam, w, h,
+                                                transform, opacity);
+        return;
+    }
+    if (srcY + h <= seam) {
+        DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, h, transform, opacity);
+        return;
+    }
+    const int mainHeight = seam - srcY;
+    const int extensionHeight = h - mainHeight;
+    if (MirrorsVertically(transform)) {
+        DrawAbsoluteBitmapSectionWithVExtension(*extension, x, y, srcX, 0, w, extensionHeight,
+                                                transform, opacity);
+        DrawAbsoluteBitmapSection(bitmap, x, y + h - mainHeight, srcX, srcY, w, mainHeight,
+                                  transform, opacity);
+    } else {
+        DrawAbsoluteBitmapSection(bitmap, x, y, srcX, srcY, w, mainHeight, transform, opacity);
+        DrawAbsoluteBitmapSectionWithVExtension(*extension, x, y + mainHeight, srcX, 0, w,
+                                                extensionHeight, transform, opacity);
+    }
+}
+
+void DisplayContext::DrawAbsoluteBitmapBypassClipping(const Bitmap& bitmap, int x, int y) {
+    const Span whole{x, y, x + bitmap.GetTotalWidth(), y + bitmap.GetTotalHeight()};
+    const Span cut = IsNoClip() ? whole : ClipSpan(*this, whole);
+    if (cut.Empty()) {
+        return;
+    }
+    DrawAbsoluteBitmapSectionWithHExtension(
+        bitmap, cut.left, cut.top, cut.left - whole.left, cut.top - whole.top, cut.right - cut.left,
+        cut.bottom - cut.top, DisplayContext::kNoTransform, 255);
+}
+
+void DisplayContext::DrawAbsoluteBitmap(const Bitmap& bitmap, int x, int y) {
+    ResetClip();
+    DrawAbsoluteBitmapBypassClipping(bitmap, x, y);
+}
+
+void DisplayContext::DrawTiledBitmapSection(const Bitmap& bitmap, int16_t periodX, int16_t periodY,
+                                            int16_t cellX, int16_t cellY, int16_t srcX,
+                                            int16_t srcY, int16_t srcW, int16_t srcH, int16_t x,
+                                            int16_t y, int16_t w, int16_t h, int flags) {
+    if (periodX <= 0 || periodY <= 0) {
+        return;
+    }
+    const int code = (flags >> 16) & 7;
+    int imageW = srcW;
+    int imageH = srcH;
+    if (code >= 4) {
+        std::swap(imageW, imageH);
+    }
+    const DisplayContext::BmpTransform transform = TransformOf(code);
+    const auto opacity = static_cast<int16_t>(flags & 0xFF);
+    const int left = x + GetOriginX();
+    const int top = y + GetOriginY();
+    const Span area = ClipSpan(*this, Span{left, top, left + w, top + h});
+    if (area.Empty() || imageW <= 0 || imageH <= 0) {
+        return;
+    }
+    SetNoClip(true);
+    for (int gy = area.top; gy < area.bottom;) {
+        const int my = PositiveMod(gy - top, periodY);
+        const int bandEnd = std::min(static_cast<int>(periodY), my + (area.bottom - gy));
+        const int rowStart = std::max(my, static_cast<int>(cellY));
+        const int rowEnd = std::min(bandEnd, cellY + imageH);
+        if (rowStart < rowEnd) {
+            // Rows of the image shown, counted from the image's top (its bottom when mirrored).
+            const int shownTop = rowStart - cellY;
+            const int shownBottom = rowEnd - cellY;
+            const int sy =
+                MirrorsVertically(transform) ? srcY + imageH - shownBottom : srcY + shownTop;
+            const int screenY = gy + (rowStart - my);
+            for (int gx = area.left; gx < area.right;) {
+                const int mx = PositiveMod(gx - left, periodX);
+                const int columnEnd = std::min(static_cast<int>(periodX), mx + (area.right - gx));
+                const int colStart = std::max(mx, static_cast<int>(cellX));
+                const int colEnd = std::min(columnEnd, cellX + imageW);
+                if (colStart < colEnd) {
+                    const int shownLeft = colStart - cellX;
+                    const int shownRight = colEnd - cellX;
+                    const int sx = MirrorsHorizontally(transform) ? srcX + imageW - shownRight
+                                                                  : srcX + shownLeft;
+                    DrawAbsoluteBitmapSectionWithHExtension(bitmap, gx + (colStart - mx), screenY,
+                                                            sx, sy, colEnd - colStart,
+                                                            rowEnd - rowStart, transform, opacity);
+                }
+                gx += columnEnd - mx;
+            }
+        }
+        gy += bandEnd - my;
+    }
+    SetNoClip(false);
+}
+
+void DisplayContext::DrawString(const String& string, int16_t x, int16_t y, int16_t w, int16_t h,
+                                const Font& font, DisplayContext::Alignment alignment, int start,
+                                int count, int16_t textWidth, int opacity) {
     if (start < 0 || start >= string.GetLength() || string.GetCharAt(start) == 0) {
         return;
     }
-    const int left = x + context.GetOriginX();
-    const int top = y + context.GetOriginY();
+    const int left = x + GetOriginX();
+    const int top = y + GetOriginY();
     const Span box{left, top, left + w, top + h};
-    const Span clip = ClipSpanOf(context);
+    const Span clip = ClipSpanOf(*this);
     if (Inside(box, clip)) {
-        context.SetNoClip(true);
-    } else if (ClipSpan(context, box).Empty()) {
+        SetNoClip(true);
+    } else if (ClipSpan(*this, box).Empty()) {
         return;
     }
     const int drawX = x + DisplayContext::GetAlignmentOffsetX(alignment, w, textWidth);
-    DrawLineWithDecorations(context, string, drawX, y, font, start, count, textWidth, opacity);
-    context.SetNoClip(false);
+    DrawLineWithDecorations(*this, string, drawX, y, font, start, count, textWidth, opacity);
+    SetNoClip(false);
 }
 
-void DrawMultilineString(DisplayContext& context, const String& string, const int32_t* lines,
-                         int lineCount, int16_t x, int16_t y, int16_t w, int16_t h, int firstLine,
-                         const Font* font, DisplayContext::Alignment alignment,
-                         const int16_t* lineWidths, int opacity) {
+void DisplayContext::DrawMultilineString(const String& string, const int32_t* lines, int lineCount,
+                                         int16_t x, int16_t y, int16_t w, int16_t h, int firstLine,
+                                         const Font* font, DisplayContext::Alignment alignment,
+                                         const int16_t* lineWidths, int opacity) {
     if (font == nullptr || lines == nullptr || lineWidths == nullptr || firstLine < 0) {
         return;
     }
@@ -295,9 +296,9 @@ void DrawMultilineString(DisplayContext& context, const String& string, const in
     if (lineHeight <= 0) {
         return;
     }
-    const Span clip = ClipSpanOf(context);
-    const int left = x + context.GetOriginX();
-    const int top = y + context.GetOriginY();
+    const Span clip = ClipSpanOf(*this);
+    const int left = x + GetOriginX();
+    const int top = y + GetOriginY();
     const Span block{left, top, left + w, top + h};
     int line = firstLine;
     int lineTop = top;
@@ -312,75 +313,78 @@ void DrawMultilineString(DisplayContext& context, const String& string, const in
         const int32_t record = lines[line];
         const int first = record & 0xFFFF;
         const int last = (record >> 16) & 0xFFFF;
+        // Indices are 16-bit: an empty line ends one before it starts, which for a line
+        // starting at 0 is stored as 0xFFFF; the count wraps to 0 like the indices do.
+        const int count = (last - first + 1) & 0xFFFF;
         const int lineBottom = lineTop + band;
         const bool inside = horizontallyInside && lineTop >= clip.top &&
                             lineBottom <= clip.bottom && lineTop >= block.top &&
                             lineBottom <= block.bottom;
-        context.SetNoClip(inside);
+        SetNoClip(inside);
         const int width = lineWidths[line];
         const int drawX =
             x + DisplayContext::GetAlignmentOffsetX(alignment, w, static_cast<int16_t>(width));
-        DrawLineWithDecorations(context, string, drawX, lineTop - context.GetOriginY(), *font,
-                                first, last - first + 1, width, opacity);
+        DrawLineWithDecorations(*this, string, drawX, lineTop - GetOriginY(), *font, first, count,
+                                width, opacity);
         if (lineBottom >= clip.bottom || lineBottom >= block.bottom) {
             break;
         }
     }
-    context.SetNoClip(false);
+    SetNoClip(false);
 }
 
 // ---- shapes ----
 
-void GenericDrawRoundRectangle(DisplayContext& context, int16_t x, int16_t y, int16_t w, int16_t h,
-                               int16_t arcW, int16_t arcH, bool filled, const Color888& color,
-                               int opacity) {
+void DisplayContext::GenericDrawRoundRectangle(int16_t x, int16_t y, int16_t w, int16_t h,
+                                               int16_t arcW, int16_t arcH, bool filled,
+                                               const Color888& color, int opacity) {
     const int aw = std::min(w, arcW);
     const int ah = std::min(h, arcH);
     const int right = x + w - 1;
     const int bottom = y + h - 1;
     auto s = [](int v) { return static_cast<int16_t>(v); };
-    context.DrawArc(x, y, s(aw), s(ah), 90, 90, filled, color, opacity);
-    context.DrawArc(s(right - aw), y, s(aw), s(ah), 0, 90, filled, color, opacity);
-    context.DrawArc(x, s(bottom - ah), s(aw), s(ah), 180, 90, filled, color, opacity);
-    context.DrawArc(s(right - aw), s(bottom - ah), s(aw), s(ah), 270, 90, filled, color, opacity);
+    DrawArc(x, y, s(aw), s(ah), 90, 90, filled, color, opacity);
+    DrawArc(s(right - aw), y, s(aw), s(ah), 0, 90, filled, color, opacity);
+    DrawArc(x, s(bottom - ah), s(aw), s(ah), 180, 90, filled, color, opacity);
+    DrawArc(s(right - aw), s(bottom - ah), s(aw), s(ah), 270, 90, filled, color, opacity);
     const int spanLeft = x + aw / 2;
     const int spanRight = right - aw / 2;
     const int spanTop = y + ah / 2;
     const int spanBottom = bottom - ah / 2;
     if (!filled) {
         if (spanLeft <= spanRight) {
-            context.DrawLine(s(spanLeft), y, s(spanRight), y, color, opacity);
-            context.DrawLine(s(spanLeft), s(bottom), s(spanRight), s(bottom), color, opacity);
+            DrawLine(s(spanLeft), y, s(spanRight), y, color, opacity);
+            DrawLine(s(spanLeft), s(bottom), s(spanRight), s(bottom), color, opacity);
         }
         if (spanTop <= spanBottom) {
-            context.DrawLine(x, s(spanTop), x, s(spanBottom), color, opacity);
-            context.DrawLine(s(right), s(spanTop), s(right), s(spanBottom), color, opacity);
+            DrawLine(x, s(spanTop), x, s(spanBottom), color, opacity);
+            DrawLine(s(right), s(spanTop), s(right), s(spanBottom), color, opacity);
         }
         return;
     }
     const int bandWidth = spanRight + 1 - spanLeft;
     if (bandWidth > 0) {
-        context.DrawRectangle(s(spanLeft), y, s(bandWidth), s(ah / 2), true, color.red, color.green,
-                              color.blue, opacity);
-        context.DrawRectangle(s(spanLeft), s(spanBottom + 1), s(bandWidth), s(ah / 2), true,
-                              color.red, color.green, color.blue, opacity);
+        DrawRectangle(s(spanLeft), y, s(bandWidth), s(ah / 2), true, color.red, color.green,
+                      color.blue, opacity);
+        DrawRectangle(s(spanLeft), s(spanBottom + 1), s(bandWidth), s(ah / 2), true, color.red,
+                      color.green, color.blue, opacity);
     }
     const int middleHeight = spanBottom + 1 - spanTop;
     if (middleHeight > 0) {
-        context.DrawRectangle(x, s(spanTop), w, s(middleHeight), true, color.red, color.green,
-                              color.blue, opacity);
+        DrawRectangle(x, s(spanTop), w, s(middleHeight), true, color.red, color.green, color.blue,
+                      opacity);
     }
 }
 
-void GenericDrawArc(DisplayContext& context, int16_t x, int16_t y, int16_t w, int16_t h,
-                    int16_t startAngle, int16_t arcAngle, bool filled, const Color888& color,
-                    int opacity) {
+void DisplayContext::GenericDrawArc(int16_t x, int16_t y, int16_t w, int16_t h, int16_t startAngle,
+                                    int16_t arcAngle, bool filled, const Color888& color,
+                                    int opacity) {
     const int rx = w >> 1;
     const int ry = h >> 1;
     const int cx = x + rx;
     const int cy = y + ry;
     if (arcAngle >= 360 && w == h) {
-        GenericDrawCircle(context, static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+        GenericDrawCircle(static_cast<int16_t>(cx), static_cast<int16_t>(cy),
                           static_cast<int16_t>(rx), filled, color, opacity);
         return;
     }
@@ -406,7 +410,7 @@ void GenericDrawArc(DisplayContext& context, int16_t x, int16_t y, int16_t w, in
             int px = 0;
             int py = 0;
             EllipsePoint(cx, cy, rx, ry, (start + i) % 360, px, py);
-            context.DrawPixel(static_cast<int16_t>(px), static_cast<int16_t>(py), color, 255);
+            DrawPixel(static_cast<int16_t>(px), static_cast<int16_t>(py), color, 255);
         }
         return;
     }
@@ -414,15 +418,14 @@ void GenericDrawArc(DisplayContext& context, int16_t x, int16_t y, int16_t w, in
     for (int a = start; a < end;) {
         const int next = std::min(end, (a / 90 + 1) * 90);
         const int turn = a - a % 360;
-        FillArcImpl(context, static_cast<int16_t>(cx), static_cast<int16_t>(cy),
-                    static_cast<int16_t>(rx), static_cast<int16_t>(ry), a - turn, next - turn,
-                    color, opacity);
+        FillArcImpl(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(rx),
+                    static_cast<int16_t>(ry), a - turn, next - turn, color, opacity);
         a = next;
     }
 }
 
-void FillArcImpl(DisplayContext& context, int16_t cx, int16_t cy, int16_t rx, int16_t ry, int a0,
-                 int a1, const Color888& color, int opacity) {
+void DisplayContext::FillArcImpl(int16_t cx, int16_t cy, int16_t rx, int16_t ry, int a0, int a1,
+                                 const Color888& color, int opacity) {
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;
@@ -430,7 +433,7 @@ void FillArcImpl(DisplayContext& context, int16_t cx, int16_t cy, int16_t rx, in
     EllipsePoint(cx, cy, rx, ry, a0, x0, y0);
     EllipsePoint(cx, cy, rx, ry, a1, x1, y1);
     auto s = [](int v) { return static_cast<int16_t>(v); };
-    GenericDrawTriangle(context, cx, cy, s(x0), s(y0), s(x1), s(y1), true, color, opacity);
+    GenericDrawTriangle(cx, cy, s(x0), s(y0), s(x1), s(y1), true, color, opacity);
 
     // The region between the chord and the ellipse, inside the quadrant of a0.
     const int quadrant = (a0 / 90) % 4;
@@ -445,10 +448,10 @@ void FillArcImpl(DisplayContext& context, int16_t cx, int16_t cy, int16_t rx, in
     const int by = cy - y1;
     const int64_t centreSide =
         static_cast<int64_t>(bx - ax) * (-ay) - static_cast<int64_t>(by - ay) * (-ax);
-    const int clipLeft = context.GetClipX() - context.GetOriginX();
-    const int clipTop = context.GetClipY() - context.GetOriginY();
-    const int clipRight = clipLeft + context.GetClipWidth();
-    const int clipBottom = clipTop + context.GetClipHeight();
+    const int clipLeft = GetClipX() - GetOriginX();
+    const int clipTop = GetClipY() - GetOriginY();
+    const int clipRight = clipLeft + GetClipWidth();
+    const int clipBottom = clipTop + GetClipHeight();
     for (int dy = 0; dy <= ry; ++dy) {
         const int py = cy + signY * dy;
         if (py < clipTop || py >= clipBottom) {
@@ -475,18 +478,18 @@ void FillArcImpl(DisplayContext& context, int16_t cx, int16_t cy, int16_t rx, in
             // already covers that side).
             if (afterStart >= 0 && beforeEnd >= 0 &&
                 (side == 0 || (side > 0) != (centreSide > 0))) {
-                context.DrawPixel(s(px), s(py), color, 255);
+                DrawPixel(s(px), s(py), color, 255);
             }
         }
     }
 }
 
-void GenericDrawCircle(DisplayContext& context, int16_t cx, int16_t cy, int16_t r, bool filled,
-                       const Color888& color, int opacity) {
+void DisplayContext::GenericDrawCircle(int16_t cx, int16_t cy, int16_t r, bool filled,
+                                       const Color888& color, int opacity) {
     auto s = [](int v) { return static_cast<int16_t>(v); };
-    auto pixel = [&](int px, int py) { context.DrawPixel(s(px), s(py), color, 255); };
+    auto pixel = [&](int px, int py) { DrawPixel(s(px), s(py), color, 255); };
     auto span = [&](int xa, int xb, int py) {
-        context.DrawLine(s(xa), s(py), s(xb), s(py), color, opacity);
+        DrawLine(s(xa), s(py), s(xb), s(py), color, opacity);
     };
     int x = 0;
     int y = r;
@@ -527,23 +530,24 @@ void GenericDrawCircle(DisplayContext& context, int16_t cx, int16_t cy, int16_t 
     }
 }
 
-void GenericDrawTriangle(DisplayContext& context, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                         int16_t x3, int16_t y3, bool filled, const Color888& color, int opacity) {
-    context.DrawLine(x1, y1, x2, y2, color, opacity);
-    context.DrawLine(x2, y2, x3, y3, color, opacity);
-    context.DrawLine(x3, y3, x1, y1, color, opacity);
+void DisplayContext::GenericDrawTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                                         int16_t y3, bool filled, const Color888& color,
+                                         int opacity) {
+    DrawLine(x1, y1, x2, y2, color, opacity);
+    DrawLine(x2, y2, x3, y3, color, opacity);
+    DrawLine(x3, y3, x1, y1, color, opacity);
     if (filled) {
-        const int ox = context.GetOriginX();
-        const int oy = context.GetOriginY();
+        const int ox = GetOriginX();
+        const int oy = GetOriginY();
         auto s = [](int v) { return static_cast<int16_t>(v); };
-        GenericFillAbsoluteTriangle(context, s(x1 + ox), s(y1 + oy), s(x2 + ox), s(y2 + oy),
-                                    s(x3 + ox), s(y3 + oy), color, opacity);
+        GenericFillAbsoluteTriangle(s(x1 + ox), s(y1 + oy), s(x2 + ox), s(y2 + oy), s(x3 + ox),
+                                    s(y3 + oy), color, opacity);
     }
 }
 
-void GenericFillAbsoluteTriangle(DisplayContext& context, int16_t x1, int16_t y1, int16_t x2,
-                                 int16_t y2, int16_t x3, int16_t y3, const Color888& color,
-                                 int opacity) {
+void DisplayContext::GenericFillAbsoluteTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                                 int16_t x3, int16_t y3, const Color888& color,
+                                                 int opacity) {
     struct Corner {
         int x, y;
     };
@@ -564,7 +568,7 @@ void GenericFillAbsoluteTriangle(DisplayContext& context, int16_t x1, int16_t y1
         const int slope = ((middle.x - topCorner.x) * 256) / (middle.y - topCorner.y);
         int shortX = topCorner.x * 256;
         for (; row < middle.y; ++row) {
-            context.DrawAbsoluteLine(s(longX >> 8), s(row), s(shortX >> 8), s(row), color, opacity);
+            DrawAbsoluteLine(s(longX >> 8), s(row), s(shortX >> 8), s(row), color, opacity);
             longX += longSlope;
             shortX += slope;
         }
@@ -573,11 +577,9 @@ void GenericFillAbsoluteTriangle(DisplayContext& context, int16_t x1, int16_t y1
         const int slope = ((bottomCorner.x - middle.x) * 256) / (bottomCorner.y - middle.y);
         int shortX = middle.x * 256;
         for (; row < bottomCorner.y; ++row) {
-            context.DrawAbsoluteLine(s(longX >> 8), s(row), s(shortX >> 8), s(row), color, opacity);
+            DrawAbsoluteLine(s(longX >> 8), s(row), s(shortX >> 8), s(row), color, opacity);
             longX += longSlope;
             shortX += slope;
         }
     }
 }
-
-} // namespace drawing

@@ -5,10 +5,14 @@
 #include "framework/FixedPoint.h"
 #include "framework/Matrix.h"
 #include "graphics/ComponentHost.h"
+#include "graphics/MeshQueue.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/Viewport.h"
 
 class Bitmap;
+class Font;
+class Presenter;
+class String;
 class WindowImp;
 
 // A video mode: size in pixels and colour depth.
@@ -103,6 +107,11 @@ public:
     virtual void DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX, int srcY,
                                            int w, int h, BmpTransform transform,
                                            int16_t opacity) = 0;
+    // The whole bitmap (all its pieces) at a screen position, clipped to the clip rectangle
+    // unless no-clip is set; opaque and untransformed.
+    virtual void DrawAbsoluteBitmapBypassClipping(const Bitmap& bitmap, int x, int y);
+    // ResetClip, then DrawAbsoluteBitmapBypassClipping.
+    virtual void DrawAbsoluteBitmap(const Bitmap& bitmap, int x, int y);
     virtual void ResetClip() const {}
 
     virtual bool ApplicationIsPortrait() const { return IsResolution(false, kPortrait); }
@@ -176,6 +185,72 @@ public:
     bool IsNoClip() const { return mNoClip; }
     void SetNoClip(bool noClip) { mNoClip = noClip; }
 
+    // The platform's context for the video mode (an OpenGL ES context presenting through the
+    // presenter, which is not owned); null when it cannot be initialised.
+    static DisplayContext* CreateContext(const VideoMode& mode, Presenter* presenter = nullptr);
+
+    // The w x h section at (srcX, srcY) with its top-left corner at (x, y), clipped to the
+    // clip rectangle unless no-clip is set. flags: bits 0-7 opacity, bits 16-18 the transform
+    // code (1-3 mirrors, 4-7 swap the section's width and height and draw it unmirrored).
+    void DrawBitmapSection(const Bitmap& bitmap, int16_t x, int16_t y, int16_t srcX, int16_t srcY,
+                           int16_t w, int16_t h, int flags);
+    // Fills (x, y, w, h) with a grid of periodX x periodY cells; each cell shows the section
+    // (srcX, srcY, srcW, srcH) at (cellX, cellY) inside the cell, cut at the cell's edges and
+    // at the clip rectangle.
+    void DrawTiledBitmapSection(const Bitmap& bitmap, int16_t periodX, int16_t periodY,
+                                int16_t cellX, int16_t cellY, int16_t srcX, int16_t srcY,
+                                int16_t srcW, int16_t srcH, int16_t x, int16_t y, int16_t w,
+                                int16_t h, int flags);
+    // count characters of the string from start (count < 0: to the end) in the box
+    // (x, y, w, h), aligned inside it by textWidth, with the font's decoration components
+    // (background behind, overlays over the text). A box wholly inside the clip rectangle is
+    // drawn without clipping.
+    void DrawString(const String& string, int16_t x, int16_t y, int16_t w, int16_t h,
+                    const Font& font, Alignment alignment, int start, int count, int16_t textWidth,
+                    int opacity);
+    // Prepared lines: each record holds its first character index in the low 16 bits and its
+    // last (inclusive) in the high 16 bits; line firstLine is drawn at y, each next one a line
+    // lower, until the clip rectangle or the block ends.
+    void DrawMultilineString(const String& string, const int32_t* lines, int lineCount, int16_t x,
+                             int16_t y, int16_t w, int16_t h, int firstLine, const Font* font,
+                             Alignment alignment, const int16_t* lineWidths, int opacity);
+
+    // A section of a bitmap stored as a main piece with a right and a lower extension piece,
+    // in screen coordinates and already clipped: each piece's part goes to the primitive
+    // DrawAbsoluteBitmapSection, and the parts tile the destination exactly (mirrors swap
+    // their places).
+    void DrawAbsoluteBitmapSectionWithHExtension(const Bitmap& bitmap, int x, int y, int srcX,
+                                                 int srcY, int w, int h, BmpTransform transform,
+                                                 int16_t opacity);
+    void DrawAbsoluteBitmapSectionWithVExtension(const Bitmap& bitmap, int x, int y, int srcX,
+                                                 int srcY, int w, int h, BmpTransform transform,
+                                                 int16_t opacity);
+
+    // Shapes built from DrawLine, DrawPixel, DrawRectangle and DrawAbsoluteLine. Angles are
+    // whole degrees, 0 pointing right, counting anticlockwise on screen.
+    void GenericDrawRoundRectangle(int16_t x, int16_t y, int16_t w, int16_t h, int16_t arcW,
+                                   int16_t arcH, bool filled, const Color888& color, int opacity);
+    void GenericDrawArc(int16_t x, int16_t y, int16_t w, int16_t h, int16_t startAngle,
+                        int16_t arcAngle, bool filled, const Color888& color, int opacity);
+    void GenericDrawCircle(int16_t cx, int16_t cy, int16_t r, bool filled, const Color888& color,
+                           int opacity);
+    // Fills the sector between a0 and a1 (degrees, both inside one quadrant).
+    void FillArcImpl(int16_t cx, int16_t cy, int16_t rx, int16_t ry, int a0, int a1,
+                     const Color888& color, int opacity);
+    void GenericDrawTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                             bool filled, const Color888& color, int opacity);
+    // Fills a triangle given in screen coordinates, one horizontal line per row.
+    void GenericFillAbsoluteTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
+                                     int16_t y3, const Color888& color, int opacity);
+
+    // The mesh queue: a slot for the caller to fill (its fields are left from an earlier
+    // frame). The queue grows by 32 slots at a time and is drawn by FlushRenderRequests.
+    MeshRenderRequest* EnqueueMeshRenderRequest() { return mMeshQueue.EnqueueMeshRenderRequest(); }
+    MeshQueue& GetMeshQueue() { return mMeshQueue; }
+    // Orders two queued requests (MeshRenderRequest pointers) by appearance: negative, 0 or
+    // positive.
+    static int MeshRenderRequestCompare(const void* a, const void* b);
+
     // One frame of the whole component tree: BeginScene, the application draws itself,
     // FlushRenderRequests2D, EndScene, then the redraw flag is cleared.
     void RenderApplication() {
@@ -202,5 +277,6 @@ protected:
     int16_t mOriginY = 0;
     int16_t mScreenRect[4] = {0, 0, 0, 0};
     VnFixed mScreenRotation = VnFixed::FromFloat(0.0f);
+    MeshQueue mMeshQueue;
     WindowImp* mWindow = nullptr;
 };

@@ -12,7 +12,7 @@ DisplayManager* gInstance = nullptr;
 void DrawLoadedBitmap(Bitmap& bitmap, void* user) {
     auto* manager = static_cast<DisplayManager*>(user);
     if (DisplayContext* context = manager->GetContext()) {
-        drawing::DrawAbsoluteBitmap(*context, bitmap, 0, 0);
+        context->DrawAbsoluteBitmap(bitmap, 0, 0);
     }
 }
 

@@ -524,17 +524,17 @@ void GLDisplayContext::DrawFrameByLineStrip(int16_t x, int16_t y, int16_t w, int
 void GLDisplayContext::DrawRoundRectangle(int16_t x, int16_t y, int16_t w, int16_t h, int16_t arcW,
                                           int16_t arcH, bool filled, const Color888& color,
                                           int opacity) {
-    drawing::GenericDrawRoundRectangle(*this, x, y, w, h, arcW, arcH, filled, color, opacity);
+    GenericDrawRoundRectangle(x, y, w, h, arcW, arcH, filled, color, opacity);
 }
 
 void GLDisplayContext::DrawTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3,
                                     int16_t y3, bool filled, const Color888& color, int opacity) {
-    drawing::GenericDrawTriangle(*this, x1, y1, x2, y2, x3, y3, filled, color, opacity);
+    GenericDrawTriangle(x1, y1, x2, y2, x3, y3, filled, color, opacity);
 }
 
 void GLDisplayContext::DrawArc(int16_t x, int16_t y, int16_t w, int16_t h, int16_t startAngle,
                                int16_t arcAngle, bool filled, const Color888& color, int opacity) {
-    drawing::GenericDrawArc(*this, x, y, w, h, startAngle, arcAngle, filled, color, opacity);
+    GenericDrawArc(x, y, w, h, startAngle, arcAngle, filled, color, opacity);
 }
 
 void GLDisplayContext::DrawPixel(int16_t x, int16_t y, const Color888& color, int opacity) {

@@ -4,84 +4,9 @@
 
 #include "graphics/DisplayContext.h"
 #include "graphics/GL.h"
-#include "graphics/MeshQueue.h"
 
 class Bitmap;
-class Font;
 class Presenter;
-class String;
-
-// The device-independent drawing operations every display context offers: bitmap sections
-// with clipping and mirrors, split bitmaps, tiles, and shapes built from the context's
-// lines, pixels and rectangles. Coordinates are relative to the drawing origin unless the
-// name says Absolute; every routine ends in the context's primitives.
-namespace drawing {
-
-// The w x h section at (srcX, srcY) with its top-left corner at (x, y), clipped to the clip
-// rectangle unless the context's no-clip flag is set. flags: bits 0-7 opacity, bits 16-18
-// the transform code (1-3 mirrors, 4-7 swap the section's width and height).
-void DrawBitmapSection(DisplayContext& context, const Bitmap& bitmap, int16_t x, int16_t y,
-                       int16_t srcX, int16_t srcY, int16_t w, int16_t h, int flags);
-
-// Fills (x, y, w, h) with a grid of periodX x periodY cells; each cell shows the section
-// (srcX, srcY, srcW, srcH) at (cellX, cellY) inside the cell, cut at the cell's edges and
-// at the clip rectangle.
-void DrawTiledBitmapSection(DisplayContext& context, const Bitmap& bitmap, int16_t periodX,
-                            int16_t periodY, int16_t cellX, int16_t cellY, int16_t srcX,
-                            int16_t srcY, int16_t srcW, int16_t srcH, int16_t x, int16_t y,
-                            int16_t w, int16_t h, int flags);
-
-// A section of a bitmap stored as a main piece with a right and a lower extension piece,
-// in screen coordinates and already clipped: each piece's part goes to the context's
-// primitive, and the parts tile the destination exactly (mirrors swap their places).
-void DrawAbsoluteBitmapSectionWithHExtension(DisplayContext& context, const Bitmap& bitmap, int x,
-                                             int y, int srcX, int srcY, int w, int h,
-                                             DisplayContext::BmpTransform transform,
-                                             int16_t opacity);
-void DrawAbsoluteBitmapSectionWithVExtension(DisplayContext& context, const Bitmap& bitmap, int x,
-                                             int y, int srcX, int srcY, int w, int h,
-                                             DisplayContext::BmpTransform transform,
-                                             int16_t opacity);
-
-// The whole bitmap (all pieces) at a screen position, clipped unless no-clip is set.
-void DrawAbsoluteBitmapBypassClipping(DisplayContext& context, const Bitmap& bitmap, int x, int y);
-// ResetClip, then the same.
-void DrawAbsoluteBitmap(DisplayContext& context, const Bitmap& bitmap, int x, int y);
-
-// count characters of the string from start (count < 0: to the end) in the box (x, y, w, h),
-// aligned inside it by textWidth, with the font's decoration components (background behind,
-// overlays over the text). A box wholly inside the clip rectangle is drawn without clipping.
-void DrawString(DisplayContext& context, const String& string, int16_t x, int16_t y, int16_t w,
-                int16_t h, const Font& font, DisplayContext::Alignment alignment, int start,
-                int count, int16_t textWidth, int opacity);
-// Prepared lines: each record holds its first character index in the low 16 bits and its
-// last (inclusive) in the high 16 bits; line firstLine is drawn at y, each next one a line
-// lower, until the clip rectangle or the block ends.
-void DrawMultilineString(DisplayContext& context, const String& string, const int32_t* lines,
-                         int lineCount, int16_t x, int16_t y, int16_t w, int16_t h, int firstLine,
-                         const Font* font, DisplayContext::Alignment alignment,
-                         const int16_t* lineWidths, int opacity);
-
-// Shapes. Angles are whole degrees, 0 pointing right, counting anticlockwise on screen.
-void GenericDrawRoundRectangle(DisplayContext& context, int16_t x, int16_t y, int16_t w, int16_t h,
-                               int16_t arcW, int16_t arcH, bool filled, const Color888& color,
-                               int opacity);
-void GenericDrawArc(DisplayContext& context, int16_t x, int16_t y, int16_t w, int16_t h,
-                    int16_t startAngle, int16_t arcAngle, bool filled, const Color888& color,
-                    int opacity);
-void GenericDrawCircle(DisplayContext& context, int16_t cx, int16_t cy, int16_t r, bool filled,
-                       const Color888& color, int opacity);
-// Fills the sector between a0 and a1 (degrees, both inside one quadrant).
-void FillArcImpl(DisplayContext& context, int16_t cx, int16_t cy, int16_t rx, int16_t ry, int a0,
-                 int a1, const Color888& color, int opacity);
-void GenericDrawTriangle(DisplayContext& context, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                         int16_t x3, int16_t y3, bool filled, const Color888& color, int opacity);
-// Fills a triangle given in screen coordinates, one horizontal line per row.
-void GenericFillAbsoluteTriangle(DisplayContext& context, int16_t x1, int16_t y1, int16_t x2,
-                                 int16_t y2, int16_t x3, int16_t y3, const Color888& color,
-                                 int opacity);
-
-} // namespace drawing
 
 // The display context over OpenGL ES 1.1. It switches between a 2D mode (a pixel
 // projection for components, bitmaps and text) and a 3D mode (the camera window's
@@ -156,10 +81,6 @@ public:
     void DrawFrameByLineStrip(int16_t x, int16_t y, int16_t w, int16_t h, Color888 color, int alpha,
                               bool additive);
 
-    // The mesh queue: a slot for the caller to fill; FlushRenderRequests draws the queue.
-    MeshRenderRequest* EnqueueMeshRenderRequest() { return mMeshQueue.EnqueueMeshRenderRequest(); }
-    MeshQueue& GetMeshQueue() { return mMeshQueue; }
-
     // The physical screen's mode: the 2D viewport and pixel projection cover it. It is the
     // construction mode until the display manager sets it.
     void SetDeviceMode(const VideoMode& mode);
@@ -232,7 +153,6 @@ private:
     mutable bool mMatricesPushed = false;
     mutable StateCache mCache;
     VideoMode mDeviceMode;
-    MeshQueue mMeshQueue;
 };
 
 // The GL context that presents every rendered frame: EndScene ends with the buffer swap.

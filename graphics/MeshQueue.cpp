@@ -8,19 +8,24 @@
 #include "graphics/IndexBuffer.h"
 #include "graphics/VertexBuffer.h"
 
-MeshQueue::MeshQueue() {
-    mSlots.reserve(64);
-    mOrder.reserve(64);
-}
-
 MeshRenderRequest* MeshQueue::EnqueueMeshRenderRequest() {
-    if (mCount == static_cast<int>(mSlots.size())) {
-        mSlots.push_back(std::make_unique<MeshRenderRequest>());
-        mOrder.push_back(nullptr);
+    const int needed = mCount + 1;
+    const int capacity = GetCapacity();
+    if (needed > capacity) {
+        // Grow by a whole step, or to exactly the needed count if that is more.
+        const int grown = std::max(capacity + kGrowthStep, needed);
+        const int added = grown - capacity;
+        mBlocks.push_back(std::make_unique<MeshRenderRequest[]>(static_cast<size_t>(added)));
+        MeshRenderRequest* block = mBlocks.back().get();
+        mSlots.reserve(static_cast<size_t>(grown));
+        for (int i = 0; i < added; ++i) {
+            mSlots.push_back(block + i);
+        }
+        mOrder.resize(static_cast<size_t>(grown), nullptr);
     }
-    MeshRenderRequest* request = mSlots[mCount].get();
+    MeshRenderRequest* request = mSlots[mCount];
     mOrder[mCount] = request;
-    ++mCount;
+    mCount = needed;
     return request;
 }
 
@@ -28,7 +33,9 @@ void MeshQueue::Sort() {
     // Stable: requests of equal appearances keep the order they were queued in.
     auto begin = mOrder.begin();
     auto end = begin + mCount;
-    std::stable_sort(begin, end, &MeshRenderRequestCompare);
+    std::stable_sort(begin, end, [](MeshRenderRequest const* a, MeshRenderRequest const* b) {
+        return DisplayContext::MeshRenderRequestCompare(a, b) < 0;
+    });
 }
 
 void MeshQueue::Flush(GLWindowImp* window) {

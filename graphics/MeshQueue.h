@@ -11,16 +11,21 @@ class GLWindowImp;
 // The queue of mesh render requests of one frame. Camera windows fill it while the scene
 // graph draws; a flush sorts the requests by appearance and draws them in passes through
 // the render state. Slots are reused from frame to frame, so a steady scene queues
-// without allocating.
+// without allocating; the queue grows by kGrowthStep slots at a time and never shrinks.
+// A slot keeps its address for the life of the queue.
 class MeshQueue {
 public:
-    MeshQueue();
+    static constexpr int kGrowthStep = 32;
+
+    MeshQueue() = default;
     MeshQueue(MeshQueue const&) = delete;
     MeshQueue& operator=(MeshQueue const&) = delete;
 
     // The next free slot (fields left from an earlier frame; the caller sets them all).
     MeshRenderRequest* EnqueueMeshRenderRequest();
     int GetCount() const { return mCount; }
+    // The number of slots allocated.
+    int GetCapacity() const { return static_cast<int>(mSlots.size()); }
     MeshRenderRequest const& GetRequest(int i) const { return *mOrder[i]; }
     // Drops the queued requests without drawing them.
     void Clear() { mCount = 0; }
@@ -36,12 +41,11 @@ public:
     // Forces the number of texture units (a device with fewer units draws more passes).
     void SetTextureUnitsCount(int count) { mRenderState.SetTextureUnitsCount(count); }
 
-    static bool MeshRenderRequestCompare(MeshRenderRequest const* a, MeshRenderRequest const* b) {
-        return a->CompareTo(*b) < 0;
-    }
-
 private:
-    std::vector<std::unique_ptr<MeshRenderRequest>> mSlots;
+    // Each growth allocates one block of default-constructed slots; earlier blocks stay where
+    // they are, so requests already handed out remain valid.
+    std::vector<std::unique_ptr<MeshRenderRequest[]>> mBlocks;
+    std::vector<MeshRenderRequest*> mSlots;
     std::vector<MeshRenderRequest*> mOrder;
     int mCount = 0;
     RenderStateImp mRenderState;

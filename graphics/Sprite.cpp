@@ -86,12 +86,11 @@ void Sprite::OnDraw(DisplayContext& context) const {
     if (mTileX || mTileY) {
         const int16_t w = mBitmap->GetTotalWidth();
         const int16_t h = mBitmap->GetTotalHeight();
-        drawing::DrawTiledBitmapSection(context, *mBitmap, w, h, 0, 0, 0, 0, w, h, GetLeft(),
-                                        GetTop(), GetWidth(), GetHeight(), flags);
+        context.DrawTiledBitmapSection(*mBitmap, w, h, 0, 0, 0, 0, w, h, GetLeft(), GetTop(),
+                                       GetWidth(), GetHeight(), flags);
         return;
     }
-    drawing::DrawBitmapSection(context, *mBitmap, GetLeft(), GetTop(), 0, 0, GetWidth(),
-                               GetHeight(), flags);
+    context.DrawBitmapSection(*mBitmap, GetLeft(), GetTop(), 0, 0, GetWidth(), GetHeight(), flags);
 }
 
 void Sprite::OnSerialize(Package& package) {

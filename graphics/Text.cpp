@@ -380,8 +380,8 @@ void Text::OnDrawMultiFont(DisplayContext& context, int32_t start, int32_t end, 
             font->GetLineWidth(*mCaption, partStart, count, partEnd == end, firstPart);
         const int recede =
             firstPart ? 0 : font->GetCharRecede(mCaption->GetCharAt(partStart), false);
-        drawing::DrawString(
-            context, *mCaption, drawX, static_cast<int16_t>(y + mainAscent - font->GetAscent()),
+        context.DrawString(
+            *mCaption, drawX, static_cast<int16_t>(y + mainAscent - font->GetAscent()),
             static_cast<int16_t>(partWidth), static_cast<int16_t>(font->GetLineHeight()), *font,
             mAlignment, partStart, count, static_cast<int16_t>(partWidth - recede), mOpacity);
         drawX = static_cast<int16_t>(drawX + partWidth);
@@ -406,9 +406,8 @@ void Text::OnDraw(DisplayContext& context) const {
             }
             return;
         }
-        drawing::DrawMultilineString(context, *mCaption, mLines, mLineCount, GetLeft(), GetTop(),
-                                     GetWidth(), GetHeight(), 0, mFont, mAlignment, mLineWidths,
-                                     mOpacity);
+        context.DrawMultilineString(*mCaption, mLines, mLineCount, GetLeft(), GetTop(), GetWidth(),
+                                    GetHeight(), 0, mFont, mAlignment, mLineWidths, mOpacity);
         return;
     }
     const int16_t lineWidth = mLineWidths != nullptr ? mLineWidths[0] : int16_t{0};
@@ -417,8 +416,8 @@ void Text::OnDraw(DisplayContext& context) const {
                         lineWidth);
         return;
     }
-    drawing::DrawString(context, *mCaption, GetLeft(), GetTop(), GetWidth(), GetHeight(), *mFont,
-                        mAlignment, 0, mLength, lineWidth, mOpacity);
+    context.DrawString(*mCaption, GetLeft(), GetTop(), GetWidth(), GetHeight(), *mFont, mAlignment,
+                       0, mLength, lineWidth, mOpacity);
 }
 
 void Text::OnSerialize(Package& package) {

@@ -3,19 +3,23 @@
 #include <unistd.h>
 
 #include "audio/PhoneSoundManager.h"
+#include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Accelerometer.h"
 #include "framework/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
+#include "framework/FrameworkTypes.h"
 #include "framework/KeyManager.h"
 #include "framework/Lang.h"
 #include "framework/ObjectManager.h"
 #include "framework/PackageLoader.h"
 #include "framework/PenManager.h"
 #include "framework/Vibration.h"
+#include "framework/VideoPlayer.h"
 #include "framework/phone/PhoneHosts.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"
 
 __attribute__((weak)) bool IPhoneMoreGames_IsActive() {
@@ -95,9 +99,11 @@ public:
             }
             break;
         case kEventVideoEnded:
-            SendToFocus(FrameworkMsg::kVideoEnded, -1);
+            // The player restores the music and tells the focus (message -101) itself.
+            VnVideoPlayer::GetInstance()->OnVideoEnd();
             break;
         case kEventSocialLogin:
+            // A cancelled login holds its frame for one second before it is reported.
             if (event.a == 1) {
                 usleep(1000000);
             }
@@ -162,6 +168,16 @@ FrameEventHandler gHandler;
 
 } // namespace
 
+void RegisterProgramTypes() {
+    RegisterFrameworkTypes();
+    RegisterGraphicsTypes();
+    RegisterAudioTypes();
+}
+
+EventHandler* GetFrameEventHandler() {
+    return &gHandler;
+}
+
 void SetApplicationFactory(ApplicationFactory factory) {
     gFactory = factory;
 }
@@ -171,6 +187,7 @@ bool InitializeFrameworkApplication(Presenter* presenter) {
         return true;
     }
     SetEventHandler(&gHandler);
+    RegisterProgramTypes();
     auto* display = new DisplayManager(presenter);
     VideoMode mode(kScreenWidth, kScreenHeight, kScreenColorDepth);
     if (mode.width > mode.height) {

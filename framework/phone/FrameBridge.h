@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class Application;
+class EventHandler;
 class DisplayManager;
 class Presenter;
 class SoundManager;
@@ -15,6 +16,16 @@ class SoundManager;
 using ApplicationFactory = Application* (*)();
 // The factory of the game's application (the program installs NewVantorApp).
 void SetApplicationFactory(ApplicationFactory factory);
+
+// Fills the package type table with the classes of every library the program links
+// (framework, graphics, audio). Safe to call more than once; initialisation calls it before
+// anything can load a package.
+void RegisterProgramTypes();
+
+// The handler of the events the queue does not give to a framework manager (orientation,
+// resume, video end, social login, mail, cross-promotion, push, low memory, suspend, quit).
+// Installed at start-up and again by initialisation.
+EventHandler* GetFrameEventHandler();
 
 // Display manager, sound manager (when it exists) and application, in this order. False
 // when the display cannot be initialised (nothing is created then).

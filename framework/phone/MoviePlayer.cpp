@@ -136,12 +136,11 @@ bool MoviePlayer::IsPlaying() {
     return TheMovie().IsPlaying();
 }
 
-// Weak, so that a host build with a movie player of its own provides these two instead.
-__attribute__((weak)) void IPhoneApp_PlayVideo(const char* path) {
+void IPhoneApp_PlayVideo(const char* path) {
     MoviePlayer::Play(path);
 }
 
-__attribute__((weak)) void IPhoneApp_StopVideo() {
+void IPhoneApp_StopVideo() {
     MoviePlayer::Stop();
 }
 
@@ -152,7 +151,10 @@ void VnVideoPlayerIPhoneImp::ConcreteSetVideo(VnVideo*) {}
 
 void VnVideoPlayerIPhoneImp::ConcretePlay() {
     if (SoundManager* sound = SoundManager::Peek()) {
-        mSavedMusicMode = sound->GetMusicMode();
+        if (!mMusicModeSaved) {
+            mSavedMusicMode = sound->GetMusicMode();
+            mMusicModeSaved = true;
+        }
         sound->SetMusicMode(SoundManager::kMusicModeOthers);
     }
     const String& path = mVideo->GetFilePath();
@@ -171,9 +173,11 @@ void VnVideoPlayerIPhoneImp::ConcreteStop() {
 }
 
 void VnVideoPlayerIPhoneImp::ConcreteOnVideoEnd() {
-    if (SoundManager* sound = SoundManager::Peek()) {
+    SoundManager* sound = SoundManager::Peek();
+    if (sound != nullptr && mMusicModeSaved) {
         sound->SetMusicMode(mSavedMusicMode);
     }
+    mMusicModeSaved = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,6 +40,9 @@ public:
 
 private:
     SoundManager::MusicMode mSavedMusicMode = SoundManager::kMusicModeOthers;
+    // The saved mode is pending restore: a second movie started before the first ended
+    // must not save the silenced mode, and an end with nothing saved restores nothing.
+    bool mMusicModeSaved = false;
 };
 
 // Connects the video player to this machine: its implementor, the application's bundle

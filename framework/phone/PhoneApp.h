@@ -34,7 +34,8 @@ void IPhoneApp_EnableKeyboard(bool enable);
 bool IPhoneApp_IsKeyboardEnabled();
 void IPhoneApp_EnableAccelerometer(bool enable);
 void IPhoneApp_SetAccelerometerUpdateRate(float hz);
-// A movie cannot play here: it ends at once (the video-ended event).
+// The movie layer (MoviePlayer.h): a movie plays for the set duration, then ends through
+// the video-ended event; a stop request ends it at once.
 void IPhoneApp_PlayVideo(const char* path);
 void IPhoneApp_StopVideo();
 bool IPhoneApp_IsPushNotificationSupported();

@@ -5,7 +5,9 @@
 #include "framework/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
+#include "framework/VideoPlayer.h"
 #include "framework/phone/FrameBridge.h"
+#include "framework/phone/MoviePlayer.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
 
@@ -64,6 +66,10 @@ public:
         if (VnAccelerometer* accelerometer = VnAccelerometer::Peek()) {
             accelerometer->OnAppPaused();
         }
+        // Suspending stops a playing movie; its end arrives through the event queue.
+        if (VnVideoPlayer* player = VnVideoPlayer::Peek()) {
+            player->OnAppPaused();
+        }
     }
     void OnAppResumed() override {
         VnPenManager::Get()->OnAppResumed();
@@ -75,6 +81,7 @@ public:
         VnKeyManager::Destroy();
         VnPenManager::Destroy();
         VnAccelerometer::Destroy();
+        VnVideoPlayer::Destroy();
     }
     void OnExit() override { OnExitEvent(); }
 };
@@ -109,9 +116,11 @@ void InstallPhoneHosts(DisplayManager* display, SoundManager* sound) {
     links.sound = sound != nullptr ? &gSoundLink : nullptr;
     links.shell = &gShellLink;
     Application::SetLinks(links);
+    InstallMoviePlayer();
 }
 
 void UninstallPhoneHosts() {
+    UninstallMoviePlayer();
     VnPenManager::SetHost(nullptr);
     VnKeyManager::SetHost(nullptr);
     ApplicationLinks links = Application::GetLinks();

@@ -304,12 +304,6 @@ void IPhoneApp_SetAccelerometerUpdateRate(float hz) {
     GetTiltSource().SetRate(hz);
 }
 
-void IPhoneApp_PlayVideo(const char*) {
-    AddEvent(kEventVideoEnded, 0, 0);
-}
-
-void IPhoneApp_StopVideo() {}
-
 bool IPhoneApp_IsPushNotificationSupported() {
     return false;
 }

@@ -24,6 +24,7 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
+#include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"
 
@@ -253,7 +254,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
 
 const char* ShellUsage() {
     return "usage: tarnwick [--bundle DIR] [--data DIR] [--frames N] [--script FILE]\n"
-           "                [--screenshot FILE.png] [--headless]\n"
+           "                [--screenshot FILE.png] [--headless] [--movie-duration MS]\n"
            "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
            "  --data DIR         the data folder (default: $XDG_DATA_HOME/tarnwick)\n"
            "  --frames N         send the quit request after N frames\n"
@@ -262,7 +263,9 @@ const char* ShellUsage() {
            "                     up|down|left|right, text WORD, tilt, untilt, suspend,\n"
            "                     resume, quit\n"
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
-           "  --headless         render off screen even when a display exists\n";
+           "  --headless         render off screen even when a display exists\n"
+           "  --movie-duration MS\n"
+           "                     how long a movie plays before it ends (default 0)\n";
 }
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
@@ -301,6 +304,16 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                 error = "--frames needs a count of 0 or more";
                 return false;
             }
+        } else if (arg == "--movie-duration") {
+            if (!value(text)) {
+                return false;
+            }
+            int64_t ms = 0;
+            if (!ParseInt(text, ms) || ms < 0 || ms > INT32_MAX) {
+                error = "--movie-duration needs milliseconds, 0 or more";
+                return false;
+            }
+            options.movieDurationMs = static_cast<int32_t>(ms);
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -327,6 +340,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
     IPhoneApp_InitDeviceStrings();
+    MoviePlayer::SetDuration(options.movieDurationMs);
 
     std::vector<ScriptStep> script;
     if (!options.scriptPath.empty()) {

@@ -14,6 +14,7 @@ struct ShellOptions {
     std::string scriptPath;
     std::string screenshotPath;
     bool headless = false;
+    int32_t movieDurationMs = 0; // how long a movie plays before it ends (no decoder here)
 };
 
 // A scripted input: at frame `frame`, an action with its arguments.

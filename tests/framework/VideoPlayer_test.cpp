@@ -15,6 +15,7 @@
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
 #include "framework/VideoPlayer.h"
+#include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoviePlayer.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
@@ -40,20 +41,6 @@ struct Waiter : Viewport {
     }
 };
 
-// The frame's drain of the video-ended event.
-struct VideoDrain : EventHandler {
-    int others = 0;
-    void OnEvent(const IPhoneEvent& event) override {
-        if (event.type == kEventVideoEnded) {
-            VnVideoPlayer::GetInstance()->OnVideoEnd();
-        } else {
-            ++others;
-        }
-    }
-    void OnSuspendEvent() override {}
-    void OnQuitRequest() override {}
-};
-
 class VideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +58,7 @@ protected:
         MoviePlayer::SetDuration(0);
         ClearEvents();
         mPrevious = GetEventHandler();
-        SetEventHandler(&mDrain);
+        SetEventHandler(GetFrameEventHandler()); // the program's drain of the queue
         mSound = SoundManager::Get();
         mSound->SetMusicMode(SoundManager::kMusicModeOwn);
         mWaiter = new Waiter;
@@ -111,7 +98,6 @@ protected:
     fs::path mBundle;
     TestApp mApp;
     Waiter* mWaiter = nullptr;
-    VideoDrain mDrain;
     EventHandler* mPrevious = nullptr;
     SoundManager* mSound = nullptr;
     std::vector<std::vector<uint8_t>> mBytes;
@@ -233,3 +219,17 @@ TEST_F(VideoPlayerTest, UnterminatedNameFailsTheLoad) {
 }
 
 } // namespace
+
+// A movie started while another is still playing must not save the silenced mode: once
+// the events are drained, the music the player had before the first movie comes back.
+TEST_F(VideoPlayerTest, SecondMovieBeforeTheFirstEndsStillRestoresTheMusic) {
+    VnVideo* first = LoadVideo(u"clip.m4v");
+    VnVideo* second = LoadVideo(u"clip.m4v");
+    VnVideoPlayer* player = VnVideoPlayer::GetInstance();
+    player->Play(first);
+    player->Play(second);
+    EXPECT_EQ(mSound->GetMusicMode(), SoundManager::kMusicModeOthers);
+    ProcessEvents();
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(mSound->GetMusicMode(), SoundManager::kMusicModeOwn);
+}

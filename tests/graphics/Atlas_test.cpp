@@ -12,22 +12,25 @@
 
 namespace {
 
-// A context that records the bitmap sections it is asked to draw.
+// A context that records the bitmap sections that reach its drawing primitive.
 class RecordingContext : public DisplayContext {
 public:
     struct Section {
         const Bitmap* bitmap;
-        int x, y, srcX, srcY, w, h, flags;
+        int x, y, srcX, srcY, w, h;
+        BmpTransform transform;
+        int opacity;
     };
     std::vector<Section> sections;
 
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {}
-    void DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX, int srcY, int w,
-                                   int h, int flags) override {
-        sections.push_back({&bitmap, x, y, srcX, srcY, w, h, flags});
+    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
+        SetAbsoluteClippingRect(0, 0, 320, 480);
     }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, BmpTransform,
-                                   int16_t) override {}
+    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
+    void DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX, int srcY, int w,
+                                   int h, BmpTransform transform, int16_t opacity) override {
+        sections.push_back({&bitmap, x, y, srcX, srcY, w, h, transform, opacity});
+    }
     void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
     void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
     void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
@@ -124,7 +127,8 @@ TEST_F(AtlasTest, PlacesMirroredElementsInsideTheirCell) {
         EXPECT_EQ(s.srcY, 2);
         EXPECT_EQ(s.w, 10);
         EXPECT_EQ(s.h, 6);
-        EXPECT_EQ(s.flags, 128 | (c.transform << 16));
+        EXPECT_EQ(s.transform, c.transform);
+        EXPECT_EQ(s.opacity, 128);
     }
 }
 
@@ -140,6 +144,26 @@ TEST_F(AtlasTest, IndexOutOfRangeDrawsNothing) {
     EXPECT_TRUE(dc.sections.empty());
 }
 
+TEST_F(AtlasTest, ElementsAreClippedToTheClipRectangle) {
+    Loaded loaded(AtlasPackage());
+    ASSERT_TRUE(loaded.package.IsLoaded());
+    auto* atlas = static_cast<BitmapMap*>(loaded.package.GetEntryPoint(0));
+    RecordingContext dc;
+    dc.OffsetBy(5, 7);
+    // Element 0 lands at (107, 60), 10 x 6; the clip keeps its right 6 columns.
+    dc.SetAbsoluteClippingRect(111, 0, 100, 100);
+    atlas->DrawElementAt(0, dc, 100, 50, false, false, 255);
+    ASSERT_EQ(dc.sections.size(), 1u);
+    EXPECT_EQ(dc.sections[0].x, 111);
+    EXPECT_EQ(dc.sections[0].y, 60);
+    EXPECT_EQ(dc.sections[0].srcX, 1 + 4);
+    EXPECT_EQ(dc.sections[0].w, 6);
+    // Wholly outside: nothing.
+    dc.SetAbsoluteClippingRect(0, 0, 50, 50);
+    atlas->DrawElementAt(0, dc, 100, 50, false, false, 255);
+    EXPECT_EQ(dc.sections.size(), 1u);
+}
+
 TEST_F(AtlasTest, TilingRepeatsTheCellOverTheArea) {
     Loaded loaded(AtlasPackage());
     ASSERT_TRUE(loaded.package.IsLoaded());
@@ -148,7 +172,27 @@ TEST_F(AtlasTest, TilingRepeatsTheCellOverTheArea) {
     atlas->DrawElementAt(1, dc, 10, 20, 12, 4, false, false, 255, true, false);
     ASSERT_EQ(dc.sections.size(), 3u);
     EXPECT_EQ(dc.sections[2].x, 18);
-    EXPECT_EQ(dc.sections[2].flags, 255 | BitmapMap::kTileXFlag);
+    EXPECT_EQ(dc.sections[2].w, 4);
+    EXPECT_EQ(dc.sections[2].opacity, 255);
+
+    // An area that ends inside a cell shows the part of that cell that lies in the area.
+    dc.sections.clear();
+    atlas->DrawElementAt(1, dc, 10, 20, 10, 4, false, false, 255, true, false);
+    ASSERT_EQ(dc.sections.size(), 3u);
+    EXPECT_EQ(dc.sections[2].x, 18);
+    EXPECT_EQ(dc.sections[2].srcX, 20);
+    EXPECT_EQ(dc.sections[2].w, 2);
+
+    // Element 0 sits at (2, 3) in its 16 x 12 cell: tiled both ways over 32 x 12, each cell
+    // shows the 10 x 6 image at its offset.
+    dc.sections.clear();
+    atlas->DrawElementAt(0, dc, 0, 0, 32, 12, false, false, 255, true, true);
+    ASSERT_EQ(dc.sections.size(), 2u);
+    EXPECT_EQ(dc.sections[0].x, 2);
+    EXPECT_EQ(dc.sections[0].y, 3);
+    EXPECT_EQ(dc.sections[1].x, 18);
+    EXPECT_EQ(dc.sections[1].w, 10);
+    EXPECT_EQ(dc.sections[1].h, 6);
 }
 
 TEST_F(AtlasTest, NegativeCountFailsTheLoad) {

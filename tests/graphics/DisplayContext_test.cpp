@@ -7,9 +7,11 @@
 #include "framework/String.h"
 #include "framework/VnMath.h"
 #include "graphics/Bitmap.h"
+#include "graphics/BitmapMap.h"
 #include "graphics/Component.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Font.h"
+#include "graphics/FontBlob.h"
 #include "graphics/GLDisplayContext.h"
 
 namespace {
@@ -104,8 +106,8 @@ TEST(DisplayContextSections, ClippingMovesTheSourceFromTheRightEnd) {
         context.SetAbsoluteClippingRect(25, 32, 300, 300);
         const int w = c.transform >= 4 ? 30 : 40;
         const int h = c.transform >= 4 ? 40 : 30;
-        drawing::DrawBitmapSection(context, bitmap, 5, 8, 100, 200, static_cast<int16_t>(w),
-                                   static_cast<int16_t>(h), Flags(c.transform, 180));
+        context.DrawBitmapSection(bitmap, 5, 8, 100, 200, static_cast<int16_t>(w),
+                                  static_cast<int16_t>(h), Flags(c.transform, 180));
         ASSERT_EQ(context.sections.size(), 1u) << c.transform;
         const auto& s = context.sections[0];
         EXPECT_EQ(s.srcX, c.srcX) << c.transform;
@@ -123,11 +125,11 @@ TEST(DisplayContextSections, NothingOutsideTheClipAndNoClipSkipsClipping) {
     NoPixels bitmap;
     RecordingContext context;
     context.SetAbsoluteClippingRect(100, 100, 50, 50);
-    drawing::DrawBitmapSection(context, bitmap, 0, 0, 0, 0, 100, 100, Flags(0, 255));
-    drawing::DrawBitmapSection(context, bitmap, 150, 120, 0, 0, 10, 10, Flags(0, 255));
+    context.DrawBitmapSection(bitmap, 0, 0, 0, 0, 100, 100, Flags(0, 255));
+    context.DrawBitmapSection(bitmap, 150, 120, 0, 0, 10, 10, Flags(0, 255));
     EXPECT_TRUE(context.sections.empty());
     context.SetNoClip(true);
-    drawing::DrawBitmapSection(context, bitmap, 0, 0, 0, 0, 20, 20, Flags(0, 255));
+    context.DrawBitmapSection(bitmap, 0, 0, 0, 0, 20, 20, Flags(0, 255));
     ASSERT_EQ(context.sections.size(), 1u);
     EXPECT_EQ(context.sections[0].w, 20);
 }
@@ -138,8 +140,7 @@ TEST(DisplayContextSections, TilesShowOnlyWhatFallsInsideEachCell) {
     context.OffsetBy(3, 3);
     // Cells of 10 x 10 over 28 x 10 pixels; the 8 x 8 image sits at (5, 4) in each cell, so
     // 5 x 6 of it shows per cell, and the third cell is cut at its column 8.
-    drawing::DrawTiledBitmapSection(context, bitmap, 10, 10, 5, 4, 16, 16, 8, 8, 7, 7, 28, 10,
-                                    Flags(2, 255));
+    context.DrawTiledBitmapSection(bitmap, 10, 10, 5, 4, 16, 16, 8, 8, 7, 7, 28, 10, Flags(2, 255));
     ASSERT_EQ(context.sections.size(), 3u);
     const int xs[] = {15, 25, 35};
     const int ws[] = {5, 5, 3};
@@ -169,9 +170,8 @@ TEST(DisplayContextSections, SplitBitmapPiecesTileTheDestination) {
     } split(&right);
     for (int transform : {0, 2}) {
         RecordingContext context;
-        drawing::DrawAbsoluteBitmapSectionWithHExtension(
-            context, split, 100, 50, 5, 0, 6, 4,
-            static_cast<DisplayContext::BmpTransform>(transform), 255);
+        context.DrawAbsoluteBitmapSectionWithHExtension(
+            split, 100, 50, 5, 0, 6, 4, static_cast<DisplayContext::BmpTransform>(transform), 255);
         ASSERT_EQ(context.sections.size(), 2u);
         const auto& first = context.sections[0];
         const auto& second = context.sections[1];
@@ -202,8 +202,8 @@ TEST(DisplayContextShapes, ArcAnglesAreMovedThenNormalised) {
     for (const Case& c : cases) {
         RecordingContext context;
         // An ellipse box 40 x 41, so the circle shortcut does not apply.
-        drawing::GenericDrawArc(context, 0, 0, 40, 41, static_cast<int16_t>(c.start),
-                                static_cast<int16_t>(c.sweep), false, Color888{}, 255);
+        context.GenericDrawArc(0, 0, 40, 41, static_cast<int16_t>(c.start),
+                               static_cast<int16_t>(c.sweep), false, Color888{}, 255);
         std::set<std::pair<int, int>> expected;
         for (int i = 0; i < c.count; ++i) {
             const int a = (c.from + i) % 360;
@@ -214,7 +214,7 @@ TEST(DisplayContextShapes, ArcAnglesAreMovedThenNormalised) {
     }
     // A full turn of a circle box uses the circle: symmetric points only.
     RecordingContext circle;
-    drawing::GenericDrawArc(circle, 0, 0, 40, 40, 0, 360, false, Color888{}, 255);
+    circle.GenericDrawArc(0, 0, 40, 40, 0, 360, false, Color888{}, 255);
     EXPECT_TRUE(circle.pixels.count({40, 20}));
     EXPECT_TRUE(circle.pixels.count({0, 20}));
     EXPECT_TRUE(circle.pixels.count({20, 0}));
@@ -224,7 +224,7 @@ TEST(DisplayContextShapes, ArcAnglesAreMovedThenNormalised) {
 TEST(DisplayContextShapes, FilledTriangleHasOneLinePerRow) {
     RecordingContext context;
     context.OffsetBy(100, 100);
-    drawing::GenericFillAbsoluteTriangle(context, 110, 100, 100, 120, 130, 130, Color888{}, 255);
+    context.GenericFillAbsoluteTriangle(110, 100, 100, 120, 130, 130, Color888{}, 255);
     ASSERT_EQ(context.lines.size(), 30u);
     for (size_t i = 0; i < context.lines.size(); ++i) {
         EXPECT_EQ(context.lines[i][1], static_cast<int>(i)); // relative rows 0..29
@@ -249,15 +249,63 @@ TEST(DisplayContextStrings, BoxInsideTheClipIsDrawnWithoutClipping) {
     const String text(u"Hello");
     RecordingContext context;
     context.SetAbsoluteClippingRect(0, 0, 100, 100);
-    drawing::DrawString(context, text, 10, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30,
-                        255);
-    drawing::DrawString(context, text, 80, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30,
-                        255);
-    drawing::DrawString(context, text, 200, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30,
-                        255);
-    drawing::DrawString(context, text, 10, 10, 50, 20, font, DisplayContext::kAlignLeft, 5, -1, 30,
-                        255);
+    context.DrawString(text, 10, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30, 255);
+    context.DrawString(text, 80, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30, 255);
+    context.DrawString(text, 200, 10, 50, 20, font, DisplayContext::kAlignLeft, 0, -1, 30, 255);
+    context.DrawString(text, 10, 10, 50, 20, font, DisplayContext::kAlignLeft, 5, -1, 30, 255);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(context.IsNoClip());
+}
+
+// A font blob that records the character runs it is asked to draw: 20-pixel lines, 4 of
+// them leading.
+class RunRecordingBlob : public VnFontBlob {
+public:
+    struct Run {
+        int start, count, y;
+    };
+    std::vector<Run>* runs;
+    explicit RunRecordingBlob(std::vector<Run>* r) : runs(r) {}
+
+    int GetLineHeight() const override { return 20; }
+    void DrawString(const BitmapMap&, DisplayContext&, const String&, int16_t, int16_t y, int start,
+                    int count, int16_t) const override {
+        runs->push_back({start, count, y});
+    }
+    int GetLineWidth(const BitmapMap&, const String&, int, int, bool, bool) const override {
+        return 0;
+    }
+    int GetCharWidth(const BitmapMap&, char16_t, bool, bool, bool) const override { return 0; }
+    int GetCharHeight(const BitmapMap&, char16_t, bool) const override { return 0; }
+    void SetLeading(signed char) override {}
+    signed char GetLeading() const override { return 4; }
+};
+
+int32_t LineRecord(int first, int last) {
+    return static_cast<int32_t>((static_cast<uint32_t>(last & 0xFFFF) << 16) |
+                                static_cast<uint32_t>(first & 0xFFFF));
+}
+
+TEST(DisplayContextStrings, EmptyLinesDrawNoCharacters) {
+    std::vector<RunRecordingBlob::Run> runs;
+    Font font;
+    font.SetBlobAndAtlas(new RunRecordingBlob(&runs), new BitmapMap());
+    // A wrapped text that starts with a line break: the first line is empty (it ends one
+    // before index 0), then "ab", another empty line, then "cd".
+    const String text(u"\nab\n\ncd");
+    const int32_t lines[] = {LineRecord(0, -1), LineRecord(1, 2), LineRecord(4, 3),
+                             LineRecord(5, 6)};
+    const int16_t widths[] = {0, 12, 0, 12};
+    RecordingContext context;
+    context.DrawMultilineString(text, lines, 4, 10, 10, 100, 200, 0, &font,
+                                DisplayContext::kAlignLeft, widths, 255);
+    ASSERT_EQ(runs.size(), 4u);
+    const int expected[4][3] = {{0, 0, 10}, {1, 2, 30}, {4, 0, 50}, {5, 2, 70}};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].start, expected[i][0]) << i;
+        EXPECT_EQ(runs[i].count, expected[i][1]) << i;
+        EXPECT_EQ(runs[i].y, expected[i][2]) << i;
+    }
     EXPECT_FALSE(context.IsNoClip());
 }
 

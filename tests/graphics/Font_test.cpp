@@ -251,8 +251,7 @@ TEST_F(FontTest, ContextDrawStringAlignsInsideTheBox) {
     // The context's string drawing with alignment inside the box.
     RecordingContext context;
     const String text(u"AB");
-    drawing::DrawString(context, text, 0, 0, 100, 20, *v4.font, DisplayContext::kAlignRight, 0, -1,
-                        13, 255);
+    context.DrawString(text, 0, 0, 100, 20, *v4.font, DisplayContext::kAlignRight, 0, -1, 13, 255);
     ASSERT_EQ(context.sections.size(), 2u);
     EXPECT_EQ(context.sections[0].x, 87);
 }
@@ -367,10 +366,8 @@ protected:
 
 TEST_F(FontGLTest, StringIsReadBackInTheExpectedPixels) {
     const String text(u"AVB");
-    drawing::DrawString(*context, text, 10, 5, 100, 20, *v4.font, DisplayContext::kAlignLeft, 0, -1,
-                        0, 255);
-    drawing::DrawString(*context, text, 10, 40, 100, 20, *v3.font, DisplayContext::kAlignLeft, 0,
-                        -1, 0, 255);
+    context->DrawString(text, 10, 5, 100, 20, *v4.font, DisplayContext::kAlignLeft, 0, -1, 0, 255);
+    context->DrawString(text, 10, 40, 100, 20, *v3.font, DisplayContext::kAlignLeft, 0, -1, 0, 255);
     context->FlushRenderRequests2D();
     const auto colour = [](char16_t code) { return GlyphBitmap::ColourOf(SourceOf(code) / 10); };
     const test::GLContext::Rgba black{0, 0, 0, 255};

@@ -172,18 +172,18 @@ TEST_F(GLDisplayContextTest, SectionsClipMirrorSplitTileAndBlendOnScreen) {
     // Mirrored sections clipped on the left (and top): the cut is taken from the far end of
     // the source. Screen columns 10-25 are clipped to 20-25.
     Ctx().SetAbsoluteClippingRect(20, 20, 300, 460);
-    drawing::DrawBitmapSection(Ctx(), image, 10, 20, 0, 0, 16, 16, Flags(2, 255));
-    drawing::DrawBitmapSection(Ctx(), image, 40, 10, 0, 0, 16, 16, Flags(3, 255));
+    Ctx().DrawBitmapSection(image, 10, 20, 0, 0, 16, 16, Flags(2, 255));
+    Ctx().DrawBitmapSection(image, 40, 10, 0, 0, 16, 16, Flags(3, 255));
     // Split bitmap across both seams, plain and turned half way.
-    drawing::DrawBitmapSection(Ctx(), main, 100, 100, 3, 3, 10, 10, Flags(0, 255));
-    drawing::DrawBitmapSection(Ctx(), main, 150, 100, 3, 3, 10, 10, Flags(3, 255));
-    drawing::DrawBitmapSection(Ctx(), main, 200, 100, 3, 5, 10, 10, Flags(2, 255));
+    Ctx().DrawBitmapSection(main, 100, 100, 3, 3, 10, 10, Flags(0, 255));
+    Ctx().DrawBitmapSection(main, 150, 100, 3, 3, 10, 10, Flags(3, 255));
+    Ctx().DrawBitmapSection(main, 200, 100, 3, 5, 10, 10, Flags(2, 255));
     // Tiles of period 12 with the image at (4, 4) inside each cell: only 8 x 8 of the
     // 12 x 12 section fit a cell.
-    drawing::DrawTiledBitmapSection(Ctx(), image, 12, 12, 4, 4, 0, 0, 12, 12, 200, 200, 30, 30,
-                                    Flags(0, 255));
+    Ctx().DrawTiledBitmapSection(image, 12, 12, 4, 4, 0, 0, 12, 12, 200, 200, 30, 30,
+                                 Flags(0, 255));
     // Opacity 200 over black: alpha 201/256.
-    drawing::DrawBitmapSection(Ctx(), image, 30, 300, 0, 0, 16, 16, Flags(0, 200));
+    Ctx().DrawBitmapSection(image, 30, 300, 0, 0, 16, 16, Flags(0, 200));
     // A filled rectangle cut to the clip rectangle.
     Ctx().SetAbsoluteClippingRect(50, 400, 20, 20);
     Ctx().DrawRectangle(40, 390, 50, 50, true, 255, 255, 255, 255);
@@ -429,14 +429,18 @@ TEST_F(GLDisplayContextTest, ModesKeepMatrixStacksBalancedAndOrientationRebuilds
 }
 
 TEST_F(GLDisplayContextTest, MeshQueueGrowsAndKeepsQueuedRequests) {
+    EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 0);
     std::vector<MeshRenderRequest*> slots;
     for (int i = 0; i < 32; ++i) {
         MeshRenderRequest* request = Ctx().EnqueueMeshRenderRequest();
         request->lightable = (i % 3) == 0;
         slots.push_back(request);
+        EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 32);
     }
+    // The 33rd request grows the queue by one step of 32.
     MeshRenderRequest* extra = Ctx().EnqueueMeshRenderRequest();
     ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 64);
     EXPECT_EQ(Ctx().GetMeshQueue().GetCount(), 33);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(&Ctx().GetMeshQueue().GetRequest(i), slots[i]);
@@ -446,6 +450,14 @@ TEST_F(GLDisplayContextTest, MeshQueueGrowsAndKeepsQueuedRequests) {
     Ctx().EndScene();
     EXPECT_EQ(Ctx().GetMeshQueue().GetCount(), 0);
     EXPECT_EQ(Ctx().EnqueueMeshRenderRequest(), slots[0]);
+    EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 64);
+    // Filling the second step and one more grows to 96.
+    for (int i = 1; i < 65; ++i) {
+        Ctx().EnqueueMeshRenderRequest();
+    }
+    EXPECT_EQ(Ctx().GetMeshQueue().GetCount(), 65);
+    EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 96);
+    Ctx().GetMeshQueue().Clear();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,16 @@
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
+#include "framework/MemoryStream.h"
+#include "framework/Package.h"
 #include "framework/TimeSystem.h"
+#include "framework/VideoPlayer.h"
 #include "framework/phone/GLSurface.h"
+#include "framework/phone/MoviePlayer.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
+#include "tests/support/PackageWriter.h"
 
 namespace {
 
@@ -42,6 +49,10 @@ public:
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
         if (id == FrameworkMsg::kQuitRequest) {
             gLog.push_back("quit request");
+            return 1;
+        }
+        if (id == FrameworkMsg::kVideoEnded) {
+            gLog.push_back("video ended " + std::to_string(param));
             return 1;
         }
         return Application::OnMsg(sender, id, param);
@@ -142,6 +153,51 @@ TEST_F(FrameBridgeTest, TerminationSavesThenDestroysApplicationDisplayAndSound) 
     EXPECT_EQ(nullptr, SoundManager::Peek());
     EXPECT_EQ(nullptr, GetFrameDisplayManager());
     EXPECT_FALSE(IsFrameworkInitialized());
+}
+
+TEST_F(FrameBridgeTest, SuspendingStopsAMovieWhoseEndReachesTheFocusOnce) {
+    namespace fs = std::filesystem;
+    const fs::path bundle =
+        fs::temp_directory_path() / ("tarnwick_bridge_movie_" + std::to_string(::getpid()));
+    fs::create_directories(bundle);
+    std::ofstream(bundle / "clip.m4v") << "a movie";
+    const std::string folder = bundle.string() + "/";
+    Application::SetFolders(folder.c_str(), folder.c_str());
+    MoviePlayer::SetDuration(60 * 60 * 1000);
+
+    PackageWriter w;
+    w.Entry().Inline(VnVideo::kTypeId).Int32(0).StringBody(u"clip.m4v");
+    std::vector<uint8_t> bytes = w.Finish();
+    MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                        static_cast<int32_t>(bytes.size()));
+    Package package;
+    package.SyncLoad(stream);
+    ASSERT_TRUE(package.IsLoaded());
+    auto* video = static_cast<VnVideo*>(package.GetEntryPoint(0));
+
+    Application* app = Application::GetInstance();
+    app->SetCurrentFocus(app);
+    SoundManager::Peek()->SetMusicMode(SoundManager::kMusicModeOwn);
+    VnVideoPlayer::GetInstance()->Play(video);
+    EXPECT_TRUE(MoviePlayer::IsPlaying());
+    EXPECT_EQ(SoundManager::kMusicModeOthers, SoundManager::Peek()->GetMusicMode());
+
+    AddEvent(kEventSuspend, 0, 0);
+    EXPECT_FALSE(MoviePlayer::IsPlaying());
+    EXPECT_EQ(1, GetEventCount()); // the end of the movie waits for the next frame
+    AddEvent(kEventResume, 0, 0);
+    IPhone_Iteration();
+    EXPECT_EQ(std::vector<std::string>{"video ended -1"}, gLog);
+    EXPECT_FALSE(VnVideoPlayer::GetInstance()->IsPlaying());
+    EXPECT_EQ(SoundManager::kMusicModeOwn, SoundManager::Peek()->GetMusicMode());
+
+    package.Unload();
+    // The application's end releases the player; the movie layer is disconnected.
+    TerminateFrameworkApplication();
+    EXPECT_EQ(nullptr, VnVideoPlayer::Peek());
+    EXPECT_EQ(nullptr, VnVideoPlayer::GetHost());
+    MoviePlayer::SetDuration(0);
+    fs::remove_all(bundle);
 }
 
 TEST(FrameBridgeBeforeStart, EventsBeforeTheFrameworkExistAreHandledSafely) {

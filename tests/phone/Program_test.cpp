@@ -128,6 +128,41 @@ TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
                      .exitCode);
 }
 
+TEST(ShellOptions, MovieDurationIsMillisecondsZeroOrMore) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int32_t duration;
+    };
+    const Case cases[] = {
+        {{}, true, 0},
+        {{"--movie-duration", "2500"}, true, 2500},
+        {{"--movie-duration", "0"}, true, 0},
+        {{"--movie-duration", "-1"}, false, 0},
+        {{"--movie-duration", "2147483648"}, false, 0},
+        {{"--movie-duration", "5s"}, false, 0},
+        {{"--movie-duration"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"tarnwick"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        ShellOptions options;
+        std::string error;
+        SCOPED_TRACE(words.size() > 2 ? words[2] : "none");
+        EXPECT_EQ(c.ok,
+                  ParseShellOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+        if (c.ok) {
+            EXPECT_EQ(c.duration, options.movieDurationMs);
+        } else {
+            EXPECT_NE(std::string::npos, error.find("--movie-duration"));
+        }
+    }
+}
+
 TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
     std::vector<ScriptStep> steps;
     std::string error;
