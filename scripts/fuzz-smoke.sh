@@ -40,10 +40,13 @@ for src in "${sources[@]}"; do
     if [[ -d $seeds ]]; then
         args+=("$seeds")
     fi
-    "$BUILD_DIR/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
-        -artifact_prefix="$work/$name-" "${args[@]}" || {
+    log="$BUILD_DIR/$name.log"
+    if ! "$BUILD_DIR/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
+        -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
+        tail -n 60 "$log"
         echo "fuzz-smoke: $name failed; reproducer:" "$work/$name-"*
         cp "$work/$name-"* "$BUILD_DIR/" 2>/dev/null || true
         exit 1
-    }
+    fi
+    grep -E "^Done [0-9]+ runs" "$log" || true
 done

@@ -23,7 +23,9 @@ export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
-if [[ -x scripts/fuzz-smoke.sh ]]; then
+# A short run of every fuzz target over its seed corpus (clang, libFuzzer).
+if [[ -f scripts/fuzz-smoke.sh ]]; then
     bash scripts/fuzz-smoke.sh
 fi
+
+ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
