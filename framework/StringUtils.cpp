@@ -1,5 +1,7 @@
 #include "framework/StringUtils.h"
 
+#include <zlib.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -266,21 +268,9 @@ uint32_t Memory::CalculateCRC(const signed char* data, int offset, int count) {
     if (count <= 0) {
         return 0;
     }
-    // The reflected table of polynomial 0xEDB88320, one entry per byte value.
-    uint32_t table[256];
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data + offset);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int i = 0; i < count; ++i) {
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
+    // zlib computes the same reflected CRC-32 (polynomial 0xEDB88320), table-driven once.
+    const auto* p = reinterpret_cast<const Bytef*>(data + offset);
+    return static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(count)));
 }
 
 String Memory::CalculateMD5(const signed char* data, int offset, int count) {
