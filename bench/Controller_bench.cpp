@@ -4,44 +4,13 @@
 // allocation in the process is counted, so that a steady tick can be shown to allocate
 // nothing. Target: under 1 ms per tick.
 
+#include "bench/AllocationCounter.h"
 #include "framework/Controller.h"
 #include "framework/TimeSystem.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -83,13 +52,13 @@ void BM_KeyFrameControllersTick(benchmark::State& state) {
         time->Register(controller);
     }
     time->OnTime(0, 15); // first tick reads every base
-    const long long before = gAllocations.load();
+    const long long before = bench::AllocationCount();
     long long ticks = 0;
     for (auto _ : state) {
         time->OnTime(0, 15);
         ++ticks;
     }
-    const long long allocations = gAllocations.load() - before;
+    const long long allocations = bench::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["alloc_per_tick"] =
         ticks != 0 ? static_cast<double>(allocations) / static_cast<double>(ticks) : 0.0;

@@ -3,47 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "graphics/IndexBuffer.h"
 #include "graphics/Node.h"
 #include "graphics/Skeleton.h"
 #include "graphics/SkinnedMesh.h"
 #include "graphics/VertexBuffer.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Every allocation of the process is counted; the replacements pair malloc with free, which
-// GCC cannot see through the replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -96,7 +63,7 @@ void BM_SkinThreeThousandVertices(benchmark::State& state) {
     }
     auto* rotation = static_cast<RotationNode*>(skeleton->GetNode(2));
     mesh.TransformVertices(*vertices);
-    const long before = gAllocations.load();
+    const long long before = bench::AllocationCount();
     float angle = 0.0f;
     for (auto _ : state) {
         angle += 0.01f;
@@ -104,7 +71,7 @@ void BM_SkinThreeThousandVertices(benchmark::State& state) {
         mesh.TransformVertices(*vertices);
         benchmark::DoNotOptimize(vertices->GetPositions());
     }
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - before);
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_SkinThreeThousandVertices)->Unit(benchmark::kMicrosecond);

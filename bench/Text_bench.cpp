@@ -3,6 +3,7 @@
 // with a bitmap font read from package bytes. Every heap allocation in the process is
 // counted, so that measuring and drawing can be shown to allocate nothing.
 
+#include "bench/AllocationCounter.h"
 #include "framework/Array.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
@@ -13,74 +14,18 @@
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-// A context whose primitives do nothing: the cost measured is the font's own.
-class NullContext : public DisplayContext {
-public:
-    NullContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int, int, int, int, int, int) override {
-        benchmark::DoNotOptimize(x);
-    }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int, int, int, int, int, BmpTransform,
-                                   int16_t) override {
-        benchmark::DoNotOptimize(x);
-    }
-    int GetDisplayAPI() const override { return 0; }
-};
+// Its primitives do nothing: the cost measured is the font's own.
+using test::NullContext;
 
 // A font of the space and the letters a-z (advance 6, drawn 5), version 4 with a few pairs.
 std::vector<uint8_t> FontPackage() {
@@ -159,7 +104,7 @@ void BM_MeasureAndDrawString(benchmark::State& state) {
     LoadedFont loaded;
     NullContext context;
     const String text(Words(40).c_str());
-    const long long before = gAllocations.load();
+    const long long before = bench::AllocationCount();
     long long strings = 0;
     for (auto _ : state) {
         const int width = loaded.font->GetLineWidth(text, 0, -1, true, true);
@@ -168,7 +113,7 @@ void BM_MeasureAndDrawString(benchmark::State& state) {
         benchmark::DoNotOptimize(width);
         ++strings;
     }
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(bench::AllocationCount() - before);
     state.counters["strings"] = static_cast<double>(strings);
 }
 BENCHMARK(BM_MeasureAndDrawString);

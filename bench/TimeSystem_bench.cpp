@@ -3,45 +3,14 @@
 // allocation in the process is counted, so that a steady tick can be shown to
 // allocate nothing.
 
+#include "bench/AllocationCounter.h"
 #include "framework/TimeSystem.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -66,7 +35,7 @@ Measured gTimeSystem;
 Measured gPlainLoop;
 
 void ReportAllocations(benchmark::State& state, long long before, long long ticks) {
-    long long const allocations = gAllocations.load() - before;
+    long long const allocations = bench::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["alloc_per_tick"] =
         ticks != 0 ? static_cast<double>(allocations) / static_cast<double>(ticks) : 0.0;
@@ -78,7 +47,7 @@ void BM_TimeSystemTick(benchmark::State& state) {
         time->Register(new Ticker);
     }
     time->OnTime(0, 15); // warm-up tick
-    long long const before = gAllocations.load();
+    long long const before = bench::AllocationCount();
     long long ticks = 0;
     auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -100,7 +69,7 @@ void BM_PlainVectorLoop(benchmark::State& state) {
         objects.push_back(new Ticker);
     }
     int32_t total = 0;
-    long long const before = gAllocations.load();
+    long long const before = bench::AllocationCount();
     long long ticks = 0;
     auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -141,7 +110,7 @@ void BM_TimeSystemTickWithChurn(benchmark::State& state) {
         time->OnTime(0, 15);
     };
     churn(); // grows the table once
-    long long const before = gAllocations.load();
+    long long const before = bench::AllocationCount();
     long long ticks = 0;
     for (auto _ : state) {
         churn();

@@ -11,6 +11,7 @@
 #include "framework/TimeSystem.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
@@ -194,30 +195,10 @@ TEST(Application, VolumeKeysStepBy51OnPressOnly) {
     EXPECT_TRUE(app.keys.empty());
 }
 
-// A display context that only keeps the rotation and counts full-screen clears.
-struct RotationContext : DisplayContext {
-    int clears = 0;
-    RotationContext() : DisplayContext(VideoMode(320, 480, 16)) {}
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override { ++clears; }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, BmpTransform,
-                                   int16_t) override {}
-    int GetDisplayAPI() const override { return 0; }
-};
+using test::RecordingContext;
 
 struct FakeDisplay : DisplayManagerLink {
-    RotationContext context;
+    RecordingContext context;
     VnRect mode{0, 0, 320, 480};
     VnRect GetVideoModeRect() const override { return mode; }
     DisplayContext* GetMainContext() override { return &context; }
@@ -252,7 +233,7 @@ TEST(Application, RotationTakesTheShortWay) {
         app.Iteration(t, 100);
     }
     EXPECT_FLOAT_EQ(display.context.GetScreenRotation().ToFloat(), 6.28317261f);
-    EXPECT_EQ(display.context.clears, 0);
+    EXPECT_EQ(display.context.fullscreenClears.size(), 0u);
     float previous = display.context.GetScreenRotation().ToFloat();
     int frames = 0;
     while (display.context.GetScreenRotation().ToFloat() != 4.71237946f && frames < 100) {
@@ -264,7 +245,7 @@ TEST(Application, RotationTakesTheShortWay) {
     }
     // A quarter turn at 0.005 rad/ms in 15 ms frames: 21 frames.
     EXPECT_EQ(frames, 21);
-    EXPECT_EQ(display.context.clears, 21);
+    EXPECT_EQ(display.context.fullscreenClears.size(), 21u);
     EXPECT_TRUE(shell.keyboard);
     EXPECT_TRUE(app.IsRedrawNeeded());
 

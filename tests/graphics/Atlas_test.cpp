@@ -5,6 +5,7 @@
 #include "graphics/DisplayContext.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +13,7 @@
 
 namespace {
 
-// A context that records the bitmap sections that reach its drawing primitive.
-class RecordingContext : public DisplayContext {
-public:
-    struct Section {
-        const Bitmap* bitmap;
-        int x, y, srcX, srcY, w, h;
-        BmpTransform transform;
-        int opacity;
-    };
-    std::vector<Section> sections;
-
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX, int srcY, int w,
-                                   int h, BmpTransform transform, int16_t opacity) override {
-        sections.push_back({&bitmap, x, y, srcX, srcY, w, h, transform, opacity});
-    }
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    int GetDisplayAPI() const override { return 0; }
-};
+using test::RecordingContext;
 
 struct Loaded {
     std::vector<uint8_t> bytes;

@@ -13,50 +13,11 @@
 #include "graphics/Font.h"
 #include "graphics/FontBlob.h"
 #include "graphics/GLDisplayContext.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
-// A context that records what reaches its primitives, so the device-independent
-// operations can be checked without a screen.
-class RecordingContext : public DisplayContext {
-public:
-    struct Section {
-        const Bitmap* bitmap;
-        int x, y, srcX, srcY, w, h;
-        BmpTransform transform;
-        int opacity;
-        bool noClip;
-    };
-
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Color888&, int) override {
-        lines.push_back({x1, y1, x2, y2});
-    }
-    void DrawPixel(int16_t x, int16_t y, const Color888&, int) override { pixels.insert({x, y}); }
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX, int srcY, int w,
-                                   int h, BmpTransform transform, int16_t opacity) override {
-        sections.push_back({&bitmap, x, y, srcX, srcY, w, h, transform, opacity, IsNoClip()});
-    }
-    int GetDisplayAPI() const override { return 0; }
-
-    std::vector<Section> sections;
-    std::vector<std::vector<int>> lines;
-    std::set<std::pair<int, int>> pixels;
-};
+using test::RecordingContext;
 
 // Only its address is used: the recording context never reads the pixels.
 class NoPixels : public Bitmap {
@@ -210,15 +171,15 @@ TEST(DisplayContextShapes, ArcAnglesAreMovedThenNormalised) {
             expected.insert(
                 {20 + ((20 * VnMath::Cos1024(a)) >> 10), 20 - ((20 * VnMath::Sin1024(a)) >> 10)});
         }
-        EXPECT_EQ(context.pixels, expected) << c.start << " " << c.sweep;
+        EXPECT_EQ(context.PixelPositions(), expected) << c.start << " " << c.sweep;
     }
     // A full turn of a circle box uses the circle: symmetric points only.
     RecordingContext circle;
     circle.GenericDrawArc(0, 0, 40, 40, 0, 360, false, Color888{}, 255);
-    EXPECT_TRUE(circle.pixels.count({40, 20}));
-    EXPECT_TRUE(circle.pixels.count({0, 20}));
-    EXPECT_TRUE(circle.pixels.count({20, 0}));
-    EXPECT_TRUE(circle.pixels.count({20, 40}));
+    EXPECT_TRUE(circle.PixelPositions().count({40, 20}));
+    EXPECT_TRUE(circle.PixelPositions().count({0, 20}));
+    EXPECT_TRUE(circle.PixelPositions().count({20, 0}));
+    EXPECT_TRUE(circle.PixelPositions().count({20, 40}));
 }
 
 TEST(DisplayContextShapes, FilledTriangleHasOneLinePerRow) {
@@ -227,12 +188,12 @@ TEST(DisplayContextShapes, FilledTriangleHasOneLinePerRow) {
     context.GenericFillAbsoluteTriangle(110, 100, 100, 120, 130, 130, Color888{}, 255);
     ASSERT_EQ(context.lines.size(), 30u);
     for (size_t i = 0; i < context.lines.size(); ++i) {
-        EXPECT_EQ(context.lines[i][1], static_cast<int>(i)); // relative rows 0..29
-        EXPECT_EQ(context.lines[i][1], context.lines[i][3]);
+        EXPECT_EQ(context.lines[i].y1, static_cast<int>(i)); // relative rows 0..29
+        EXPECT_EQ(context.lines[i].y1, context.lines[i].y2);
     }
     // The last row runs from the long edge to the lower short edge (8.8 fixed-point walk).
-    EXPECT_EQ(context.lines[29][0], 29);
-    EXPECT_EQ(context.lines[29][2], 27);
+    EXPECT_EQ(context.lines[29].x1, 29);
+    EXPECT_EQ(context.lines[29].x2, 27);
 }
 
 // A decoration that records whether clipping was off while it was drawn.

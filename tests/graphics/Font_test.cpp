@@ -16,42 +16,11 @@
 #include "graphics/GLDisplayContext.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
-// A display context that records the bitmap sections it is asked to draw.
-class RecordingContext : public DisplayContext {
-public:
-    struct Section {
-        int x, y, srcX, srcY, w, h;
-    };
-    std::vector<Section> sections;
-
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int y, int srcX, int srcY, int w, int h,
-                                   int) override {
-        sections.push_back({x, y, srcX, srcY, w, h});
-    }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int y, int srcX, int srcY, int w, int h,
-                                   BmpTransform, int16_t) override {
-        sections.push_back({x, y, srcX, srcY, w, h});
-    }
-    int GetDisplayAPI() const override { return 0; }
-};
+using test::RecordingContext;
 
 // Glyphs of the test font: code, advance, drawn width, recede. Each glyph's pixels start at
 // source column 10 x its index, so a drawn section names its glyph.

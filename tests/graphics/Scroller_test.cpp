@@ -12,6 +12,7 @@
 #include "graphics/ComponentHost.h"
 #include "graphics/Messages.h"
 #include "graphics/Selection.h"
+#include "tests/graphics/TestHosts.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {
@@ -19,31 +20,7 @@ namespace {
 using Msg = std::pair<int32_t, int32_t>;
 using namespace FrameworkMsg;
 
-class Root : public Viewport, public ComponentHost {
-public:
-    std::vector<Msg> scrolled;
-    Component* focus = this;
-
-    Root() { mPrevious = SetComponentHost(this); }
-    ~Root() override { SetComponentHost(mPrevious); }
-    int32_t OnMsg(Component*, int32_t id, int32_t param) override {
-        if (id == kScrolled) {
-            scrolled.emplace_back(id, param);
-        }
-        return 0;
-    }
-    Viewport* GetRootComponent() override { return this; }
-    void RequestRedraw() override {}
-    bool IsRedrawNeeded() const override { return false; }
-    void ClearRedrawRequest() override {}
-    Component* GetCurrentFocus() const override { return focus; }
-    void SetCurrentFocus(Component* target) override { focus = target->ForwardFocus(); }
-    Component* GetPenCapture() const override { return nullptr; }
-    void SetPenCapture(Component*) override {}
-
-private:
-    ComponentHost* mPrevious = nullptr;
-};
+using Root = test::ScrollRoot;
 
 // A component of the text class (type 71), as the text library will provide it.
 class TextLike : public Viewport {

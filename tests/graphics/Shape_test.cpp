@@ -9,53 +9,15 @@
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "graphics/Shape.h"
+#include "tests/graphics/TestHosts.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
-// A display context that records filled rectangles.
-class RecordingContext : public DisplayContext {
-public:
-    struct Rectangle {
-        int x, y, w, h, r, g, b, opacity;
-    };
-    std::vector<Rectangle> rectangles;
+using test::RecordingContext;
 
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {}
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t x, int16_t y, int16_t w, int16_t h, bool filled, int r, int g, int b,
-                       int opacity) override {
-        EXPECT_TRUE(filled);
-        rectangles.push_back({x, y, w, h, r, g, b, opacity});
-    }
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, BmpTransform,
-                                   int16_t) override {}
-    int GetDisplayAPI() const override { return 0; }
-};
-
-class CountingHost : public ComponentHost {
-public:
-    int redraws = 0;
-    Viewport* GetRootComponent() override { return nullptr; }
-    void RequestRedraw() override { ++redraws; }
-    bool IsRedrawNeeded() const override { return redraws > 0; }
-    void ClearRedrawRequest() override {}
-    Component* GetCurrentFocus() const override { return nullptr; }
-    void SetCurrentFocus(Component*) override {}
-    Component* GetPenCapture() const override { return nullptr; }
-    void SetPenCapture(Component*) override {}
-};
+using test::CountingHost;
 
 TEST(Shape, FillsItsRectangle) {
     struct Case {
@@ -77,6 +39,7 @@ TEST(Shape, FillsItsRectangle) {
         }
         ASSERT_EQ(context.rectangles.size(), 1u);
         const auto& r = context.rectangles[0];
+        EXPECT_TRUE(r.filled);
         EXPECT_EQ(r.x, 3);
         EXPECT_EQ(r.y, 4);
         EXPECT_EQ(r.w, 50);

@@ -13,57 +13,15 @@
 #include "graphics/IndexedSprite.h"
 #include "graphics/Messages.h"
 #include "graphics/Sprite.h"
+#include "tests/graphics/TestHosts.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
-// A display context that records the bitmap sections it is asked to draw.
-class RecordingContext : public DisplayContext {
-public:
-    struct Section {
-        int x, y, srcX, srcY, w, h, transform, opacity;
-    };
-    std::vector<Section> sections;
+using test::RecordingContext;
 
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t, int16_t, int16_t, int16_t, bool, int, int, int, int) override {}
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int y, int srcX, int srcY, int w, int h,
-                                   int flags) override {
-        sections.push_back({x, y, srcX, srcY, w, h, (flags >> 16) & 7, flags & 0xFF});
-    }
-    void DrawAbsoluteBitmapSection(const Bitmap&, int x, int y, int srcX, int srcY, int w, int h,
-                                   BmpTransform transform, int16_t opacity) override {
-        sections.push_back({x, y, srcX, srcY, w, h, transform, opacity});
-    }
-    int GetDisplayAPI() const override { return 0; }
-};
-
-// Counts redraw requests.
-class CountingHost : public ComponentHost {
-public:
-    int redraws = 0;
-    Viewport* GetRootComponent() override { return nullptr; }
-    void RequestRedraw() override { ++redraws; }
-    bool IsRedrawNeeded() const override { return redraws > 0; }
-    void ClearRedrawRequest() override {}
-    Component* GetCurrentFocus() const override { return nullptr; }
-    void SetCurrentFocus(Component*) override {}
-    Component* GetPenCapture() const override { return nullptr; }
-    void SetPenCapture(Component*) override {}
-};
+using test::CountingHost;
 
 class SpriteTest : public ::testing::Test {
 protected:

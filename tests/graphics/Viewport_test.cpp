@@ -10,45 +10,11 @@
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingContext.h"
 
 namespace {
 
-// A context that records what is drawn, with the origin and clip in force.
-struct RecordingContext : DisplayContext {
-    struct Rect {
-        int x, y, w, h, r;
-        int clip[4];
-    };
-    std::vector<Rect> rects;
-
-    RecordingContext() : DisplayContext(VideoMode(320, 480, 16)) {
-        SetAbsoluteClippingRect(0, 0, 320, 480);
-    }
-    void DrawRGB(int*, int, int, int, int, int, int, bool) override {}
-    void DrawRectangle(int16_t x, int16_t y, int16_t w, int16_t h, bool, int r, int, int,
-                       int) override {
-        rects.push_back({x + GetOriginX(),
-                         y + GetOriginY(),
-                         w,
-                         h,
-                         r,
-                         {GetClipX(), GetClipY(), GetClipWidth(), GetClipHeight()}});
-    }
-    void DrawRoundRectangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool,
-                            const Color888&, int) override {}
-    void DrawTriangle(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                      int) override {}
-    void DrawLine(int16_t, int16_t, int16_t, int16_t, const Color888&, int) override {}
-    void DrawPixel(int16_t, int16_t, const Color888&, int) override {}
-    void DrawArc(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, bool, const Color888&,
-                 int) override {}
-    void Clear(const Color888&) override {}
-    void ClearFullscreen(const Color888&) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, int) override {}
-    void DrawAbsoluteBitmapSection(const Bitmap&, int, int, int, int, int, int, BmpTransform,
-                                   int16_t) override {}
-    int GetDisplayAPI() const override { return 0; }
-};
+using test::RecordingContext;
 
 // A solid block that draws its rectangle with its id as the red value.
 struct Block : Component {
@@ -151,19 +117,19 @@ TEST(Viewport, DrawsChildrenBackMostFirstThroughOffsetAndClip) {
     Add(root, 4, 0, 0, 5, 5);
 
     root.OnDraw(context);
-    ASSERT_EQ(context.rects.size(), 3u);
-    EXPECT_EQ(context.rects[0].r, 1);
-    EXPECT_EQ(context.rects[1].r, 3);
-    EXPECT_EQ(context.rects[2].r, 4);
+    ASSERT_EQ(context.rectangles.size(), 3u);
+    EXPECT_EQ(context.rectangles[0].r, 1);
+    EXPECT_EQ(context.rectangles[1].r, 3);
+    EXPECT_EQ(context.rectangles[2].r, 4);
     // Child 1 at content (0, 0) appears at 10 - 5, 20 - 5.
-    EXPECT_EQ(context.rects[0].x, 5);
-    EXPECT_EQ(context.rects[0].y, 15);
+    EXPECT_EQ(context.rectangles[0].x + context.rectangles[0].originX, 5);
+    EXPECT_EQ(context.rectangles[0].y + context.rectangles[0].originY, 15);
     // The clip is the viewport's own rectangle on screen while its children draw...
     const int clip[4] = {10, 20, 50, 40};
-    EXPECT_TRUE(std::equal(clip, clip + 4, context.rects[1].clip));
+    EXPECT_TRUE(std::equal(clip, clip + 4, context.rectangles[1].clip));
     // ...and the previous one afterwards; the origin is back at (0, 0).
     const int screen[4] = {0, 0, 320, 480};
-    EXPECT_TRUE(std::equal(screen, screen + 4, context.rects[2].clip));
+    EXPECT_TRUE(std::equal(screen, screen + 4, context.rectangles[2].clip));
     EXPECT_EQ(context.GetOriginX(), 0);
     EXPECT_EQ(context.GetOriginY(), 0);
 }
@@ -176,7 +142,7 @@ TEST(Viewport, ClippedViewportOutsideTheClipDrawsNothing) {
     v.SetClipping(true);
     Add(v, 1, 0, 0, 10, 10);
     v.OnDraw(context);
-    EXPECT_TRUE(context.rects.empty());
+    EXPECT_TRUE(context.rectangles.empty());
     EXPECT_EQ(context.GetClipWidth(), 100);
     EXPECT_EQ(context.GetOriginX(), 0);
 }
