@@ -1,6 +1,8 @@
 #include "framework/ObjectReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/Array.h"
 #include "framework/Package.h"
@@ -87,7 +89,17 @@ struct ChildAccess : TimeSystem {
 
 // TimeSystem: int32 total, int8 paused, float speed, int32 n, n references (type 84 with a
 // type byte) appended in order.
+//
+// A time system ticks its children, so a child that is the system itself or one of the
+// time systems still being read around it (a back reference to an ancestor) would make a
+// cycle that recurses without end on the first tick: such a package fails to load.
 void ReadTimeSystem(TimeSystem& system, Package& package) {
+    static thread_local std::vector<const TimeSystem*> reading;
+    reading.push_back(&system);
+    struct Pop {
+        ~Pop() { reading.pop_back(); }
+    } pop;
+
     int32_t total = 0;
     signed char paused = 0;
     float speed = 0.0f;
@@ -112,9 +124,14 @@ void ReadTimeSystem(TimeSystem& system, Package& package) {
     children.Reserve(n);
     for (int32_t i = 0; i < n && !package.IsReadFailing(); ++i) {
         auto* child = static_cast<TimeControlled*>(package.SerializePointer(84, true, false));
-        if (!package.IsReadFailing()) {
-            children.Add(child);
+        if (package.IsReadFailing()) {
+            break;
         }
+        if (child != nullptr && std::find(reading.begin(), reading.end(), child) != reading.end()) {
+            package.FailLoad();
+            break;
+        }
+        children.Add(child);
     }
 }
 

@@ -365,12 +365,26 @@ TEST(Package, CorruptPackagesFailCleanly) {
 }
 
 TEST(Package, ReferencesToKindsOfTheExpectedTypeAreAccepted) {
-    // A time system whose children are itself (an ancestor) and a timer sequence entry.
+    // A time system whose children are a timer sequence entry read before it, twice.
     PackageWriter w;
     w.Entry().Inline(86).Int32(0).Int8(0).Float(1.0f).Int32(0).Int16(0).InPlace(nullptr, 0);
-    w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(2).OwnRef(1).OwnRef(0);
+    w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(2).OwnRef(0).OwnRef(0);
     Loaded l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
+}
+
+TEST(Package, ATimeSystemThatWouldTickItselfFailsToLoad) {
+    // Itself as a child, and an ancestor as the child of an inline child: both are cycles.
+    PackageWriter self;
+    self.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1).OwnRef(0);
+    PackageWriter ancestor;
+    ancestor.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1);
+    ancestor.Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1).OwnRef(0);
+    for (PackageWriter* w : {&self, &ancestor}) {
+        Loaded l(w->Finish());
+        EXPECT_TRUE(l.package.HasLoadFailed());
+        EXPECT_EQ(l.package.GetBuffer(), nullptr);
+    }
 }
 
 TEST(Package, AFailedLoadDestroysWhatItBuiltOnce) {
