@@ -103,11 +103,8 @@ void VnPenManager::OnPenDown(int16_t x, int16_t y, signed char pen) {
     if (target != nullptr) {
         Send(target, target, kPenDownMsg, param);
     }
-    // A copy: a listener may remove itself while it is told.
-    const std::vector<Component*> listeners = mListeners;
-    for (Component* listener : listeners) {
-        Send(listener, target, kPenDownMsg, param);
-    }
+    // The target may have been destroyed by its own message.
+    TellListeners(mTargets[pen], kPenDownMsg, param);
 }
 
 void VnPenManager::OnPenDrag(int16_t x, int16_t y, signed char pen) {
@@ -135,10 +132,7 @@ void VnPenManager::OnPenDrag(int16_t x, int16_t y, signed char pen) {
     if (now != nullptr) {
         Send(now, now, kPenDragMsg, param);
     }
-    const std::vector<Component*> listeners = mListeners;
-    for (Component* listener : listeners) {
-        Send(listener, now, kPenDragMsg, param);
-    }
+    TellListeners(mTargets[pen], kPenDragMsg, param);
 }
 
 void VnPenManager::OnPenUp(int16_t x, int16_t y, signed char pen) {
@@ -155,10 +149,7 @@ void VnPenManager::OnPenUp(int16_t x, int16_t y, signed char pen) {
     if (target != nullptr) {
         Send(target, target, kPenUpMsg, param);
     }
-    const std::vector<Component*> listeners = mListeners;
-    for (Component* listener : listeners) {
-        Send(listener, target, kPenUpMsg, param);
-    }
+    TellListeners(mTargets[pen], kPenUpMsg, param);
     mTargets[pen] = nullptr;
 }
 
@@ -169,10 +160,7 @@ void VnPenManager::CancelAll() {
         if (target != nullptr) {
             Send(target, target, kPenCancelMsg, param);
         }
-        const std::vector<Component*> listeners = mListeners;
-        for (Component* listener : listeners) {
-            Send(listener, target, kPenCancelMsg, param);
-        }
+        TellListeners(mTargets[pen], kPenCancelMsg, param);
         mTargets[pen] = nullptr;
     }
     std::fill(std::begin(mFreePens), std::end(mFreePens), uint8_t{1});
@@ -194,6 +182,26 @@ void VnPenManager::AddListener(const Component* listener) {
         mListeners.reserve(mListeners.capacity() + kGrowthStep);
     }
     mListeners.push_back(const_cast<Component*>(listener));
+}
+
+void VnPenManager::ForgetComponent(const Component* component) {
+    for (Component*& target : mTargets) {
+        if (target == component) {
+            target = nullptr;
+        }
+    }
+    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), component),
+                     mListeners.end());
+}
+
+void VnPenManager::TellListeners(Component* sender, int32_t id, int32_t param) {
+    // A copy: a listener may remove itself, or destroy another, while it is told.
+    const std::vector<Component*> listeners = mListeners;
+    for (Component* listener : listeners) {
+        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end()) {
+            Send(listener, sender, id, param);
+        }
+    }
 }
 
 void VnPenManager::RemoveListener(const Component* listener) {

@@ -48,6 +48,9 @@ public:
 
     void AddListener(const Component* listener);
     void RemoveListener(const Component* listener);
+    // A component being destroyed: it stops being a pen target and a listener, so no
+    // later pen message reaches freed memory.
+    void ForgetComponent(const Component* component);
 
     // Screen coordinates, from the event drain.
     void OnPenDown(int16_t x, int16_t y, signed char pen);
@@ -75,6 +78,8 @@ private:
     VnPenManager();
     bool ToGame(int16_t x, int16_t y, int16_t& gx, int16_t& gy) const;
     void Send(Component* to, Component* sender, int32_t id, int32_t param);
+    // Tells every listener; one that was removed or destroyed meanwhile is skipped.
+    void TellListeners(Component* sender, int32_t id, int32_t param);
     void CancelAll();
 
     int16_t mPositions[2 * kPenCount] = {};

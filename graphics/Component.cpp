@@ -4,6 +4,7 @@
 #include "framework/ObjectManager.h"
 #include "framework/ObjectReader.h"
 #include "framework/Package.h"
+#include "framework/PenManager.h"
 #include "graphics/ComponentHost.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
@@ -25,6 +26,9 @@ ComponentHost* SetComponentHost(ComponentHost* host) {
 // ---------------------------------------------------------------------------------------------
 
 Component::~Component() {
+    if (VnPenManager* pens = VnPenManager::Peek()) {
+        pens->ForgetComponent(this);
+    }
     if (gHost != nullptr && gHost->GetPenCapture() == this) {
         gHost->SetPenCapture(gHost->GetRootComponent());
     }

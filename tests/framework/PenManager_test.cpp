@@ -223,3 +223,22 @@ TEST_F(PenManagerTest, ResumeCancelsHeldPensAndStaysActive) {
 }
 
 } // namespace
+
+// A component destroyed in the middle of a stroke, as target or as listener, gets no
+// further pen message (under ASan a message to it would be a use after free).
+TEST_F(PenManagerTest, AComponentDestroyedMidStrokeGetsNoFurtherMessage) {
+    Probe* listener = new Probe(*app, 300, 300, 10, 10);
+    pens->AddListener(listener);
+    pens->OnPenDown(10, 20, 0);
+    ASSERT_EQ(pens->GetPenTarget(0), a);
+    delete a;
+    delete listener;
+    gLog.clear();
+    pens->OnPenDrag(12, 22, 0);
+    pens->OnPenUp(12, 22, 0);
+    for (const Received& r : gLog) {
+        EXPECT_NE(r.to, a);
+        EXPECT_NE(r.to, listener);
+    }
+    EXPECT_EQ(pens->GetPenTarget(0), nullptr);
+}
