@@ -137,6 +137,24 @@ void IPhoneSoundManagerImp::ForgetSound(MixerSoundImp* sound) {
     }
 }
 
+void IPhoneSoundManagerImp::ForgetPlayer(MixerSoundPlayerImp& player) {
+    std::lock_guard<std::mutex> decode(mDecodeLock);
+    std::lock_guard<std::mutex> guard(mCriticalSection);
+    UnregisterSoundPlayerUnlocked(player);
+    for (Pending& p : mPending) {
+        if (p.player == &player) {
+            p = Pending{};
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < mSavedCount; ++i) {
+        if (mSaved[i] != &player) {
+            mSaved[kept++] = mSaved[i];
+        }
+    }
+    mSavedCount = kept;
+}
+
 void IPhoneSoundManagerImp::PlayerRequestRestartDecode(MixerSoundPlayerImp* player) {
     if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(player->mImplementation)) {
         ogg->RequestRestart();

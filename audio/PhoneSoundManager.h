@@ -48,6 +48,9 @@ public:
     // Takes a sound that is about to go away out of the mix and out of the
     // pending refills, waiting for a refill of it in progress to end.
     static void ForgetSound(MixerSoundImp* sound);
+    // Takes a player that is about to go away out of the mix, the pending refills
+    // and the players saved at suspension, waiting for a refill in progress to end.
+    void ForgetPlayer(MixerSoundPlayerImp& player);
 
     // The video player the route-change listener stops when headphones are
     // unplugged (installed by the framework's video player).

@@ -21,6 +21,7 @@ MixerSoundPlayerImp::~MixerSoundPlayerImp() {
     if (mImplementation != nullptr) {
         mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kSoundRemoved);
     }
+    mManager->ForgetPlayer(*this);
 }
 
 void MixerSoundPlayerImp::SetSound(Sound const* sound) {

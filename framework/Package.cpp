@@ -37,6 +37,11 @@ void* PackagePlaceObject(Package& package, int32_t size, int32_t align) {
 Package::Package() = default;
 
 Package::~Package() {
+    // A package destroyed while loaded or queued would leave its buffer registered (and
+    // its objects alive) or a dangling pointer in the load queue.
+    if (mLoadState != kNotLoaded) {
+        Unload();
+    }
     delete[] mDependencies;
     delete[] mEntries;
     delete[] mEntryTypes;
@@ -44,7 +49,15 @@ Package::~Package() {
 }
 
 void Package::Load(bool queued) {
+    // Reading a loaded package again would free its buffer under live objects; a package
+    // already waiting in the queue is not queued twice.
+    if (mLoadState == kLoaded) {
+        return;
+    }
     if (queued) {
+        if (PackageLoader::GetInstance()->IsQueued(this)) {
+            return;
+        }
         PackageLoader::GetInstance()->InsertPackageInQueue(this);
         return;
     }

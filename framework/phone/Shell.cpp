@@ -36,6 +36,7 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 480;
 constexpr std::chrono::microseconds kFramePeriod(15000);
 constexpr int64_t kMouseTouchId = -1;
+constexpr int kFolderBufferSize = 256;
 
 std::atomic<bool> gTerminationSignal{false};
 
@@ -164,7 +165,11 @@ bool ApplyStep(const ScriptStep& step, Input& input) {
         const TouchView::Phase phase = a == "down"   ? TouchView::kBegan
                                        : a == "move" ? TouchView::kMoved
                                                      : TouchView::kEnded;
-        input.Touch(static_cast<int64_t>(number(2, 0.0f)), phase, number(0, 0.0f), number(1, 0.0f));
+        int64_t finger = 0;
+        if (step.args.size() > 2) {
+            ParseInt(step.args[2], finger);
+        }
+        input.Touch(finger, phase, number(0, 0.0f), number(1, 0.0f));
     } else if (a == "key") {
         const std::string& k = step.args[0];
         if (k == "return") {
@@ -237,10 +242,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         }
         bool numbersOk = true;
         if (wanted == 2) {
-            for (size_t i = 0; i < step.args.size() && i < 3; ++i) {
+            for (size_t i = 0; i < step.args.size() && i < 2; ++i) {
                 float v = 0.0f;
                 numbersOk = numbersOk && ParseFloat(step.args[i], v);
             }
+            // The finger is a whole number: it names the touch like an OS touch id.
+            int64_t finger = 0;
+            numbersOk = numbersOk && (step.args.size() < 3 || ParseInt(step.args[2], finger));
         }
         if (!ParseInt(frame, step.frame) || step.frame < 0 || !known || step.args.size() < wanted ||
             !numbersOk) {
@@ -332,6 +340,15 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     const std::string bundle =
         !options.bundleFolder.empty() ? options.bundleFolder : FolderOf(programPath) + "/bundle";
     const std::string data = !options.dataFolder.empty() ? options.dataFolder : DefaultDataFolder();
+    // The folders are kept in buffers of 256 bytes with their "/": a longer path would be
+    // cut and name another folder, so the program refuses it.
+    for (const std::string* folder : {&bundle, &data}) {
+        if (folder->size() + 1 >= static_cast<size_t>(kFolderBufferSize)) {
+            std::fprintf(stderr, "tarnwick: the folder path is too long (at most %d bytes): %s\n",
+                         kFolderBufferSize - 2, folder->c_str());
+            return 1;
+        }
+    }
     if (!IPhoneApp_CreateDirectory(data.c_str())) {
         std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
         return 1;

@@ -410,6 +410,24 @@ TEST_F(MixerTest, SuspendPausesAndResumeReplaysEveryPlayer) {
     EXPECT_EQ(phone->GetCount(), 5);
 }
 
+// A player destroyed while the manager is suspended is not replayed at resume.
+TEST_F(MixerTest, PlayerDestroyedWhileSuspendedIsForgotten) {
+    auto* gone = new MixerSoundPlayerImp(phone);
+    gone->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+    gone->SetLooping(true);
+    gone->Play();
+    Channel(0)->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+    Channel(0)->SetLooping(true);
+    Channel(0)->Play();
+    ASSERT_EQ(phone->GetCount(), 2);
+    phone->Suspend();
+    delete gone;
+    phone->Resume();
+    EXPECT_TRUE(Channel(0)->IsPlaying());
+    ASSERT_EQ(phone->GetCount(), 1);
+    EXPECT_EQ(phone->GetChannel(0), Channel(0));
+}
+
 TEST(SoundEngineCommands, RingKeepsTheNewestThree) {
     struct Case {
         std::vector<uint32_t> posted;
@@ -504,6 +522,33 @@ TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
     }
     done = true;
     mixer.join();
+}
+
+// Players of streams are made and destroyed while another thread mixes and refills.
+TEST_F(MixerTest, PlayersComeAndGoWhileMixing) {
+    Sound* song = Adopt(NewStreamedFileSound(FixturePath("song.ogg")));
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        while (!done) {
+            if (!queue->Pump()) {
+                std::this_thread::yield();
+            }
+            if (queue->GetCapturedCount() > 64) {
+                queue->TakeCaptured();
+            }
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto* player = new MixerSoundPlayerImp(phone);
+        player->SetSound(song);
+        player->SetLooping(i % 2 == 0);
+        player->Play();
+        std::this_thread::yield();
+        delete player;
+    }
+    done = true;
+    mixer.join();
+    EXPECT_EQ(phone->GetCount(), 0);
 }
 
 // A real device (SDL's disk driver when headless) and the real-rate sink.

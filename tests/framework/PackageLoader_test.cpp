@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/Library.h"
+#include "framework/ObjectReader.h"
 #include "framework/Package.h"
 #include "framework/PackageLoader.h"
 #include "framework/PackageRegistry.h"
@@ -234,6 +235,64 @@ TEST_F(LoaderTest, LibraryHeaderCloseReopenAndEmptyLibraries) {
     lying.OverrideCount(500).AddPackage(IntsPackage(1, 1));
     Library cut(ToString(Write(lying)));
     EXPECT_LT(cut.GetPackageCount(), 500);
+}
+
+// Counts how often objects of a package are built and destroyed.
+int gBuilt = 0;
+int gDestroyed = 0;
+struct Counted {
+    int32_t value = 0;
+    Counted() { ++gBuilt; }
+    ~Counted() { ++gDestroyed; }
+    void OnSerialize(Package& package) { package.SerializeBytes(&value, 4); }
+};
+
+TEST_F(LoaderTest, LoadingAgainKeepsTheObjectsAndNothingIsQueuedTwice) {
+    static const bool registered = TypeTable::RegisterClass<Counted>(29);
+    ASSERT_TRUE(registered);
+    PackageWriter counted;
+    counted.Entry().Inline(29).Int32(41).Entry().Inline(29).Int32(42);
+    LibraryWriter lw;
+    lw.AddPackage(counted.Finish());
+    Library library(ToString(Write(lw)));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    const int32_t registeredBefore = PackageRegistry::GetCount();
+    gBuilt = gDestroyed = 0;
+
+    // A loaded package asked to load again, directly or queued, keeps its objects.
+    Package* p = library.NewPackage(0);
+    p->Load(false);
+    ASSERT_TRUE(p->IsLoaded());
+    void* first = p->GetEntryPoint(0);
+    p->Load(false);
+    p->Load(true);
+    EXPECT_EQ(loader->GetCount(), 0);
+    loader->LoadQueuedPackages();
+    EXPECT_TRUE(p->IsLoaded());
+    EXPECT_EQ(p->GetEntryPoint(0), first);
+    EXPECT_EQ(static_cast<Counted*>(p->GetEntryPoint(1))->value, 42);
+    EXPECT_EQ(gBuilt, 2);
+    EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore + 1);
+
+    // Queued twice, it is queued once, so one unload leaves nothing behind in the queue.
+    Package* q = library.NewPackage(0);
+    q->Load(true);
+    q->Load(true);
+    EXPECT_EQ(loader->GetCount(), 1);
+    q->Unload();
+    EXPECT_EQ(loader->GetCount(), 0);
+    delete q;
+
+    // Destroyed without an unload, a queued or loaded package leaves neither the queue
+    // nor the registry pointing at it, and its objects are destroyed once.
+    Package* r = library.NewPackage(0);
+    r->Load(true);
+    delete r;
+    EXPECT_EQ(loader->GetCount(), 0);
+    loader->LoadQueuedPackages();
+    delete p;
+    EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
+    EXPECT_EQ(gDestroyed, 2);
 }
 
 } // namespace

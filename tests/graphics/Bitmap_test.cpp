@@ -425,6 +425,42 @@ TEST_F(BitmapTest, RecoloursPalettedBitmapsAndSharesTheirPixels) {
     // The bitmap now owns the heap palette; the package's palette stays with the package.
 }
 
+// A paletted bitmap that did not keep its pixels has no buffer left after its upload: a new
+// palette is only stored, nothing is sent to the GPU and the texture keeps its colours.
+TEST_F(BitmapTest, SetPaletteWithoutKeptPixelsOnlyStoresThePalette) {
+    BitmapBody source;
+    source.width = 8;
+    source.height = 8;
+    source.flags = PixelFormat::I8_RGB565;
+    for (int i = 0; i < 64; ++i) {
+        source.pixels.push_back(i % 8 < 4 ? 0 : 1);
+    }
+    source.paletteCount = 2;
+    source.paletteEntries = {0x00, 0xF8, 0xE0, 0x07}; // red, green
+    PackageWriter w;
+    w.Entry().Inline(BitmapImplementor::kTypeId);
+    source.Write(w);
+    Loaded loaded(w.Finish());
+    ASSERT_TRUE(loaded.package.IsLoaded());
+    auto* bitmap = loaded.Entry<BitmapImplementor>(0);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(bitmap->GetTexture(), -1);
+    ASSERT_EQ(bitmap->GetUploadBuffer(), nullptr);
+
+    auto* blue = new Palette;
+    const uint16_t entries[2] = {0x001F, 0x001F};
+    blue->SetEntries(PixelFormat::RGB565, 2, entries);
+    gl::ResetStats();
+    bitmap->SetPalette(blue); // the bitmap owns the heap palette from here
+    EXPECT_EQ(bitmap->GetPalette(), blue);
+    EXPECT_EQ(gl::GetStats().Of(gl::Function::CompressedTexImage2D), 0u);
+    EXPECT_EQ(gl::GetStats().Of(gl::Function::TexImage2D), 0u);
+    EXPECT_EQ(bitmap->GetUploadBuffer(), nullptr);
+    Draw(*bitmap);
+    EXPECT_EQ(Rgb(mContext.PixelAt(1, 1)), (Rgba{255, 0, 0, 0}));
+    EXPECT_EQ(Rgb(mContext.PixelAt(6, 1)), (Rgba{0, 255, 0, 0}));
+}
+
 // A clone of a package bitmap shares its texture and never deletes it.
 TEST_F(BitmapTest, CloneSharesTextureWithoutDeletingIt) {
     BitmapBody body;

@@ -128,6 +128,19 @@ TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
                      .exitCode);
 }
 
+TEST_F(ProgramTest, FolderPathsTooLongForTheirBuffersAreRefused) {
+    // 254 bytes and its "/" still fit the 256-byte buffer; one more byte does not.
+    const std::string base = folder.string() + "/";
+    const std::string fits = base + std::string(254 - base.size(), 'd');
+    const std::string tooLong = fits + "e";
+    const std::string bundle = "--bundle '" + (folder / "bundle").string() + "'";
+    EXPECT_EQ(1, RunProgram(bundle + " --headless --frames 1 --data '" + tooLong + "'").exitCode);
+    EXPECT_FALSE(fs::exists(tooLong));
+    EXPECT_FALSE(fs::exists(fits));
+    EXPECT_EQ(0, RunProgram(bundle + " --headless --frames 1 --data '" + fits + "'").exitCode);
+    EXPECT_TRUE(fs::is_directory(fits));
+}
+
 TEST(ShellOptions, MovieDurationIsMillisecondsZeroOrMore) {
     struct Case {
         std::vector<std::string> args;
@@ -177,6 +190,18 @@ TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
     EXPECT_FALSE(ParseScript("0 up 1 2\nx down 1 2\n", steps, error));
     EXPECT_NE(std::string::npos, error.find("line 2"));
     EXPECT_FALSE(ParseScript("3 down 1e999 2\n", steps, error));
+    // The finger names a touch: a whole number, never a float cast out of range.
+    struct Case {
+        const char* line;
+        bool ok;
+    } const fingers[] = {{"3 down 1 2 7\n", true},
+                         {"3 move 1 2 -4\n", true},
+                         {"3 up 1 2 1e30\n", false},
+                         {"3 down 1 2 2.5\n", false},
+                         {"3 down 1 2 finger\n", false}};
+    for (const Case& c : fingers) {
+        EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
+    }
 }
 
 } // namespace
