@@ -1,5 +1,8 @@
 #include "graphics/Node.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/Controller.h"
 #include "framework/ObjectReader.h"
 #include "framework/Package.h"
@@ -7,6 +10,30 @@
 #include "graphics/Messages.h"
 
 namespace {
+
+// The group and transform nodes whose children are being read, innermost last. A child
+// that is one of them would make the node its own descendant, and drawing, picking and
+// visibility would recurse without end: such a package fails to load.
+std::vector<const Node*>& NodesBeingRead() {
+    static thread_local std::vector<const Node*> nodes;
+    return nodes;
+}
+
+struct ReadingNode {
+    explicit ReadingNode(const Node* node) { NodesBeingRead().push_back(node); }
+    ~ReadingNode() { NodesBeingRead().pop_back(); }
+};
+
+// Reads one child reference; a child that is an ancestor being read fails the load.
+Node* ReadChild(Package& package) {
+    auto* child = static_cast<Node*>(package.SerializePointer(Node::kTypeId, true, false));
+    const std::vector<const Node*>& reading = NodesBeingRead();
+    if (child != nullptr && std::find(reading.begin(), reading.end(), child) != reading.end()) {
+        package.FailLoad();
+        return nullptr;
+    }
+    return child;
+}
 
 bool ReadFlag(Package& package) {
     uint8_t b = 0;
@@ -144,8 +171,13 @@ void GroupNode::OnSerialize(Package& package) {
         return;
     }
     mChildren.Reserve(count);
+    ReadingNode reading(this);
     for (int32_t i = 0; i < count && !package.IsReadFailing(); ++i) {
-        mChildren.Add(static_cast<Node*>(package.SerializePointer(Node::kTypeId, true, false)));
+        Node* child = ReadChild(package);
+        if (package.IsReadFailing()) {
+            break;
+        }
+        mChildren.Add(child);
     }
 }
 
@@ -219,7 +251,8 @@ bool TransformNode::IsVisible() const {
 
 void TransformNode::OnSerialize(Package& package) {
     Node::OnSerialize(package);
-    mChild = static_cast<Node*>(package.SerializePointer(Node::kTypeId, true, false));
+    ReadingNode reading(this);
+    mChild = ReadChild(package);
 }
 
 TimeSystem* TransformNode::Attach(PtrArray<KeyFrameSequence>* sequences) {

@@ -64,12 +64,15 @@ private:
         std::unique_lock<std::mutex> lock(mMutex);
         mWake.wait_for(lock, std::chrono::milliseconds(duration),
                        [this] { return mStopRequested; });
-        mPlaying = false;
         const bool post = !mShuttingDown;
         lock.unlock();
+        // The end is posted before the movie stops counting as playing, so whoever sees
+        // it stopped also finds its end event queued.
         if (post) {
             AddEvent(kEventVideoEnded, 0, 0);
         }
+        lock.lock();
+        mPlaying = false;
     }
 
     std::mutex mMutex;

@@ -80,6 +80,29 @@ TEST_F(SceneGraph, TranslationUnderScalingUnderRotation) {
     EXPECT_TRUE(window.noScaling);
 }
 
+// A node cannot be its own descendant: a transform node holding itself, or a group whose
+// child holds the group, fails to load instead of recursing without end when drawn.
+TEST_F(SceneGraph, ANodeThatWouldBeItsOwnDescendantFailsToLoad) {
+    PackageWriter self;
+    self.Entry().Inline(TranslationNode::kTypeId).Int8(0).OwnRef(0);
+    self.Float(0).Float(0).Float(0);
+    PackageWriter ancestor;
+    ancestor.Entry().Inline(GroupNode::kTypeId).Int8(0).Int8(1).Int32(1);
+    ancestor.Inline(TranslationNode::kTypeId).Int8(0).OwnRef(0);
+    ancestor.Float(0).Float(0).Float(0);
+    for (PackageWriter* w : {&self, &ancestor}) {
+        scene::Loaded loaded(w->Finish());
+        EXPECT_TRUE(loaded.package.HasLoadFailed());
+    }
+    // A child read before its parent is no cycle and loads.
+    PackageWriter shared;
+    shared.Entry().Inline(TranslationNode::kTypeId).Int8(0).Null();
+    shared.Float(0).Float(0).Float(0);
+    shared.Entry().Inline(GroupNode::kTypeId).Int8(0).Int8(1).Int32(1).OwnRef(0);
+    scene::Loaded loaded(shared.Finish());
+    EXPECT_TRUE(loaded.package.IsLoaded());
+}
+
 TEST_F(SceneGraph, IdentityFlagsFromPackageBytes) {
     PackageWriter w;
     w.Entry().Inline(TranslationNode::kTypeId).Int8(0).Null();
