@@ -3,8 +3,10 @@
 #include "framework/Package.h"
 
 PackageLoader* PackageLoader::GetInstance() {
-    static PackageLoader loader;
-    return &loader;
+    // Never destroyed, like the package registry: packages in static storage may leave
+    // the queue during exit.
+    static auto* loader = new PackageLoader();
+    return loader;
 }
 
 void PackageLoader::InsertPackageInQueue(Package* package) {

@@ -15,9 +15,11 @@ struct Span {
     Package* package;
 };
 
+// Never destroyed: packages that live in static storage may unload during exit, after
+// a table destroyed at exit would already be gone.
 std::vector<Span>& Spans() {
-    static std::vector<Span> spans;
-    return spans;
+    static auto* spans = new std::vector<Span>();
+    return *spans;
 }
 
 Package* OwnerHook(const void* p) {

@@ -464,3 +464,15 @@ TEST(Package, ObjectsOfUnpaddedSizeFitTheirBuffer) {
     }
     EXPECT_EQ(CellValue(l.package.GetEntryPoint(3)), 99);
 }
+
+// A package in static storage that is still loaded when the program ends unloads in its
+// destructor during exit; the registry it leaves must still exist then (a failure shows as
+// a use after free at exit, which fails this test program).
+TEST(Package, AStaticPackageStillLoadedAtExitUnloadsCleanly) {
+    static std::vector<uint8_t> bytes = ThreeInts();
+    static MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                               static_cast<int32_t>(bytes.size()));
+    static Package package;
+    package.SyncLoad(stream);
+    ASSERT_TRUE(package.IsLoaded());
+}
