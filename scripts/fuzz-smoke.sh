@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz and runs each for a few seconds
-# over its seed corpus in fuzz/corpus/<target>/. Exits non-zero when a target crashes.
+# Builds the libFuzzer targets with clang in build/fuzz and runs each over its seed corpus
+# (fuzz/corpus/<target>/) with a short fixed-seed mutation run. Exits non-zero when a
+# target crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz}
-SECONDS_PER_TARGET=${FUZZ_SECONDS:-5}
+# A fixed seed and a fixed number of runs keep the smoke run the same on every machine;
+# longer fuzzing is for developers (FUZZ_RUNS, FUZZ_SEED).
+RUNS_PER_TARGET=${FUZZ_RUNS:-2000}
+SEED=${FUZZ_SEED:-1}
 
 shopt -s nullglob
 sources=(fuzz/*_fuzz.cpp)
@@ -35,13 +39,13 @@ for src in "${sources[@]}"; do
         seeds=fuzz/corpus/${name%_fuzz}
     fi
     mkdir -p "$work/$name"
-    echo "== fuzz $name (${SECONDS_PER_TARGET}s)"
+    echo "== fuzz $name ($RUNS_PER_TARGET runs, seed $SEED)"
     args=("$work/$name")
     if [[ -d $seeds ]]; then
         args+=("$seeds")
     fi
     log="$BUILD_DIR/$name.log"
-    if ! "$BUILD_DIR/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
+    if ! "$BUILD_DIR/fuzz/$name" -runs="$RUNS_PER_TARGET" -seed="$SEED" -timeout=10 \
         -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz-smoke: $name failed; reproducer:" "$work/$name-"*
