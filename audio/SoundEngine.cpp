@@ -252,13 +252,7 @@ bool SoundEngine::SetupBuffers() {
             Report("Error AudioQueueAllocateBuffer", s);
             return false;
         }
-        mCurrentBuffer = static_cast<int16_t*>(b->audioData);
-        MixAndFillBuffer();
-        b->byteSize = static_cast<uint32_t>(mProduced * 2);
-        if (mProduced == 0) {
-            std::memset(b->audioData, 0, kBufferBytes);
-            b->byteSize = kBufferBytes;
-        }
+        FillBuffer(b);
         if (AudioStatus s = q->EnqueueBuffer(b)) {
             Report("Error AudioQueueEnqueueBuffer", s);
             return false;
@@ -346,13 +340,7 @@ void SoundEngine::AudioQueueOutputCallback(void* user, AudioOutputQueue* queue,
     if (self->mStopped) {
         return;
     }
-    self->mCurrentBuffer = static_cast<int16_t*>(buffer->audioData);
-    self->MixAndFillBuffer();
-    buffer->byteSize = static_cast<uint32_t>(self->mProduced * 2);
-    if (self->mProduced == 0) {
-        std::memset(buffer->audioData, 0, kBufferBytes);
-        buffer->byteSize = kBufferBytes;
-    }
+    self->FillBuffer(buffer);
     if (AudioStatus s = queue->EnqueueBuffer(buffer)) {
         self->Report("Error AudioQueueEnqueueBuffer", s);
     }
@@ -366,6 +354,18 @@ void SoundEngine::AudioQueueIsRunningCallback(void* user, AudioOutputQueue* queu
     uint32_t running = 0;
     if (AudioStatus s = queue->GetProperty(kAudioPropertyIsRunning, &running)) {
         self->Report("Error AudioQueueGetProperty", s);
+    }
+}
+
+// Mixes the next block into the buffer and sets its size; a block that produced
+// nothing goes out as a full buffer of silence.
+void SoundEngine::FillBuffer(AudioOutputBuffer* buffer) {
+    mCurrentBuffer = static_cast<int16_t*>(buffer->audioData);
+    MixAndFillBuffer();
+    buffer->byteSize = static_cast<uint32_t>(mProduced * 2);
+    if (mProduced == 0) {
+        std::memset(buffer->audioData, 0, kBufferBytes);
+        buffer->byteSize = kBufferBytes;
     }
 }
 

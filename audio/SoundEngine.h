@@ -88,6 +88,7 @@ private:
     void SoundThread();
     bool SetupQueue();
     bool SetupBuffers();
+    void FillBuffer(AudioOutputBuffer* buffer);
     void MixAndFillBuffer();
     void Report(char const* text, AudioStatus status);
     void JoinThread();

@@ -20,6 +20,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/GL.h"
 #include "graphics/GLDisplayContext.h"
+#include "tests/support/TextureBitmap.h"
 
 namespace {
 
@@ -87,54 +88,24 @@ private:
 };
 
 // A 64 x 64 atlas with alpha, its texture made on first use.
-class AtlasBitmap : public Bitmap {
+class AtlasBitmap : public test::TextureBitmap {
 public:
-    explicit AtlasBitmap(uint8_t shade) : mShade(shade) {
-        SetFlags(PixelFormat::RGBA8888);
-        mWidth = mTotalWidth = mHeight = mTotalHeight = 64;
-        mTextureWidth = mTextureHeight = 64;
-    }
-    ~AtlasBitmap() override {
-        if (mTexture > 0) {
-            const auto name = static_cast<GLuint>(mTexture);
-            gl::DeleteTextures(1, &name);
-        }
-    }
-    int32_t GetTextureObject() override {
-        if (mTexture < 0) {
-            std::vector<uint8_t> texels(64 * 64 * 4);
-            for (size_t i = 0; i < texels.size(); i += 4) {
-                texels[i] = mShade;
-                texels[i + 1] = static_cast<uint8_t>(i >> 6);
-                texels[i + 2] = static_cast<uint8_t>(255 - mShade);
-                texels[i + 3] = static_cast<uint8_t>(i % 7 == 0 ? 128 : 255);
-            }
-            GLuint name = 0;
-            gl::GenTextures(1, &name);
-            gl::BindTexture(GL_TEXTURE_2D, name);
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           texels.data());
-            mTexture = static_cast<int32_t>(name);
-        }
-        return mTexture;
-    }
+    explicit AtlasBitmap(uint8_t shade) : TextureBitmap(64, 64, 64, 64), mShade(shade) {}
     void UseDefaultParameters() override {
-        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        TextureBitmap::UseDefaultParameters();
         gl::Enable(GL_BLEND);
         gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    void SetRGBToConstantColor(Color888) override {}
-    void SetRGBToBlack() override {}
-    void SetRGBToWhite() override {}
-    void SetSize(int16_t, int16_t) override {}
-    void Clone(const Bitmap&) override {}
-    void Duplicate(const Bitmap&) override {}
-    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
-    const Palette* GetPalette() const override { return nullptr; }
-    void SetPalette(const Palette*) override {}
-    bool GetMipmapLevels(int) override { return false; }
+
+protected:
+    void FillTexels(std::vector<uint8_t>& texels) const override {
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = mShade;
+            texels[i + 1] = static_cast<uint8_t>(i >> 6);
+            texels[i + 2] = static_cast<uint8_t>(255 - mShade);
+            texels[i + 3] = static_cast<uint8_t>(i % 7 == 0 ? 128 : 255);
+        }
+    }
 
 private:
     uint8_t mShade;

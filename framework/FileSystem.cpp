@@ -1,4 +1,5 @@
 // The basic file stream over stdio and the folder operations of the platform.
+#include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
 
 #include <dirent.h>
@@ -31,21 +32,6 @@ const char* StdioMode(FileStream::FileMode mode) {
     default:
         return "rb";
     }
-}
-
-bool WriteAll(int fd, const signed char* src, int count) {
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, src + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<int>(n);
-    }
-    return true;
 }
 
 // Makes a rename inside the folder of `path` durable.

@@ -1,5 +1,6 @@
 #include "framework/ZipArchive.h"
 
+#include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
 
 #include <unzip.h>
@@ -20,21 +21,6 @@ constexpr int32_t kPathMax = 4096;
 
 bool IsSeparator(char16_t unit) {
     return unit == u'/' || unit == u'\\';
-}
-
-bool WriteAll(int fd, const char* src, int count) {
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd, src + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<int>(n);
-    }
-    return true;
 }
 
 } // namespace

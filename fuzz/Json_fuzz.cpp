@@ -2,24 +2,14 @@
 // unit for plain ASCII input) and writes back whatever tree it returns.
 #include "framework/BlJsonParser.h"
 #include "framework/BlJsonWriter.h"
+#include "fuzz/FuzzText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<char16_t> units;
-    bool ascii = true;
-    for (size_t i = 0; i < size; ++i) {
-        ascii = ascii && data[i] < 0x80;
-    }
-    if (ascii) {
-        units.assign(data, data + size);
-    } else {
-        for (size_t i = 0; i + 1 < size; i += 2) {
-            units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
-        }
-    }
+    const std::vector<char16_t> units = UnitsFromBytes(data, size);
     const BlString text(units.data(), 0, static_cast<int32_t>(units.size()));
     BlJsonElement* tree = BlJsonParser::Parse(text);
     if (tree != nullptr) {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XML reader (two bytes per UTF-16 unit, or one per
 // unit for plain ASCII input) and walks the resulting tree.
 #include "framework/XmlDocument.h"
+#include "fuzz/FuzzText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +21,7 @@ size_t CountNodes(const VnXMLNode* node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<char16_t> units;
-    bool ascii = true;
-    for (size_t i = 0; i < size; ++i) {
-        ascii = ascii && data[i] < 0x80;
-    }
-    if (ascii) {
-        units.assign(data, data + size);
-    } else {
-        for (size_t i = 0; i + 1 < size; i += 2) {
-            units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
-        }
-    }
+    std::vector<char16_t> units = UnitsFromBytes(data, size);
     // The text ends at its first 0 unit, as the framework string does.
     units.push_back(0);
     VnXMLDocument document;

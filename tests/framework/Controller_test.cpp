@@ -271,18 +271,6 @@ TEST(Controller, ValueEncodings) {
 
 namespace {
 
-struct Loaded {
-    std::vector<uint8_t> bytes;
-    MemoryStream stream;
-    Package package;
-    explicit Loaded(std::vector<uint8_t> data)
-        : bytes(std::move(data)),
-          stream(reinterpret_cast<signed char*>(bytes.data()), static_cast<int32_t>(bytes.size())) {
-        package.SyncLoad(stream);
-    }
-    ~Loaded() { package.Unload(); }
-};
-
 void WriteViewport(PackageWriter& w, int16_t left, int16_t top) {
     w.Int16(left).Int16(top).Int16(50).Int16(20).Int8(1); // visible
     w.Int16(0).Int16(0).Int8(0).Int8(-1).Int16(0);        // no children
@@ -313,7 +301,7 @@ TEST(ControllerPackage, TimerSequenceDrivesAComponentChannel) {
     const int16_t windows[2] = {1000, 500};
     w.Int16(2).InPlace(windows, sizeof(windows));
     w.Entry().OwnRef(2); // the viewport
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
     auto* sequence = static_cast<TimerSequence*>(l.package.GetEntryPoint(0));
     auto* component = static_cast<Viewport*>(l.package.GetEntryPoint(1));
@@ -346,7 +334,7 @@ TEST(ControllerPackage, RelativeFlagAndLoopingTrack) {
     std::vector<int16_t> looping = kGlide;
     looping[7] = 800; // loop period
     WriteTrack(w, looping);
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
     auto* controller = static_cast<KeyFrameController*>(l.package.GetEntryPoint(0));
     EXPECT_FALSE(controller->IsAbsolute());
@@ -375,7 +363,7 @@ TEST(ControllerPackage, MalformedTracksFailTheLoad) {
         PackageWriter w;
         w.Entry().Inline(KeyFrameSequence::kTypeId);
         WriteTrack(w, block);
-        Loaded l(w.Finish());
+        LoadedPackage l(w.Finish());
         EXPECT_FALSE(l.package.IsLoaded()) << block.size();
         EXPECT_TRUE(l.package.HasLoadFailed());
     }

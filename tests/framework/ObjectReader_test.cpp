@@ -12,18 +12,6 @@
 
 namespace {
 
-struct Loaded {
-    std::vector<uint8_t> bytes;
-    MemoryStream stream;
-    Package package;
-    explicit Loaded(std::vector<uint8_t> data)
-        : bytes(std::move(data)),
-          stream(reinterpret_cast<signed char*>(bytes.data()), static_cast<int32_t>(bytes.size())) {
-        package.SyncLoad(stream);
-    }
-    ~Loaded() { package.Unload(); }
-};
-
 TEST(ObjectReader, StringsTakeTheirUnitsInPlace) {
     struct Case {
         std::u16string units;
@@ -39,7 +27,7 @@ TEST(ObjectReader, StringsTakeTheirUnitsInPlace) {
         PackageWriter w;
         w.Entry().Inline(35).StringUnits(c.units);
         w.Entry().Inline(5).Int32(77);
-        Loaded l(w.Finish());
+        LoadedPackage l(w.Finish());
         ASSERT_TRUE(l.package.IsLoaded());
         auto* s = static_cast<String*>(l.package.GetEntryPoint(0));
         EXPECT_EQ(std::u16string(s->GetData()), c.text);
@@ -59,7 +47,7 @@ TEST(ObjectReader, ArraysCellsAndColours) {
     w.Entry().Inline(20).Int8(1).Int8(2).Int8(3);
     w.Entry().Inline(3).Int16(-5);
     w.Entry().Inline(2).Int8(-1);
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
     auto* empty = static_cast<Array<int32_t>*>(l.package.GetEntryPoint(0));
     EXPECT_EQ(empty->GetCount(), 0);
@@ -89,7 +77,7 @@ TEST(ObjectReader, TimeSystemsAndTimerSequencesReadTheirTrees) {
     w.Null();
     const int16_t windows[4] = {2000, 100, 0, 0x7fff};
     w.Int16(4).InPlace(windows, sizeof(windows));
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
     auto* sequence = static_cast<TimerSequence*>(l.package.GetEntryPoint(0));
     EXPECT_EQ(sequence->GetTypeID(), 86);
@@ -125,7 +113,7 @@ TEST(ObjectReader, UnregisteredTypesAreRefusedAndSizesAreKnownOrMarked) {
     PackageWriter w;
     w.Entry().Inline(5).Int32(1).Entry().Inline(83).Int32(0); // no sound class linked here
     if (TypeTable::Get(83).read == nullptr) {
-        Loaded l(w.Finish());
+        LoadedPackage l(w.Finish());
         EXPECT_TRUE(l.package.HasLoadFailed());
     }
 }

@@ -58,23 +58,6 @@ std::vector<int32_t> Sizes() {
     return sizes;
 }
 
-struct Loaded {
-    std::vector<uint8_t> bytes;
-    MemoryStream stream;
-    Package package;
-
-    explicit Loaded(std::vector<uint8_t> data, std::vector<Package*> deps = {})
-        : bytes(std::move(data)),
-          stream(reinterpret_cast<signed char*>(bytes.data()), static_cast<int32_t>(bytes.size())) {
-        package.SetNumDependencies(static_cast<int32_t>(deps.size()));
-        for (size_t i = 0; i < deps.size(); ++i) {
-            package.SetDependency(static_cast<int32_t>(i), deps[i]);
-        }
-        package.SyncLoad(stream);
-    }
-    ~Loaded() { package.Unload(); }
-};
-
 int32_t CellValue(void* p) {
     int32_t v = 0;
     std::memcpy(&v, p, 4);
@@ -101,7 +84,7 @@ TEST(Package, TheSingleInt32ExampleIs278BytesAndHolds7) {
     EXPECT_EQ(bytes[273], 5);
     EXPECT_EQ(bytes[274], 7);
 
-    Loaded l(bytes);
+    LoadedPackage l(bytes);
     ASSERT_EQ(l.package.GetLoadState(), Package::kLoaded);
     EXPECT_EQ(l.package.GetBufferSize(), 4);
     EXPECT_EQ(l.package.GetEntryCount(), 1);
@@ -112,7 +95,7 @@ TEST(Package, TheSingleInt32ExampleIs278BytesAndHolds7) {
 
 TEST(Package, EdgeCasesLoad) {
     RegisterNode();
-    Loaded dep(ThreeInts());
+    LoadedPackage dep(ThreeInts());
     ASSERT_TRUE(dep.package.IsLoaded());
 
     struct Case {
@@ -141,14 +124,14 @@ TEST(Package, EdgeCasesLoad) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded l(c.bytes, c.deps);
+        LoadedPackage l(c.bytes, c.deps);
         ASSERT_TRUE(l.package.IsLoaded());
         EXPECT_EQ(l.package.GetEntryCount(), c.entries);
         EXPECT_EQ(l.package.GetBufferSize(), c.bufferSize);
         EXPECT_NE(l.package.GetBuffer(), nullptr);
     }
 
-    Loaded l(refs.Finish(), {nullptr, &dep.package});
+    LoadedPackage l(refs.Finish(), {nullptr, &dep.package});
     EXPECT_EQ(l.package.GetEntryPoint(1), nullptr);
     EXPECT_EQ(l.package.GetEntryPoint(2), dep.package.GetEntryPoint(0));
     EXPECT_EQ(l.package.GetEntryPoint(3), l.package.GetEntryPoint(0));
@@ -156,7 +139,7 @@ TEST(Package, EdgeCasesLoad) {
     EXPECT_EQ(l.package.GetEntryType(0), 5);
     EXPECT_EQ(l.package.GetEntryType(2), 0);
 
-    Loaded cells(skipped.Finish());
+    LoadedPackage cells(skipped.Finish());
     // A bool takes a whole cell: the next object starts 4 bytes later.
     EXPECT_EQ(static_cast<signed char*>(cells.package.GetEntryPoint(1)) -
                   static_cast<signed char*>(cells.package.GetEntryPoint(0)),
@@ -200,7 +183,7 @@ TEST(Package, ObjectsReferToAncestorsAndDestructorsRunOnceAtUnload) {
 
     gDestroyed = 0;
     {
-        Loaded l(w.Finish());
+        LoadedPackage l(w.Finish());
         ASSERT_TRUE(l.package.IsLoaded());
         auto* root = static_cast<Node*>(l.package.GetEntryPoint(0));
         ASSERT_NE(root->child, nullptr);
@@ -224,7 +207,7 @@ TEST(Package, ObjectsReferToAncestorsAndDestructorsRunOnceAtUnload) {
 }
 
 TEST(Package, OwnerOfBufferBoundaries) {
-    Loaded l(ThreeInts());
+    LoadedPackage l(ThreeInts());
     const signed char* start = l.package.GetBuffer();
     ObjectManager* om = ObjectManager::GetInstance();
     EXPECT_EQ(om->GetOwner(start), &l.package);
@@ -243,7 +226,7 @@ TEST(Package, CompressedBodiesLoad) {
         w.Entry().Inline(kNodeType);
         NodeBody(w, i, NoChild, -1);
     }
-    Loaded l(w.Finish(true));
+    LoadedPackage l(w.Finish(true));
     ASSERT_TRUE(l.package.IsLoaded());
     EXPECT_TRUE(l.package.IsCompressed());
     EXPECT_EQ(static_cast<Node*>(l.package.GetEntryPoint(49))->value, 49);
@@ -352,7 +335,7 @@ TEST(Package, CorruptPackagesFailCleanly) {
     for (auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         gDestroyed = 0;
-        Loaded l(bytes);
+        LoadedPackage l(bytes);
         EXPECT_FALSE(l.package.IsLoaded());
         EXPECT_TRUE(l.package.HasLoadFailed());
         EXPECT_EQ(l.package.GetLoadState(), Package::kNotLoaded);
@@ -369,7 +352,7 @@ TEST(Package, ReferencesToKindsOfTheExpectedTypeAreAccepted) {
     PackageWriter w;
     w.Entry().Inline(86).Int32(0).Int8(0).Float(1.0f).Int32(0).Int16(0).InPlace(nullptr, 0);
     w.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(2).OwnRef(0).OwnRef(0);
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
 }
 
@@ -381,7 +364,7 @@ TEST(Package, ATimeSystemThatWouldTickItselfFailsToLoad) {
     ancestor.Entry().Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1);
     ancestor.Inline(85).Int32(0).Int8(0).Float(1.0f).Int32(1).OwnRef(0);
     for (PackageWriter* w : {&self, &ancestor}) {
-        Loaded l(w->Finish());
+        LoadedPackage l(w->Finish());
         EXPECT_TRUE(l.package.HasLoadFailed());
         EXPECT_EQ(l.package.GetBuffer(), nullptr);
     }
@@ -400,7 +383,7 @@ TEST(Package, AFailedLoadDestroysWhatItBuiltOnce) {
         -1);
     w.Entry().Inline(kNodeType).Int32(3).Inline(kNodeType).Int32(4).Null().RawRef(90);
     gDestroyed = 0;
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     EXPECT_TRUE(l.package.HasLoadFailed());
     EXPECT_EQ(gDestroyed, 4);
 }
@@ -411,7 +394,7 @@ TEST(Package, UnloadingTwiceOrNeverLoadedIsHarmless) {
     never.Unload();
     EXPECT_EQ(never.GetLoadState(), Package::kNotLoaded);
 
-    Loaded l(ThreeInts());
+    LoadedPackage l(ThreeInts());
     l.package.Unload();
     l.package.Unload();
     EXPECT_EQ(l.package.GetBuffer(), nullptr);
@@ -426,7 +409,7 @@ TEST(Package, AnnouncedSizePlusAlignmentSlackHoldsEveryObject) {
         w.Entry().Inline(kNodeType);
         NodeBody(w, i, NoChild, -1);
     }
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
     EXPECT_GE(l.package.GetBufferSize(), w.AnnouncedBufferSize(Sizes()));
 }
@@ -454,7 +437,7 @@ TEST(Package, ObjectsOfUnpaddedSizeFitTheirBuffer) {
         w.Entry().Inline(kOddType).Int16(i).Int16(static_cast<int16_t>(i + 10)).Int16(-1);
     }
     w.Entry().Inline(5).Int32(99);
-    Loaded l(w.Finish());
+    LoadedPackage l(w.Finish());
     ASSERT_EQ(l.package.GetLoadState(), Package::kLoaded);
     for (int i = 0; i < 3; ++i) {
         auto* odd = static_cast<OddSized*>(l.package.GetEntryPoint(i));

@@ -69,6 +69,14 @@ struct BitmapBody {
         }
         w.Null().Null().Int16(width).Int16(height);
     }
+
+    // A package whose only entry is this bitmap.
+    std::vector<uint8_t> AsPackage() const {
+        PackageWriter w;
+        w.Entry().Inline(BitmapImplementor::kTypeId);
+        Write(w);
+        return w.Finish();
+    }
 };
 
 class BitmapTest : public ::testing::Test {
@@ -279,11 +287,8 @@ TEST_F(BitmapTest, ReadsFromPackageUploadsAndDrawsOnLoad) {
         body.pixels.push_back(static_cast<uint8_t>(v));
         body.pixels.push_back(static_cast<uint8_t>(v >> 8));
     }
-    PackageWriter w;
-    w.Entry().Inline(BitmapImplementor::kTypeId);
-    body.Write(w);
     drawn = 0;
-    Loaded loaded(w.Finish());
+    Loaded loaded(body.AsPackage());
     Bitmap::SetLoadDrawHook(nullptr, nullptr);
     ASSERT_TRUE(loaded.package.IsLoaded());
     auto* bitmap = loaded.Entry<BitmapImplementor>(0);
@@ -324,10 +329,7 @@ TEST_F(BitmapTest, NegativeSizeFailsTheLoad) {
     BitmapBody body;
     body.width = 4;
     body.height = -2;
-    PackageWriter w;
-    w.Entry().Inline(BitmapImplementor::kTypeId);
-    body.Write(w);
-    Loaded loaded(w.Finish());
+    Loaded loaded(body.AsPackage());
     EXPECT_FALSE(loaded.package.IsLoaded());
     EXPECT_TRUE(loaded.package.HasLoadFailed());
 }
@@ -349,10 +351,7 @@ TEST_F(BitmapTest, ExpandsPaletteWithColourKey) {
         }
         // Pixel bytes are indices; the block is width x height x 2 bytes, the first 8 used.
         body.pixels = {5, 1, 5, 2, 3, 5, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0};
-        PackageWriter w;
-        w.Entry().Inline(BitmapImplementor::kTypeId);
-        body.Write(w);
-        Loaded loaded(w.Finish());
+        Loaded loaded(body.AsPackage());
         ASSERT_TRUE(loaded.package.IsLoaded());
         auto* bitmap = loaded.Entry<BitmapImplementor>(0);
         EXPECT_EQ(bitmap->GetUploadFormat(), keyed ? PixelFormat::RGBA5551 : PixelFormat::RGB565);
@@ -437,10 +436,7 @@ TEST_F(BitmapTest, SetPaletteWithoutKeptPixelsOnlyStoresThePalette) {
     }
     source.paletteCount = 2;
     source.paletteEntries = {0x00, 0xF8, 0xE0, 0x07}; // red, green
-    PackageWriter w;
-    w.Entry().Inline(BitmapImplementor::kTypeId);
-    source.Write(w);
-    Loaded loaded(w.Finish());
+    Loaded loaded(source.AsPackage());
     ASSERT_TRUE(loaded.package.IsLoaded());
     auto* bitmap = loaded.Entry<BitmapImplementor>(0);
     ASSERT_NE(bitmap, nullptr);
@@ -467,10 +463,7 @@ TEST_F(BitmapTest, CloneSharesTextureWithoutDeletingIt) {
     body.width = 4;
     body.height = 4;
     body.pixels.assign(32, 0xFF);
-    PackageWriter w;
-    w.Entry().Inline(BitmapImplementor::kTypeId);
-    body.Write(w);
-    Loaded loaded(w.Finish());
+    Loaded loaded(body.AsPackage());
     ASSERT_TRUE(loaded.package.IsLoaded());
     auto* source = loaded.Entry<BitmapImplementor>(0);
     const int32_t name = source->GetTexture();

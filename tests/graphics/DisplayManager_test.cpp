@@ -7,10 +7,10 @@
 #include "framework/Application.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Component.h"
-#include "graphics/GL.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/Presenter.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/TextureBitmap.h"
 
 namespace {
 
@@ -35,48 +35,21 @@ private:
 };
 
 // A one-colour opaque bitmap with its own texture.
-class SolidBitmap : public Bitmap {
+class SolidBitmap : public test::TextureBitmap {
 public:
-    SolidBitmap(Rgba colour) : mColour(colour) {
-        SetFlags(PixelFormat::RGBA8888);
-        mWidth = mTotalWidth = mHeight = mTotalHeight = 8;
-        mTextureWidth = mTextureHeight = 8;
-    }
-    ~SolidBitmap() override {
-        if (mTexture > 0) {
-            const auto name = static_cast<GLuint>(mTexture);
-            gl::DeleteTextures(1, &name);
-        }
-    }
-    int32_t GetTextureObject() override {
-        if (mTexture < 0) {
-            std::vector<Rgba> texels(64, mColour);
-            GLuint name = 0;
-            gl::GenTextures(1, &name);
-            gl::BindTexture(GL_TEXTURE_2D, name);
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           texels.data());
-            mTexture = static_cast<int32_t>(name);
-        }
-        return mTexture;
-    }
-    void UseDefaultParameters() override {
-        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    void SetRGBToConstantColor(Color888) override {}
-    void SetRGBToBlack() override {}
-    void SetRGBToWhite() override {}
-    void SetSize(int16_t, int16_t) override {}
-    void Clone(const Bitmap&) override {}
-    void Duplicate(const Bitmap&) override {}
-    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
-    const Palette* GetPalette() const override { return nullptr; }
-    void SetPalette(const Palette*) override {}
-    bool GetMipmapLevels(int) override { return false; }
+    SolidBitmap(Rgba colour) : TextureBitmap(8, 8, 8, 8), mColour(colour) {}
     // What a bitmap does once its pixels are loaded.
     void FinishLoading() { DrawOnLoad(); }
+
+protected:
+    void FillTexels(std::vector<uint8_t>& texels) const override {
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = mColour.r;
+            texels[i + 1] = mColour.g;
+            texels[i + 2] = mColour.b;
+            texels[i + 3] = mColour.a;
+        }
+    }
 
 private:
     Rgba mColour;

@@ -12,11 +12,11 @@
 #include "graphics/BitmapMap.h"
 #include "graphics/Component.h"
 #include "graphics/Font.h"
-#include "graphics/GL.h"
 #include "graphics/GLDisplayContext.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingContext.h"
+#include "tests/support/TextureBitmap.h"
 
 namespace {
 
@@ -248,64 +248,28 @@ TEST(FontPackage, TruncatedFontFailsTheLoadCleanly) {
 
 // The glyph atlas as a real texture: glyph i fills source columns 10 i .. 10 i + 9 with a
 // colour of its own.
-class GlyphBitmap : public Bitmap {
+class GlyphBitmap : public test::TextureBitmap {
 public:
     static test::GLContext::Rgba ColourOf(int glyph) {
         const uint8_t c = static_cast<uint8_t>(60 + 40 * glyph);
         return {c, static_cast<uint8_t>(255 - c), static_cast<uint8_t>(glyph * 50), 255};
     }
 
-    GlyphBitmap() {
-        SetFlags(PixelFormat::RGBA8888);
-        mWidth = mTotalWidth = 64;
-        mHeight = mTotalHeight = 16;
-        mTextureWidth = 64;
-        mTextureHeight = 16;
-    }
-    ~GlyphBitmap() override {
-        if (mTexture > 0) {
-            const auto name = static_cast<GLuint>(mTexture);
-            gl::DeleteTextures(1, &name);
-        }
-    }
-    int32_t GetTextureObject() override {
-        if (mTexture < 0) {
-            // Rows bottom-up, as the display context expects.
-            std::vector<uint8_t> texels(64 * 16 * 4, 0);
-            for (int y = 0; y < 16; ++y) {
-                for (int x = 0; x < 50; ++x) {
-                    const auto c = ColourOf(x / 10);
-                    uint8_t* t = texels.data() + (static_cast<size_t>(15 - y) * 64 + x) * 4;
-                    t[0] = c.r;
-                    t[1] = c.g;
-                    t[2] = c.b;
-                    t[3] = c.a;
-                }
+    GlyphBitmap() : TextureBitmap(64, 16, 64, 16) {}
+
+protected:
+    void FillTexels(std::vector<uint8_t>& texels) const override {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 50; ++x) {
+                const auto c = ColourOf(x / 10);
+                uint8_t* t = ImageTexel(texels, x, y);
+                t[0] = c.r;
+                t[1] = c.g;
+                t[2] = c.b;
+                t[3] = c.a;
             }
-            GLuint name = 0;
-            gl::GenTextures(1, &name);
-            gl::BindTexture(GL_TEXTURE_2D, name);
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           texels.data());
-            mTexture = static_cast<int32_t>(name);
         }
-        return mTexture;
     }
-    void UseDefaultParameters() override {
-        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-    void SetRGBToConstantColor(Color888) override {}
-    void SetRGBToBlack() override {}
-    void SetRGBToWhite() override {}
-    void SetSize(int16_t, int16_t) override {}
-    void Clone(const Bitmap&) override {}
-    void Duplicate(const Bitmap&) override {}
-    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
-    const Palette* GetPalette() const override { return nullptr; }
-    void SetPalette(const Palette*) override {}
-    bool GetMipmapLevels(int) override { return false; }
 };
 
 class FontGLTest : public test::GLTest {

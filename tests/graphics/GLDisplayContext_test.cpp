@@ -11,6 +11,7 @@
 #include "graphics/Camera.h"
 #include "graphics/GL.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/TextureBitmap.h"
 
 namespace {
 
@@ -21,28 +22,11 @@ using Pixel = std::function<Rgba(int x, int y)>;
 // expects: padded to a power of two, the image bottom row first at the top of the padded
 // height. `pixel` gives the colour of image position (x, y) of the whole picture; the piece
 // shows the part starting at (originX, originY).
-class TestBitmap : public Bitmap {
+class TestBitmap : public test::TextureBitmap {
 public:
     TestBitmap(int width, int height, Pixel pixel, int originX = 0, int originY = 0)
-        : mPixel(std::move(pixel)), mOriginX(originX), mOriginY(originY) {
-        SetFlags(PixelFormat::RGBA8888);
-        mWidth = mTotalWidth = static_cast<int16_t>(width);
-        mHeight = mTotalHeight = static_cast<int16_t>(height);
-        mTextureWidth = 8;
-        while (mTextureWidth < width) {
-            mTextureWidth = static_cast<int16_t>(mTextureWidth * 2);
-        }
-        mTextureHeight = 8;
-        while (mTextureHeight < height) {
-            mTextureHeight = static_cast<int16_t>(mTextureHeight * 2);
-        }
-    }
-    ~TestBitmap() override {
-        if (mTexture > 0) {
-            const auto name = static_cast<GLuint>(mTexture);
-            gl::DeleteTextures(1, &name);
-        }
-    }
+        : TextureBitmap(width, height, Padded(width), Padded(height)), mPixel(std::move(pixel)),
+          mOriginX(originX), mOriginY(originY) {}
 
     void AttachRight(TestBitmap* extension) {
         mHorizontalExtension = extension;
@@ -53,48 +37,30 @@ public:
         mTotalHeight = static_cast<int16_t>(mTotalHeight + extension->GetHeight());
     }
 
-    int32_t GetTextureObject() override {
-        if (mTexture < 0) {
-            std::vector<uint8_t> texels(static_cast<size_t>(mTextureWidth) * mTextureHeight * 4, 0);
-            for (int y = 0; y < mHeight; ++y) {
-                const int row = mTextureHeight - 1 - y;
-                for (int x = 0; x < mWidth; ++x) {
-                    const Rgba c = mPixel(mOriginX + x, mOriginY + y);
-                    uint8_t* t = texels.data() + (static_cast<size_t>(row) * mTextureWidth + x) * 4;
-                    t[0] = c.r;
-                    t[1] = c.g;
-                    t[2] = c.b;
-                    t[3] = c.a;
-                }
+protected:
+    void FillTexels(std::vector<uint8_t>& texels) const override {
+        for (int y = 0; y < mHeight; ++y) {
+            for (int x = 0; x < mWidth; ++x) {
+                const Rgba c = mPixel(mOriginX + x, mOriginY + y);
+                uint8_t* t = ImageTexel(texels, x, y);
+                t[0] = c.r;
+                t[1] = c.g;
+                t[2] = c.b;
+                t[3] = c.a;
             }
-            GLuint name = 0;
-            gl::GenTextures(1, &name);
-            gl::BindTexture(GL_TEXTURE_2D, name);
-            gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mTextureWidth, mTextureHeight, 0, GL_RGBA,
-                           GL_UNSIGNED_BYTE, texels.data());
-            mTexture = static_cast<int32_t>(name);
         }
-        return mTexture;
     }
-    void UseDefaultParameters() override {
-        gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(mTexture));
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
-
-    void SetRGBToConstantColor(Color888) override {}
-    void SetRGBToBlack() override {}
-    void SetRGBToWhite() override {}
-    void SetSize(int16_t, int16_t) override {}
-    void Clone(const Bitmap&) override {}
-    void Duplicate(const Bitmap&) override {}
-    void GetRGB(int32_t*, PixelFormat::Type, int, int, int, int, int, int) override {}
-    const Palette* GetPalette() const override { return nullptr; }
-    void SetPalette(const Palette*) override {}
-    bool GetMipmapLevels(int) override { return false; }
 
 private:
+    // The texture size for an image size: a power of two, at least 8.
+    static int Padded(int size) {
+        int padded = 8;
+        while (padded < size) {
+            padded *= 2;
+        }
+        return padded;
+    }
+
     Pixel mPixel;
     int mOriginX;
     int mOriginY;

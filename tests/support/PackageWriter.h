@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "framework/MemoryStream.h"
+#include "framework/Package.h"
 
 // Writes package streams and resource library files byte by byte: the inverse of the
 // package reader. The body (the entry references and everything inside them) is emitted in
@@ -105,4 +109,23 @@ private:
     std::vector<Bytes> mPackages;
     int32_t mHeaderWord = 0;
     int32_t mCountOverride = -1;
+};
+
+// A package read synchronously from its own copy of the bytes, unloaded when it goes. The
+// dependencies fill the package's slots in order before the load.
+struct LoadedPackage {
+    std::vector<uint8_t> bytes;
+    MemoryStream stream;
+    Package package;
+
+    explicit LoadedPackage(std::vector<uint8_t> data, const std::vector<Package*>& deps = {})
+        : bytes(std::move(data)),
+          stream(reinterpret_cast<signed char*>(bytes.data()), static_cast<int32_t>(bytes.size())) {
+        package.SetNumDependencies(static_cast<int32_t>(deps.size()));
+        for (size_t i = 0; i < deps.size(); ++i) {
+            package.SetDependency(static_cast<int32_t>(i), deps[i]);
+        }
+        package.SyncLoad(stream);
+    }
+    ~LoadedPackage() { package.Unload(); }
 };
