@@ -1,6 +1,7 @@
 #include "game/TWUtils.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/ApplicationLanguage.h"
 #include "game/CommandIds.h"
@@ -329,14 +330,26 @@ void TWUtils::BubbleSortSong(int32_t* songIds, int32_t count, int32_t category,
     if (category != kSortByTitle && category != kSortByDifficulty) {
         return;
     }
+    // The keys are looked up once and move with their ids.
+    std::vector<const String*> titles;
+    std::vector<int32_t> levels;
+    for (int32_t i = 0; i < count; ++i) {
+        if (category == kSortByTitle) {
+            titles.push_back(keys.GetTitle(songIds[i]));
+        } else {
+            levels.push_back(keys.GetDifficultyLevel(songIds[i]));
+        }
+    }
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t j = i + 1; j < count; ++j) {
-            const bool after =
-                category == kSortByTitle
-                    ? TitleComesAfter(keys.GetTitle(songIds[i]), keys.GetTitle(songIds[j]))
-                    : keys.GetDifficultyLevel(songIds[i]) > keys.GetDifficultyLevel(songIds[j]);
-            if (after) {
+            if (category == kSortByTitle) {
+                if (TitleComesAfter(titles[i], titles[j])) {
+                    std::swap(songIds[i], songIds[j]);
+                    std::swap(titles[i], titles[j]);
+                }
+            } else if (levels[i] > levels[j]) {
                 std::swap(songIds[i], songIds[j]);
+                std::swap(levels[i], levels[j]);
             }
         }
     }

@@ -4,47 +4,6 @@
 
 #include "framework/String.h"
 
-namespace {
-
-int WriteLittleEndian(int8_t* buffer, int pos, uint32_t value, int size) {
-    if (buffer != nullptr) {
-        for (int i = 0; i < size; ++i) {
-            buffer[pos + i] = static_cast<int8_t>(static_cast<uint8_t>(value >> (8 * i)));
-        }
-    }
-    return pos + size;
-}
-
-uint32_t ReadLittleEndian(const int8_t* buffer, int pos, int size) {
-    uint32_t value = 0;
-    for (int i = 0; i < size; ++i) {
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(buffer[pos + i])) << (8 * i);
-    }
-    return value;
-}
-
-} // namespace
-
-bool WireBytes::Fits(int pos, int end, int64_t count) {
-    return pos >= 0 && count >= 0 && static_cast<int64_t>(end) - pos >= count;
-}
-
-int WireBytes::WriteByte(int8_t* buffer, int pos, int32_t value) {
-    return WriteLittleEndian(buffer, pos, static_cast<uint32_t>(value), 1);
-}
-
-int WireBytes::WriteShort(int8_t* buffer, int pos, int32_t value) {
-    return WriteLittleEndian(buffer, pos, static_cast<uint32_t>(value), 2);
-}
-
-int WireBytes::WriteLong(int8_t* buffer, int pos, int32_t value) {
-    return WriteLittleEndian(buffer, pos, static_cast<uint32_t>(value), 4);
-}
-
-int WireBytes::WriteBool(int8_t* buffer, int pos, bool value) {
-    return WriteLittleEndian(buffer, pos, value ? 1 : 0, 1);
-}
-
 int WireBytes::WriteData(int8_t* buffer, int pos, const int8_t* data, int32_t count) {
     if (count <= 0) {
         return pos;
@@ -66,38 +25,6 @@ int WireBytes::WriteString(int8_t* buffer, int pos, const String& text) {
         pos = WriteShort(buffer, pos, units[i]);
     }
     return WriteShort(buffer, pos, 0);
-}
-
-int WireBytes::ReadByte(const int8_t* buffer, int pos, int end, int8_t& out) {
-    if (!Fits(pos, end, 1)) {
-        return kFailed;
-    }
-    out = buffer[pos];
-    return pos + 1;
-}
-
-int WireBytes::ReadShort(const int8_t* buffer, int pos, int end, int16_t& out) {
-    if (!Fits(pos, end, 2)) {
-        return kFailed;
-    }
-    out = static_cast<int16_t>(ReadLittleEndian(buffer, pos, 2));
-    return pos + 2;
-}
-
-int WireBytes::ReadLong(const int8_t* buffer, int pos, int end, int32_t& out) {
-    if (!Fits(pos, end, 4)) {
-        return kFailed;
-    }
-    out = static_cast<int32_t>(ReadLittleEndian(buffer, pos, 4));
-    return pos + 4;
-}
-
-int WireBytes::ReadBool(const int8_t* buffer, int pos, int end, bool& out) {
-    if (!Fits(pos, end, 1)) {
-        return kFailed;
-    }
-    out = buffer[pos] != 0;
-    return pos + 1;
 }
 
 int WireBytes::ReadData(const int8_t* buffer, int pos, int end, int8_t* out, int32_t count) {
@@ -122,7 +49,7 @@ int WireBytes::ReadString(const int8_t* buffer, int pos, int end, String& out) {
     char16_t units[256];
     int count = 0;
     while (count < length) {
-        const auto unit = static_cast<char16_t>(ReadLittleEndian(buffer, pos + 1 + 2 * count, 2));
+        const auto unit = static_cast<char16_t>(Get(buffer, pos + 1 + 2 * count, 2));
         if (unit == 0) {
             break;
         }
