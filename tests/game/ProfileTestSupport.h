@@ -126,8 +126,8 @@ constexpr size_t kFlagOffset[FileManager::kSegmentCount] = {12,   54,   6086, 60
 // The game outside the profile, as the test sets it.
 class TestContext : public ProfileContext {
 public:
-    TestContext() { ProfileContext::Install(this); }
-    ~TestContext() override { ProfileContext::Install(nullptr); }
+    TestContext() : mPrevious(&ProfileContext::Get()) { ProfileContext::Install(this); }
+    ~TestContext() override { ProfileContext::Install(mPrevious); }
 
     int32_t GetSessionType() const override { return sessionType; }
     int32_t GetSessionInstrument() const override { return instrument; }
@@ -173,14 +173,19 @@ public:
     std::map<int32_t, std::pair<std::string, std::string>> titles;
     int32_t catalogueResets = 0;
     std::vector<ProfilePopup> popups;
+
+private:
+    ProfileContext* mPrevious;
 };
 
 // The usage tracker of a test: a recording tracker installed for the test's lifetime, so it
 // outlives the launches of one test as the stored events outlive the runs of a device.
 class TestTracker : public RecordingEventTracker {
 public:
-    TestTracker() { TarnwickEventsTracker::SetFrameworkTracker(this); }
-    ~TestTracker() override { TarnwickEventsTracker::SetFrameworkTracker(nullptr); }
+    TestTracker() : mPrevious(&TarnwickEventsTracker::GetFrameworkTracker()) {
+        TarnwickEventsTracker::SetFrameworkTracker(this);
+    }
+    ~TestTracker() override { TarnwickEventsTracker::SetFrameworkTracker(mPrevious); }
 
     // From now on NewIds() answers only the events logged after this call; the events
     // already stored stay (the last stored event matters to the next launch).
@@ -191,6 +196,7 @@ public:
     }
 
 private:
+    EventTracker* mPrevious;
     size_t mMark = 0;
 };
 
