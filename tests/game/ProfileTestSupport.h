@@ -49,9 +49,13 @@ inline std::string ToStd(const String& text) {
 // A data folder of its own, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "profile.XXXXXX").string();
+    // In the system's temporary folder, or under `base` when it is a folder.
+    explicit TempFolder(const std::filesystem::path& base = {}) {
+        std::error_code error;
+        const std::filesystem::path root = !base.empty() && std::filesystem::is_directory(base, error)
+                                               ? base
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (root / "profile.XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             mPath = pattern;
         }
