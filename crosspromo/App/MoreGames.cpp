@@ -29,6 +29,7 @@ int16_t gContext = 0;
 bool gOnline = false;
 MoreGames_ProductRecord* gProduct = nullptr;
 char* gPendingLink = nullptr;
+uint32_t gErrorsSent = 0;
 
 void ReleaseProduct() {
     if (gProduct != nullptr) {
@@ -118,6 +119,9 @@ char* CopyNarrow(const char* text) {
 } // namespace
 
 void MoreGames_Events_Send(MoreGames_EventID event, void* data) {
+    if (event == MoreGames_Event_Error) {
+        ++gErrorsSent;
+    }
     if (data != nullptr) {
         gKeptUserData = data;
     }
@@ -153,6 +157,7 @@ int MoreGames_Start(MoreGames_EventCallback callback, const char* dataPath, More
     Core_NetworkingSetup();
     gOnline = Core_NetworkingIsReady();
 
+    const uint32_t errorsBefore = gErrorsSent;
     if (!MoreGames_LoadResources(dataPath != nullptr ? dataPath : "", language, options)) {
         FailStart();
         return 0;
@@ -163,7 +168,9 @@ int MoreGames_Start(MoreGames_EventCallback callback, const char* dataPath, More
         // Without its required textures the screen cannot show anything: the start fails
         // cleanly and the host goes on.
         std::printf("MoreGames_Start: error loading required textures\n");
-        MoreGames_Events_Send(MoreGames_Event_Error, nullptr);
+        if (gErrorsSent == errorsBefore) {
+            MoreGames_Events_Send(MoreGames_Event_Error, nullptr);
+        }
         FailStart();
         return 0;
     }
