@@ -58,7 +58,7 @@ std::vector<GameRecord> ContentGames() {
     GameRecord starfall;
     starfall.title = u"Starfall Skies";
     starfall.description = u"Catch falling stars in time with the music across forty night skies.";
-    starfall.caption = u"Get it now on the store";
+    starfall.caption = u"Get it now";
     starfall.languageMask = 63;
     starfall.flags = 0x1 | 0x4;
     starfall.frontId = 0;
