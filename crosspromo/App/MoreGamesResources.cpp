@@ -309,6 +309,16 @@ _Core_Texture** TargetOf(MoreGames_Entry& entry, uint16_t kind) {
                                 : &entry.buttonTexture;
 }
 
+// "mgimage" + the picture name of the game's id of that kind + ".dat" (32 bytes hold it).
+void PictureFileName(const MoreGames_Entry& entry, uint16_t kind, char* name) {
+    const uint32_t id = kind == kImageFront  ? entry.frontId
+                        : kind == kImageBack ? entry.backId
+                                             : entry.buttonId;
+    char idName[8];
+    MoreGames_GetIDName(id, idName);
+    std::snprintf(name, 32, "mgimage%s.dat", idName);
+}
+
 void FreePictureFile() {
     if (gPictureFile != nullptr) {
         Core_MemFree(gPictureFile);
@@ -452,13 +462,7 @@ void CompleteCB(Core_FileIOResult result) {
         gPictureFileSize = static_cast<uint32_t>(size);
         geMoreGames_ResourcesState = kResPicture;
         char name[32];
-        MoreGames_Entry* entry = MoreGames_GetMutableEntry(gPictureGame);
-        const uint32_t id = gPictureKind == kImageFront  ? entry->frontId
-                            : gPictureKind == kImageBack ? entry->backId
-                                                         : entry->buttonId;
-        char idName[8];
-        MoreGames_GetIDName(id, idName);
-        std::snprintf(name, sizeof name, "mgimage%s.dat", idName);
+        PictureFileName(*MoreGames_GetMutableEntry(gPictureGame), gPictureKind, name);
         Core_FileIO_LoadFile(MoreGames_Resources_DataPath(name), gPictureFile, gPictureFileSize,
                              &CompleteCB, 0);
         break;
@@ -656,54 +660,31 @@ int MoreGames_LoadImageData(uint32_t index, uint16_t kind) {
     }
     MoreGames_ImageSlot* slot = nullptr;
     if (kind == kImageFront) {
-        if (entry->frontTexture != nullptr) {
-            return 0;
-        }
-        slot = GetImageSlot(index);
-        if (MoreGames_Entry* previous = MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
-            if (slot->owner >= 0) {
-                previous->frontTexture = nullptr;
-            }
-        }
-        slot->owner = static_cast<int32_t>(index);
-        entry->frontTexture = &slot->texture;
+        slot = entry->frontTexture == nullptr ? GetImageSlot(index) : nullptr;
     } else if (kind == kImageBack) {
-        if ((entry->flags & kGameHasBack) == 0 || entry->backTexture != nullptr) {
-            return 0;
-        }
-        slot = &gSlots[kBackSlot];
-        if (slot->owner >= 0) {
-            if (MoreGames_Entry* previous = MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
-                previous->backTexture = nullptr;
-            }
-        }
-        slot->owner = static_cast<int32_t>(index);
-        entry->backTexture = &slot->texture;
+        const bool wanted = (entry->flags & kGameHasBack) != 0 && entry->backTexture == nullptr;
+        slot = wanted ? &gSlots[kBackSlot] : nullptr;
     } else {
-        if ((entry->flags & kGameHasButton) == 0 || entry->buttonTexture != nullptr ||
-            gButtonSlot == nullptr) {
-            return 0;
-        }
-        slot = gButtonSlot;
-        if (slot->owner >= 0) {
-            if (MoreGames_Entry* previous = MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
-                previous->buttonTexture = nullptr;
-            }
-        }
-        slot->owner = static_cast<int32_t>(index);
-        entry->buttonTexture = &slot->texture;
+        const bool wanted = (entry->flags & kGameHasButton) != 0 && entry->buttonTexture == nullptr;
+        slot = wanted ? gButtonSlot : nullptr;
     }
+    if (slot == nullptr) {
+        return 0;
+    }
+    // The slot's previous owner loses its picture of that kind.
+    if (slot->owner >= 0) {
+        if (MoreGames_Entry* previous = MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
+            *TargetOf(*previous, kind) = nullptr;
+        }
+    }
+    slot->owner = static_cast<int32_t>(index);
+    *TargetOf(*entry, kind) = &slot->texture;
     gPictureGame = index;
     gPictureKind = kind;
     gPictureSlot = slot;
     geMoreGames_ResourcesState = kResPictureHeader;
     char name[32];
-    char idName[8];
-    const uint32_t id = kind == kImageFront  ? entry->frontId
-                        : kind == kImageBack ? entry->backId
-                                             : entry->buttonId;
-    MoreGames_GetIDName(id, idName);
-    std::snprintf(name, sizeof name, "mgimage%s.dat", idName);
+    PictureFileName(*entry, kind, name);
     std::memset(gPictureSize, 0, sizeof gPictureSize);
     Core_FileIO_LoadFile(MoreGames_Resources_DataPath(name), gPictureSize, sizeof gPictureSize,
                          &CompleteCB, 0);
