@@ -31,6 +31,21 @@ constexpr SegmentLayout kLayout[FileManager::kSegmentCount] = {
     {2065, -1}, // catalogue
 };
 
+// A record of the game reached through its class's live instance; nothing while there is none.
+template <class T> class LiveRecord : public SaveRecord {
+public:
+    void ReadRecord(FileSegmentStream& segment) override {
+        if (T* record = T::Get()) {
+            SaveRecordOf<T>(record).ReadRecord(segment);
+        }
+    }
+    void WriteRecord(FileSegmentStream& segment) override {
+        if (T* record = T::Get()) {
+            SaveRecordOf<T>(record).WriteRecord(segment);
+        }
+    }
+};
+
 constexpr int32_t kStartUpOrder[] = {0, 1, 2, 4, 3, 7, 8};
 constexpr int32_t kSaveOrder[] = {0, 1, 2, 4, 3, 6, 7, 8};
 
@@ -97,14 +112,18 @@ void FileManager::ReadObject(int32_t id) {
     if (!IsRecordId(id)) {
         return;
     }
-    ReadRecord(id, *mCurrent->GetSegmentStream(id, FileSegmentStream::kRead));
+    if (SaveRecord* record = RecordOf(id)) {
+        record->ReadRecord(*mCurrent->GetSegmentStream(id, FileSegmentStream::kRead));
+    }
 }
 
 void FileManager::WriteObject(int32_t id) {
     if (!mWritesEnabled || !IsRecordId(id)) {
         return;
     }
-    WriteRecord(id, *mCurrent->GetSegmentStream(id, FileSegmentStream::kWrite));
+    if (SaveRecord* record = RecordOf(id)) {
+        record->WriteRecord(*mCurrent->GetSegmentStream(id, FileSegmentStream::kWrite));
+    }
 }
 
 void FileManager::ReadApplicationObjects() {
@@ -133,64 +152,25 @@ void FileManager::SetRecord(int32_t id, SaveRecord* record) {
     }
 }
 
-void FileManager::ReadRecord(int32_t id, FileSegmentStream& segment) {
+SaveRecord* FileManager::RecordOf(int32_t id) const {
+    // The game's own records, reached through their live instances.
+    static LiveRecord<Settings> settings;
+    static LiveRecord<Statistics> statistics;
+    static LiveRecord<TutorialManager> tutorials;
+    static LiveRecord<Rewards> rewards;
     if (mRecords[id] != nullptr) {
-        mRecords[id]->ReadRecord(segment);
-        return;
+        return mRecords[id];
     }
     switch (id) {
     case kSettings:
-        if (Settings* settings = Settings::Get()) {
-            settings->Read(&segment);
-        }
-        break;
+        return &settings;
     case kStatistics:
-        if (Statistics* statistics = Statistics::Get()) {
-            statistics->Read(&segment);
-        }
-        break;
+        return &statistics;
     case kTutorials:
-        if (TutorialManager* tutorials = TutorialManager::Get()) {
-            tutorials->Read(&segment);
-        }
-        break;
+        return &tutorials;
     case kRewards:
-        if (Rewards* rewards = Rewards::Get()) {
-            rewards->Read(&segment);
-        }
-        break;
+        return &rewards;
     default:
-        break;
-    }
-}
-
-void FileManager::WriteRecord(int32_t id, FileSegmentStream& segment) {
-    if (mRecords[id] != nullptr) {
-        mRecords[id]->WriteRecord(segment);
-        return;
-    }
-    switch (id) {
-    case kSettings:
-        if (const Settings* settings = Settings::Get()) {
-            settings->Write(&segment);
-        }
-        break;
-    case kStatistics:
-        if (const Statistics* statistics = Statistics::Get()) {
-            statistics->Write(&segment);
-        }
-        break;
-    case kTutorials:
-        if (const TutorialManager* tutorials = TutorialManager::Get()) {
-            tutorials->Write(&segment);
-        }
-        break;
-    case kRewards:
-        if (const Rewards* rewards = Rewards::Get()) {
-            rewards->Write(&segment);
-        }
-        break;
-    default:
-        break;
+        return nullptr;
     }
 }

@@ -84,8 +84,8 @@ public:
 private:
     static bool IsRecordId(int32_t id) { return id >= 0 && id < kSegmentCount && id != kReserved; }
     static FileHandler* NewHandler(const String& folder, int number);
-    void ReadRecord(int32_t id, FileSegmentStream& segment);
-    void WriteRecord(int32_t id, FileSegmentStream& segment);
+    // The record of a segment id: the installed one, else the game's own; null for none.
+    SaveRecord* RecordOf(int32_t id) const;
 
     FileHandler* mCurrent;
     FileHandler* mOther;

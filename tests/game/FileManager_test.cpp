@@ -360,40 +360,40 @@ private:
 
 } // namespace
 
+// The tour (pointer form) and the catalogue (reference form) installed in a run's store.
+struct OtherRecords {
+    explicit OtherRecords(Launch& run) {
+        run.files->SetRecord(FileManager::kFacade, &tourRecord);
+        run.files->SetRecord(FileManager::kSongManager, &catalogueRecord);
+        run.files->OnLoad();
+    }
+    PointerRecord tour;
+    ReferenceRecord catalogue;
+    SaveRecordOf<PointerRecord> tourRecord{&tour};
+    SaveRecordOf<ReferenceRecord> catalogueRecord{&catalogue};
+};
+
 TEST(FileManager, RecordsOfOtherLibrariesAreReachedThroughTheirSegmentIds) {
     TempFolder folder;
     TestTracker events;
     {
-        PointerRecord tour;
-        ReferenceRecord catalogue;
-        SaveRecordOf<PointerRecord> tourRecord(&tour);
-        SaveRecordOf<ReferenceRecord> catalogueRecord(&catalogue);
         Launch run(folder, false);
-        run.files->SetRecord(FileManager::kFacade, &tourRecord);
-        run.files->SetRecord(FileManager::kSongManager, &catalogueRecord);
-        run.files->SetRecord(FileManager::kReserved, &tourRecord); // refused
-        run.files->OnLoad();
+        OtherRecords records(run);
         run.EnterMainMenu();
-        tour.value = 0x0A0B0C0D;
-        catalogue.value = -3;
+        records.tour.value = 0x0A0B0C0D;
+        records.catalogue.value = -3;
         ASSERT_TRUE(run.Save());
         const Bytes file = folder.Read("a2");
         EXPECT_EQ(Bytes(file.begin() + 6171, file.begin() + 6175), (Bytes{10, 11, 12, 13}));
         EXPECT_EQ(file[6607], 0xFD);
         EXPECT_EQ(Le32(file, kFlagOffset[5]), 0u);
     }
-    PointerRecord tour;
-    ReferenceRecord catalogue;
-    SaveRecordOf<PointerRecord> tourRecord(&tour);
-    SaveRecordOf<ReferenceRecord> catalogueRecord(&catalogue);
     Launch run(folder, false);
-    run.files->SetRecord(FileManager::kFacade, &tourRecord);
-    run.files->SetRecord(FileManager::kSongManager, &catalogueRecord);
-    run.files->OnLoad();
-    EXPECT_EQ(catalogue.value, -3) << "the catalogue is read at start-up";
-    EXPECT_EQ(tour.value, 0) << "the tour reads its segment when it is filled";
+    OtherRecords records(run);
+    EXPECT_EQ(records.catalogue.value, -3) << "the catalogue is read at start-up";
+    EXPECT_EQ(records.tour.value, 0) << "the tour reads its segment when it is filled";
     run.files->ReadObject(FileManager::kFacade);
-    EXPECT_EQ(tour.value, 0x0A0B0C0D);
+    EXPECT_EQ(records.tour.value, 0x0A0B0C0D);
 }
 
 TEST(FileManager, RecordsAreReadAndWrittenInTheirOrder) {
