@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "audio/AudioSession.h"
+#include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "framework/CircularBuffer.h"
 #include "framework/Device.h"

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "audio/MixerSoundManager.h"
+#include "audio/MixerSoundPlayer.h"
 #include "audio/SoundEngine.h"
 #include "audio/SoundManager.h"
 

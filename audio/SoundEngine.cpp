@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/PhoneSoundManager.h"
-#include "audio/Sound.h"
+#include "audio/MixerSound.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 

@@ -17,7 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/Sound.h"
+#include "audio/AudioConstants.h"
+#include "audio/MixerOggSound.h"
+#include "audio/OggBlob.h"
+#include "audio/SoundDataSource.h"
 #include "audio/SoundEngine.h"
 #include "framework/CircularBuffer.h"
 

@@ -12,6 +12,7 @@
 #include "audio/AudioOutput.h"
 #include "audio/AudioSession.h"
 #include "audio/PhoneSoundManager.h"
+#include "audio/MixerSoundPlayer.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Device.h"

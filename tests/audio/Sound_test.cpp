@@ -4,6 +4,8 @@
 
 #include "AudioTestSupport.h"
 #include "audio/Sound.h"
+#include "audio/OVBuffer.h"
+#include "audio/OggFileReader.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 #include "framework/MemoryStream.h"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The encoded bytes of a sound, held in memory. Reads, seeks and closes for the
+// decoder; a file reader overrides them to read a file instead.
+class OggBlob {
+public:
+    OggBlob() = default;
+    OggBlob(OggBlob const&) = delete;
+    OggBlob& operator=(OggBlob const&) = delete;
+    virtual ~OggBlob();
+
+    // Takes ownership of `data` (new[]), freeing the current data.
+    virtual void SetData(int32_t size, signed char* data);
+    // Item reads as fread does: answers whole items copied.
+    virtual size_t Read(void* buffer, size_t size, size_t count);
+    virtual void Close();
+    // whence 0 from the start, 1 from the position, 2 from the end. A target
+    // outside 0..size is refused (-1) and leaves the position alone; 0 on success.
+    virtual int Seek(int64_t& offset, int& whence);
+    // Lends data the blob does not free.
+    virtual void SetDataPtr(int32_t size, signed char* data);
+    virtual void SetNewSize(int32_t size);
+
+    signed char* GetData() const { return mData; }
+    int32_t GetSize() const { return mSize; }
+    int64_t GetPosition() const { return mPosition; }
+    // True when every byte has been read.
+    virtual bool IsAtEnd() const { return mPosition >= mSize; }
+
+protected:
+    void FreeData();
+
+    signed char* mData = nullptr;
+    int32_t mSize = 0;
+    int64_t mPosition = 0;
+    bool mBorrowed = false;
+};
