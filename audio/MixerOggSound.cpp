@@ -269,7 +269,7 @@ void MixerOGGSoundImp::DecodeLocked(bool loop, bool force) {
     if (!mStreamed) {
         amount = force ? mInitialFill : mRefillChunk;
     } else if (force) {
-        if (mTotalBytes == mRingCapacity && mDecodedThrough) {
+        if (RingHoldsWholeSound()) {
             mRing->SetStartPosition(0);
             mAvailable = mRing->GetAvailable();
             mStatus |= kEndReached;
@@ -281,6 +281,17 @@ void MixerOGGSoundImp::DecodeLocked(bool loop, bool force) {
     } else {
         amount = mRefillChunk;
     }
+    FillLocked(amount, loop);
+}
+
+bool MixerOGGSoundImp::RingHoldsWholeSound() const {
+    // The ring was filled from the first sample to the last (a seek refills it from
+    // elsewhere, so its content then starts later and ends early).
+    return mTotalBytes == mRingCapacity && mDecodedThrough &&
+           mRing->GetWritePosition() == mTotalBytes;
+}
+
+void MixerOGGSoundImp::FillLocked(int amount, bool loop) {
     int want = std::min(amount, mRing->GetRemaining());
     // Small remainders wait for the next fill, except the last bytes that fill
     // the ring up: without them a whole sound would never be complete.
@@ -309,7 +320,7 @@ bool MixerOGGSoundImp::ResetSampleBuffer() {
     if (!mStreamed || mRing == nullptr) {
         return true;
     }
-    if (mTotalBytes == mRingCapacity && mDecodedThrough) {
+    if (RingHoldsWholeSound()) {
         mRing->SetStartPosition(0);
         mStatus |= kEndReached;
         mAvailable = mRing->GetAvailable();
@@ -373,6 +384,15 @@ void MixerOGGSoundImp::SetPositionTo(int ms) {
             ov_raw_seek(&mDecoder, 0);
         } else {
             ov_pcm_seek(&mDecoder, frame);
+        }
+        // The ring still holds the bytes of the old position. The player is stopped, so
+        // the ring is emptied and filled from the new one: the first buffer played is
+        // already the new position.
+        if (mRing != nullptr) {
+            mRing->Reset();
+            mAvailable = 0;
+            mStatus &= static_cast<uint8_t>(~(kEndReached | kRestartRequested));
+            FillLocked(mInitialFill, false);
         }
         return;
     }

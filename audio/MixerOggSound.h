@@ -65,6 +65,10 @@ private:
     bool OpenStream();
     void CloseDecoder();
     void DecodeLocked(bool loop, bool force);
+    // Decodes up to `amount` bytes into the ring (remainders under 256 bytes wait,
+    // unless they fill the ring up).
+    void FillLocked(int amount, bool loop);
+    bool RingHoldsWholeSound() const;
     // Removes this sound from the global time.
     void StopBackgroundDecode();
 

@@ -37,6 +37,11 @@ void MixerSoundPlayerImp::Play() {
     if (mImplementation == nullptr || mImplementation->GetRing() == nullptr) {
         return;
     }
+    // The ring belongs to the player that is mixing it: a second player would rewind
+    // it under the first one and never be mixed itself.
+    if (mManager->IsSoundPlaying(mSound)) {
+        return;
+    }
     if (mRing == nullptr) {
         mRing = mImplementation->GetRing();
         if (mImplementation->GetIsStreamed()) {
@@ -50,7 +55,10 @@ void MixerSoundPlayerImp::Play() {
         }
     }
     mPlaying = true;
-    mManager->RegisterSoundPlayer(*this);
+    if (!mManager->RegisterSoundPlayer(*this)) {
+        mPlaying = false;
+        mRing = nullptr;
+    }
 }
 
 void MixerSoundPlayerImp::Pause() {
@@ -86,12 +94,23 @@ void MixerSoundPlayerImp::SetVolume(short volume) {
 }
 
 void MixerSoundPlayerImp::SetTrackPosition(int ms) {
-    if (!mPlaying && mImplementation != nullptr) {
+    if (!mPlaying && mImplementation != nullptr && !mManager->IsSoundPlaying(mSound)) {
         mImplementation->SetPositionTo(ms);
     }
 }
 
 int MixerSoundPlayerImp::GetTrackPositionInMS() const {
-    return mImplementation != nullptr ? mImplementation->GetPositionInMS() : 0;
+    if (mImplementation == nullptr) {
+        return 0;
+    }
+    // A stream answers under its own lock; a whole sound's read position is moved by
+    // the mixer inside the critical section.
+    if (mImplementation->GetIsStreamed()) {
+        return mImplementation->GetPositionInMS();
+    }
+    mManager->EnterCriticalSection();
+    int const ms = mImplementation->GetPositionInMS();
+    mManager->LeaveCriticalSection();
+    return ms;
 }
 

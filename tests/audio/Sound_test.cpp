@@ -125,13 +125,12 @@ TEST_F(SoundTest, StreamLockAndPreBufferingDecodeConsecutiveBlocks) {
     imp->PreOggBuffering();
     EXPECT_EQ(imp->GetPositionInMS(), 1152 * 1000 / 22050);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 2304, 2304));
-    // Beyond the end the stream rewinds; a forced fill then starts from the first sample.
+    // Beyond the end the stream rewinds; the ring is refilled from the first sample.
     imp->SetPositionTo(5000);
-    imp->DecodeNextBuffer(false, true);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 0, 2304));
-    // Inside the stream the decoder goes to the frame.
+    // Inside the stream the decoder goes to the frame, and the ring follows it.
     imp->SetPositionTo(500);
-    imp->DecodeNextBuffer(false, true);
+    EXPECT_EQ(imp->GetPositionInMS(), 500);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 11025 * 2, 2304));
     delete imp;
 }
