@@ -6,6 +6,8 @@
 #include "framework/ObjectManager.h"
 
 OggBlob::~OggBlob() {
+    // Owned data goes now; the blob's own release then finds nothing, and lent data is
+    // never released.
     FreeData();
 }
 
@@ -25,6 +27,8 @@ void OggBlob::SetData(int32_t size, signed char* data) {
 }
 
 void OggBlob::SetDataPtr(int32_t size, signed char* data) {
+    // A block the blob owned would be lost otherwise.
+    FreeData();
     mData = data;
     mSize = size;
     mPosition = 0;

@@ -3,29 +3,28 @@
 #include <cstddef>
 #include <cstdint>
 
-// The encoded bytes of a sound, held in memory. Reads, seeks and closes for the
-// decoder; a file reader overrides them to read a file instead.
-class OggBlob {
+#include "framework/Blob.h"
+
+// The encoded bytes of a sound, held in memory: a Blob with a read position. Reads,
+// seeks and closes for the decoder; a file reader overrides them to read a file
+// instead. Owned data is freed with the blob; lent data (SetDataPtr) never is.
+class OggBlob : public Blob {
 public:
     OggBlob() = default;
-    OggBlob(OggBlob const&) = delete;
-    OggBlob& operator=(OggBlob const&) = delete;
-    virtual ~OggBlob();
+    ~OggBlob() override;
 
     // Takes ownership of `data` (new[]), freeing the current data.
-    virtual void SetData(int32_t size, signed char* data);
+    void SetData(int32_t size, signed char* data) override;
     // Item reads as fread does: answers whole items copied.
     virtual size_t Read(void* buffer, size_t size, size_t count);
     virtual void Close();
     // whence 0 from the start, 1 from the position, 2 from the end. A target
     // outside 0..size is refused (-1) and leaves the position alone; 0 on success.
     virtual int Seek(int64_t& offset, int& whence);
-    // Lends data the blob does not free.
+    // Lends data the blob does not free (an owned block it held is freed first).
     virtual void SetDataPtr(int32_t size, signed char* data);
     virtual void SetNewSize(int32_t size);
 
-    signed char* GetData() const { return mData; }
-    int32_t GetSize() const { return mSize; }
     int64_t GetPosition() const { return mPosition; }
     // True when every byte has been read.
     virtual bool IsAtEnd() const { return mPosition >= mSize; }
@@ -33,8 +32,6 @@ public:
 protected:
     void FreeData();
 
-    signed char* mData = nullptr;
-    int32_t mSize = 0;
     int64_t mPosition = 0;
     bool mBorrowed = false;
 };

@@ -199,6 +199,24 @@ TEST_F(SoundTest, BlobSeekStaysInsideData) {
     EXPECT_EQ(cb.tell_func(&source), 20);
 }
 
+// The Ogg block is a Blob: owned data goes with it, lent data stays with its owner.
+TEST_F(SoundTest, BlobOwnsItsDataUnlessLent) {
+    std::vector<signed char> lent(64, 5);
+    {
+        OggBlob* ogg = new OggBlob;
+        Blob* blob = ogg;
+        blob->SetData(32, new signed char[32]());
+        EXPECT_EQ(blob->GetSize(), 32);
+        ogg->SetDataPtr(64, lent.data()); // frees the owned block first
+        EXPECT_EQ(blob->GetData(), lent.data());
+        delete blob; // leaves the lent block alone
+    }
+    EXPECT_EQ(lent[63], 5);
+    Blob plain;
+    plain.SetData(16, new signed char[16]()); // released with the blob
+    EXPECT_EQ(plain.GetSize(), 16);
+}
+
 TEST_F(SoundTest, FileReaderSeeksAndFailsCleanly) {
     OggFileReader reader;
     reader.SetFileName(ToString(FixturePath("ramp.ogg")));
