@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "framework/Controller.h"
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GL.h"
@@ -16,6 +18,8 @@
 #include "graphics/RenderState.h"
 #include "graphics/Texture2D.h"
 #include "graphics/TransformViewport.h"
+#include "graphics/Viewport.h"
+#include "tests/graphics/TestHosts.h"
 #include "graphics/VertexBuffer.h"
 #include "tests/graphics/SceneFixtures.h"
 #include "tests/support/GLContext.h"
@@ -314,6 +318,31 @@ TEST_F(Viewport3DTest, WindowRegionFollowsTheAspectRatio) {
     EXPECT_FALSE(view.IsWindowValid());
 }
 
+// Scrolling the parent moves the view on screen without telling it; the picture follows.
+TEST_F(Viewport3DTest, FollowsAScrollingParent) {
+    Viewport parent;
+    parent.SetRect(0, 0, 320, 480);
+    auto* view = new Viewport3D();
+    view->SetRect(40, 60, 240, 240);
+    view->SetWindowHalfHeight(F(1));
+    view->SetSceneGraph(RedQuadScene());
+    view->SetViewport(&parent);
+    struct Case {
+        int16_t scrollX, scrollY;
+        int centreX, centreY; // the quad's centre on screen, 24 pixels each side
+    } const cases[] = {{0, 0, 160, 180}, {0, 40, 160, 140}, {-30, -25, 190, 205}, {0, 0, 160, 180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scrollY);
+        parent.OffsetTo(c.scrollX, c.scrollY);
+        mDisplay->ClearFullscreen(Color888{0, 0, 0});
+        parent.OnDraw(*mDisplay);
+        mDisplay->FlushRenderRequests2D();
+        EXPECT_EQ(Context().PixelAt(c.centreX, c.centreY), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(Context().PixelAt(c.centreX, c.centreY - 30), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(Context().PixelAt(c.centreX + 30, c.centreY), (Rgba{0, 0, 0, 255}));
+    }
+}
+
 TEST_F(Viewport3DTest, OutsideTheClipNothingIsDrawnOrFlushed) {
     Viewport3D view;
     view.SetRect(400, 0, 100, 100);
@@ -376,6 +405,43 @@ TEST_F(Viewport3DTest, QuarterTurnedTransformViewportClipsItsChild) {
     // The hit test maps the point back through the turn.
     EXPECT_EQ(view.GetHitTestComponent(115, 150), box);
     EXPECT_EQ(view.GetHitTestComponent(150, 150), &view);
+}
+
+// Rotation and scale animated through their channels ask for a redraw when they change.
+TEST(TransformViewportChannels, RotationAndScaleRequestARedraw) {
+    test::CountingHost host;
+    ComponentHost* previous = SetComponentHost(&host);
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        int channel;
+        FQuaternion rotation;
+        FVec3 scale;
+        int redraws;
+    } const cases[] = {
+        {Channel::kContentRotation, FQuaternion(F(h), F(0), F(0), F(h)), FVec3(F(1), F(1), F(1)), 1},
+        {Channel::kContentRotation, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
+        {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(2), F(2), F(1)), 1},
+        {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
+    };
+    for (const Case& c : cases) {
+        VnTransformViewport view;
+        view.SetRect(0, 0, 100, 100);
+        // The controller's value in its own encoding, as a report gives it.
+        Controller controller;
+        controller.SetIsAbsolute(true);
+        if (c.channel == Channel::kContentRotation) {
+            controller.SetValue(c.rotation);
+        } else {
+            controller.SetValue(c.scale);
+        }
+        std::copy_n(controller.GetCurrentValue(), Controller::kComponents,
+                    controller.GetAnimatedValue());
+        host.redraws = 0;
+        view.ControlValue(c.channel, true, &controller);
+        EXPECT_EQ(host.redraws, c.redraws) << c.channel;
+        EXPECT_EQ(view.GetScale().x.ToFloat(), c.scale.x.ToFloat());
+    }
+    SetComponentHost(previous);
 }
 
 TEST_F(Viewport3DTest, IdentityTransformViewportDrawsLikeAPlainViewport) {
