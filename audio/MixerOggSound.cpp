@@ -369,7 +369,13 @@ int MixerOGGSoundImp::GetPositionInMS() {
     if (!(mStatus & kOpened)) {
         return 0;
     }
-    int64_t const frame = ov_pcm_tell(&mDecoder) - mAvailable / GetBytesPerFrame();
+    int64_t frame = ov_pcm_tell(&mDecoder) - mAvailable / GetBytesPerFrame();
+    // The decoder rewinds as soon as it reaches the end (to loop, or ready for the next
+    // start) while the ring still holds the last frames: those lie at the end of the
+    // sound, not before its start.
+    if (frame < 0) {
+        frame = std::max<int64_t>(frame + mSampleFrames, 0);
+    }
     return static_cast<int>(frame * 1000 / GetSampleRate());
 }
 

@@ -135,6 +135,30 @@ TEST_F(SoundTest, StreamLockAndPreBufferingDecodeConsecutiveBlocks) {
     delete imp;
 }
 
+// Near its end a stream's decoder has already rewound; the position stays at the end.
+TEST_F(SoundTest, StreamedPositionAtTheEndIsNotBeforeTheStart) {
+    for (bool loop : {false, true}) {
+        MixerOGGSoundImp* imp = NewStreamedFileSound(FixturePath("ramp.ogg")); // 1 s
+        signed char sink[2304];
+        int last = 0;
+        for (int i = 0; i < 60; ++i) { // 26 ms a fill: past the end
+            imp->GetRing()->Get(sink, 0, std::min(2304, imp->GetRing()->GetAvailable()));
+            // The refill after a mix: an ended stream is refilled only when it loops.
+            if (loop || !imp->IsEndReached()) {
+                imp->DecodeNextBuffer(loop, false);
+            }
+            const int ms = imp->GetPositionInMS();
+            EXPECT_GE(ms, 0) << "loop " << loop << " fill " << i;
+            EXPECT_LE(ms, 1000);
+            if (!loop) {
+                EXPECT_GE(ms, last) << "fill " << i;
+            }
+            last = ms;
+        }
+        delete imp;
+    }
+}
+
 TEST_F(SoundTest, RingSizedStreamReplaysWithoutDecoding) {
     std::vector<int16_t> ref = ReferenceDecode(FixturePath("ring.ogg"));
     ASSERT_EQ(ref.size(), 2304u); // exactly one ring of frames
