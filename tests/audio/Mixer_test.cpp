@@ -91,6 +91,20 @@ protected:
         return out;
     }
 
+    // Another thread that plays buffers without pause until `done` is set.
+    std::thread MixWithoutPause(std::atomic<bool>& done) {
+        return std::thread([this, &done] {
+            while (!done) {
+                if (!queue->Pump()) {
+                    std::this_thread::yield();
+                }
+                if (queue->GetCapturedCount() > 64) {
+                    queue->TakeCaptured();
+                }
+            }
+        });
+    }
+
     static std::vector<int16_t> Join(std::vector<CapturedBuffer> const& buffers) {
         std::vector<int16_t> all;
         for (CapturedBuffer const& b : buffers) {
@@ -341,16 +355,7 @@ TEST_F(MixerTest, PlayerSettingsChangeWhileMixing) {
     Channel(0)->Play();
     Channel(1)->Play();
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
-        while (!done) {
-            if (!queue->Pump()) {
-                std::this_thread::yield();
-            }
-            if (queue->GetCapturedCount() > 64) {
-                queue->TakeCaptured();
-            }
-        }
-    });
+    std::thread mixer = MixWithoutPause(done);
     int positions = 0;
     for (int i = 0; i < 400; ++i) {
         MixerSoundPlayerImp* player = Channel(i % 2);
@@ -587,16 +592,7 @@ TEST_F(MixerTest, EngineFailuresAreReportedAndRecovered) {
 TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
     std::vector<signed char> bytes = ReadAll(FixturePath("song.ogg"));
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
-        while (!done) {
-            if (!queue->Pump()) {
-                std::this_thread::yield();
-            }
-            if (queue->GetCapturedCount() > 64) {
-                queue->TakeCaptured();
-            }
-        }
-    });
+    std::thread mixer = MixWithoutPause(done);
     for (int i = 0; i < 1000; ++i) {
         auto* imp = new MixerOGGSoundImp;
         auto* data = new signed char[bytes.size()];
@@ -632,16 +628,7 @@ TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
 TEST_F(MixerTest, PlayersComeAndGoWhileMixing) {
     Sound* song = Adopt(NewStreamedFileSound(FixturePath("song.ogg")));
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
-        while (!done) {
-            if (!queue->Pump()) {
-                std::this_thread::yield();
-            }
-            if (queue->GetCapturedCount() > 64) {
-                queue->TakeCaptured();
-            }
-        }
-    });
+    std::thread mixer = MixWithoutPause(done);
     for (int i = 0; i < 300; ++i) {
         auto* player = new MixerSoundPlayerImp(phone);
         player->SetSound(song);

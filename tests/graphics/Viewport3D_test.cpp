@@ -70,6 +70,28 @@ protected:
         return root;
     }
 
+    // The quad scene facing +z, lit: its normals point at the eye.
+    static Node* LitQuadScene(bool coloured = true) {
+        Node* scene = RedQuadScene(coloured);
+        auto* mesh = static_cast<MeshNode*>(static_cast<TranslationNode*>(scene)->GetChild());
+        for (short v = 0; v < 4; ++v) {
+            mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
+        }
+        mesh->SetIsLightable(true);
+        return scene;
+    }
+    // The view of the tests (240 x 240 at (40, 60), half height 1) showing `scene`, lit by
+    // a directional light of `light` along -z and no ambient light.
+    static void ShowLit(Viewport3D& view, Node* scene, Color888 light) {
+        view.SetRect(40, 60, 240, 240);
+        view.SetWindowHalfHeight(F(1));
+        view.SetSceneGraph(scene);
+        GLWindowImp& camera = view.GetCameraWindow();
+        camera.SetAmbientLightColor(Color888{0, 0, 0});
+        camera.SetDirectionalLightColor(light);
+        camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
+    }
+
     std::unique_ptr<GLDisplayContext> mDisplay;
 };
 
@@ -132,22 +154,11 @@ TEST_F(Viewport3DTest, TexturedQuadShowsItsTextureAndLightingShadesALitMesh) {
 }
 
 TEST_F(Viewport3DTest, LitMeshIsShadedByTheDirectionalLight) {
-    Node* scene = RedQuadScene();
-    auto* mesh = static_cast<MeshNode*>(static_cast<TranslationNode*>(scene)->GetChild());
-    for (short v = 0; v < 4; ++v) {
-        mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
-    }
-    mesh->SetIsLightable(true);
-    Viewport3D view;
-    view.SetRect(40, 60, 240, 240);
-    view.SetWindowHalfHeight(F(1));
-    view.SetSceneGraph(scene);
-    GLWindowImp& camera = view.GetCameraWindow();
-    camera.SetAmbientLightColor(Color888{0, 0, 0});
-    camera.SetDirectionalLightColor(Color888{255, 255, 255});
     // Lit, the vertex colours are the material: a white light shining straight at the red
     // quad shows it red; from behind, with no ambient light at all, it is black.
-    camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
+    Viewport3D view;
+    ShowLit(view, LitQuadScene(), Color888{255, 255, 255});
+    GLWindowImp& camera = view.GetCameraWindow();
     view.OnDraw(*mDisplay);
     mDisplay->FlushRenderRequests2D();
     const Rgba front = Context().PixelAt(160, 180);
@@ -162,20 +173,8 @@ TEST_F(Viewport3DTest, LitMeshIsShadedByTheDirectionalLight) {
 
 TEST_F(Viewport3DTest, LitMeshWithoutColoursIsWhite) {
     // No colours of its own: the material is white, whatever colour GL was left with.
-    Node* scene = RedQuadScene(false);
-    auto* mesh = static_cast<MeshNode*>(static_cast<TranslationNode*>(scene)->GetChild());
-    for (short v = 0; v < 4; ++v) {
-        mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
-    }
-    mesh->SetIsLightable(true);
     Viewport3D view;
-    view.SetRect(40, 60, 240, 240);
-    view.SetWindowHalfHeight(F(1));
-    view.SetSceneGraph(scene);
-    GLWindowImp& camera = view.GetCameraWindow();
-    camera.SetAmbientLightColor(Color888{0, 0, 0});
-    camera.SetDirectionalLightColor(Color888{0, 255, 0});
-    camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
+    ShowLit(view, LitQuadScene(false), Color888{0, 255, 0});
     gl::Color4f(1.0f, 0.0f, 1.0f, 1.0f);
     view.OnDraw(*mDisplay);
     mDisplay->FlushRenderRequests2D();
@@ -189,14 +188,10 @@ TEST_F(Viewport3DTest, EachLitMeshIsLitInItsOwnOrientation) {
     // Mesh A turned 45 degrees about y on the left, mesh B unturned on the right and drawn
     // last; the light shines along -z. A's normal meets the light at 45 degrees.
     auto makeQuad = [](float x, float turn) {
-        Node* scene = RedQuadScene();
+        Node* scene = LitQuadScene();
         auto* translation = static_cast<TranslationNode*>(scene);
         translation->SetPosition(FVec3(F(x), F(0), F(-5)));
         auto* mesh = static_cast<MeshNode*>(translation->GetChild());
-        for (short v = 0; v < 4; ++v) {
-            mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
-        }
-        mesh->SetIsLightable(true);
         auto* rotation = new RotationNode();
         rotation->SetOrientation(
             FQuaternion(F(std::cos(turn / 2)), F(0), F(std::sin(turn / 2)), F(0)));
@@ -208,13 +203,7 @@ TEST_F(Viewport3DTest, EachLitMeshIsLitInItsOwnOrientation) {
     group->InsertChild(makeQuad(-1.5f, 0.785398f));
     group->InsertChild(makeQuad(1.5f, 0.0f));
     Viewport3D view;
-    view.SetRect(40, 60, 240, 240);
-    view.SetWindowHalfHeight(F(1));
-    view.SetSceneGraph(group);
-    GLWindowImp& camera = view.GetCameraWindow();
-    camera.SetAmbientLightColor(Color888{0, 0, 0});
-    camera.SetDirectionalLightColor(Color888{255, 255, 255});
-    camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
+    ShowLit(view, group, Color888{255, 255, 255});
     view.OnDraw(*mDisplay);
     mDisplay->FlushRenderRequests2D();
     const int straight = Context().PixelAt(160 + 36, 180).r; // B

@@ -120,14 +120,9 @@ TEST_F(TypeRegistrationTest, PackagesCountingSizeOnlyIdsLoad) {
         PackageWriter w;
         w.Entry().Inline(5).Int32(7);
         w.AddCount(id, 2);
-        std::vector<uint8_t> bytes = w.Finish();
-        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
-                            static_cast<int32_t>(bytes.size()));
-        Package package;
-        package.SyncLoad(stream);
-        ASSERT_TRUE(package.IsLoaded());
-        EXPECT_EQ(*static_cast<int32_t*>(package.GetEntryPoint(0)), 7);
-        package.Unload();
+        LoadedPackage loaded(w.Finish());
+        ASSERT_TRUE(loaded.package.IsLoaded());
+        EXPECT_EQ(*static_cast<int32_t*>(loaded.package.GetEntryPoint(0)), 7);
     }
 }
 
