@@ -55,22 +55,27 @@ void OggBlob::Close() {
     mPosition = 0;
 }
 
-int OggBlob::Seek(int64_t& offset, int& whence) {
-    int64_t target;
+bool OggBlob::SeekTarget(int64_t offset, int whence, int64_t position, int64_t size,
+                         int64_t& target) {
     switch (whence) {
     case 0:
         target = offset;
         break;
     case 1:
-        target = mPosition + offset;
+        target = position + offset;
         break;
     case 2:
-        target = mSize + offset;
+        target = size + offset;
         break;
     default:
-        return -1;
+        return false;
     }
-    if (target < 0 || target > mSize) {
+    return target >= 0 && target <= size;
+}
+
+int OggBlob::Seek(int64_t& offset, int& whence) {
+    int64_t target = 0;
+    if (!SeekTarget(offset, whence, mPosition, mSize, target)) {
         return -1;
     }
     mPosition = target;

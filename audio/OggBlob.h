@@ -31,6 +31,11 @@ public:
 
 protected:
     void FreeData();
+    // The position a seek asks for from `position` in `size` bytes (whence 0 from the
+    // start, 1 from the position, 2 from the end); false for another whence or a target
+    // outside 0..size.
+    static bool SeekTarget(int64_t offset, int whence, int64_t position, int64_t size,
+                           int64_t& target);
 
     int64_t mPosition = 0;
     bool mBorrowed = false;

@@ -50,21 +50,8 @@ int OggFileReader::Seek(int64_t& offset, int& whence) {
     if (!mOpen && !Open()) {
         return -1;
     }
-    int64_t target;
-    switch (whence) {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        target = mFile->GetCurrentPosition() + offset;
-        break;
-    case 2:
-        target = mFile->GetSize() + offset;
-        break;
-    default:
-        return -1;
-    }
-    if (target < 0 || target > mFile->GetSize()) {
+    int64_t target = 0;
+    if (!SeekTarget(offset, whence, mFile->GetCurrentPosition(), mFile->GetSize(), target)) {
         return -1;
     }
     if (!mFile->Seek(FileStream::kSeekStart, static_cast<int32_t>(target))) {
