@@ -1,11 +1,10 @@
 #include "tools/bundle/BundleWriter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 
+#include "tools/common/Parallel.h"
 #include "tools/packwriter/PackageWriter.h"
 
 namespace bundle {
@@ -83,9 +82,7 @@ LibraryResult WriteLibrary(const std::vector<Description>& packages, int threads
     std::vector<std::pair<int, std::pair<const Description*, int>>> jobs(owners.begin(), owners.end());
     std::vector<WrittenPackage> written(jobs.size());
     std::vector<std::vector<std::string>> errors(jobs.size());
-    std::atomic<size_t> next{0};
-    auto work = [&]() {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
+    tools::RunParallel(jobs.size(), threads, [&](size_t i) {
             const auto& [entry, owner] = jobs[i];
             const Description& p = *owner.first;
             const Language language =
@@ -97,16 +94,7 @@ LibraryResult WriteLibrary(const std::vector<Description>& packages, int threads
             out.language = language;
             out.languageVariant = p.IsLanguageDependent();
             out.bytes = WritePackage(p, language, packages, errors[i]);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::max(1, threads); ++t) {
-        pool.emplace_back(work);
-    }
-    work();
-    for (std::thread& t : pool) {
-        t.join();
-    }
+    });
     for (const auto& e : errors) {
         result.errors.insert(result.errors.end(), e.begin(), e.end());
     }

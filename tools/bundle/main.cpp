@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "tools/bundle/BuildEnvironment.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/common/AudioTools.h"
 #include "tools/common/Files.h"
+#include "tools/common/Parallel.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     const tools::AudioTools audio(cache);
     bundle::Environment().audio = &audio;
 
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const bundle::LibraryResult result = bundle::WriteLibrary(bundle::AllPackages(), threads);
+    const bundle::LibraryResult result =
+        bundle::WriteLibrary(bundle::AllPackages(), tools::BuildThreads());
     for (const std::string& e : result.errors) {
         std::fprintf(stderr, "bundlebuilder: %s\n", e.c_str());
     }
