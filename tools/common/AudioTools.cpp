@@ -52,7 +52,8 @@ bool AudioTools::Synthesise(const std::string& recipe, int voices, std::vector<i
     }
     const std::string raw = TemporaryPath(".raw");
     const std::string rate = std::to_string(kSampleRate);
-    std::vector<std::string> argv = {mSox, "-r", rate, "-c", std::to_string(voices), "-n",
+    // -R: the same noise and dither on every run; -D: no dither at all.
+    std::vector<std::string> argv = {mSox, "-R", "-D", "-r", rate, "-c", std::to_string(voices), "-n",
                                      "-r", rate, "-c", "1", "-b", "16", "-e", "signed-integer",
                                      "-t", "raw", raw};
     for (const std::string& word : SplitWords(recipe)) {
