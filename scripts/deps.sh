@@ -10,6 +10,7 @@ PACKAGES=(
     libcurl4-openssl-dev libpng-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     rapidjson-dev vorbis-tools sox
+    libfreetype-dev fonts-dejavu-core fluidsynth timgm6mb-soundfont
 )
 
 missing=()
