@@ -31,16 +31,22 @@ public:
         kSongBackingTrack = 49,
         kSongPartTrack = 50,
         kNoSound = 51,
-        kRandomMenuTransition = 52, // one of 7 to 19
+        kRandomMenuTransition = 52,   // one of 7 to 19
         kRandomMusicianAmbiance = 53, // one of 2 to 3
-        kRandomPopupSelect = 54, // one of 20 to 23
+        kRandomPopupSelect = 54,      // one of 20 to 23
     };
     static constexpr int32_t kIdCount = 55;
 
-    enum Source : int32_t { kNoPackage = -1, kMenuPackage = 0, kGameplayPackage = 1,
-                            kInstrumentPackage = 2 };
+    enum Source : int32_t {
+        kNoPackage = -1,
+        kMenuPackage = 0,
+        kGameplayPackage = 1,
+        kInstrumentPackage = 2
+    };
 
-    static bool IsRandom(int32_t id) { return id >= kRandomMenuTransition && id <= kRandomPopupSelect; }
+    static bool IsRandom(int32_t id) {
+        return id >= kRandomMenuTransition && id <= kRandomPopupSelect;
+    }
     // A random id drawn for 52 to 54; any other value unchanged.
     static int32_t Resolve(int32_t id);
     // The package an id's sound lies in (random ids: the menu package).

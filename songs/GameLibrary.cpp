@@ -9,8 +9,6 @@
 
 namespace {
 
-GameLibrary* gGameLibrary = nullptr;
-
 // Requests nest as deep as the dependency table does (four levels); anything deeper than
 // this can only come from a table that refers back to itself.
 constexpr int kMaxDepth = 16;
@@ -27,10 +25,12 @@ struct DependencyRow {
 };
 
 // Three runs that recur in the table.
-#define RUN_X 0x1a0034, static_cast<PackageId>(0x805e8088u), static_cast<PackageId>(0x804f8082u), \
-              static_cast<PackageId>(0x80520083u), 0x8001
-#define RUN_Y 0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, \
-              0xc0018, 0xd801b, 0xb8017
+#define RUN_X                                                                                      \
+    0x1a0034, static_cast<PackageId>(0x805e8088u), static_cast<PackageId>(0x804f8082u),            \
+        static_cast<PackageId>(0x80520083u), 0x8001
+#define RUN_Y                                                                                      \
+    0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, 0xc0018,      \
+        0xd801b, 0xb8017
 #define RUN_Z 0xe001c, 0x7000e, 0x40008, 0x16802d, 0x17802f, 0x180030
 #define ID(v) static_cast<PackageId>(v##u)
 
@@ -49,8 +49,10 @@ constexpr DependencyRow kDependencies[] = {
     {0x1c8039, 17, {RUN_X, RUN_Y}},
     {0x1d003a, 9, {RUN_X, 0x120024, 0xd001a, 0x128025, 0x130026}},
     {0x1d803b, 9, {RUN_X, 0x120024, 0x128025, 0x130026, 0x148029}},
-    {0x1e003c, 14, {RUN_X, 0xf001e, 0x120024, 0x128025, 0x138027, 0x140028, 0x148029, 0x15002a,
-                    0x15802b, 0x16002c}},
+    {0x1e003c,
+     14,
+     {RUN_X, 0xf001e, 0x120024, 0x128025, 0x138027, 0x140028, 0x148029, 0x15002a, 0x15802b,
+      0x16002c}},
     {0x1e803d, 11, {RUN_X, RUN_Z}},
     {0x1f003e, 9, {RUN_X, 0x100020, 0x6000c, 0xd001a, 0x1f803f}},
     {0x200040, 6, {RUN_X, 0x6000c}},
@@ -81,14 +83,20 @@ constexpr DependencyRow kDependencies[] = {
     {0x2f005e, 12, {0x17002e, RUN_X, RUN_Z}},
     {0x2f805f, 11, {RUN_X, RUN_Z}},
     {0x300060, 11, {RUN_X, RUN_Z}},
-    {0x308061, 11, {ID(0x804f8082), 0x1a0034, ID(0x805c0087), ID(0x805e8088), 0x36806d, 0x448089,
-                    0x310062, 0x318063, 0x320064, ID(0x804a8065), ID(0x80548084)}},
-    {0x330066, 8, {ID(0x804f8082), 0x1a0034, ID(0x805c0087), 0x36806d, 0x448089, ID(0x80548084),
-                   0x338067, 0x35006a}},
+    {0x308061,
+     11,
+     {ID(0x804f8082), 0x1a0034, ID(0x805c0087), ID(0x805e8088), 0x36806d, 0x448089, 0x310062,
+      0x318063, 0x320064, ID(0x804a8065), ID(0x80548084)}},
+    {0x330066,
+     8,
+     {ID(0x804f8082), 0x1a0034, ID(0x805c0087), 0x36806d, 0x448089, ID(0x80548084), 0x338067,
+      0x35006a}},
     {0x338067, 1, {kContextFirst}},
     {0x35006a, 1, {kContextSecond}},
-    {0x36806d, 9, {ID(0x80548084), 0x37006e, 0x37806f, 0x380070, 0x388071, 0x390072, 0x398073,
-                   0x3a0074, ID(0x804d0075)}},
+    {0x36806d,
+     9,
+     {ID(0x80548084), 0x37006e, 0x37806f, 0x380070, 0x388071, 0x390072, 0x398073, 0x3a0074,
+      ID(0x804d0075)}},
     {0x398073, 2, {0x448089, ID(0x804f8082)}},
     {0x400080, 11, {RUN_X, RUN_Z}},
     {ID(0x80480057), 8, {RUN_X, 0x7000e, 0xe001c, 0xe801d}},
@@ -100,6 +108,21 @@ constexpr DependencyRow kDependencies[] = {
     {ID(0x805c0087), 1, {0x5000a}},
     {ID(0x805e8088), 1, {0x48009}},
 };
+
+// Every row lists exactly as many dependencies as its count says (no id of the table is 0).
+constexpr bool CountsMatchLists() {
+    for (const DependencyRow& row : kDependencies) {
+        int32_t listed = 0;
+        for (PackageId id : row.dependencies) {
+            listed += id != 0 ? 1 : 0;
+        }
+        if (listed != row.count) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(CountsMatchLists(), "a dependency row's count differs from its list");
 
 #undef RUN_X
 #undef RUN_Y
@@ -117,7 +140,6 @@ constexpr PackageId kDrumsContext[2] = {0x348069, 0x36006c};
 
 GameLibrary::GameLibrary() {
     mLibrary = new Library(Application::GetDir() + u"gamelib");
-    gGameLibrary = this;
     EntryPoint::SetPackageSource(this);
 }
 
@@ -149,13 +171,6 @@ GameLibrary::~GameLibrary() {
         delete mLibrary;
         mLibrary = nullptr;
     }
-    if (gGameLibrary == this) {
-        gGameLibrary = nullptr;
-    }
-}
-
-GameLibrary* GameLibrary::Get() {
-    return gGameLibrary;
 }
 
 bool GameLibrary::IsLibraryAvailable() const {
@@ -171,8 +186,7 @@ int GameLibrary::LanguageIndex(VnLang::Type language) {
     return manager != nullptr ? manager->GetLanguageIndex(language) : -1;
 }
 
-int32_t GameLibrary::GetPackageDependencies(PackageId id, PackageId* out,
-                                            int32_t capacity) const {
+int32_t GameLibrary::GetPackageDependencies(PackageId id, PackageId* out, int32_t capacity) const {
     for (const DependencyRow& row : kDependencies) {
         if (row.id != id) {
             continue;
@@ -259,8 +273,8 @@ MetaPackage* GameLibrary::GetPackage(PackageId id, VnLang::Type language, int de
     }
 
     PackageId list[kMaxDependencies];
-    const int32_t count = std::min(GetPackageDependencies(id, list, kMaxDependencies),
-                                   kMaxDependencies);
+    const int32_t count =
+        std::min(GetPackageDependencies(id, list, kMaxDependencies), kMaxDependencies);
     MetaPackage* dependencies[kMaxDependencies] = {};
     bool languageDependant = false;
     auto releaseTaken = [&](int32_t taken) {

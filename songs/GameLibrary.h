@@ -4,6 +4,7 @@
 
 #include "framework/EntryPoint.h"
 #include "framework/Lang.h"
+#include "framework/SingleInstance.h"
 #include "songs/MetaPackage.h"
 
 class Library;
@@ -33,7 +34,7 @@ class Package;
 // A handle remembers the dependency handles it took, so releasing a package gives back exactly
 // what its request took (also after the instrument context changed), and reference counts
 // return to where they were. Main thread only.
-class GameLibrary : public PreLoadedPackageSource {
+class GameLibrary : public PreLoadedPackageSource, public SingleInstance<GameLibrary> {
 public:
     using PackageId = ::PackageId;
 
@@ -49,10 +50,6 @@ public:
     GameLibrary();
     // Deletes every handle (most recently loaded package first), then closes the library.
     ~GameLibrary() override;
-    GameLibrary(const GameLibrary&) = delete;
-    GameLibrary& operator=(const GameLibrary&) = delete;
-
-    static GameLibrary* Get();
 
     // Whether the library file was found and lists at least one package.
     bool IsLibraryAvailable() const;

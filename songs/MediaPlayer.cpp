@@ -7,10 +7,6 @@
 #include "framework/Vibration.h"
 #include "songs/SoundResourcesHandler.h"
 
-namespace {
-MediaPlayer* gMediaPlayer = nullptr;
-} // namespace
-
 MediaPlayer::MediaPlayer()
     : mResources(new SoundResourcesHandler()),
       mMusicGroup(new SoundChannelGroup(kMusicFirst, kMusicLast)),
@@ -18,20 +14,12 @@ MediaPlayer::MediaPlayer()
     SetMusicMode_(MusicMode::kGameMusic, false);
     mSoundFxGroup->SetEnabled(true);
     SetVibrationEnabled_(true);
-    gMediaPlayer = this;
 }
 
 MediaPlayer::~MediaPlayer() {
     SafeRelease(mResources);
     SafeRelease(mMusicGroup);
     SafeRelease(mSoundFxGroup);
-    if (gMediaPlayer == this) {
-        gMediaPlayer = nullptr;
-    }
-}
-
-MediaPlayer* MediaPlayer::Get() {
-    return gMediaPlayer;
 }
 
 void MediaPlayer::ReleaseSoundElsewhere(const Sound* sound, const SoundChannel* keep) {

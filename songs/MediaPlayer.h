@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/SoundId.h"
+#include "framework/SingleInstance.h"
 
 class MetaPackage;
 class Sound;
@@ -28,7 +29,7 @@ public:
 // channel drops the request. One Sound is only ever held by one channel: giving a sound to a
 // channel first stops any other channel of either group that holds it (the mixer plays a sound
 // once, and a second channel would stay "playing" for ever and never be free again).
-class MediaPlayer {
+class MediaPlayer : public SingleInstance<MediaPlayer> {
 public:
     static constexpr int32_t kMusicFirst = 0;
     static constexpr int32_t kMusicLast = 1;
@@ -39,10 +40,6 @@ public:
     // (the music group enabled); the sound-effect group enabled; vibration enabled.
     MediaPlayer();
     virtual ~MediaPlayer();
-    MediaPlayer(const MediaPlayer&) = delete;
-    MediaPlayer& operator=(const MediaPlayer&) = delete;
-
-    static MediaPlayer* Get();
 
     // On the sound-effect group (nothing while it is disabled): the channel already holding
     // the id, else the first free one, else nothing. The third argument has no effect.

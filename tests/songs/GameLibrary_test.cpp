@@ -65,7 +65,7 @@ protected:
     }
     static int32_t Value(const MetaPackage* h) {
         return h != nullptr && h->GetPackage()->IsLoaded() ? EntryPoint::GetInt(h->GetPackage(), 0)
-                                                            : -1;
+                                                           : -1;
     }
 
     fs::path folder;
@@ -77,12 +77,14 @@ TEST_F(GameLibraryTest, TheDependencyTableNamesOnlyPackagesOfTheCatalogue) {
     PackageId list[GameLibrary::kMaxDependencies];
     int rows = 0;
     // Rows of every shape of the table.
-    const PackageId heads[] = {0x40008,  0x48009,  0x188031, 0x190032, 0x198033, 0x1a8035,
-                               0x1b8037, 0x1d003a, 0x1e003c, 0x25004a, 0x27004e, 0x2b0056,
-                               0x2e805d, 0x308061, 0x330066, 0x36806d, 0x398073,
-                               static_cast<PackageId>(0x80480057u), kMenuShared};
+    const PackageId heads[] = {
+        0x40008,    0x48009,  0x188031, 0x190032, 0x198033, 0x1a8035,
+        0x1b8037,   0x1d003a, 0x1e003c, 0x25004a, 0x27004e, 0x2b0056,
+        0x2e805d,   0x308061, 0x330066, 0x36806d, 0x398073, static_cast<PackageId>(0x80480057u),
+        kMenuShared};
     for (PackageId head : heads) {
-        const int32_t n = library->GetPackageDependencies(head, list, GameLibrary::kMaxDependencies);
+        const int32_t n =
+            library->GetPackageDependencies(head, list, GameLibrary::kMaxDependencies);
         ASSERT_GT(n, 0) << std::hex << head;
         ASSERT_LE(n, 18);
         ++rows;
@@ -287,8 +289,8 @@ TEST_F(GameLibraryTest, InstrumentSoundPackages) {
 TEST_F(GameLibraryTest, CountsReturnToTheirBaselineAfterAHundredCycles) {
     MetaPackage* kept = library->GetPackage(0x1a0034); // held throughout by someone else
     const std::vector<int32_t> baseline = Counts();
-    const PackageId ids[] = {kStatisticsPage, kListRows, 0x1b8037, 0x308061,
-                             kInstrumentsGameScene, 0x25004a, 0x2b0056};
+    const PackageId ids[] = {kStatisticsPage,       kListRows, 0x1b8037, 0x308061,
+                             kInstrumentsGameScene, 0x25004a,  0x2b0056};
     const VnLang::Type langs[] = {VnLang::kEnglish, VnLang::kFrench, VnLang::kGerman};
     for (int cycle = 0; cycle < 100; ++cycle) {
         library->SetImmediateLoadModeEnabled(cycle % 2 == 0);
@@ -322,7 +324,7 @@ TEST_F(GameLibraryTest, APackageThatFailsToLoadIsReportedAndNotHandedOutAgain) {
 
     library->SetImmediateLoadModeEnabled(true);
     EXPECT_EQ(nullptr, library->GetPackage(0x100020));
-    EXPECT_EQ(nullptr, library->GetPackage(0x1f003e)); // depends on it
+    EXPECT_EQ(nullptr, library->GetPackage(0x1f003e));    // depends on it
     EXPECT_EQ(nullptr, library->GetPackage(kMenuShared)); // entry 190 is missing
     EXPECT_EQ(baseline, Counts());
 
@@ -332,7 +334,8 @@ TEST_F(GameLibraryTest, APackageThatFailsToLoadIsReportedAndNotHandedOutAgain) {
     EXPECT_FALSE(library->HasLoadFailed(queued));
     PackageLoader::GetInstance()->LoadQueuedPackages();
     EXPECT_TRUE(library->HasLoadFailed(queued));
-    EXPECT_FALSE(library->IsPackageLoaded(library->GetPackageFromArray(0x100020, VnLang::kEnglish)));
+    EXPECT_FALSE(
+        library->IsPackageLoaded(library->GetPackageFromArray(0x100020, VnLang::kEnglish)));
     EXPECT_EQ(nullptr, library->GetPackage(0x1f003e)); // a later caller gets null
     EXPECT_EQ(nullptr, library->GetPackage(0x100020));
     library->ReleasePackage(queued);

@@ -101,7 +101,9 @@ protected:
     SoundChannel* Effect(int channel) const {
         return player->GetSoundFxGroup()->GetChannelAt(channel - MediaPlayer::kSoundFxFirst);
     }
-    SoundChannel* Music(int channel) const { return player->GetMusicGroup()->GetChannelAt(channel); }
+    SoundChannel* Music(int channel) const {
+        return player->GetMusicGroup()->GetChannelAt(channel);
+    }
 
     AudioOutputQueue* queue = nullptr;
     std::unique_ptr<MetaPackage> menuSounds;
@@ -115,10 +117,10 @@ TEST_F(MediaPlayerTest, EachIdNamesItsPackageAndEntry) {
         int32_t id;
         int package; // 0 menu, 1 gameplay, 2 instrument, -1 none
         int entry;
-    } const cases[] = {{0, 0, 23},  {1, 0, 2},  {6, 0, 24},  {7, 0, 6},  {19, 0, 18},
-                       {20, 0, 19}, {24, 0, 26}, {25, 0, 0}, {26, 0, 1}, {27, 1, 0},
-                       {28, 1, 2},  {29, 1, 1},  {30, 2, 0}, {31, 2, 3}, {38, 2, 8},
-                       {43, 2, 8},  {47, 2, 7},  {48, 2, 4}, {49, -1, -1}, {50, -1, -1},
+    } const cases[] = {{0, 0, 23},   {1, 0, 2},    {6, 0, 24},  {7, 0, 6},    {19, 0, 18},
+                       {20, 0, 19},  {24, 0, 26},  {25, 0, 0},  {26, 0, 1},   {27, 1, 0},
+                       {28, 1, 2},   {29, 1, 1},   {30, 2, 0},  {31, 2, 3},   {38, 2, 8},
+                       {43, 2, 8},   {47, 2, 7},   {48, 2, 4},  {49, -1, -1}, {50, -1, -1},
                        {51, -1, -1}, {55, -1, -1}, {-1, -1, -1}};
     const MetaPackage* packages[3] = {menuSounds.get(), gameSounds.get(), instrumentSounds.get()};
     for (const Case& c : cases) {
@@ -239,8 +241,11 @@ TEST_F(MediaPlayerTest, GroupVolumesAndMutingReachTheMix) {
         bool music;
         short volume;
         bool muted;
-    } const cases[] = {{true, 255, false}, {true, 128, false}, {false, 64, false},
-                       {false, 200, true},  {true, 0, false}};
+    } const cases[] = {{true, 255, false},
+                       {true, 128, false},
+                       {false, 64, false},
+                       {false, 200, true},
+                       {true, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.volume);
         SoundChannel* channel = nullptr;
@@ -272,7 +277,8 @@ TEST_F(MediaPlayerTest, MissedGemSoundsAndVibration) {
         int32_t instrument;
         int32_t low;
         int32_t high;
-    } const cases[] = {{0, 39, 43}, {1, 34, 38}, {2, 44, 47}, {3, 48, 48}, {9, 34, 38}, {-1, 34, 38}};
+    } const cases[] = {{0, 39, 43}, {1, 34, 38}, {2, 44, 47},
+                       {3, 48, 48}, {9, 34, 38}, {-1, 34, 38}};
     for (const Case& c : cases) {
         for (int i = 0; i < 20; ++i) {
             const int32_t id = SoundId::GetMissedGemSoundId(c.instrument);

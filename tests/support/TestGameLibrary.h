@@ -42,7 +42,9 @@ inline std::vector<uint8_t> ColourViewportPackage(int16_t width, int16_t height,
     w.Inline(76); // Shape
     w.Int16(0).Int16(0).Int16(width).Int16(height).Int8(visiblePassThrough);
     w.Int8(static_cast<int8_t>(255)).Int8(0);
-    w.Int8(static_cast<int8_t>(red)).Int8(static_cast<int8_t>(green)).Int8(static_cast<int8_t>(blue));
+    w.Int8(static_cast<int8_t>(red))
+        .Int8(static_cast<int8_t>(green))
+        .Int8(static_cast<int8_t>(blue));
     return w.Finish();
 }
 
