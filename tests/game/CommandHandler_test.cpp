@@ -165,9 +165,13 @@ TEST_F(DispatchTest, TheKindsAreTriedInTheirOrder) {
         // The network kind's own rows come before the login flow.
         {C::cmdNetworkCancelRequest, {163}, 1, {"server cancel"}},
         {C::cmdNetworkRetryLastRequest, {}, 1, {"server retry"}},
-        {C::cmdNetworkFacebookCancelRequest, {}, 1,
+        {C::cmdNetworkFacebookCancelRequest,
+         {},
+         1,
          {"server cancel", "social cancel", "network popup 217"}},
-        {C::cmdFacebookCancelLoginRequest, {}, 1,
+        {C::cmdFacebookCancelLoginRequest,
+         {},
+         1,
          {"server cancel", "social cancel", "network popup 220"}},
         {C::cmdFacebookCancelRequest, {}, 1, {"social cancel", "network popup 219"}},
         {C::cmdFacebookRequestDownloadFriends, {226}, 1, {"social request 226"}},
@@ -208,7 +212,8 @@ TEST_F(DispatchTest, NestedCommandsRunInsideTheirCaller) {
         session.SetInstrument(instrument);
         session.GetScore().SetPoints(500);
         EXPECT_EQ(1, handler->Execute(C::cmdCheckForFirstTimePlaying));
-        const int32_t scene = instrument == 3 ? C::cmdGotoVocalGameScene : C::cmdGotoInstrumentsGameScene;
+        const int32_t scene =
+            instrument == 3 ? C::cmdGotoVocalGameScene : C::cmdGotoInstrumentsGameScene;
         EXPECT_EQ(std::vector<int32_t>{scene}, Stack());
         EXPECT_EQ(scene, Incoming());
         EXPECT_EQ(500, static_cast<TestScene*>(stack->GetTop())->pointsAtCreation);
@@ -459,7 +464,7 @@ TEST_F(DispatchTest, CommandsFromPeersAreFiltered) {
         {1, 1, C::cmdBack, true},
         {0, 0, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby, true},
         {3, 3, C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, true},
-        {1, 2, C::cmdBack, false},  // a player byte that is not the sender's slot
+        {1, 2, C::cmdBack, false}, // a player byte that is not the sender's slot
         {2, 0, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby, false},
         {1, 1, C::cmdPopAllAndGotoMainMenu, false}, // not a synchronised command
         {1, 1, C::cmdExitApp, false},

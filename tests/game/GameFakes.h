@@ -22,8 +22,8 @@
 #include "game/ParticleGenerator.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
-#include "songs/TWScore.h"
 #include "songs/TWFacade.h"
+#include "songs/TWScore.h"
 #include "songs/TWSession.h"
 
 namespace fakes {
@@ -71,7 +71,9 @@ public:
 
 class Social : public FacebookManager {
 public:
-    void SendRequest(int32_t command) override { Note("social request " + std::to_string(command)); }
+    void SendRequest(int32_t command) override {
+        Note("social request " + std::to_string(command));
+    }
     void CancelRequest() override { Note("social cancel"); }
 };
 
@@ -142,8 +144,8 @@ public:
 
 // Scene ids of the commands the tests use (the scene factory's), others get 1000 + command.
 inline int32_t SceneIdOf(int32_t command) {
-    static const std::map<int32_t, int32_t> ids = {
-        {-14, 16}, {-3, 3}, {-6, 12}, {14, 82}, {15, 81}, {111, 62}, {109, 62}};
+    static const std::map<int32_t, int32_t> ids = {{-14, 16}, {-3, 3},   {-6, 12}, {14, 82},
+                                                   {15, 81},  {111, 62}, {109, 62}};
     const auto found = ids.find(command);
     return found != ids.end() ? found->second : 1000 + command;
 }
@@ -175,7 +177,7 @@ public:
     NetworkPopupController* NewNetworkPopupController() override { return new NetworkPopups(); }
     TWNetworkGameState* NewNetworkGameState() override { return new Band(); }
 
-    std::set<int32_t> screens = {-22, -21, -20, -18, -14, -7, -6, -3, 9,  10, 11, 12, 14,
+    std::set<int32_t> screens = {-22, -21, -20, -18, -14, -7, -6, -3, 9,  10,  11,  12, 14,
                                  15,  24,  30,  36,  38,  39, 42, 48, 52, 108, 109, 111};
     std::set<int32_t> loginTakes;
 };
@@ -197,9 +199,9 @@ public:
     bool IsPeerToPeerSupported() override { return peerToPeer; }
     void StartMoreGames(int32_t x, int32_t y, int32_t w, int32_t h, int32_t orientation,
                         int32_t option, const char* language) override {
-        Note("more games " + std::to_string(x) + " " + std::to_string(y) + " " +
-             std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(orientation) +
-             " " + std::to_string(option) + " " + language);
+        Note("more games " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
+             " " + std::to_string(h) + " " + std::to_string(orientation) + " " +
+             std::to_string(option) + " " + language);
     }
 
     bool push = false;
