@@ -8,7 +8,9 @@
 #include "framework/Application.h"
 #include "framework/PenManager.h"
 #include "framework/phone/FrameBridge.h"
+#include "framework/phone/PhoneDeviceServices.h"
 #include "framework/phone/Shell.h"
+#include "game/GameApp.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 
@@ -16,7 +18,8 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component that reports the pen messages it receives on standard output.
+// A full-screen component that reports the pen and key messages it receives on standard
+// output.
 class InputProbe : public Component {
 public:
     void OnDraw(DisplayContext&) const override {}
@@ -27,52 +30,34 @@ public:
             std::fflush(stdout);
             return 1;
         }
+        if (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp) {
+            std::printf("key %d code=%d\n", id, param);
+            std::fflush(stdout);
+        }
         return Component::OnMsg(sender, id, param);
     }
 };
 
-// The application until the game lands: an empty screen in the clear colour that quits
-// cleanly when asked.
-class DefaultApplication : public Application {
-public:
-    static constexpr Color888 kClearColour{0x20, 0x40, 0x80};
+PhoneDeviceServices gDeviceServices;
 
-    DefaultApplication() {
-        if (gLogInput) {
-            auto* probe = new InputProbe(); // the tree owns its children
-            probe->SetRect(0, 0, GetWidth(), GetHeight());
-            probe->SetPassThrough(false);
-            probe->SetViewport(this);
-        }
+// The game's application; with --log-input a full-screen probe lies over it and holds the
+// focus, so that pen and key messages are reported (the game's own screens let touches
+// through to it).
+Application* NewProgramApp() {
+    DeviceServices::Install(&gDeviceServices);
+    Application* app = NewVantorApp();
+    if (gLogInput) {
+        auto* probe = new InputProbe(); // the tree owns its children
+        probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
+        probe->SetPassThrough(false);
+        probe->SetViewport(app);
+        probe->TakeFocus();
         VnPenManager::Get()->Activate();
     }
-
-    void OnDraw(DisplayContext& context) const override {
-        context.ClearFullscreen(kClearColour);
-        Application::OnDraw(context);
-    }
-    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kQuitRequest) {
-            SetCurrentFocus(this);
-            SaveGame();
-            Exit();
-            return 1;
-        }
-        if (gLogInput && (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp)) {
-            std::printf("key %d code=%d\n", id, param);
-            std::fflush(stdout);
-        }
-        return Application::OnMsg(sender, id, param);
-    }
-    void OnLowMemoryWarning() override {}
-};
+    return app;
+}
 
 } // namespace
-
-// The factory of the game's application object.
-Application* NewVantorApp() {
-    return new DefaultApplication();
-}
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -89,6 +74,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    SetApplicationFactory(&NewVantorApp);
+    SetApplicationFactory(&NewProgramApp);
     return RunShell(options, argv[0]);
 }
