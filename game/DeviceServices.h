@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/Installable.h"
+
 class String;
 
 // The device services the game asks for, which the layers above it provide: push
@@ -9,17 +11,12 @@ class String;
 // installs its services before the game application is built; without them, the built-in
 // services support nothing (no push, mail through the system's mail application, no
 // peer-to-peer link, no cross-promotion screen) and do nothing.
-class DeviceServices {
+class DeviceServices : public Installable<DeviceServices> {
 public:
     DeviceServices() = default;
     virtual ~DeviceServices() = default;
     DeviceServices(const DeviceServices&) = delete;
     DeviceServices& operator=(const DeviceServices&) = delete;
-
-    // The installed services, or the built-in ones.
-    static DeviceServices* Get();
-    // Installs services (not owned; null restores the built-in ones); returns the previous.
-    static DeviceServices* Install(DeviceServices* services);
 
     virtual bool IsPushNotificationSupported() { return false; }
     // Asks for the notification kinds (3: badge and sound) and registers the device.

@@ -9,27 +9,6 @@
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
 
-namespace {
-
-GameManagerFactory* gInstalled = nullptr;
-
-GameManagerFactory& BuiltIn() {
-    static GameManagerFactory factory;
-    return factory;
-}
-
-} // namespace
-
-GameManagerFactory* GameManagerFactory::Get() {
-    return gInstalled != nullptr ? gInstalled : &BuiltIn();
-}
-
-GameManagerFactory* GameManagerFactory::Install(GameManagerFactory* factory) {
-    GameManagerFactory* previous = gInstalled;
-    gInstalled = factory;
-    return previous;
-}
-
 ParticleGenerator* GameManagerFactory::NewParticleGenerator() {
     return new ParticleGenerator();
 }

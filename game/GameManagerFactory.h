@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/Installable.h"
+
 class BaseScene;
 class CircuitInbox;
 class FacebookManager;
@@ -21,17 +23,12 @@ class TWNetworkGameState;
 // factory answers the game's own bases (which do nothing), no HTTP engine and no screens.
 //
 // Every object made here is owned by the caller and deleted through its virtual destructor.
-class GameManagerFactory {
+class GameManagerFactory : public Installable<GameManagerFactory> {
 public:
     GameManagerFactory() = default;
     virtual ~GameManagerFactory() = default;
     GameManagerFactory(const GameManagerFactory&) = delete;
     GameManagerFactory& operator=(const GameManagerFactory&) = delete;
-
-    // The installed factory, or the built-in one.
-    static GameManagerFactory* Get();
-    // Installs a factory (not owned; null restores the built-in one); returns the previous.
-    static GameManagerFactory* Install(GameManagerFactory* factory);
 
     virtual ParticleGenerator* NewParticleGenerator();
     virtual FacebookManager* NewFacebookManager();

@@ -37,29 +37,13 @@ void MediaPlayer::ReleaseSoundElsewhere(const Sound* sound, const SoundChannel* 
     }
 }
 
-void MediaPlayer::PlaySoundFx(SoundId::Id id, bool loop, bool) {
-    if (!mSoundFxGroup->IsEnabled()) {
+void MediaPlayer::PlayOn(SoundChannelGroup* group, SoundId::Id id, bool loop, Sound* sound) {
+    if (!group->IsEnabled()) {
         return;
     }
-    SoundChannel* channel = mSoundFxGroup->GetChannel(id);
+    SoundChannel* channel = group->GetChannel(id);
     if (channel == nullptr) {
-        channel = mSoundFxGroup->GetFreeChannel();
-    }
-    if (channel == nullptr) {
-        return;
-    }
-    Sound* sound = mResources->GetSound(id);
-    ReleaseSoundElsewhere(sound, channel);
-    channel->Play(sound, id, loop);
-}
-
-void MediaPlayer::PlayMusic(SoundId::Id id, bool loop, bool, Sound* sound) {
-    if (!mMusicGroup->IsEnabled()) {
-        return;
-    }
-    SoundChannel* channel = mMusicGroup->GetChannel(id);
-    if (channel == nullptr) {
-        channel = mMusicGroup->GetFreeChannel();
+        channel = group->GetFreeChannel();
     }
     if (channel == nullptr) {
         return;
@@ -69,6 +53,14 @@ void MediaPlayer::PlayMusic(SoundId::Id id, bool loop, bool, Sound* sound) {
     }
     ReleaseSoundElsewhere(sound, channel);
     channel->Play(sound, id, loop);
+}
+
+void MediaPlayer::PlaySoundFx(SoundId::Id id, bool loop, bool) {
+    PlayOn(mSoundFxGroup, id, loop, nullptr);
+}
+
+void MediaPlayer::PlayMusic(SoundId::Id id, bool loop, bool, Sound* sound) {
+    PlayOn(mMusicGroup, id, loop, sound);
 }
 
 void MediaPlayer::SetupMusic(SoundId::Id id, bool loop, bool lock, Sound* sound, bool force) {

@@ -88,6 +88,9 @@ public:
 private:
     // Stops every channel except `keep` that holds the sound.
     void ReleaseSoundElsewhere(const Sound* sound, const SoundChannel* keep);
+    // Plays on the group's channel holding the id, else its first free one (nothing while the
+    // group is disabled or full); a null sound is the id's package sound.
+    void PlayOn(SoundChannelGroup* group, SoundId::Id id, bool loop, Sound* sound);
 
     SoundResourcesHandler* mResources = nullptr;
     SoundChannelGroup* mMusicGroup = nullptr;
