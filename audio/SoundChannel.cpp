@@ -1,5 +1,6 @@
 #include "audio/SoundChannel.h"
 
+#include "audio/MixerSoundPlayer.h"
 #include "audio/SoundManager.h"
 
 SoundChannel::SoundChannel(int32_t channel)

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "framework/phone/FrameBridge.h"
+#include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneDeviceServices.h"
 #include "framework/phone/Shell.h"
+#include "game/CommandIds.h"
 #include "game/GameApp.h"
+#include "game/GameCommandHandler.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 
@@ -18,9 +22,11 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component that reports the pen and key messages it receives on standard
-// output.
-class InputProbe : public Component {
+// A full-screen component over the game that holds the focus. Until the main menu exists it
+// stands in for the menu's more-games entry: the key "m" issues the same command. With
+// --log-input it also takes the touches and reports the pen, key and more-games messages it
+// receives on standard output; otherwise touches pass through it.
+class ProgramProbe : public Component {
 public:
     void OnDraw(DisplayContext&) const override {}
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
@@ -30,9 +36,23 @@ public:
             std::fflush(stdout);
             return 1;
         }
-        if (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp) {
+        if (gLogInput && (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp)) {
             std::printf("key %d code=%d\n", id, param);
             std::fflush(stdout);
+        }
+        if (id == FrameworkMsg::kKeyDown && param == VnKeyManager::AsciiToVantorKey('m') &&
+            !IPhoneMoreGames_IsActive()) {
+            if (GameCommandHandler* handler = GameCommandHandler::Get()) {
+                handler->Execute(CommandIds::cmdGotoMoreGamesMenuFromMainMenu);
+            }
+            return 1;
+        }
+        if (id == FrameworkMsg::kCrossPromoEvent) {
+            if (gLogInput) {
+                std::printf("moregames %d\n", param);
+                std::fflush(stdout);
+            }
+            return 1;
         }
         return Component::OnMsg(sender, id, param);
     }
@@ -40,18 +60,16 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 
-// The game's application; with --log-input a full-screen probe lies over it and holds the
-// focus, so that pen and key messages are reported (the game's own screens let touches
-// through to it).
+// The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
     Application* app = NewVantorApp();
+    auto* probe = new ProgramProbe(); // the tree owns its children
+    probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
+    probe->SetPassThrough(!gLogInput);
+    probe->SetViewport(app);
+    probe->TakeFocus();
     if (gLogInput) {
-        auto* probe = new InputProbe(); // the tree owns its children
-        probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
-        probe->SetPassThrough(false);
-        probe->SetViewport(app);
-        probe->TakeFocus();
         VnPenManager::Get()->Activate();
     }
     return app;

@@ -4,8 +4,6 @@
 // with a message and a failure status.
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,54 +12,23 @@
 #include <vector>
 
 #include "framework/phone/Shell.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
+using test::ProgramRun;
+using test::ReadPng;
+using Image = test::PngImage;
 
 // Runs the program; its error output is kept with the standard output when asked.
 ProgramRun RunProgram(const std::string& arguments, bool withErrors = false) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                                            "SDL_DISKAUDIOFILE=/dev/null '") +
-                                TARNWICK_PROGRAM + "' " + arguments +
-                                (withErrors ? " 2>&1" : " 2>/dev/null");
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool ReadPng(const std::string& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+    return test::RunCommand(std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+                                        "SDL_DISKAUDIOFILE=/dev/null '") +
+                            TARNWICK_PROGRAM + "' " + arguments +
+                            (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 constexpr uint8_t kColour[3] = {0x20, 0x40, 0x80};
