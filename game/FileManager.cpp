@@ -9,8 +9,6 @@
 
 namespace {
 
-FileManager* gFileManager = nullptr;
-
 struct SegmentLayout {
     int32_t bodySize;
     // Where the record keeps its padded string, -1 for none.
@@ -55,19 +53,11 @@ FileManager::FileManager() : FileManager(Application::GetDataDir()) {}
 
 FileManager::FileManager(const String& folder)
     : mCurrent(NewHandler(folder, 1)), mOther(NewHandler(folder, 2)) {
-    gFileManager = this;
 }
 
 FileManager::~FileManager() {
     delete mCurrent;
     delete mOther;
-    if (gFileManager == this) {
-        gFileManager = nullptr;
-    }
-}
-
-FileManager* FileManager::Get() {
-    return gFileManager;
 }
 
 FileHandler* FileManager::NewHandler(const String& folder, int number) {

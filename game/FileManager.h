@@ -4,6 +4,7 @@
 
 #include "framework/String.h"
 #include "game/FileHandler.h"
+#include "framework/SingleInstance.h"
 
 class SaveRecord;
 
@@ -25,7 +26,7 @@ class SaveRecord;
 // segments are in memory only until OnLoad ends; then only the current file is kept.
 //
 // The one live instance is reached through Get(). Main thread only.
-class FileManager {
+class FileManager : public SingleInstance<FileManager> {
 public:
     enum SerializedObjectId : int32_t {
         kSettings = 0,
@@ -49,10 +50,6 @@ public:
     // The same in another folder (a path ending in "/").
     explicit FileManager(const String& folder);
     virtual ~FileManager();
-    FileManager(const FileManager&) = delete;
-    FileManager& operator=(const FileManager&) = delete;
-
-    static FileManager* Get();
 
     // A new set of the nine segments with the bodies of the save layout.
     static FileSegmentStream** AllocateSegments();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/Installable.h"
 #include "framework/String.h"
 
 class TWScore;
@@ -18,26 +19,22 @@ struct ProfilePopup {
 
 // What the profile records (statistics, rewards, tutorials, settings) need of the game
 // outside them: the current session and its score, the solo tour's progress, the online
-// profile's fans and inbox, the catalogue's song titles, and the popup queue. The game
-// installs one; until it does, Get() answers a neutral context: no session (type, instrument
-// and difficulty -1, no score), an empty tour (no event, no city), no fans, no titles, and
-// popups that are dropped. Main thread only.
-class ProfileContext {
+// profile's fans and inbox, the catalogue's song titles, and the popup queue. The program may
+// install its own; the built-in context answers the session from the game facade (its current
+// kind, the local instrument and difficulty, the score, success when the score's song was
+// passed) and, until the tour, the online profile, the catalogue and the popups can answer,
+// an empty tour (no event, no city), no fans, no titles, and popups that are dropped.
+// Main thread only.
+class ProfileContext : public Installable<ProfileContext> {
 public:
     virtual ~ProfileContext() = default;
 
-    // The installed context, or the neutral one.
-    static ProfileContext& Get();
-    // Not owned; null goes back to the neutral context.
-    static void Install(ProfileContext* context);
-
-    // The current game session.
-    virtual int32_t GetSessionType() const { return -1; }
-    virtual int32_t GetSessionInstrument() const { return -1; }
-    virtual int32_t GetSessionDifficulty() const { return -1; }
-    virtual bool IsSessionSuccess() const { return false; }
-    // The session's score record; null without a session.
-    virtual const TWScore* GetSessionScore() const { return nullptr; }
+    // The current game session (-1 and null without one).
+    virtual int32_t GetSessionType() const;
+    virtual int32_t GetSessionInstrument() const;
+    virtual int32_t GetSessionDifficulty() const;
+    virtual bool IsSessionSuccess() const;
+    virtual const TWScore* GetSessionScore() const;
 
     // The solo tour.
     virtual int32_t GetCompletedEventCount() const { return 0; }
@@ -55,9 +52,6 @@ public:
     virtual bool GetSongTitle(int32_t song, String& title, String& band) const {
         return (void)song, (void)title, (void)band, false;
     }
-    // Empties the catalogue's progress (part of the settings reset).
-    virtual void ResetCatalogue() {}
-
     // Queues a message popup.
     virtual void ShowPopup(const ProfilePopup& popup) { (void)popup; }
 };

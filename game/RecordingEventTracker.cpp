@@ -14,6 +14,7 @@ void RecordingEventTracker::ConfigureParameters(bool enabled, int32_t capacity,
                                                 int32_t counterTableSize, bool option1,
                                                 bool option2, int32_t periodMs) {
     mConfiguration = {enabled, capacity, counterTableSize, option1, option2, periodMs};
+    mConfigured = true;
     if (!enabled) {
         mEvents.clear();
     }

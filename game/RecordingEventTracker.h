@@ -45,6 +45,8 @@ public:
     // The ids in the order logged.
     std::vector<int32_t> GetEventIds() const;
     const Configuration& GetConfiguration() const { return mConfiguration; }
+    // Whether ConfigureParameters was called.
+    bool IsConfigured() const { return mConfigured; }
     int32_t GetSendRequests() const { return mSendRequests; }
     int32_t GetTerminations() const { return mTerminations; }
     void Clear() { mEvents.clear(); }
@@ -52,6 +54,7 @@ public:
 private:
     std::vector<Event> mEvents;
     Configuration mConfiguration;
+    bool mConfigured = false;
     int32_t mSendRequests = 0;
     int32_t mTerminations = 0;
 };

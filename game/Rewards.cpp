@@ -10,8 +10,6 @@
 
 namespace {
 
-Rewards* gRewards = nullptr;
-
 // The longest note streak each instrument needs (guitar, bass, drums, vocals).
 constexpr int32_t kStreakNeeded[TWTypes::kInstrumentCount] = {
     Constants::strumaestroRequireStreakCount, Constants::speedyFingersRequireStreakCount,
@@ -34,17 +32,6 @@ bool IsObtainedState(int8_t state) {
 
 Rewards::Rewards() {
     Reset();
-    gRewards = this;
-}
-
-Rewards::~Rewards() {
-    if (gRewards == this) {
-        gRewards = nullptr;
-    }
-}
-
-Rewards* Rewards::Get() {
-    return gRewards;
 }
 
 void Rewards::Reset() {
@@ -98,7 +85,7 @@ bool Rewards::Obtain(TWTypes::RewardsAchievement achievement, bool ruleMet) {
 }
 
 bool Rewards::IsAchievementRuleMet(TWTypes::RewardsAchievement achievement) const {
-    const ProfileContext& context = ProfileContext::Get();
+    const ProfileContext& context = *ProfileContext::Get();
     if (achievement >= 0 && achievement <= 3) {
         const Statistics* statistics = Statistics::Get();
         return statistics != nullptr &&
@@ -142,7 +129,7 @@ bool Rewards::IsAchievementRuleMet(TWTypes::RewardsAchievement achievement) cons
 }
 
 bool Rewards::IsFansRuleMet(TWTypes::RewardsAchievement achievement) const {
-    const ProfileContext& context = ProfileContext::Get();
+    const ProfileContext& context = *ProfileContext::Get();
     const int64_t online = context.GetOnlineFans();
     const int64_t needed = kFansNeeded[achievement - kFirstFansAchievement];
     if (achievement == kFirstFansAchievement) {
@@ -165,7 +152,7 @@ bool Rewards::UpdateFansAchievementRewards() {
 
 bool Rewards::UpdateCoopAchievementReward(TWTypes::RewardsAchievement achievement) {
     return achievement == kCoopAchievement &&
-           Obtain(achievement, ProfileContext::Get().HasCoopResult());
+           Obtain(achievement, ProfileContext::Get()->HasCoopResult());
 }
 
 void Rewards::HandleFansAchievementsPopups() {
@@ -186,13 +173,13 @@ void Rewards::HandleFansAchievementsPopups() {
         TWUtils::UpdateAchievementName(a, popup.text, true);
         popup.selectCommand = Constants::cmdSelectAndHidePopup;
         popup.followUpCommand = a == last ? Constants::cmdFacebookRequestDownloadFriends : 0;
-        ProfileContext::Get().ShowPopup(popup);
+        ProfileContext::Get()->ShowPopup(popup);
         mAchievements[a] = kShown;
     }
 }
 
 bool Rewards::IsProgressionRuleMet(TWTypes::RewardsProgression reward) const {
-    const ProfileContext& context = ProfileContext::Get();
+    const ProfileContext& context = *ProfileContext::Get();
     switch (reward) {
     case 0:
         return IsMakeSomeNoiseUnlock();
@@ -224,12 +211,12 @@ bool Rewards::UpdateProgressionReward(TWTypes::RewardsProgression reward) {
 }
 
 bool Rewards::IsMakeSomeNoiseUnlock() const {
-    return ProfileContext::Get().IsCityCompleted(0);
+    return ProfileContext::Get()->IsCityCompleted(0);
 }
 
 bool Rewards::IsRoadDogUnlock() const {
     for (int32_t city = 0; city < kTourCities; ++city) {
-        if (!ProfileContext::Get().IsCityCompleted(city)) {
+        if (!ProfileContext::Get()->IsCityCompleted(city)) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "songs/TWTypes.h"
+#include "framework/SingleInstance.h"
 
 class FileSegmentStream;
 
@@ -16,7 +17,7 @@ class FileSegmentStream;
 // outside 0-21 and 0-5 are never obtained and never used as indexes.
 //
 // The one live instance is reached through Get(). Main thread only.
-class Rewards {
+class Rewards : public SingleInstance<Rewards> {
 public:
     enum AchievementRewardState : int32_t { kLocked = 0, kJustObtained = 1, kShown = 2 };
     static constexpr int32_t kFirstFansAchievement = 12;
@@ -26,11 +27,7 @@ public:
     static constexpr int32_t kAchievementPopupText = 328;
 
     Rewards();
-    virtual ~Rewards();
-    Rewards(const Rewards&) = delete;
-    Rewards& operator=(const Rewards&) = delete;
-
-    static Rewards* Get();
+    virtual ~Rewards() = default;
 
     bool IsAchievementRewardObtained(TWTypes::RewardsAchievement achievement) const;
     AchievementRewardState GetAchievementRewardState(TWTypes::RewardsAchievement achievement) const;

@@ -4,35 +4,13 @@
 
 #include "framework/Application.h"
 #include "framework/LanguageManager.h"
-#include "game/ProfileContext.h"
+#include "game/ApplicationLanguage.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/FileSegmentStream.h"
+#include "songs/MediaPlayer.h"
+#include "songs/SongManager.h"
 
 namespace {
-
-Settings* gSettings = nullptr;
-
-// The options Settings keeps itself while no audio front end is installed.
-class StoredAudioOptions : public AudioOptions {
-public:
-    int16_t GetMusicVolume_() const override { return mMusicVolume; }
-    void SetMusicVolume_(int16_t volume) override { mMusicVolume = volume; }
-    int16_t GetSoundFxVolume_() const override { return mSoundFxVolume; }
-    void SetSoundFxVolume_(int16_t volume) override { mSoundFxVolume = volume; }
-    bool IsSoundFxEnabled_() const override { return mSoundFxEnabled; }
-    void SetSoundFxEnabled_(bool enabled) override { mSoundFxEnabled = enabled; }
-    bool IsVibrationEnabled_() const override { return mVibrationEnabled; }
-    void SetVibrationEnabled_(bool enabled) override { mVibrationEnabled = enabled; }
-    void SetMusicMode_(int32_t, bool) override {}
-
-private:
-    int16_t mMusicVolume = Settings::kFullVolume;
-    int16_t mSoundFxVolume = Settings::kFullVolume;
-    bool mSoundFxEnabled = true;
-    bool mVibrationEnabled = true;
-};
-
-constexpr int32_t kGameMusic = 1;
 
 int16_t ClampVolume(int16_t volume) {
     return std::clamp<int16_t>(volume, 0, Settings::kFullVolume);
@@ -45,71 +23,76 @@ int32_t Choice(int8_t stored, int32_t fallback) {
 
 } // namespace
 
-Settings::Settings() : mOwnAudio(new StoredAudioOptions) {
-    gSettings = this;
-}
-
-Settings::~Settings() {
-    if (gSettings == this) {
-        gSettings = nullptr;
-    }
-}
-
-Settings* Settings::Get() {
-    return gSettings;
-}
-
-void Settings::SetAudioOptions(AudioOptions* audio) {
-    mAudio = audio;
-}
-
 void Settings::SetMusicVolumeSavedPoint() {
-    mMusicVolumeSavedPoint = Audio().GetMusicVolume_();
+    mMusicVolumeSavedPoint = GetMusicVolume();
 }
 
 int16_t Settings::GetMusicVolume() const {
-    return Audio().GetMusicVolume_();
+    const MediaPlayer* player = MediaPlayer::Get();
+    return player != nullptr ? player->GetMusicVolume_() : mStoredAudio.musicVolume;
 }
 
 void Settings::SetMusicVolume(int16_t volume) {
-    Audio().SetMusicVolume_(volume);
+    if (MediaPlayer* player = MediaPlayer::Get()) {
+        player->SetMusicVolume_(volume);
+    } else {
+        mStoredAudio.musicVolume = volume;
+    }
 }
 
 int16_t Settings::GetSoundFxVolume() const {
-    return Audio().GetSoundFxVolume_();
+    const MediaPlayer* player = MediaPlayer::Get();
+    return player != nullptr ? player->GetSoundFxVolume_() : mStoredAudio.soundFxVolume;
 }
 
 void Settings::SetSoundFxVolume(int16_t volume) {
-    Audio().SetSoundFxVolume_(volume);
+    if (MediaPlayer* player = MediaPlayer::Get()) {
+        player->SetSoundFxVolume_(volume);
+    } else {
+        mStoredAudio.soundFxVolume = volume;
+    }
 }
 
 bool Settings::IsSoundFxEnabled() const {
-    return Audio().IsSoundFxEnabled_();
+    const MediaPlayer* player = MediaPlayer::Get();
+    return player != nullptr ? player->IsSoundFxEnabled_() : mStoredAudio.soundFxEnabled;
 }
 
 void Settings::SetSoundFxEnabled(bool enabled) {
-    Audio().SetSoundFxEnabled_(enabled);
+    if (MediaPlayer* player = MediaPlayer::Get()) {
+        player->SetSoundFxEnabled_(enabled);
+    } else {
+        mStoredAudio.soundFxEnabled = enabled;
+    }
 }
 
 bool Settings::IsVibrationEnabled() const {
-    return Audio().IsVibrationEnabled_();
+    const MediaPlayer* player = MediaPlayer::Get();
+    return player != nullptr ? player->IsVibrationEnabled_() : mStoredAudio.vibrationEnabled;
 }
 
 void Settings::SetVibrationEnabled(bool enabled) {
-    Audio().SetVibrationEnabled_(enabled);
+    if (MediaPlayer* player = MediaPlayer::Get()) {
+        player->SetVibrationEnabled_(enabled);
+    } else {
+        mStoredAudio.vibrationEnabled = enabled;
+    }
+}
+
+void Settings::SetGameMusicMode() {
+    if (MediaPlayer* player = MediaPlayer::Get()) {
+        player->SetMusicMode_(MusicMode::kGameMusic, false);
+    }
 }
 
 VnLang::Type Settings::GetApplicationLanguage() const {
-    const LanguageManager* languages = LanguageManager::Get();
-    return languages != nullptr ? languages->GetLanguage() : mApplicationLanguage;
+    return ::GetApplicationLanguage();
 }
 
 void Settings::SetApplicationLanguage(VnLang::Type language) {
     if (LanguageManager* languages = LanguageManager::Get()) {
         languages->SetLanguage(language);
-        return;
     }
-    mApplicationLanguage = language;
 }
 
 int32_t Settings::GetApplicationVersionStamp() {
@@ -133,16 +116,15 @@ int32_t Settings::GetApplicationVersionStamp() {
 }
 
 void Settings::Write(FileSegmentStream* segment) const {
-    const AudioOptions& audio = Audio();
     segment->WriteBoolean(false);
     segment->WriteShort(0);
     segment->WriteByte(static_cast<int8_t>(mOverdriveDetectionAngle));
-    segment->WriteBoolean(audio.IsSoundFxEnabled_());
+    segment->WriteBoolean(IsSoundFxEnabled());
     segment->WriteShort(mMusicVolumeSavedPoint != kNoSavedPoint
                             ? static_cast<int16_t>(mMusicVolumeSavedPoint)
-                            : audio.GetMusicVolume_());
-    segment->WriteShort(audio.GetSoundFxVolume_());
-    segment->WriteBoolean(audio.IsVibrationEnabled_());
+                            : GetMusicVolume());
+    segment->WriteShort(GetSoundFxVolume());
+    segment->WriteBoolean(IsVibrationEnabled());
     segment->WriteLong(GetApplicationLanguage());
     segment->WriteLong(mUserSelectedLanguage);
     segment->WriteLong(GetApplicationVersionStamp());
@@ -157,10 +139,9 @@ void Settings::Write(FileSegmentStream* segment) const {
 }
 
 void Settings::Read(FileSegmentStream* segment) {
-    AudioOptions& audio = Audio();
     if (!segment->HasValidData()) {
-        audio.SetMusicVolume_(kFullVolume);
-        audio.SetSoundFxVolume_(kFullVolume);
+        SetMusicVolume(kFullVolume);
+        SetSoundFxVolume(kFullVolume);
         return;
     }
     segment->ReadBoolean();
@@ -190,29 +171,30 @@ void Settings::Read(FileSegmentStream* segment) {
         }
     }
 
-    audio.SetMusicVolume_(mLoadedMusicVolume);
-    audio.SetSoundFxVolume_(mLoadedSoundFxVolume);
-    audio.SetMusicMode_(kGameMusic, false);
-    audio.SetSoundFxEnabled_(soundFxEnabled);
-    audio.SetVibrationEnabled_(vibrationEnabled);
+    SetMusicVolume(mLoadedMusicVolume);
+    SetSoundFxVolume(mLoadedSoundFxVolume);
+    SetGameMusicMode();
+    SetSoundFxEnabled(soundFxEnabled);
+    SetVibrationEnabled(vibrationEnabled);
     SetApplicationLanguage(applicationLanguage);
 }
 
 void Settings::Reset() {
-    AudioOptions& audio = Audio();
     mTipsShown = 0;
-    audio.SetSoundFxEnabled_(true);
-    audio.SetMusicMode_(kGameMusic, false);
+    SetSoundFxEnabled(true);
+    SetGameMusicMode();
     mLoadedMusicVolume = kFullVolume;
     mLoadedSoundFxVolume = kFullVolume;
-    audio.SetSoundFxVolume_(kFullVolume);
-    audio.SetMusicVolume_(kFullVolume);
+    SetSoundFxVolume(kFullVolume);
+    SetMusicVolume(kFullVolume);
     mOverdriveDetectionAngle = kDefaultAngle;
-    audio.SetVibrationEnabled_(true);
+    SetVibrationEnabled(true);
     mSortBySongs = 1;
     mInitialCalibrationDone = false;
     mReservedLong = 0;
     mAudioLagDeltaMs = 0;
     mSortByMessages = 0;
-    ProfileContext::Get().ResetCatalogue();
+    if (SongManager* songs = SongManager::Get()) {
+        songs->Reset();
+    }
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "framework/Lang.h"
-#include "game/AudioOptions.h"
 #include "game/Constants.h"
+#include "framework/SingleInstance.h"
 
 class FileSegmentStream;
 
@@ -17,9 +16,9 @@ class FileSegmentStream;
 //   23 usage tracking on, 24 reserved long, 28 audio lag in ms (long), 32 tips shown (long),
 //   36 song list sort (byte), 37 message list category (byte).
 //
-// Volumes, sound effects and vibration live in the audio front end (AudioOptions), the
-// application language in the language manager; Settings forwards to them. Without an
-// installed audio front end Settings keeps those values itself.
+// Volumes, sound effects and vibration live in the game's audio front end (MediaPlayer), the
+// application language in the language manager; Settings forwards to them. While no audio
+// front end exists Settings keeps those values itself.
 //
 // Reading a segment that is not valid only sets both volumes to 255. Out-of-range stored
 // values never reach the game: an angle outside 25-75 reads as 50, volumes are held to 0-255,
@@ -27,7 +26,7 @@ class FileSegmentStream;
 // version stamp of another version is logged as usage event 10003 and otherwise accepted.
 //
 // The one live instance is reached through Get(). Main thread only.
-class Settings {
+class Settings : public SingleInstance<Settings> {
 public:
     static constexpr int16_t kDefaultAngle = Constants::overdriveTiltDetectionAngleInitialValue;
     static constexpr int16_t kMinAngle = Constants::overdriveTiltDetectionAngleMin;
@@ -35,15 +34,8 @@ public:
     static constexpr int16_t kFullVolume = 255;
     static constexpr int32_t kNoSavedPoint = -1;
 
-    Settings();
-    virtual ~Settings();
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    static Settings* Get();
-
-    // The audio front end the options go to; not owned. Null goes back to Settings' own values.
-    void SetAudioOptions(AudioOptions* audio);
+    Settings() = default;
+    virtual ~Settings() = default;
 
     int16_t GetOverdriveDetectionAngle() const { return mOverdriveDetectionAngle; }
     void SetOverdriveDetectionAngle(int16_t angle) { mOverdriveDetectionAngle = angle; }
@@ -77,7 +69,8 @@ public:
     bool IsVibrationEnabled() const;
     void SetVibrationEnabled(bool enabled);
 
-    // The language manager's current language (English without one).
+    // The language manager's current language (English without one; a language outside the
+    // five gives English).
     VnLang::Type GetApplicationLanguage() const;
     void SetApplicationLanguage(VnLang::Type language);
     // The language the player picked in the language menu (2, "let the player choose", until
@@ -91,14 +84,21 @@ public:
     void Write(FileSegmentStream* segment) const;
     void Read(FileSegmentStream* segment);
     // Back to the defaults, keeping the tracking opt-in, the saved point and both languages;
-    // the catalogue's progress is reset too.
+    // then the catalogue's own reset.
     void Reset();
 
 private:
-    AudioOptions& Audio() const { return mAudio != nullptr ? *mAudio : *mOwnAudio; }
+    // The audio front end's music mode 1 (the game's music), without touching the output.
+    void SetGameMusicMode();
 
-    std::unique_ptr<AudioOptions> mOwnAudio;
-    AudioOptions* mAudio = nullptr;
+    // The audio switches kept here while the game's audio front end does not exist.
+    struct StoredAudio {
+        int16_t musicVolume = kFullVolume;
+        int16_t soundFxVolume = kFullVolume;
+        bool soundFxEnabled = true;
+        bool vibrationEnabled = true;
+    };
+    StoredAudio mStoredAudio;
     bool mInitialCalibrationDone = false;
     bool mEventsTrackingEnabled = true;
     int32_t mReservedLong = 0;
@@ -110,6 +110,5 @@ private:
     int16_t mOverdriveDetectionAngle = kDefaultAngle;
     int32_t mSortBySongs = 1;
     int32_t mSortByMessages = 0;
-    VnLang::Type mApplicationLanguage = VnLang::kEnglish;
     VnLang::Type mUserSelectedLanguage = VnLang::kMenu;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-Statistics* gStatistics = nullptr;
-
 // The first index of the largest count, -1 when that count is 0.
 int32_t MostCounted(const int32_t* counts, int count) {
     const int index = Utilities::FindMaxValueIndex(counts, count);
@@ -19,17 +17,6 @@ int32_t MostCounted(const int32_t* counts, int count) {
 
 Statistics::Statistics() {
     Reset();
-    gStatistics = this;
-}
-
-Statistics::~Statistics() {
-    if (gStatistics == this) {
-        gStatistics = nullptr;
-    }
-}
-
-Statistics* Statistics::Get() {
-    return gStatistics;
 }
 
 void Statistics::Reset() {
@@ -108,7 +95,7 @@ bool Statistics::UpdateBestScore(int32_t score, TWTypes::SongId song, int32_t in
     if (highest == score) {
         String title;
         String band;
-        if (ProfileContext::Get().GetSongTitle(song, title, band)) {
+        if (ProfileContext::Get()->GetSongTitle(song, title, band)) {
             mBestScoreTitle = title + u" - " + band;
         } else {
             mBestScoreTitle = String();
@@ -185,7 +172,7 @@ TWTypes::Ranking Statistics::GetObsessionLevel() const {
 }
 
 int32_t Statistics::GetCircuitCompletionRatio() const {
-    const ProfileContext& context = ProfileContext::Get();
+    const ProfileContext& context = *ProfileContext::Get();
     const int32_t events = context.GetEventCount();
     if (events <= 0) {
         return 0;

@@ -4,6 +4,7 @@
 
 #include "framework/String.h"
 #include "songs/TWTypes.h"
+#include "framework/SingleInstance.h"
 
 class FileSegmentStream;
 
@@ -18,17 +19,13 @@ class FileSegmentStream;
 // Reading keeps what the file says except a star count outside 0-5, which reads as 0, and a
 // title longer than its capacity, which is cut. Titles come from the catalogue through the
 // profile context. The one live instance is reached through Get(). Main thread only.
-class Statistics {
+class Statistics : public SingleInstance<Statistics> {
 public:
     static constexpr int32_t kTitleCapacity = 300;
     static constexpr int32_t kSongRecordSize = 21;
 
     Statistics();
-    virtual ~Statistics();
-    Statistics(const Statistics&) = delete;
-    Statistics& operator=(const Statistics&) = delete;
-
-    static Statistics* Get();
+    virtual ~Statistics() = default;
 
     int32_t GetBestScore(TWTypes::SongId song, int32_t instrument) const;
     int32_t GetBestScoreOnSong(TWTypes::SongId song) const;

@@ -1,14 +1,13 @@
 #include "game/TarnwickEventsTracker.h"
 
+#include "game/DeviceServices.h"
 #include "game/FileManager.h"
 #include "game/RecordingEventTracker.h"
 #include "game/Settings.h"
 
 namespace {
 
-TarnwickEventsTracker* gEventsTracker = nullptr;
 EventTracker* gInstalledTracker = nullptr;
-const TarnwickEventsTracker::BadgeSource* gBadgeSource = nullptr;
 
 struct IdRange {
     int32_t first;
@@ -32,20 +31,6 @@ String Pick(int32_t value, std::initializer_list<const char16_t*> texts) {
 
 } // namespace
 
-TarnwickEventsTracker::TarnwickEventsTracker() {
-    gEventsTracker = this;
-}
-
-TarnwickEventsTracker::~TarnwickEventsTracker() {
-    if (gEventsTracker == this) {
-        gEventsTracker = nullptr;
-    }
-}
-
-TarnwickEventsTracker* TarnwickEventsTracker::Get() {
-    return gEventsTracker;
-}
-
 void TarnwickEventsTracker::SetFrameworkTracker(EventTracker* tracker) {
     gInstalledTracker = tracker;
 }
@@ -53,10 +38,6 @@ void TarnwickEventsTracker::SetFrameworkTracker(EventTracker* tracker) {
 EventTracker& TarnwickEventsTracker::GetFrameworkTracker() {
     static RecordingEventTracker standIn;
     return gInstalledTracker != nullptr ? *gInstalledTracker : standIn;
-}
-
-void TarnwickEventsTracker::SetBadgeSource(const BadgeSource* source) {
-    gBadgeSource = source;
 }
 
 void TarnwickEventsTracker::Init() {
@@ -88,8 +69,8 @@ void TarnwickEventsTracker::ApplicationLaunched() {
             break;
         }
     }
-    if (gBadgeSource != nullptr && gBadgeSource->IsSupported() &&
-        gBadgeSource->GetIconBadgeNumber() > 0) {
+    DeviceServices* device = DeviceServices::Get();
+    if (device->IsPushNotificationSupported() && device->GetIconBadgeNumber() > 0) {
         LogEvent(kLaunchWithBadge, -1, none, -1, none);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/String.h"
+#include "framework/SingleInstance.h"
 
 class EventTracker;
 
@@ -16,11 +17,11 @@ class EventTracker;
 // Launch events (ApplicationLaunched), from the save file that was loaded: a valid file logs
 // 20001 when the tracker's last stored event is not the exit event 20000, then 10000; no file
 // (or an unreadable one) logs 10002; a damaged file (wrong magic, cut short, a bad text
-// count) logs 10003; then 10001 when push notifications are supported and the badge is above
-// 0. Every launch event carries -1 and empty texts.
+// count) logs 10003; then 10001 when the device services support push notifications and the
+// application's badge is above 0. Every launch event carries -1 and empty texts.
 //
 // The one live instance is reached through Get(). Main thread only.
-class TarnwickEventsTracker {
+class TarnwickEventsTracker : public SingleInstance<TarnwickEventsTracker> {
 public:
     enum TarnwickEvents : int32_t {
         kSongStarted = 121,
@@ -49,31 +50,17 @@ public:
     };
     enum TarnwickStartCondition : int32_t { kNormalStart = 0, kRestartStart = 1 };
 
-    // Whether this device takes push notifications and the application's badge number.
-    class BadgeSource {
-    public:
-        virtual ~BadgeSource() = default;
-        virtual bool IsSupported() const = 0;
-        virtual int32_t GetIconBadgeNumber() const = 0;
-    };
-
     // The tracker's parameters besides the opt-in.
     static constexpr int32_t kEventCapacity = 28;
     static constexpr int32_t kCounterTableSize = 100;
     static constexpr int32_t kSendPeriodMs = 36000;
 
-    TarnwickEventsTracker();
-    virtual ~TarnwickEventsTracker();
-    TarnwickEventsTracker(const TarnwickEventsTracker&) = delete;
-    TarnwickEventsTracker& operator=(const TarnwickEventsTracker&) = delete;
-
-    static TarnwickEventsTracker* Get();
+    TarnwickEventsTracker() = default;
+    virtual ~TarnwickEventsTracker() = default;
 
     // Not owned; null goes back to the recording stand-in.
     static void SetFrameworkTracker(EventTracker* tracker);
     static EventTracker& GetFrameworkTracker();
-    // Not owned; null means push notifications are not supported.
-    static void SetBadgeSource(const BadgeSource* source);
 
     // Configures the tracker: the settings' opt-in (on without settings), 28, 100, true,
     // true, 36000 ms.

@@ -8,8 +8,6 @@
 
 namespace {
 
-TutorialManager* gTutorials = nullptr;
-
 struct IntroScene {
     int32_t sceneId;
     int32_t tutorial;
@@ -27,24 +25,13 @@ void ShowTutorialPopup(int32_t textIndex, bool starTutorial) {
     }
     popup.selectCommand = Constants::cmdSelectAndHidePopup;
     popup.starTutorial = starTutorial;
-    ProfileContext::Get().ShowPopup(popup);
+    ProfileContext::Get()->ShowPopup(popup);
 }
 
 } // namespace
 
 TutorialManager::TutorialManager() {
     Reset();
-    gTutorials = this;
-}
-
-TutorialManager::~TutorialManager() {
-    if (gTutorials == this) {
-        gTutorials = nullptr;
-    }
-}
-
-TutorialManager* TutorialManager::Get() {
-    return gTutorials;
 }
 
 int32_t TutorialManager::GetIntroTutorial(int32_t sceneId) {
@@ -53,7 +40,7 @@ int32_t TutorialManager::GetIntroTutorial(int32_t sceneId) {
             continue;
         }
         if (sceneId == kMusicianSelection &&
-            ProfileContext::Get().GetSessionType() != TWTypes::kMultiplayerLive) {
+            ProfileContext::Get()->GetSessionType() != TWTypes::kMultiplayerLive) {
             return -1;
         }
         return scene.tutorial;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include "framework/SingleInstance.h"
 
 class FileSegmentStream;
 
@@ -15,7 +16,7 @@ class FileSegmentStream;
 // only Reset clears it. Studio tutorials 0 to 4 show menu text 321 + type on every request.
 //
 // The one live instance is reached through Get(). Main thread only.
-class TutorialManager {
+class TutorialManager : public SingleInstance<TutorialManager> {
 public:
     static constexpr int32_t kIntroTutorialCount = 8;
     static constexpr int32_t kStudioTutorialCount = 5;
@@ -31,11 +32,7 @@ public:
     };
 
     TutorialManager();
-    virtual ~TutorialManager();
-    TutorialManager(const TutorialManager&) = delete;
-    TutorialManager& operator=(const TutorialManager&) = delete;
-
-    static TutorialManager* Get();
+    virtual ~TutorialManager() = default;
 
     // The intro tutorial of a scene id, -1 for none (scene 30 only in a live multiplayer
     // session).

@@ -130,7 +130,7 @@ constexpr size_t kFlagOffset[FileManager::kSegmentCount] = {12,   54,   6086, 60
 // The game outside the profile, as the test sets it.
 class TestContext : public ProfileContext {
 public:
-    TestContext() : mPrevious(&ProfileContext::Get()) { ProfileContext::Install(this); }
+    TestContext() : mPrevious(ProfileContext::Install(this)) {}
     ~TestContext() override { ProfileContext::Install(mPrevious); }
 
     int32_t GetSessionType() const override { return sessionType; }
@@ -158,7 +158,6 @@ public:
         band = ToString(found->second.second);
         return true;
     }
-    void ResetCatalogue() override { ++catalogueResets; }
     void ShowPopup(const ProfilePopup& popup) override { popups.push_back(popup); }
 
     int32_t sessionType = -1;
@@ -175,7 +174,6 @@ public:
     int32_t onlineFans = 0;
     bool coopResult = false;
     std::map<int32_t, std::pair<std::string, std::string>> titles;
-    int32_t catalogueResets = 0;
     std::vector<ProfilePopup> popups;
 
 private:

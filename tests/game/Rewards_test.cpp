@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "game/Statistics.h"
+#include "game/TutorialManager.h"
+#include "songs/TWFacade.h"
+#include "songs/TWSession.h"
 #include "songs/FileSegmentStream.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/ProfileTestSupport.h"
@@ -205,4 +208,31 @@ TEST_F(RewardsTest, BodyIsTheStatesThenTheFlags) {
     copy.Reset();
     EXPECT_EQ(copy.GetCompletedAchievementCount(), 0);
     EXPECT_FALSE(copy.IsProgressionRewardObtained(2));
+}
+
+TEST(RewardsWithTheGame, RulesReadTheFacadesCurrentSession) {
+    TWFacade facade;
+    Statistics statistics;
+    Rewards rewards;
+    TutorialManager tutorials;
+    EXPECT_FALSE(rewards.UpdateAchievementReward(8)) << "no session";
+    facade.SetCurrentSession(TWTypes::kQuickPlay);
+    TWSession& session = *facade.GetCurrentSession();
+    session.SetInstrument(TWTypes::kBass);
+    session.SetDifficulty(TWTypes::kHard);
+    session.GetScore().SetStars(5);
+    session.GetScore().SetGemSuccessPercent(100);
+    session.GetScore().SetComeBackFromRed(true);
+    EXPECT_TRUE(rewards.UpdateAchievementReward(8));
+    EXPECT_TRUE(rewards.UpdateAchievementReward(5));
+    EXPECT_FALSE(rewards.UpdateAchievementReward(4)) << "flawless on bass, not guitar";
+    EXPECT_FALSE(rewards.UpdateAchievementReward(9)) << "the song was not passed";
+    session.GetScore().SetSongSucceeded(true);
+    EXPECT_TRUE(rewards.UpdateAchievementReward(9));
+
+    tutorials.HandleIntroTutorial(30);
+    EXPECT_FALSE(tutorials.IsIntroTutorialShown(7));
+    facade.SetCurrentSession(TWTypes::kMultiplayerLive);
+    tutorials.HandleIntroTutorial(30);
+    EXPECT_TRUE(tutorials.IsIntroTutorialShown(7));
 }

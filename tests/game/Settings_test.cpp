@@ -7,31 +7,12 @@
 
 #include "framework/LanguageManager.h"
 #include "songs/FileSegmentStream.h"
+#include "songs/MediaPlayer.h"
 #include "tests/game/ProfileTestSupport.h"
 
 using namespace profiletest;
 
 namespace {
-
-// The audio front end as the settings see it, keeping what it is told.
-class TestAudio : public AudioOptions {
-public:
-    int16_t GetMusicVolume_() const override { return music; }
-    void SetMusicVolume_(int16_t volume) override { music = volume; }
-    int16_t GetSoundFxVolume_() const override { return effects; }
-    void SetSoundFxVolume_(int16_t volume) override { effects = volume; }
-    bool IsSoundFxEnabled_() const override { return effectsOn; }
-    void SetSoundFxEnabled_(bool enabled) override { effectsOn = enabled; }
-    bool IsVibrationEnabled_() const override { return vibration; }
-    void SetVibrationEnabled_(bool enabled) override { vibration = enabled; }
-    void SetMusicMode_(int32_t mode, bool apply) override { modes.push_back({mode, apply}); }
-
-    int16_t music = 128;
-    int16_t effects = 64;
-    bool effectsOn = false;
-    bool vibration = false;
-    std::vector<std::pair<int32_t, bool>> modes;
-};
 
 Bytes Body(const FileSegmentStream& s) {
     return Bytes(s.GetBody(), s.GetBody() + s.GetBodySize());
@@ -139,27 +120,34 @@ TEST_F(SettingsTest, StoredValuesOutsideTheirRangeAreNotTaken) {
 }
 
 TEST_F(SettingsTest, ReadingAppliesTheOptionsToTheAudioFrontEnd) {
-    TestAudio audio;
-    settings.SetAudioOptions(&audio);
+    MediaPlayer player;
+    player.SetMusicVolume_(128);
+    player.SetSoundFxVolume_(64);
+    player.SetSoundFxEnabled_(false);
+    player.SetMusicMode_(MusicMode::kPlayerMusic, false);
     settings.Read(&segment); // not valid: only the volumes change
-    EXPECT_EQ(audio.music, 255);
-    EXPECT_EQ(audio.effects, 255);
-    EXPECT_TRUE(audio.modes.empty());
-    EXPECT_FALSE(audio.effectsOn);
+    EXPECT_EQ(player.GetMusicVolume_(), 255);
+    EXPECT_EQ(player.GetSoundFxVolume_(), 255);
+    EXPECT_FALSE(player.IsSoundFxEnabled_());
+    EXPECT_EQ(player.GetMusicMode_(), MusicMode::kPlayerMusic);
 
     Bytes body = kDefaultBody;
-    body[6] = 90;  // music volume
-    body[8] = 80;  // effects volume
-    body[9] = 0;   // vibration off
+    body[6] = 90; // music volume
+    body[8] = 80; // effects volume
+    body[9] = 0;  // vibration off
     Load(segment, body);
     settings.Read(&segment);
-    EXPECT_EQ(audio.music, 90);
-    EXPECT_EQ(audio.effects, 80);
+    EXPECT_EQ(player.GetMusicVolume_(), 90);
+    EXPECT_EQ(player.GetSoundFxVolume_(), 80);
     EXPECT_EQ(settings.GetLoadedMusicVolume(), 90);
-    EXPECT_TRUE(audio.effectsOn);
-    EXPECT_FALSE(audio.vibration);
-    EXPECT_EQ(audio.modes, (std::vector<std::pair<int32_t, bool>>{{1, false}}))
-        << "the game's music, without touching the output";
+    EXPECT_TRUE(player.IsSoundFxEnabled_());
+    EXPECT_FALSE(player.IsVibrationEnabled_());
+    EXPECT_EQ(player.GetMusicMode_(), MusicMode::kGameMusic);
+    // The options the settings forward are the audio front end's.
+    player.SetSoundFxVolume_(33);
+    EXPECT_EQ(settings.GetSoundFxVolume(), 33);
+    settings.SetVibrationEnabled(true);
+    EXPECT_TRUE(player.IsVibrationEnabled_());
 }
 
 TEST_F(SettingsTest, AnotherVersionIsLoggedAndAccepted) {
@@ -204,7 +192,6 @@ TEST_F(SettingsTest, WritingUnchangedOptionsLeavesTheSegmentUnmodified) {
 }
 
 TEST_F(SettingsTest, ResetKeepsTheOptInTheSavedPointAndTheLanguages) {
-    TestContext context;
     settings.SetEventsTrackingEnabled(false);
     settings.SetApplicationLanguage(VnLang::kGerman);
     settings.SetUserSelectedLanguage(VnLang::kGerman);
@@ -232,5 +219,4 @@ TEST_F(SettingsTest, ResetKeepsTheOptInTheSavedPointAndTheLanguages) {
     EXPECT_EQ(settings.GetTipsShown(), 0);
     EXPECT_EQ(settings.GetSortBySongs(), 1);
     EXPECT_EQ(settings.GetSortByMessages(), 0);
-    EXPECT_EQ(context.catalogueResets, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/DeviceServices.h"
 #include "tests/game/ProfileTestSupport.h"
 
 using namespace profiletest;
@@ -101,18 +102,19 @@ TEST(TarnwickEventsTracker, StartTexts) {
 
 namespace {
 
-class Badge : public TarnwickEventsTracker::BadgeSource {
+// The device's push notifications and badge.
+class Badge : public DeviceServices {
 public:
-    Badge(bool supported, int32_t number) : mSupported(supported), mNumber(number) {
-        TarnwickEventsTracker::SetBadgeSource(this);
-    }
-    ~Badge() override { TarnwickEventsTracker::SetBadgeSource(nullptr); }
-    bool IsSupported() const override { return mSupported; }
-    int32_t GetIconBadgeNumber() const override { return mNumber; }
+    Badge(bool supported, int32_t number)
+        : mSupported(supported), mNumber(number), mPrevious(DeviceServices::Install(this)) {}
+    ~Badge() override { DeviceServices::Install(mPrevious); }
+    bool IsPushNotificationSupported() override { return mSupported; }
+    int32_t GetIconBadgeNumber() override { return mNumber; }
 
 private:
     bool mSupported;
     int32_t mNumber;
+    DeviceServices* mPrevious;
 };
 
 } // namespace
