@@ -242,3 +242,22 @@ TEST_F(PenManagerTest, AComponentDestroyedMidStrokeGetsNoFurtherMessage) {
     }
     EXPECT_EQ(pens->GetPenTarget(0), nullptr);
 }
+
+// The window losing the focus while fingers are down: the view forgets the touches and must
+// free their pens too, whether or not the pen manager is active, or new touches run out of
+// pens for good.
+TEST_F(PenManagerTest, FocusLossWithFingersDownNeverUsesUpThePens) {
+    TouchView view;
+    for (const bool active : {false, true}) {
+        active ? pens->Activate() : pens->Deactivate();
+        for (int loss = 0; loss < 2 * VnPenManager::kPenCount; ++loss) {
+            EXPECT_EQ(0, view.OnTouch(loss, TouchView::kBegan, 10.0f, 10.0f));
+            EXPECT_EQ(1, view.OnTouch(1000 + loss, TouchView::kBegan, 20.0f, 10.0f));
+            view.Reset();
+            // The lost fingers' later events are ignored.
+            EXPECT_EQ(-1, view.OnTouch(loss, TouchView::kEnded, 10.0f, 10.0f));
+        }
+    }
+    pens->Activate();
+    EXPECT_EQ(0, view.OnTouch(7, TouchView::kBegan, 10.0f, 10.0f));
+}
