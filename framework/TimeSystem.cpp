@@ -1,14 +1,9 @@
 #include "framework/TimeSystem.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
-
-// A whole number of milliseconds as a float, through its 16.16 fixed-point
-// form: the shift wraps in 32 bits, so values of 32768 or more wrap.
-float ThroughFixed(int32_t ms) {
-    return VnFixed(ms).ToFloat();
-}
 
 int32_t WrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -35,10 +30,15 @@ ClassRecord const* TimeSystem::GetClass() const {
 void TimeSystem::OnTime(int32_t, int32_t delta) {
     if (!mPaused && !(mSpeed == VnFixed::FromFloat(0.0f))) {
         if (!(mSpeed == VnFixed::FromFloat(1.0f))) {
-            float const x = mCarry + mSpeed.ToFloat() * ThroughFixed(delta);
-            float const whole = std::floor(x);
-            int32_t const d = static_cast<int32_t>(whole);
-            mCarry = x - ThroughFixed(d);
+            // The step is scaled as a plain number: frames of 32768 ms or more must not wrap
+            // (their 16.16 form would) and run the clock backwards.
+            double const x = static_cast<double>(mCarry) +
+                             static_cast<double>(mSpeed.ToFloat()) * static_cast<double>(delta);
+            double const whole = std::floor(x);
+            int32_t const d = whole >= 2147483647.0    ? INT32_MAX
+                              : whole <= -2147483648.0 ? INT32_MIN
+                                                       : static_cast<int32_t>(whole);
+            mCarry = static_cast<float>(x - whole);
             delta = d;
         }
         mTotalTime = WrappingAdd(mTotalTime, delta);

@@ -117,6 +117,41 @@ TEST_F(TimeSystemTest, SpeedScalesDeltasAndCarriesTheFraction) {
     }
 }
 
+// A long frame (a stall, a debugger) at a speed other than 1 scales without wrapping: the
+// clock never runs backwards.
+TEST_F(TimeSystemTest, LongFramesScaleWithoutWrapping) {
+    struct Case {
+        float speed;
+        int32_t frame;
+        std::vector<int32_t> deltas;
+    };
+    Case const cases[] = {
+        {0.5f, 40000, {20000, 20000}},
+        {0.5f, 32768, {16384, 16384}},
+        {2.0f, 100000, {200000}},
+        {1.5f, 65535, {98302, 98303}},
+        {-0.5f, 40000, {-20000}},
+        {0.25f, 1000000, {250000}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " x " << c.frame);
+        std::vector<Call> log;
+        TimeSystem time;
+        Probe probe("p", &log);
+        time.Register(&probe);
+        time.SetTimeFlowSpeed(VnFixed::FromFloat(c.speed));
+        std::vector<Call> expected;
+        int32_t total = 0;
+        for (int32_t d : c.deltas) {
+            time.OnTime(0, c.frame);
+            total += d;
+            expected.push_back({"p", total, d});
+        }
+        EXPECT_EQ(log, expected);
+        time.UnRegister(&probe);
+    }
+}
+
 TEST_F(TimeSystemTest, PausedOrSpeedZeroSendsNothingAndKeepsTheTotal) {
     mTime.Register(Make("p"));
     mTime.OnTime(0, 45);
