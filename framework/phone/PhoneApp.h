@@ -12,7 +12,7 @@ const char* IPhoneApp_GetBundlePath();
 const char* IPhoneApp_GetDocumentsPath();
 
 int32_t IPhoneApp_GetTimeMs();
-int64_t IPhoneApp_GetTimeOfDayMs();
+// IPhoneApp_GetTimeOfDayMs (milliseconds since 1 January 2001) is the framework's: Device.h.
 const char* IPhoneApp_GetMachineVersion();
 int IPhoneApp_GetDeviceModel();
 bool IPhoneApp_FirmwareVersionAtLeast(const char* version);

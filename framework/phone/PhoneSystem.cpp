@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,11 +91,6 @@ const char* IPhoneApp_GetDocumentsPath() {
 
 int32_t IPhoneApp_GetTimeMs() {
     return GetTimeMs();
-}
-
-int64_t IPhoneApp_GetTimeOfDayMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void IPhoneApp_InitDeviceStrings() {
