@@ -51,6 +51,8 @@ void OnTerminationSignal(int) {
 // surface and SDL go.
 void TerminateProcess() {
     int code = 0;
+    // What is still loaded goes while its GL context still exists.
+    RunExitTeardown();
     if (gSurface != nullptr) {
         if (!gScreenshotPath.empty()) {
             std::vector<uint8_t> pixels = gSurface->GetLastFrame();
@@ -133,11 +135,12 @@ public:
     void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
         mTouches.OnTouch(id, phase, x, y);
     }
-    // A character typed on the keyboard; return also closes the keyboard.
+    // A character typed on the keyboard; return may also close the keyboard.
     void Type(unsigned char ch) {
-        IPhone_KeyboardEntry(ch);
         if (ch == 13) {
-            AddEvent(kEventKeyboardClosed, 0, 0);
+            IPhoneApp_KeyboardReturnPressed();
+        } else {
+            IPhone_KeyboardEntry(ch);
         }
     }
     void Key(int32_t code, bool released) {
@@ -357,6 +360,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
     IPhoneApp_InitDeviceStrings();
+    IPhoneApp_ResetKeyboardParameters();
     MoviePlayer::SetDuration(options.movieDurationMs);
 
     std::vector<ScriptStep> script;
