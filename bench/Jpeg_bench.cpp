@@ -5,6 +5,7 @@
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegDecoder.h"
+#include "tests/support/JpegFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,5 +115,36 @@ void BM_LibjpegDirect50x50(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LibjpegDirect50x50);
+
+// Hostile progressive files: the largest image accepted (4096 x 4096 grey) whose last, tiny
+// scan (a refinement of every block) is repeated, each copy making the decoder walk every
+// block again. With 1,000 copies (about 100 KB) the target is the whole decode, refused, under
+// 100 ms. With 50 copies (below the scan limit) the pass limit stops it; the legitimate file
+// alone is decoded for comparison.
+const std::vector<unsigned char>& Grey4096() {
+    static const std::vector<unsigned char> bytes = [] {
+        const int side = 4096;
+        std::vector<unsigned char> grey(static_cast<size_t>(side) * side, 128);
+        return test::CompressJpeg(side, side, 1, grey, true, 75);
+    }();
+    return bytes;
+}
+
+void BM_JpegScanFlood4096(benchmark::State& state) {
+    const std::vector<unsigned char> bytes =
+        test::RepeatLastScan(Grey4096(), static_cast<int>(state.range(0)));
+    bool refused = true;
+    for (auto _ : state) {
+        BitmapImplementor* bitmap = CreateImageFromJPGData(
+            reinterpret_cast<signed char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        refused = bitmap == nullptr;
+        SafeRelease(bitmap);
+    }
+    state.counters["file_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_JpegScanFlood4096)->Arg(1000)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
