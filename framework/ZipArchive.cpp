@@ -2,6 +2,7 @@
 
 #include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
+#include "framework/TemporaryFiles.h"
 
 #include <unzip.h>
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ const char* UnzipArchive::GetLastErrorText() const {
         return "Failed to reading zip file";
     case kWriteFailed:
         return "cannot write the target of a zip entry";
+    case kTooLarge:
+        return "the zip archive would write more than its limit";
     }
     return "";
 }
@@ -130,18 +134,63 @@ bool UnzipArchive::MakeTargetPath(const String& folder, const String& name, Stri
     return true;
 }
 
-bool UnzipArchive::UnzipFileTo(const String& folder, bool replace) {
+struct UnzipArchive::Extraction {
+    int64_t maxTotalBytes;
+    int64_t written = 0;              // bytes of the entries extracted so far
+    std::vector<std::string> files;   // the files this extraction wrote
+    std::set<std::string> sweptFolders;
+    std::vector<char> copyBuffer = std::vector<char>(kCopyBufferSize);
+};
+
+bool UnzipArchive::DeclaredTotal(int64_t& total) {
+    unzFile archive = static_cast<unzFile>(mArchive);
+    total = 0;
+    if (unzGoToFirstFile(archive) != UNZ_OK) {
+        return Fail(kOpenEntry);
+    }
+    for (;;) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            return Fail(kEntryInfo);
+        }
+        total += static_cast<int64_t>(info.uncompressed_size);
+        const int next = unzGoToNextFile(archive);
+        if (next == UNZ_END_OF_LIST_OF_FILE) {
+            return true;
+        }
+        if (next != UNZ_OK) {
+            return Fail(kEntryInfo);
+        }
+    }
+}
+
+bool UnzipArchive::UnzipFileTo(const String& folder, bool replace, int64_t maxTotalBytes) {
     if (mArchive == nullptr) {
         return Fail(kNotOpen);
     }
     unzFile archive = static_cast<unzFile>(mArchive);
     mLastError = kNone;
+    // Entries give exactly the sizes they declare (or fail), so the declared total is what
+    // the archive would write: too much is refused before anything is written.
+    int64_t declared = 0;
+    if (!DeclaredTotal(declared)) {
+        return false;
+    }
+    if (declared > maxTotalBytes) {
+        return Fail(kTooLarge);
+    }
     if (unzGoToFirstFile(archive) != UNZ_OK) {
         return Fail(kOpenEntry);
     }
-    std::vector<char> copyBuffer(kCopyBufferSize);
+    Extraction extraction;
+    extraction.maxTotalBytes = maxTotalBytes;
     for (;;) {
-        if (!ExtractCurrent(folder, replace, copyBuffer.data())) {
+        if (!ExtractCurrent(folder, replace, extraction)) {
+            if (mLastError == kTooLarge) {
+                for (const std::string& file : extraction.files) {
+                    ::unlink(file.c_str());
+                }
+            }
             return false;
         }
         const int next = unzGoToNextFile(archive);
@@ -154,7 +203,7 @@ bool UnzipArchive::UnzipFileTo(const String& folder, bool replace) {
     }
 }
 
-bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copyBuffer) {
+bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction& extraction) {
     unzFile archive = static_cast<unzFile>(mArchive);
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
         return Fail(kOpenEntry);
@@ -210,9 +259,14 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
     }
 
     // The entry goes to a temporary file beside its target and is renamed into place only
-    // when it was read in full and its CRC matched.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // when it gave exactly its declared size, its CRC matched and it reached the disk. Each
+    // folder's temporary files left by an earlier crash are removed once per extraction.
+    const std::string parent = TemporaryFiles::FolderOf(path);
+    if (extraction.sweptFolders.insert(parent).second) {
+        TemporaryFiles::RemoveStaleIn(parent);
+    }
+    std::string temp;
+    const int fd = TemporaryFiles::Create(path, temp, false);
     if (fd < 0) {
         unzCloseCurrentFile(archive);
         return Fail(kCreateFailed);
@@ -221,6 +275,8 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
     if (::fchmod(fd, 0644) != 0) {
         error = kCreateFailed;
     }
+    char* copyBuffer = extraction.copyBuffer.data();
+    int64_t entryBytes = 0;
     while (error == kNone) {
         const int got = unzReadCurrentFile(archive, copyBuffer, kCopyBufferSize);
         if (got == 0) {
@@ -228,9 +284,21 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
         }
         if (got < 0) {
             error = kReadFailed;
+        } else if (extraction.written + entryBytes + got > extraction.maxTotalBytes) {
+            error = kTooLarge;
         } else if (!WriteAll(fd, copyBuffer, got)) {
             error = kWriteFailed;
+        } else {
+            entryBytes += got;
         }
+    }
+    // The library checks the CRC only when the declared size was read whole: an entry whose
+    // data ends early would pass unchecked.
+    if (error == kNone && entryBytes != static_cast<int64_t>(info.uncompressed_size)) {
+        error = kReadFailed;
+    }
+    if (error == kNone && ::fsync(fd) != 0) {
+        error = kWriteFailed;
     }
     if (::close(fd) != 0 && error == kNone) {
         error = kWriteFailed;
@@ -246,5 +314,7 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
         ::unlink(temp.c_str());
         return Fail(error);
     }
+    extraction.written += entryBytes;
+    extraction.files.push_back(path);
     return true;
 }

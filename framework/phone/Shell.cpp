@@ -21,6 +21,7 @@
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/String.h"
+#include "framework/TemporaryFiles.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
@@ -356,6 +357,8 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
         return 1;
     }
+    // Temporary files that a crash left between a write and its rename.
+    TemporaryFiles::RemoveStaleBelow(data);
     IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
