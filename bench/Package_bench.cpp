@@ -1,10 +1,16 @@
-// Package loading and owner lookup.
+// Package loading and owner lookup. The compressed load prints its time relative to the
+// uncompressed one, and the load from a library file its time relative to the same package
+// read from memory (target: within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "framework/Library.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/Package.h"
@@ -22,18 +28,45 @@ PackageWriter MakeWriter() {
     return w;
 }
 
-void LoadFrom(benchmark::State& state, std::vector<uint8_t>& bytes) {
+bool LoadFromMemory(std::vector<uint8_t>& bytes) {
+    MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                        static_cast<int32_t>(bytes.size()));
+    Package package;
+    package.SyncLoad(stream);
+    const bool loaded = package.IsLoaded();
+    package.Unload();
+    return loaded;
+}
+
+template <class F> double MeanSeconds(int runs, F f) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        f();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// The uncompressed load from memory, measured once: the reference of the ratios.
+double UncompressedSeconds() {
+    static const double seconds = [] {
+        std::vector<uint8_t> bytes = MakeWriter().Finish(false);
+        return MeanSeconds(20, [&] { LoadFromMemory(bytes); });
+    }();
+    return seconds;
+}
+
+// Loads the bytes from memory per iteration; the mean seconds of one load.
+double LoadFrom(benchmark::State& state, std::vector<uint8_t>& bytes) {
+    double total = 0;
     for (auto _ : state) {
-        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
-                            static_cast<int32_t>(bytes.size()));
-        Package package;
-        package.SyncLoad(stream);
-        if (!package.IsLoaded()) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!LoadFromMemory(bytes)) {
             state.SkipWithError("load failed");
         }
-        package.Unload();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    return total / static_cast<double>(state.iterations());
 }
 
 void BM_LoadUncompressed(benchmark::State& state) {
@@ -44,9 +77,50 @@ BENCHMARK(BM_LoadUncompressed)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompressed(benchmark::State& state) {
     std::vector<uint8_t> bytes = MakeWriter().Finish(true);
-    LoadFrom(state, bytes);
+    const double seconds = LoadFrom(state, bytes);
+    state.counters["vs_uncompressed"] = seconds / UncompressedSeconds();
 }
 BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond);
+
+// The same package from a resource library file, read through the library's window (a load
+// opens the library, as the game's first load does). The ratio comes from interleaved rounds
+// of both loads, so that load on the machine weighs on both alike.
+void BM_LoadFromLibraryFile(benchmark::State& state) {
+    const std::string base =
+        (std::filesystem::temp_directory_path() / "tarnwick_package_bench").string();
+    std::vector<uint8_t> bytes = MakeWriter().Finish(false);
+    LibraryWriter library;
+    library.AddPackage(bytes);
+    if (!library.WriteFile(base + ".rlb")) {
+        state.SkipWithError("cannot write the library");
+        return;
+    }
+    const String name(std::u16string(base.begin(), base.end()).c_str());
+    auto loadFromFile = [&] {
+        Library file(name);
+        Package* package = file.NewPackage(0);
+        package->Load(false);
+        const bool loaded = package->IsLoaded();
+        package->Unload();
+        delete package;
+        return loaded;
+    };
+    for (auto _ : state) {
+        if (!loadFromFile()) {
+            state.SkipWithError("load failed");
+        }
+    }
+    double fromFile = 0;
+    double fromMemory = 0;
+    for (int round = 0; round < 10; ++round) {
+        fromFile += MeanSeconds(10, loadFromFile);
+        fromMemory += MeanSeconds(10, [&] { LoadFromMemory(bytes); });
+    }
+    std::filesystem::remove(base + ".rlb");
+    state.counters["vs_memory"] = fromFile / fromMemory;
+    state.counters["target_vs_memory"] = 1.5;
+}
+BENCHMARK(BM_LoadFromLibraryFile)->Unit(benchmark::kMillisecond);
 
 // The reference for the compressed load: zlib's one-call uncompress of the same body.
 void BM_ZlibUncompressSameBody(benchmark::State& state) {
