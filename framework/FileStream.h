@@ -47,6 +47,7 @@ public:
 
     // Content size in bytes (without the checksum word); -1 when unknown.
     int32_t GetSize() const;
+    int32_t GetLength() const override { return GetSize(); }
     int GetFileErrorState() const { return 0; }
 
     bool IsEndOfFile() const;

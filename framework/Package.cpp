@@ -219,6 +219,10 @@ bool Package::LoadBufferInfoAndAllocate() {
     GetObjectSizes(sizes);
 
     int64_t total = 0;
+    // What the counts ask of the rest of the stream: a byte for each value of a plain type
+    // (in-place data is read byte for byte; a value of its own comes with its reference),
+    // two bytes for each object (the reference that introduces it).
+    int64_t needed = 0;
     int32_t paddedAllocations = 0;
     if (!ReadCount(paddedAllocations)) {
         return false;
@@ -233,6 +237,7 @@ bool Package::LoadBufferInfoAndAllocate() {
             return false;
         }
         total += int64_t{count} * sizes[id];
+        needed += count;
     }
     for (int id = kFirstObjectType; id < kFirstObjectType + kObjectCounts; ++id) {
         int16_t count = 0;
@@ -243,6 +248,7 @@ bool Package::LoadBufferInfoAndAllocate() {
         }
         // Each object takes its size padded to 4 bytes at the cursor.
         total += int64_t{count} * PadTo4(sizes[id]);
+        needed += int64_t{count} * 2;
         // Objects aligned beyond the 4 bytes the format pads to need some slack each.
         const int32_t align = TypeTable::Get(id).align;
         if (count > 0 && align > 4) {
@@ -253,6 +259,17 @@ bool Package::LoadBufferInfoAndAllocate() {
     if (total > kMaxBufferSize) {
         FailLoad();
         return false;
+    }
+    // The rest of the stream must be able to fill what the counts announce (and each padded
+    // piece of in-place data follows at least one byte of its own): a few hundred bytes
+    // asking for a buffer of a gigabyte are refused before it is allocated.
+    const int32_t length = mStream->GetLength();
+    if (length >= 0) {
+        const int64_t left = int64_t{length} - mStream->GetPosition() - 4; // O follows
+        if (needed > left || paddedAllocations > left) {
+            FailLoad();
+            return false;
+        }
     }
 
     FreeBuffer();
