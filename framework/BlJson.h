@@ -4,6 +4,7 @@
 
 #include "framework/BlString.h"
 #include "framework/BlVector.h"
+#include "framework/HashIndex.h"
 
 // The JSON element tree. Elements are created with new and destroyed through the
 // virtual destructor; an array owns its elements, an object its members, and a
@@ -122,9 +123,20 @@ public:
     BlJsonElement* GetMemberElementAt(int32_t index) const;
 
 private:
+    // Objects of this many members or more find names through an index beside the ordered
+    // list, so that a reply with many names parses in linear time.
+    static constexpr int32_t kIndexedFrom = 8;
+
     BlJsonMember* MemberAt(int32_t index) const {
         return static_cast<BlJsonMember*>(mMembers.GetAt(index));
     }
+    // The position of the member of that name, or -1.
+    int32_t Position(const BlString& name) const;
+    void IndexMember(int32_t position);
 
     BlVector mMembers;
+    HashIndex<int32_t> mIndex; // positions by name, once the object is indexed
 };
+
+// The hash of a text's units, as the member index uses it.
+uint32_t HashText(const BlString& text);
