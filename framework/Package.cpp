@@ -88,6 +88,11 @@ void Package::LoadFromQueue() {
     SyncLoad(*stream);
 }
 
+int64_t Package::StreamLeft() const {
+    const int32_t length = mStream->GetLength();
+    return length >= 0 ? int64_t{length} - mStream->GetPosition() : INT64_MAX;
+}
+
 bool Package::ReadCount(int32_t& value) {
     SerializeBytes(&value, 4);
     if (!mReadFailed && value < 0) {
@@ -178,7 +183,9 @@ bool Package::ReadHeaderAndAllocate() {
     if (!ReadCount(entries)) {
         return false;
     }
-    if (entries > kMaxTableSize) {
+    // Every entry is a reference of at least two bytes: a count the stream cannot hold is
+    // refused before its tables are allocated.
+    if (entries > kMaxTableSize || int64_t{entries} * 2 > StreamLeft()) {
         FailLoad();
         return false;
     }
@@ -199,8 +206,10 @@ bool Package::ReadHeaderAndAllocate() {
     if (!ReadCount(objects)) {
         return false;
     }
-    // Every inline object takes at least one 4-byte cell of the buffer.
-    if (objects > kMaxTableSize || objects > mBufferSize / 4) {
+    // Every inline object takes at least one 4-byte cell of the buffer and comes with a
+    // reference of at least two bytes.
+    if (objects > kMaxTableSize || objects > mBufferSize / 4 ||
+        int64_t{objects} * 2 > StreamLeft()) {
         FailLoad();
         return false;
     }
@@ -263,13 +272,10 @@ bool Package::LoadBufferInfoAndAllocate() {
     // The rest of the stream must be able to fill what the counts announce (and each padded
     // piece of in-place data follows at least one byte of its own): a few hundred bytes
     // asking for a buffer of a gigabyte are refused before it is allocated.
-    const int32_t length = mStream->GetLength();
-    if (length >= 0) {
-        const int64_t left = int64_t{length} - mStream->GetPosition() - 4; // O follows
-        if (needed > left || paddedAllocations > left) {
-            FailLoad();
-            return false;
-        }
+    const int64_t left = StreamLeft() - 4; // O follows
+    if (needed > left || paddedAllocations > left) {
+        FailLoad();
+        return false;
     }
 
     FreeBuffer();

@@ -337,3 +337,24 @@ TEST_F(ZipTest, StaleTemporaryFilesOfTheTargetsAreRemoved) {
         EXPECT_TRUE(fs::exists(root / name)) << name;
     }
 }
+
+// Entries larger than the reader's block, stored and deflated, come out whole.
+TEST_F(ZipTest, LargeEntriesExtractWhole) {
+    std::string noise(300000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        const std::string zip =
+            MakeZip({{"first.dat", noise}, {"small.txt", "s"}, {"last.dat", noise.substr(7)}}, stored);
+        UnzipArchive archive;
+        ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+        ASSERT_TRUE(archive.UnzipFileTo(Data(), true)) << archive.GetLastErrorText();
+        EXPECT_EQ(Read(root / "data/first.dat"), noise);
+        EXPECT_EQ(Read(root / "data/small.txt"), "s");
+        EXPECT_EQ(Read(root / "data/last.dat"), noise.substr(7));
+    }
+}
