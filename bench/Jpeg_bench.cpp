@@ -144,7 +144,11 @@ void BM_JpegScanFlood4096(benchmark::State& state) {
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["target_ms"] = 100;
 }
-BENCHMARK(BM_JpegScanFlood4096)->Arg(1000)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_JpegScanFlood4096)
+    ->Arg(1000)
+    ->Arg(50)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 } // namespace

@@ -68,7 +68,8 @@ void FileStream::InitReadMode(int32_t bufferSize) {
     struct stat st;
     const bool sized = mFd >= 0 && ::fstat(mFd, &st) == 0 && S_ISREG(st.st_mode);
     // A file too large for the 32-bit positions is not read.
-    const int32_t fileSize = sized && st.st_size <= INT32_MAX ? static_cast<int32_t>(st.st_size) : 0;
+    const int32_t fileSize =
+        sized && st.st_size <= INT32_MAX ? static_cast<int32_t>(st.st_size) : 0;
     mSize = fileSize > 0 ? fileSize : -1;
     mCapacity = mChecksum ? mSize : bufferSize;
     if (!mChecksum && bufferSize > 0 && bufferSize < kMinWindow) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // An index beside an ordered list: an open-addressing hash table (linear probing, a power of
@@ -66,7 +66,8 @@ public:
             }
             const size_t home = slot.hash & mask;
             // The value may fill the hole when its home is not between the hole and it.
-            const bool between = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+            const bool between =
+                hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
             if (!between) {
                 mSlots[hole] = slot;
                 hole = i;

@@ -91,8 +91,8 @@ private:
     bool mActive = false;
     // Listeners in the order they were added; a slot may be null while they are being told.
     std::vector<Component*> mListeners;
-    int mTelling = 0;        // nesting depth of TellListeners
-    bool mHasHoles = false;  // null slots wait for the end of the telling
+    int mTelling = 0;       // nesting depth of TellListeners
+    bool mHasHoles = false; // null slots wait for the end of the telling
     Component* mTargets[kPenCount] = {};
     uint8_t mFreePens[kPenCount] = {1, 1, 1, 1, 1};
 };

@@ -93,9 +93,8 @@ int TemporaryFiles::RemoveStaleIn(const std::string& folder) {
 
 int TemporaryFiles::RemoveStaleBelow(const std::string& folder) {
     int removed = 0;
-    std::vector<std::string> pending{folder.size() > 1 && folder.back() == '/'
-                                         ? folder.substr(0, folder.size() - 1)
-                                         : folder};
+    std::vector<std::string> pending{
+        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder};
     while (!pending.empty()) {
         const std::string current = pending.back();
         pending.pop_back();

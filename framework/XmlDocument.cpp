@@ -234,8 +234,8 @@ const char16_t* VnXMLElement::FindAttribute(const char16_t* name) const {
         }
         return nullptr;
     }
-    VnXMLAttribute* const* found =
-        mIndex.Find(NameHash(name), [name](VnXMLAttribute* a) { return SameText(a->GetName(), name); });
+    VnXMLAttribute* const* found = mIndex.Find(
+        NameHash(name), [name](VnXMLAttribute* a) { return SameText(a->GetName(), name); });
     return found != nullptr ? (*found)->GetValue() : nullptr;
 }
 

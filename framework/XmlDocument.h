@@ -8,8 +8,9 @@
 // A plain XML reader: UTF-16 text in, a tree of nodes out. Entity and character
 // references are not decoded, namespaces are not understood, and comments,
 // declarations and processing instructions are kept as opaque nodes whose value
-// is their whole markup (a comment runs to its "-->", whatever it holds). Texts and attribute values are stored as they stand,
-// with trailing whitespace (and, for plain text, leading whitespace) dropped.
+// is their whole markup (a comment runs to its "-->", whatever it holds). Texts and attribute
+// values are stored as they stand, with trailing whitespace (and, for plain text, leading
+// whitespace) dropped.
 //
 // Every Parse takes the zero-terminated text and a position (an index of units)
 // and returns the position after what it consumed, or -1 on failure.

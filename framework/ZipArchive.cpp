@@ -43,7 +43,8 @@ struct ArchiveFile {
     std::unique_ptr<char[]> block;
 
     static voidpf Open(voidpf, const void* path, int mode) {
-        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || path == nullptr) {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ ||
+            path == nullptr) {
             return nullptr;
         }
         const int fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
@@ -57,7 +58,8 @@ struct ArchiveFile {
         auto* file = new ArchiveFile();
         file->fd = fd;
         file->size = st.st_size;
-        file->blockSize = static_cast<size_t>(std::min<int64_t>(kBlockSize, std::max<int64_t>(st.st_size, 1)));
+        file->blockSize =
+            static_cast<size_t>(std::min<int64_t>(kBlockSize, std::max<int64_t>(st.st_size, 1)));
         file->block.reset(new char[file->blockSize]);
         return file;
     }
@@ -83,7 +85,8 @@ struct ArchiveFile {
                     file->position += n;
                     continue;
                 }
-                const ssize_t n = ::pread(file->fd, file->block.get(), file->blockSize, file->position);
+                const ssize_t n =
+                    ::pread(file->fd, file->block.get(), file->blockSize, file->position);
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
@@ -130,7 +133,9 @@ struct ArchiveFile {
         return result;
     }
 
-    static int Error(voidpf, voidpf stream) { return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0; }
+    static int Error(voidpf, voidpf stream) {
+        return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0;
+    }
 
     static zlib_filefunc64_def Functions() {
         zlib_filefunc64_def functions{};
@@ -257,8 +262,8 @@ bool UnzipArchive::MakeTargetPath(const String& folder, const String& name, Stri
 
 struct UnzipArchive::Extraction {
     int64_t maxTotalBytes;
-    int64_t written = 0;              // bytes of the entries extracted so far
-    std::vector<std::string> files;   // the files this extraction wrote
+    int64_t written = 0;            // bytes of the entries extracted so far
+    std::vector<std::string> files; // the files this extraction wrote
     std::set<std::string> sweptFolders;
     std::unique_ptr<char[]> copyBuffer{new char[kCopyBufferSize]};
 };

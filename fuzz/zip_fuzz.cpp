@@ -39,8 +39,8 @@ std::string Narrow(const String& s) {
 const fs::path& Scratch() {
     static const fs::path root = [] {
         std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                                  : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string tmpl = (base / "zip_fuzz.XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) {
             std::abort();

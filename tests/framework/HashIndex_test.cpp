@@ -15,7 +15,9 @@ TEST(HashIndex, AgreesWithAMapThroughCollisionsAndErasures) {
         std::mt19937 random(hashRange);
         HashIndex<int32_t> index;
         std::map<int32_t, bool> present;
-        auto hashOf = [&](int32_t key) { return static_cast<uint32_t>(key * 2654435761u) % hashRange; };
+        auto hashOf = [&](int32_t key) {
+            return static_cast<uint32_t>(key * 2654435761u) % hashRange;
+        };
         for (int step = 0; step < 4000; ++step) {
             const int32_t key = static_cast<int32_t>(random() % 300);
             const auto isKey = [key](int32_t value) { return value == key; };

@@ -239,7 +239,8 @@ TEST(JsonObject, ManyMembersKeepOrderAndLastValues) {
     }
     for (int i = 0; i < names; ++i) {
         const std::string expected = "m" + std::to_string(i);
-        EXPECT_EQ(Units(object->GetMemberNameAt(i)), std::u16string(expected.begin(), expected.end()));
+        EXPECT_EQ(Units(object->GetMemberNameAt(i)),
+                  std::u16string(expected.begin(), expected.end()));
         const BlJsonElement* value = object->FindMember(object->GetMemberNameAt(i));
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(static_cast<const BlJsonNumber*>(value)->GetValue(), last[i]);

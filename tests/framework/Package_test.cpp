@@ -376,14 +376,14 @@ TEST(Package, ASizeBlockTheStreamCannotFillIsRefused) {
     cases.push_back({"one value more", make([](PackageWriter& w) { w.AddCount(2, 7); }), false});
     cases.push_back({"objects up to the stream's end",
                      make([](PackageWriter& w) { w.AddCount(kNodeType, 3); }), true});
-    cases.push_back({"one object more",
-                     make([](PackageWriter& w) { w.AddCount(kNodeType, 4); }), false});
-    cases.push_back({"256 MiB of bytes", make([](PackageWriter& w) { w.AddCount(2, 1 << 28); }),
-                     false});
-    cases.push_back({"32767 objects", make([](PackageWriter& w) { w.AddCount(kNodeType, 32766); }),
-                     false});
-    cases.push_back({"padded pieces", make([](PackageWriter& w) { w.AddPaddedAllocations(1 << 26); }),
-                     false});
+    cases.push_back(
+        {"one object more", make([](PackageWriter& w) { w.AddCount(kNodeType, 4); }), false});
+    cases.push_back(
+        {"256 MiB of bytes", make([](PackageWriter& w) { w.AddCount(2, 1 << 28); }), false});
+    cases.push_back(
+        {"32767 objects", make([](PackageWriter& w) { w.AddCount(kNodeType, 32766); }), false});
+    cases.push_back(
+        {"padded pieces", make([](PackageWriter& w) { w.AddPaddedAllocations(1 << 26); }), false});
 
     const std::string base = (std::filesystem::temp_directory_path() /
                               ("package_size_block_" + std::to_string(::getpid())))

@@ -88,7 +88,7 @@ TEST(XmlDocument, Cases) {
         {u"<!-- <a/> --><b/>", false, "?<!-- <a/> --> b"},
         {u"<a><!----></a>", false, "a{?<!---->}"},
         {u"<a><!---></a>-->", true, ""}, // the comment's "--" is not its opener's
-        {u"<a><!-- <b/></a>", true, ""},   // never closed
+        {u"<a><!-- <b/></a>", true, ""}, // never closed
         {u"<!DOCTYPE a><a/>", false, "?<!DOCTYPE a> a"},
         {u"<a><b/>t1<c/>t2</a>", false, "a{b 't1' c 't2'}"},
         {u"<_a-1.x><_b/></_a-1.x>", false, "_a-1.x{_b}"},
@@ -113,8 +113,8 @@ TEST(XmlDocument, ManyAttributes) {
         SCOPED_TRACE(repeatAt);
         std::u16string text = u"<a";
         for (int i = 0; i < 600; ++i) {
-            const std::string attribute = " n" + std::to_string(i == repeatAt ? 0 : i) + "='" +
-                                          std::to_string(i) + "'";
+            const std::string attribute =
+                " n" + std::to_string(i == repeatAt ? 0 : i) + "='" + std::to_string(i) + "'";
             text.append(attribute.begin(), attribute.end());
         }
         text += u"/>";

@@ -269,8 +269,8 @@ TEST_F(ZipTest, EntriesMustGiveTheirDeclaredSizeAndCrc) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root / "data");
         fs::create_directory(root / "data");
-        const std::string zip = MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize,
-                                                               c.declaredCrc}});
+        const std::string zip =
+            MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize, c.declaredCrc}});
         UnzipArchive archive;
         ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
         EXPECT_EQ(c.extracted != nullptr, archive.UnzipFileTo(Data(), true));
@@ -317,7 +317,8 @@ TEST_F(ZipTest, ArchivesWritingMoreThanTheirLimitAreRefused) {
 // one; other files are kept.
 TEST_F(ZipTest, StaleTemporaryFilesOfTheTargetsAreRemoved) {
     fs::create_directories(root / "data/songs");
-    const std::vector<std::string> stale = {"data/songs/a.dat.tmp-Ab12Cd", "data/top.txt.tmp-000000"};
+    const std::vector<std::string> stale = {"data/songs/a.dat.tmp-Ab12Cd",
+                                            "data/top.txt.tmp-000000"};
     const std::vector<std::string> kept = {"data/songs/a.dat.backup", "data/songs/a.dat.tmp-12",
                                            "data/songs/notes.tmp-abc"};
     for (const std::string& name : stale) {
@@ -348,8 +349,8 @@ TEST_F(ZipTest, LargeEntriesExtractWhole) {
     }
     for (const bool stored : {true, false}) {
         SCOPED_TRACE(stored);
-        const std::string zip =
-            MakeZip({{"first.dat", noise}, {"small.txt", "s"}, {"last.dat", noise.substr(7)}}, stored);
+        const std::string zip = MakeZip(
+            {{"first.dat", noise}, {"small.txt", "s"}, {"last.dat", noise.substr(7)}}, stored);
         UnzipArchive archive;
         ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
         ASSERT_TRUE(archive.UnzipFileTo(Data(), true)) << archive.GetLastErrorText();

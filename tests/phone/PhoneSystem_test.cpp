@@ -208,7 +208,8 @@ TEST_F(PushPayloadTest, ValuesAreFoundByKeyDirectlyThenInNestedDictionaries) {
 TEST_F(PushPayloadTest, TextsAreLatin1CutTo256AndTheOldestPayloadAnswers) {
     const std::string longText(300, 'a');
     ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(
-        2, ("{\"long\":\"" + longText + "\",\"name\":\"Zo\xc3\xab\",\"euro\":\"5 \xe2\x82\xac\"}").c_str()));
+        2, ("{\"long\":\"" + longText + "\",\"name\":\"Zo\xc3\xab\",\"euro\":\"5 \xe2\x82\xac\"}")
+               .c_str()));
     ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(3, R"({"badge":9})"));
     char text[kPushTextBufferSize];
     std::memset(text, '#', sizeof text);
@@ -217,7 +218,7 @@ TEST_F(PushPayloadTest, TextsAreLatin1CutTo256AndTheOldestPayloadAnswers) {
     EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("name", text));
     EXPECT_STREQ("Zo\xeb", text);
     EXPECT_FALSE(IPhoneApp_GetNotificationStringValueWithKey("euro", text)); // beyond Latin-1
-    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));       // not the oldest
+    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));        // not the oldest
 
     // The payload's text, cut to length - 1 characters and terminated.
     char first[8];
