@@ -6,7 +6,7 @@ BlJsonArray::BlJsonArray() : mElements(16, 16) {}
 
 BlJsonArray::~BlJsonArray() {
     for (int32_t i = mElements.GetSize() - 1; i >= 0; --i) {
-        delete static_cast<BlJsonElement*>(mElements.RemoveAt(i));
+        delete static_cast<BlJsonElement*>(mElements.GetAt(i));
     }
 }
 
@@ -36,7 +36,7 @@ BlJsonObject::BlJsonObject() : mMembers(32, 16) {}
 
 BlJsonObject::~BlJsonObject() {
     for (int32_t i = mMembers.GetSize() - 1; i >= 0; --i) {
-        delete static_cast<BlJsonMember*>(mMembers.RemoveAt(i));
+        delete MemberAt(i);
     }
 }
 

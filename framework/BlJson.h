@@ -3,16 +3,20 @@
 #include <cstdint>
 
 #include "framework/BlString.h"
+#include "framework/BlockPool.h"
 #include "framework/BlVector.h"
 #include "framework/HashIndex.h"
 
 // The JSON element tree. Elements are created with new and destroyed through the
 // virtual destructor; an array owns its elements, an object its members, and a
-// member its value.
+// member its value. Elements and members take their memory from the block pool: a
+// tree of many small nodes is built and dropped without a heap call for each.
 
 class BlJsonElement {
 public:
     enum Type { kNull = 0, kBoolean = 1, kNumber = 2, kString = 3, kArray = 4, kObject = 5 };
+
+    BLOCK_POOL_ALLOCATED
 
     BlJsonElement() = default;
     virtual ~BlJsonElement();
@@ -57,6 +61,7 @@ class BlJsonString : public BlJsonElement {
 public:
     BlJsonString() = default;
     explicit BlJsonString(const BlString& value) : mValue(value) {}
+    explicit BlJsonString(BlString&& value) : mValue(static_cast<BlString&&>(value)) {}
     int GetType() const override { return kString; }
     const BlString& GetValue() const { return mValue; }
     void SetValue(const BlString& value) { mValue.Assign(value); }
@@ -90,6 +95,8 @@ private:
 // A named value of an object; it owns its value.
 class BlJsonMember {
 public:
+    BLOCK_POOL_ALLOCATED
+
     BlJsonMember(const BlString& name, BlJsonElement* value);
     virtual ~BlJsonMember();
     BlJsonMember(const BlJsonMember&) = delete;
@@ -123,9 +130,11 @@ public:
     BlJsonElement* GetMemberElementAt(int32_t index) const;
 
 private:
+    friend class BlJsonWriter; // reads the names in place
+
     // Objects of this many members or more find names through an index beside the ordered
     // list, so that a reply with many names parses in linear time.
-    static constexpr int32_t kIndexedFrom = 8;
+    static constexpr int32_t kIndexedFrom = 16;
 
     BlJsonMember* MemberAt(int32_t index) const {
         return static_cast<BlJsonMember*>(mMembers.GetAt(index));

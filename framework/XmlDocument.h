@@ -127,7 +127,7 @@ public:
 private:
     // Elements with this many attributes or more find names through an index beside the
     // list, so that a tag with many attributes parses in linear time.
-    static constexpr int32_t kIndexedFrom = 8;
+    static constexpr int32_t kIndexedFrom = 16;
 
     void AppendAttribute(VnXMLAttribute* attribute);
 
