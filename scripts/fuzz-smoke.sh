@@ -60,14 +60,22 @@ for src in "${sources[@]}"; do
     fi
     grep -E "^Done [0-9]+ runs" "$log" || true
     # The rate of the fuzzing: the run less its start-up (the target is 1,000 executions a
-    # second or more in this build).
+    # second or more in this build). When the fuzzing is too quick to tell apart from the
+    # start-up, the rate of the whole run (a lower bound) is given.
     elapsed=$(($(date +%s%N) - started))
     units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    fuzzed=$((${units:-0} - ${startupUnits:-0}))
+    units=${units:-0}
+    fuzzed=$((units - ${startupUnits:-0}))
     fuzzing=$((elapsed - startup))
-    rate=$((fuzzed * 1000000000 / (fuzzing > 0 ? fuzzing : 1)))
-    echo "fuzz-smoke: $name: $fuzzed executions in $((fuzzing / 1000000)) ms after a start-up" \
-        "of $((startup / 1000000)) ms: $rate a second"
+    if ((fuzzing >= 100000000)); then
+        rate=$((fuzzed * 1000000000 / fuzzing))
+        echo "fuzz-smoke: $name: $fuzzed executions in $((fuzzing / 1000000)) ms after a" \
+            "start-up of $((startup / 1000000)) ms: $rate a second"
+    else
+        rate=$((units * 1000000000 / (elapsed > 0 ? elapsed : 1)))
+        echo "fuzz-smoke: $name: $units executions in $((elapsed / 1000000)) ms with the" \
+            "start-up: at least $rate a second"
+    fi
     if ((rate < 1000)); then
         echo "fuzz-smoke: warning: $name runs below 1,000 executions a second"
     fi
