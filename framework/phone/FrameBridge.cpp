@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "audio/OVBuffer.h"
 #include "audio/PhoneSoundManager.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
