@@ -18,35 +18,15 @@ namespace {
 
 const std::vector<unsigned char>& Jpeg50() {
     static const std::vector<unsigned char> bytes = [] {
-        jpeg_compress_struct c;
-        jpeg_error_mgr e;
-        c.err = jpeg_std_error(&e);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = 50;
-        c.image_height = 50;
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 85, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        std::vector<unsigned char> row(50 * 3);
-        while (c.next_scanline < c.image_height) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 50; ++x) {
-                row[x * 3] = static_cast<unsigned char>(x * 5);
-                row[x * 3 + 1] = static_cast<unsigned char>(c.next_scanline * 5);
-                row[x * 3 + 2] = static_cast<unsigned char>((x * c.next_scanline) & 0xFF);
+                pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 5),
+                                             static_cast<unsigned char>(y * 5),
+                                             static_cast<unsigned char>((x * y) & 0xFF)});
             }
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&c, &r, 1);
         }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::vector<unsigned char> bytes(out, out + size);
-        std::free(out);
-        return bytes;
+        return test::CompressJpeg(50, 50, 3, pixels, false, 85);
     }();
     return bytes;
 }

@@ -3,6 +3,7 @@
 // within 3x of RapidJSON, write under 5 ms and within 2x. The ratios to RapidJSON are
 // printed as counters, from the best of interleaved rounds in CPU time (a busy machine
 // weighs on neither side).
+#include "bench/BenchTiming.h"
 #include "framework/BlJsonParser.h"
 #include "framework/BlJsonWriter.h"
 
@@ -12,9 +13,6 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include <time.h>
-
-#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <cstdio>
@@ -47,32 +45,6 @@ const std::u16string& Document200K() {
     return text;
 }
 
-// Mean CPU seconds of this thread per call.
-template <class F> double MeanSeconds(int repeats, F f) {
-    auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    };
-    const double start = now();
-    for (int i = 0; i < repeats; ++i) {
-        f();
-    }
-    return (now() - start) / repeats;
-}
-
-// The best of interleaved rounds of ours and the reference: {ours, reference}.
-template <class Ours, class Reference>
-std::pair<double, double> BestRounds(int repeats, Ours ours, Reference reference) {
-    double a = 1e9;
-    double b = 1e9;
-    for (int round = 0; round < 10; ++round) {
-        a = std::min(a, MeanSeconds(repeats, ours));
-        b = std::min(b, MeanSeconds(repeats, reference));
-    }
-    return {a, b};
-}
-
 void ParseRapid() {
     Utf16Document document;
     document.Parse(Document200K().c_str());
@@ -89,7 +61,7 @@ void BM_JsonParse200K(benchmark::State& state) {
     for (auto _ : state) {
         parse();
     }
-    const auto [ours, rapid] = BestRounds(5, parse, ParseRapid);
+    const auto [ours, rapid] = bench::BestOfRounds(10, 5, parse, ParseRapid);
     state.counters["ms"] = ours * 1e3;
     state.counters["rapidjson_ms"] = rapid * 1e3;
     state.counters["vs_rapidjson"] = ours / rapid;
@@ -121,7 +93,7 @@ void BM_JsonWrite200K(benchmark::State& state) {
     for (auto _ : state) {
         write();
     }
-    const auto [ours, rapid] = BestRounds(5, write, writeRapid);
+    const auto [ours, rapid] = bench::BestOfRounds(10, 5, write, writeRapid);
     delete tree;
     state.counters["ms"] = ours * 1e3;
     state.counters["rapidjson_ms"] = rapid * 1e3;

@@ -3,13 +3,13 @@
 // read from memory (target: within 1.5x).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "bench/BenchTiming.h"
 #include "framework/Library.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
@@ -38,35 +38,14 @@ bool LoadFromMemory(std::vector<uint8_t>& bytes) {
     return loaded;
 }
 
-template <class F> double MeanSeconds(int runs, F f) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        f();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
-// The uncompressed load from memory, measured once: the reference of the ratios.
-double UncompressedSeconds() {
-    static const double seconds = [] {
-        std::vector<uint8_t> bytes = MakeWriter().Finish(false);
-        return MeanSeconds(20, [&] { LoadFromMemory(bytes); });
-    }();
-    return seconds;
-}
-
-// Loads the bytes from memory per iteration; the mean seconds of one load.
-double LoadFrom(benchmark::State& state, std::vector<uint8_t>& bytes) {
-    double total = 0;
+// Loads the bytes from memory per iteration.
+void LoadFrom(benchmark::State& state, std::vector<uint8_t>& bytes) {
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         if (!LoadFromMemory(bytes)) {
             state.SkipWithError("load failed");
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-    return total / static_cast<double>(state.iterations());
 }
 
 void BM_LoadUncompressed(benchmark::State& state) {
@@ -77,14 +56,18 @@ BENCHMARK(BM_LoadUncompressed)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompressed(benchmark::State& state) {
     std::vector<uint8_t> bytes = MakeWriter().Finish(true);
-    const double seconds = LoadFrom(state, bytes);
-    state.counters["vs_uncompressed"] = seconds / UncompressedSeconds();
+    std::vector<uint8_t> plain = MakeWriter().Finish(false);
+    LoadFrom(state, bytes);
+    const auto [compressed, uncompressed] = bench::BestOfRounds(
+        10, 5, [&] { LoadFromMemory(bytes); }, [&] { LoadFromMemory(plain); });
+    state.counters["vs_uncompressed"] = compressed / uncompressed;
 }
 BENCHMARK(BM_LoadCompressed)->Unit(benchmark::kMillisecond);
 
 // The same package from a resource library file, read through the library's window (a load
-// opens the library, as the game's first load does). The ratio comes from interleaved rounds
-// of both loads, so that load on the machine weighs on both alike.
+// opens the library, as the game's first load does). The ratio comes from the best of
+// interleaved rounds of both loads in CPU time (reading the file is system time of this
+// thread, counted too).
 void BM_LoadFromLibraryFile(benchmark::State& state) {
     const std::string base =
         (std::filesystem::temp_directory_path() / "tarnwick_package_bench").string();
@@ -110,12 +93,8 @@ void BM_LoadFromLibraryFile(benchmark::State& state) {
             state.SkipWithError("load failed");
         }
     }
-    double fromFile = 0;
-    double fromMemory = 0;
-    for (int round = 0; round < 10; ++round) {
-        fromFile += MeanSeconds(10, loadFromFile);
-        fromMemory += MeanSeconds(10, [&] { LoadFromMemory(bytes); });
-    }
+    const auto [fromFile, fromMemory] =
+        bench::BestOfRounds(10, 10, loadFromFile, [&] { LoadFromMemory(bytes); });
     std::filesystem::remove(base + ".rlb");
     state.counters["vs_memory"] = fromFile / fromMemory;
     state.counters["target_vs_memory"] = 1.5;

@@ -4,6 +4,7 @@
 // counted, so that measuring and drawing can be shown to allocate nothing.
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchTiming.h"
 #include "framework/Array.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
@@ -18,10 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,20 +112,6 @@ int32_t PlainGreedyWrap(const std::u16string& text, const std::vector<int16_t>& 
     return static_cast<int32_t>(records.size() / 3);
 }
 
-// Mean CPU seconds of this thread per call (time spent waiting for a busy machine is left out).
-template <class F> double MeanSeconds(int runs, F f) {
-    auto now = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    };
-    const double start = now();
-    for (int i = 0; i < runs; ++i) {
-        f();
-    }
-    return (now() - start) / runs;
-}
-
 void BM_Wrap2000Units(benchmark::State& state) {
     LoadedFont loaded;
     Text text;
@@ -151,18 +134,9 @@ void BM_Wrap2000Units(benchmark::State& state) {
         advances.push_back(static_cast<int16_t>(loaded.font->GetCharWidth(ch, false, false, true)));
     }
     std::vector<int32_t> plainRecords;
-    double ours = 1e9;
-    double plain = 1e9;
-    for (int round = 0; round < 20; ++round) {
-        ours = std::min(ours, MeanSeconds(200, [&] {
-                            benchmark::DoNotOptimize(text.WrapString(loaded.font, 300, records));
-                        }));
-        plain = std::min(plain, MeanSeconds(200, [&] {
-                             benchmark::DoNotOptimize(
-                                 PlainGreedyWrap(words, advances, 300, plainRecords));
-                         }));
-    }
-    state.counters["plain_lines"] = static_cast<double>(plainRecords.size() / 3);
+    const auto [ours, plain] = bench::BestOfRounds(
+        20, 200, [&] { benchmark::DoNotOptimize(text.WrapString(loaded.font, 300, records)); },
+        [&] { benchmark::DoNotOptimize(PlainGreedyWrap(words, advances, 300, plainRecords)); });
     state.counters["us"] = ours * 1e6;
     state.counters["plain_us"] = plain * 1e6;
     state.counters["vs_plain_loop"] = ours / plain;

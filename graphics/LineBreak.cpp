@@ -66,10 +66,16 @@ public:
     const int32_t* Row(int32_t index, char16_t ch, bool first) {
         int32_t* row = &mTable[static_cast<std::size_t>(ch) * 4 + (first ? 2 : 0)];
         if (row[0] == kUnknown) {
-            row[0] = mMetrics.CharWidth(index, ch, first, false);
-            row[1] = mMetrics.CharWidth(index, ch, first, true);
+            Fill(row, index, ch, first);
         }
         return row;
+    }
+    // The table itself, for a loop that reads it directly (Fill supplies missing rows).
+    int32_t* Table() const { return mTable; }
+    __attribute__((noinline, cold)) void Fill(int32_t* row, int32_t index, char16_t ch,
+                                              bool first) const {
+        row[0] = mMetrics.CharWidth(index, ch, first, false);
+        row[1] = mMetrics.CharWidth(index, ch, first, true);
     }
 
 private:
@@ -102,6 +108,14 @@ __attribute__((noinline)) int32_t StepOverOrdinary(const char16_t* text, int32_t
     int32_t breakPos = line.breakPos;
     int32_t breakWidth = line.breakWidth;
     int32_t trim = line.trim;
+    int32_t* const table = widths.Table();
+    auto row = [&](char16_t b) {
+        int32_t* r = table + static_cast<std::size_t>(b) * 4 + (sum == 0 ? 2 : 0);
+        if (__builtin_expect(r[0] == LineBreaker::kUnknownWidth, 0)) {
+            widths.Fill(r, i, b, sum == 0);
+        }
+        return r;
+    };
     while (i + 1 < length && text[i] < 256) {
         const char16_t b = text[i];
         const uint32_t typeB = latin1[b];
@@ -109,11 +123,11 @@ __attribute__((noinline)) int32_t StepOverOrdinary(const char16_t* text, int32_t
             if ((typeB & kSpecial) != Characters::kWordSeparator || b == kSoftHyphen) {
                 break;
             }
-            const int32_t* row = widths.Row(i, b, sum == 0);
-            if (sum + row[1] >= width) {
+            const int32_t* r = row(b);
+            if (sum + r[1] >= width) {
                 break;
             }
-            sum += row[0];
+            sum += r[0];
             trim = state == kAfterSpace && breakPos == i - 1 ? trim + 1 : 1;
             state = kAfterSpace;
             breakPos = i;
@@ -126,11 +140,11 @@ __attribute__((noinline)) int32_t StepOverOrdinary(const char16_t* text, int32_t
             (TypeOf(latin1, text[i + 1]) & Characters::kWrapBefore) != 0) {
             break;
         }
-        const int32_t* row = widths.Row(i, b, sum == 0);
-        if (sum + row[1] >= width) {
+        const int32_t* r = row(b);
+        if (sum + r[1] >= width) {
             break;
         }
-        sum += row[0];
+        sum += r[0];
         ++i;
     }
     line = LineState{state, sum, breakPos, breakWidth, trim};

@@ -91,46 +91,22 @@ protected:
 
 } // namespace
 
+// The speed scales each frame's delta, carrying the fraction of a millisecond. A long frame
+// (a stall, a debugger) at a speed other than 1 scales without wrapping: the clock never runs
+// backwards.
 TEST_F(TimeSystemTest, SpeedScalesDeltasAndCarriesTheFraction) {
-    struct Case {
-        float speed;
-        std::vector<int32_t> deltas; // frames of 15 ms
-    };
-    Case const cases[] = {
-        {1.0f, {15, 15, 15}}, {0.5f, {7, 8, 7, 8}}, {1.5f, {22, 23, 22, 23}},
-        {2.0f, {30, 30}},     {-1.0f, {-15, -15}},  {0.25f, {3, 4, 4, 4, 3}},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.speed);
-        std::vector<Call> log;
-        TimeSystem time;
-        Probe probe("p", &log);
-        time.Register(&probe);
-        time.SetTimeFlowSpeed(VnFixed::FromFloat(c.speed));
-        std::vector<Call> expected;
-        int32_t total = 0;
-        for (int32_t d : c.deltas) {
-            time.OnTime(0, 15);
-            total += d;
-            expected.push_back({"p", total, d});
-        }
-        EXPECT_EQ(log, expected);
-        EXPECT_EQ(time.GetTotalTime(), total);
-        time.UnRegister(&probe);
-    }
-}
-
-// A long frame (a stall, a debugger) at a speed other than 1 scales without wrapping: the
-// clock never runs backwards.
-TEST_F(TimeSystemTest, LongFramesScaleWithoutWrapping) {
     struct Case {
         float speed;
         int32_t frame;
         std::vector<int32_t> deltas;
     };
     Case const cases[] = {
-        {0.5f, 40000, {20000, 20000}}, {0.5f, 32768, {16384, 16384}}, {2.0f, 100000, {200000}},
-        {1.5f, 65535, {98302, 98303}}, {-0.5f, 40000, {-20000}},      {0.25f, 1000000, {250000}},
+        {1.0f, 15, {15, 15, 15}},         {0.5f, 15, {7, 8, 7, 8}},
+        {1.5f, 15, {22, 23, 22, 23}},     {2.0f, 15, {30, 30}},
+        {-1.0f, 15, {-15, -15}},          {0.25f, 15, {3, 4, 4, 4, 3}},
+        {0.5f, 40000, {20000, 20000}},    {0.5f, 32768, {16384, 16384}},
+        {2.0f, 100000, {200000}},         {1.5f, 65535, {98302, 98303}},
+        {-0.5f, 40000, {-20000}},         {0.25f, 1000000, {250000}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " x " << c.frame);
@@ -147,6 +123,7 @@ TEST_F(TimeSystemTest, LongFramesScaleWithoutWrapping) {
             expected.push_back({"p", total, d});
         }
         EXPECT_EQ(log, expected);
+        EXPECT_EQ(time.GetTotalTime(), total);
         time.UnRegister(&probe);
     }
 }
