@@ -2,6 +2,7 @@
 // directly (its own memory source, RGB rows converted into a newly allocated RGB565 block,
 // as every decode makes a new image).
 // Target: within 10% of the direct decode; the ratio is printed as a counter.
+#include "bench/BenchTiming.h"
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegDecoder.h"
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -63,27 +63,16 @@ void DecodeOurs(const std::vector<unsigned char>& bytes) {
     SafeRelease(bitmap);
 }
 
-// Mean seconds of one call over a fixed number of runs.
-template <class F> double Mean(F&& f, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        f();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void BM_JpegDecode50x50(benchmark::State& state) {
     const auto& bytes = Jpeg50();
     for (auto _ : state) {
         DecodeOurs(bytes);
     }
-    // Interleaved rounds, so that load on the machine weighs on both sides alike.
-    double direct = 0;
-    double ours = 0;
-    for (int round = 0; round < 10; ++round) {
-        direct += Mean([&] { benchmark::DoNotOptimize(DecodeDirect(bytes).data()); }, 300);
-        ours += Mean([&] { DecodeOurs(bytes); }, 300);
-    }
+    // The best of interleaved rounds in CPU time, so that load on the machine weighs on
+    // neither side.
+    const auto [ours, direct] = bench::BestOfRounds(
+        10, 300, [&] { DecodeOurs(bytes); },
+        [&] { benchmark::DoNotOptimize(DecodeDirect(bytes).data()); });
     state.counters["ratio_to_libjpeg"] = ours / direct;
 }
 BENCHMARK(BM_JpegDecode50x50);
