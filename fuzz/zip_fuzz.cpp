@@ -2,6 +2,7 @@
 // folder, and as an entry name given to the target-path check. Whatever the bytes, no
 // file may appear outside the folder and an accepted name never climbs out of it.
 #include "framework/ZipArchive.h"
+#include "fuzz/FuzzScratch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,60 +41,28 @@ std::string Narrow(const String& s) {
     return out;
 }
 
-// The scratch folder lies in memory when the machine has a memory file system: every
-// extracted entry is flushed to disk before its rename, which a disk makes slow. Its
-// paths, and a descriptor of it for listing, are made once: a run makes no heap block of
-// its own beyond what the extraction does (under ASan every fresh block costs new pages).
+// The scratch folder's paths, and a descriptor of it for listing, are made once: a run
+// makes no heap block of its own beyond what the extraction does (under ASan every fresh
+// block costs new pages).
 struct Scratch {
-    fs::path root;
-    std::string zip;
-    std::string out;
-    String zipWide;
-    String outWide;
-    int rootFd = -1;
+    FuzzScratchFolder root{"zip_fuzz"};
+    std::string zip = root.Path() + "/in.zip";
+    std::string out = root.Path() + "/out";
+    String zipWide = Widen(zip);
+    String outWide = Widen(out);
+    int rootFd = ::open(root.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     Scratch() {
-        std::error_code error;
-        const fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string tmpl = (base / "zip_fuzz.XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::abort();
-        }
-        root = tmpl;
-        zip = (root / "in.zip").string();
-        out = (root / "out").string();
-        zipWide = Widen(zip);
-        outWide = Widen(out);
-        rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (rootFd < 0) {
             std::abort();
         }
     }
+    ~Scratch() { ::close(rootFd); }
 };
 
 Scratch& TheScratch() {
     static Scratch scratch;
     return scratch;
-}
-
-void WriteArchive(const std::string& path, const uint8_t* data, size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::abort();
-    }
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            std::abort();
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    ::close(fd);
 }
 
 // True when the scratch root holds nothing but the archive and the output folder. The
@@ -150,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckName(bytes);
 
     Scratch& scratch = TheScratch();
-    WriteArchive(scratch.zip, data, size);
+    FuzzWriteFile(scratch.zip, data, size);
     if (::mkdir(scratch.out.c_str(), 0755) != 0 && errno != EEXIST) {
         std::abort();
     }
