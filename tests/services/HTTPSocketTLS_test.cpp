@@ -1,0 +1,82 @@
+// HTTPS against the scripted server with a self-signed certificate made for this run by
+// the openssl command: the peer is refused while its certificate is not trusted, and
+// accepted once it is configured as the authority to trust.
+#include "services/HTTPSocket.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "services/IPhoneHTTPSocket.h"
+#include "tests/support/HTTPTestSupport.h"
+#include "tests/support/ScriptedHTTPServer.h"
+
+namespace {
+
+String Text(const std::string& s) {
+    return String(std::u16string(s.begin(), s.end()).c_str());
+}
+
+struct Outcome {
+    int state;
+    int status;
+    std::string body;
+};
+
+Outcome Fetch(const std::string& url) {
+    HTTPSocket socket;
+    socket.Init(Text(url), HTTPSocket::kGet, false);
+    Outcome outcome{-1, -1, ""};
+    if (socket.Connect() != 1) {
+        return outcome;
+    }
+    signed char buffer[1024];
+    test::PumpUntil([&] {
+        const int n = socket.Recv(buffer, 0, sizeof buffer);
+        if (n > 0) {
+            outcome.body.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+        }
+        return socket.GetState() != 2;
+    });
+    outcome.state = socket.GetState();
+    outcome.status = socket.GetResponseCode();
+    return outcome;
+}
+
+TEST(HTTPSocketTLS, SelfSignedPeerRefusedUntilTrusted) {
+    char folder[] = "/tmp/tarnwick-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    test::ScriptedHTTPServer::TLSFiles files;
+    std::string error;
+    ASSERT_TRUE(test::ScriptedHTTPServer::MakeSelfSignedCertificate(folder, files, error)) << error;
+
+    test::ReadThreadScope readThread;
+    ASSERT_TRUE(readThread.Started());
+    test::ScriptedHTTPServer server(files);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    server.Route("/secret", test::ScriptedReply::Text("over tls"));
+
+    IPhoneHTTPSocket_SetCertificateAuthorityFile(nullptr);
+    const Outcome untrusted = Fetch(server.Url("/secret"));
+    EXPECT_EQ(untrusted.state, 3);
+    EXPECT_EQ(untrusted.body, "");
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    IPhoneHTTPSocket_SetCertificateAuthorityFile(files.certificate.c_str());
+    const Outcome trusted = Fetch(server.Url("/secret"));
+    EXPECT_EQ(trusted.state, 0);
+    EXPECT_EQ(trusted.status, 200);
+    EXPECT_EQ(trusted.body, "over tls");
+    EXPECT_EQ(server.RequestCount(), 1u);
+
+    // The certificate names 127.0.0.1 only: the same server under another name is refused.
+    const std::string byName = "https://localhost:" + std::to_string(server.Port()) + "/secret";
+    EXPECT_EQ(Fetch(byName).state, 3);
+
+    IPhoneHTTPSocket_SetCertificateAuthorityFile(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
