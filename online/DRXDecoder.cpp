@@ -1,25 +1,41 @@
 #include "online/DRXDecoder.h"
 
+#include "framework/StringUtils.h"
 #include "online/DRX.h"
 
 void DRXDecoder::Decode(const String& text, int32_t type) {
-    String delimiter;
     switch (type) {
     case kObject:
-        delimiter = DRX::GetObjectDelimiter();
+        mDelimiter = DRX::GetObjectDelimiter();
         break;
     case kSongTitleBand:
-        delimiter = DRX::GetSongTitleBandDelimiter();
+        mDelimiter = DRX::GetSongTitleBandDelimiter();
         break;
     default:
-        delimiter = DRX::GetPrimitiveDelimiter();
+        mDelimiter = DRX::GetPrimitiveDelimiter();
+        type = kPrimitive;
         break;
     }
-    mTokenizer = std::make_unique<Tokenizer>(text, delimiter, true);
+    mText = text;
+    mLength = mText.GetLength();
+    mPosition = 0;
+    if (type == kPrimitive && mLength > 0 && mText.GetCharAt(0) == mDelimiter.GetCharAt(0)) {
+        mPosition = 1;
+    }
 }
 
 String DRXDecoder::NextToken() {
-    return mTokenizer != nullptr ? mTokenizer->NextToken() : String();
+    if (mPosition > mLength) {
+        return String();
+    }
+    const char16_t delimiter = mDelimiter.GetCharAt(0);
+    int32_t end = mPosition;
+    while (end < mLength && mText.GetCharAt(end) != delimiter) {
+        ++end;
+    }
+    const String token = mText.Substring(mPosition, end - mPosition);
+    mPosition = end + 1;
+    return token;
 }
 
 int32_t DRXDecoder::GetNextType() {

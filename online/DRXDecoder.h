@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "framework/String.h"
-#include "framework/StringUtils.h"
 
 // A typed reader over a delimited text of a game-server reply: GetNextType reads a type
 // word, the Read operations read the value after it.
 //
 // Every field between two delimiters is a token, empty ones included, so an empty value
-// keeps its place and the fields after it do not shift; a single delimiter at the start
-// of the text is skipped (the parameters of a reply begin with one). Once the text is used
+// keeps its place and the fields after it do not shift. A reply's parameters begin with
+// the field delimiter: with type 0 one delimiter at the start is skipped (an object or a
+// song, read with type 1 or 2, keeps an empty first field). Once the text is used
 // up every read gives an empty token: GetNextType -1, ReadString an empty text, ReadInt 0,
 // ReadBool false. Nothing here fails; a text that is not in the reply grammar simply
 // yields -1 from GetNextType, which the reader of the reply maps to its error result.
@@ -41,5 +40,8 @@ public:
 private:
     String NextToken();
 
-    std::unique_ptr<Tokenizer> mTokenizer;
+    String mText;
+    String mDelimiter;
+    int32_t mLength = 0;
+    int32_t mPosition = 0; // start of the next token; past mLength once used up
 };
