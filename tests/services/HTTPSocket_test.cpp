@@ -29,8 +29,8 @@ String Text(const std::string& s) {
 
 std::string Bytes(const String& s) {
     std::string out;
-    for (int i = 0; i < s.GetLength(); ++i) {
-        out += static_cast<char>(s.GetCharAt(i));
+    for (const char16_t* unit = s.GetData(); *unit != 0; ++unit) {
+        out += static_cast<char>(*unit);
     }
     return out;
 }
