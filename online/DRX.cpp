@@ -1,5 +1,7 @@
 #include "online/DRX.h"
 
+#include <string_view>
+
 namespace DRX {
 
 namespace {
@@ -41,6 +43,16 @@ String GetTypeString(int32_t type) {
 
 int32_t ToType(int32_t value) {
     return value >= kString && value <= kVoid ? value : -1;
+}
+
+int32_t TypeOfWord(const String& word) {
+    const std::u16string_view text(word.GetData());
+    for (int32_t type = kString; type <= kVoid; ++type) {
+        if (text == kTypeWords[type]) {
+            return type;
+        }
+    }
+    return -1;
 }
 
 int32_t ParseInt(const String& text) {

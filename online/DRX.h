@@ -41,6 +41,8 @@ void AddSongTitleBandDelimiter(String& text);
 String GetTypeString(int32_t type);
 // The value when it lies in 0 to 9, else -1.
 int32_t ToType(int32_t value);
+// The type whose word equals the text exactly (case matters), else -1.
+int32_t TypeOfWord(const String& word);
 
 // The game's integer reading: from the last character to the first, each decimal digit
 // adds digit x weight and each capital A-Z adds (letter - 55) x weight, the weight

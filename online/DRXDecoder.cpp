@@ -39,13 +39,7 @@ String DRXDecoder::NextToken() {
 }
 
 int32_t DRXDecoder::GetNextType() {
-    const String token = NextToken();
-    for (int32_t type = DRX::kString; type <= DRX::kVoid; ++type) {
-        if (token.Equals(DRX::GetTypeString(type))) {
-            return type;
-        }
-    }
-    return -1;
+    return DRX::TypeOfWord(NextToken());
 }
 
 String DRXDecoder::ReadString() {

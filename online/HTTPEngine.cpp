@@ -105,10 +105,10 @@ void HTTPEngine::TryToRead() {
         if (n > 0) {
             mReply.Commit(n);
             taken += n;
-            if (mSocket.GetState() == kStateConnected) {
-                continue;
+            if (n == want && mSocket.GetState() == kStateConnected) {
+                continue; // the buffer was full: what the read thread adds meanwhile comes too
             }
-            return; // the reply ended with these bytes
+            return; // the buffer is empty now, or the reply ended with these bytes
         }
         if ((n == -1 || mSocket.GetState() == kStateError) && mPhase != kFinished) {
             Fail();

@@ -33,8 +33,9 @@ public:
     static constexpr int32_t kDefaultTimeoutMs = 30000;
     static constexpr int32_t kInitialReplyCapacity = 1024;
     static constexpr int32_t kDefaultMaximumReplySize = 64 * 1024 * 1024;
-    // Bytes taken from the socket in one tick at most (many socket buffers' worth).
-    static constexpr int32_t kMaximumBytesPerTick = 4 * 1024 * 1024;
+    // Bytes taken from the socket in one tick at most: a tick empties the socket's buffer
+    // (and takes what the read thread adds while a full buffer is emptied), within this.
+    static constexpr int32_t kMaximumBytesPerTick = 1024 * 1024;
 
     // What the engine is doing: a request was started, its reply is being read, or
     // nothing is left to report.

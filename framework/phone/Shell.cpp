@@ -27,6 +27,9 @@
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"
+#include "services/IPhoneHTTPSocket.h"
+#include "services/VnBrowser.h"
+#include "services/VnConnectionManager.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,10 @@ void OnTerminationSignal(int) {
 // surface and SDL go.
 void TerminateProcess() {
     int code = 0;
+    // The application and its requests are gone: the network services end with it.
+    VnConnectionManager::DestroyInstance();
+    VnBrowser::DestroyInstance();
+    IPhoneHTTPSocket_StopReadThread();
     if (gSurface != nullptr) {
         if (!gScreenshotPath.empty()) {
             std::vector<uint8_t> pixels = gSurface->GetLastFrame();
@@ -414,8 +421,12 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     surface.PrepareBuffers();
     surface.ClearVideoBuffers();
     SetTerminateHook(&TerminateProcess);
+    if (!IPhoneHTTPSocket_StartReadThread()) {
+        std::fprintf(stderr, "tarnwick: the HTTP read thread cannot be started\n");
+    }
     if (!InitializeFrameworkApplication(&surface)) {
         std::fprintf(stderr, "tarnwick: the display cannot be initialised\n");
+        IPhoneHTTPSocket_StopReadThread();
         surface.Destroy();
         SDL_Quit();
         return 1;
