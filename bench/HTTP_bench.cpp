@@ -18,37 +18,26 @@
 #include "services/HTTPSocket.h"
 #include "services/IPhoneHTTPSocket.h"
 #include "services/VnURL.h"
+#include "tests/support/HTTPTestSupport.h"
 #include "tests/support/ScriptedHTTPServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Letters(size_t size) {
-    std::string text(size, 'a');
-    for (size_t i = 0; i < size; ++i) {
-        text[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
-    }
-    return text;
-}
-
 // A server with one large reply, and the read thread, for one benchmark.
 struct Loopback {
     explicit Loopback(size_t size) {
         IPhoneHTTPSocket_StartReadThread();
-        server.Route("/data", test::ScriptedReply{.body = Letters(size), .pieceSize = 256 * 1024});
+        server.Route("/data", test::ScriptedReply{.body = test::Letters(size), .pieceSize = 256 * 1024});
     }
     ~Loopback() { IPhoneHTTPSocket_StopReadThread(); }
     test::ScriptedHTTPServer server;
 };
 
-String Text(const std::string& s) {
-    return String(std::u16string(s.begin(), s.end()).c_str());
-}
-
 size_t DownloadWithSocket(const std::string& url) {
     HTTPSocket socket;
-    socket.Init(Text(url), HTTPSocket::kGet, false);
+    socket.Init(test::Latin1(url), HTTPSocket::kGet, false);
     socket.Connect();
     static std::vector<signed char> buffer(IPhoneHTTPSocket::kReadBufferSize);
     size_t total = 0;
@@ -145,7 +134,7 @@ void BM_FramedSocketDownload(benchmark::State& state) {
     double rate = 0;
     for (auto _ : state) {
         HTTPSocket socket;
-        socket.Init(Text(loopback.server.Url("/data")), HTTPSocket::kGet, false);
+        socket.Init(test::Latin1(loopback.server.Url("/data")), HTTPSocket::kGet, false);
         const auto start = Clock::now();
         socket.Connect();
         size_t total = 0;

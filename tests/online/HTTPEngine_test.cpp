@@ -16,23 +16,8 @@
 
 namespace {
 
+using test::Letters;
 using test::ScriptedReply;
-
-std::string Narrow(const String& s) {
-    std::string out;
-    for (const char16_t* unit = s.GetData(); *unit != 0; ++unit) {
-        out += static_cast<char>(*unit);
-    }
-    return out;
-}
-
-std::string Letters(size_t size) {
-    std::string text(size, 'a');
-    for (size_t i = 0; i < size; ++i) {
-        text[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
-    }
-    return text;
-}
 
 struct Recorder : IHTTPListener {
     std::vector<std::string> events;
@@ -132,7 +117,7 @@ TEST_F(HTTPEngineTest, OnlyANonEmptyReplyWithA2xxStatusIsAnAnswer) {
         ASSERT_EQ(mListener.events, std::vector<std::string>{c.event});
         if (mListener.replies.size() == 1) {
             EXPECT_EQ(mListener.replies[0].GetLength(), static_cast<int>(c.text.size()));
-            EXPECT_EQ(Narrow(mListener.replies[0]), c.text);
+            EXPECT_EQ(test::Bytes(mListener.replies[0]), c.text);
         }
         EXPECT_EQ(mEngine.GetPhase(), HTTPEngine::kFinished);
     }
@@ -246,7 +231,7 @@ TEST_F(HTTPEngineTest, CancelStopsTheRequestSilently) {
     Get("/next");
     ASSERT_TRUE(TickUntilEvent());
     ASSERT_EQ(mListener.replies.size(), 1u);
-    EXPECT_EQ(Narrow(mListener.replies[0]), "next");
+    EXPECT_EQ(test::Bytes(mListener.replies[0]), "next");
 }
 
 TEST_F(HTTPEngineTest, TwoRequestsInOneTickLeaveOnlyTheSecond) {
@@ -257,7 +242,7 @@ TEST_F(HTTPEngineTest, TwoRequestsInOneTickLeaveOnlyTheSecond) {
     ASSERT_TRUE(TickUntilEvent());
     TickAWhile();
     ASSERT_EQ(mListener.events, std::vector<std::string>{"receive"});
-    EXPECT_EQ(Narrow(mListener.replies[0]), "second");
+    EXPECT_EQ(test::Bytes(mListener.replies[0]), "second");
 }
 
 TEST_F(HTTPEngineTest, AListenerMayStartTheNextRequestFromItsCall) {
@@ -270,7 +255,7 @@ TEST_F(HTTPEngineTest, AListenerMayStartTheNextRequestFromItsCall) {
     ASSERT_TRUE(TickUntilEvent());
     ASSERT_TRUE(TickUntilEvent());
     EXPECT_EQ(mListener.events, (std::vector<std::string>{"error", "receive"}));
-    EXPECT_EQ(Narrow(mListener.replies[0]), "again");
+    EXPECT_EQ(test::Bytes(mListener.replies[0]), "again");
 }
 
 TEST_F(HTTPEngineTest, OneTickDrainsEveryBufferedByte) {
@@ -284,7 +269,7 @@ TEST_F(HTTPEngineTest, OneTickDrainsEveryBufferedByte) {
     EXPECT_GT(mEngine.GetReceivedSize(), 102400 - 16384);
     ASSERT_TRUE(TickUntilEvent());
     ASSERT_EQ(mListener.replies.size(), 1u);
-    EXPECT_EQ(Narrow(mListener.replies[0]), Letters(204801));
+    EXPECT_EQ(test::Bytes(mListener.replies[0]), Letters(204801));
 }
 
 TEST_F(HTTPEngineTest, AReplyReachingTheMaximumSizeIsAnError) {

@@ -19,19 +19,6 @@ namespace {
 
 using test::ScriptedReply;
 
-String Text(const std::string& s) {
-    return String(std::u16string(s.begin(), s.end()).c_str());
-}
-
-std::string Pattern(size_t size, uint32_t seed) {
-    std::string data(size, 0);
-    for (char& c : data) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return data;
-}
-
 struct Live {
     std::unique_ptr<HTTPSocket> socket;
     size_t route = 0;
@@ -51,14 +38,14 @@ TEST(HTTPReadThreadStress, RequestsCreatedCancelledAndDestroyedWhileTransfersRun
         ScriptedReply reply;
     };
     const Route routes[] = {
-        {"/small", ScriptedReply{.body = Pattern(100, 1)}},
-        {"/big", ScriptedReply{.body = Pattern(250000, 2)}},
-        {"/chunked", ScriptedReply{.body = Pattern(150000, 3),
+        {"/small", ScriptedReply{.body = test::PatternBytes(100, 1)}},
+        {"/big", ScriptedReply{.body = test::PatternBytes(250000, 2)}},
+        {"/chunked", ScriptedReply{.body = test::PatternBytes(150000, 3),
                                    .framing = ScriptedReply::Framing::kChunked,
                                    .pieceSize = 7000}},
-        {"/trickle", ScriptedReply{.body = Pattern(20000, 4), .pieceSize = 1000, .pauseMs = 1}},
-        {"/stall", ScriptedReply{.body = Pattern(120000, 5), .stallAfter = 60000}},
-        {"/cut", ScriptedReply{.body = Pattern(50000, 6), .closeAfter = 30000}},
+        {"/trickle", ScriptedReply{.body = test::PatternBytes(20000, 4), .pieceSize = 1000, .pauseMs = 1}},
+        {"/stall", ScriptedReply{.body = test::PatternBytes(120000, 5), .stallAfter = 60000}},
+        {"/cut", ScriptedReply{.body = test::PatternBytes(50000, 6), .closeAfter = 30000}},
     };
     constexpr size_t kRoutes = sizeof routes / sizeof routes[0];
     for (const Route& r : routes) {
@@ -84,7 +71,7 @@ TEST(HTTPReadThreadStress, RequestsCreatedCancelledAndDestroyedWhileTransfersRun
             Live l;
             l.route = next(kRoutes);
             l.socket = std::make_unique<HTTPSocket>();
-            l.socket->Init(Text(server.Url(routes[l.route].path)), HTTPSocket::kGet, false);
+            l.socket->Init(test::Latin1(server.Url(routes[l.route].path)), HTTPSocket::kGet, false);
             ASSERT_EQ(l.socket->Connect(), 1);
             // Every fourth request waits for its first bytes, so that it is surely cancelled
             // or destroyed in the middle of its transfer.

@@ -15,10 +15,6 @@
 
 namespace {
 
-String Text(const std::string& s) {
-    return String(std::u16string(s.begin(), s.end()).c_str());
-}
-
 struct Outcome {
     int state;
     int status;
@@ -27,7 +23,7 @@ struct Outcome {
 
 Outcome Fetch(const std::string& url) {
     HTTPSocket socket;
-    socket.Init(Text(url), HTTPSocket::kGet, false);
+    socket.Init(test::Latin1(url), HTTPSocket::kGet, false);
     Outcome outcome{-1, -1, ""};
     if (socket.Connect() != 1) {
         return outcome;

@@ -17,32 +17,10 @@
 
 namespace {
 
+using test::Bytes;
+using test::Latin1;
+using test::PatternBytes;
 using test::ScriptedReply;
-
-String Text(const std::string& s) {
-    std::u16string units;
-    for (const char c : s) {
-        units += static_cast<char16_t>(static_cast<unsigned char>(c));
-    }
-    return String(units.c_str());
-}
-
-std::string Bytes(const String& s) {
-    std::string out;
-    for (const char16_t* unit = s.GetData(); *unit != 0; ++unit) {
-        out += static_cast<char>(*unit);
-    }
-    return out;
-}
-
-std::string Pattern(size_t size, uint32_t seed = 7) {
-    std::string data(size, 0);
-    for (char& c : data) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return data;
-}
 
 uint32_t Crc(const std::string& data) {
     return Memory::CalculateCRC(reinterpret_cast<const signed char*>(data.data()), 0,
@@ -83,7 +61,7 @@ protected:
         ASSERT_TRUE(mServer.IsRunning()) << mServer.Error();
     }
 
-    String Url(const std::string& target) const { return Text(mServer.Url(target)); }
+    String Url(const std::string& target) const { return Latin1(mServer.Url(target)); }
 
     test::ReadThreadScope mReadThread;
     test::ScriptedHTTPServer mServer;
@@ -91,7 +69,7 @@ protected:
 
 TEST_F(HTTPSocketTest, MethodsCarryHeaderFieldsAndBodyIntact) {
     mServer.Route("/echo", ScriptedReply{.echo = true});
-    std::string body = Pattern(3000);
+    std::string body = PatternBytes(3000);
     body[10] = 0; // bodies are bytes, not text
     struct Case {
         int method;
@@ -147,7 +125,7 @@ TEST_F(HTTPSocketTest, RepliesArriveWholeAcrossBufferPauses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, framing "
                                         << static_cast<int>(c.framing));
-        const std::string body = Pattern(c.size, static_cast<uint32_t>(c.size));
+        const std::string body = PatternBytes(c.size, static_cast<uint32_t>(c.size));
         mServer.Route("/data", ScriptedReply{.body = body,
                                              .framing = c.framing,
                                              .pieceSize = c.pieceSize,
@@ -227,7 +205,7 @@ TEST_F(HTTPSocketTest, AReplyCutShortFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.closeAfter);
-        mServer.Route("/cut", ScriptedReply{.body = Pattern(5000),
+        mServer.Route("/cut", ScriptedReply{.body = PatternBytes(5000),
                                             .framing = c.framing,
                                             .pieceSize = 500,
                                             .closeAfter = c.closeAfter});
@@ -261,7 +239,7 @@ TEST_F(HTTPSocketTest, ANeverAnsweringServerLeavesTheRequestWaiting) {
 }
 
 TEST_F(HTTPSocketTest, ADisconnectRightAfterConnectReadsNothing) {
-    mServer.Route("/data", ScriptedReply::Text(Pattern(1000)));
+    mServer.Route("/data", ScriptedReply::Text(PatternBytes(1000)));
     HTTPSocket socket;
     socket.Init(Url("/data"), HTTPSocket::kGet, false);
     ASSERT_EQ(socket.Connect(), 1);
@@ -304,12 +282,12 @@ TEST_F(HTTPSocketTest, SchemeRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         HTTPSocket socket;
-        socket.Init(Text(c.url), HTTPSocket::kGet, c.secure);
+        socket.Init(Latin1(c.url), HTTPSocket::kGet, c.secure);
         EXPECT_EQ(Bytes(socket.GetImplementor().GetRequestURL()), c.requested);
     }
     // The plain one really goes out as http.
     HTTPSocket socket;
-    socket.Init(Text(host + "/a"), HTTPSocket::kGet, false);
+    socket.Init(Latin1(host + "/a"), HTTPSocket::kGet, false);
     ASSERT_EQ(socket.Connect(), 1);
     EXPECT_EQ(Fetch(socket).body, "a");
 }
@@ -349,7 +327,7 @@ TEST_F(HTTPSocketTest, NobodyListeningFailsWhileReading) {
         port = closed.Port();
     }
     HTTPSocket socket;
-    socket.Init(Text("http://127.0.0.1:" + std::to_string(port) + "/x"), HTTPSocket::kGet, false);
+    socket.Init(Latin1("http://127.0.0.1:" + std::to_string(port) + "/x"), HTTPSocket::kGet, false);
     ASSERT_EQ(socket.Connect(), 1);
     const Download reply = Fetch(socket);
     EXPECT_TRUE(reply.sawMinusOne);
@@ -390,7 +368,7 @@ TEST_F(HTTPSocketTest, HeaderFieldsCannotSmuggleFields) {
 }
 
 TEST_F(HTTPSocketTest, RangeHonouredOrIgnored) {
-    const std::string body = Pattern(1000);
+    const std::string body = PatternBytes(1000);
     mServer.Route("/ranged", ScriptedReply{.body = body, .honourRange = true});
     mServer.Route("/whole", ScriptedReply{.body = body});
     struct Case {
@@ -408,7 +386,7 @@ TEST_F(HTTPSocketTest, RangeHonouredOrIgnored) {
         SCOPED_TRACE(std::string(c.path) + " " + c.range);
         HTTPSocket socket;
         socket.Init(Url(c.path), HTTPSocket::kGet, false);
-        socket.SetHeaderField(String(u"Range"), Text(c.range));
+        socket.SetHeaderField(String(u"Range"), Latin1(c.range));
         ASSERT_EQ(socket.Connect(), 1);
         const Download reply = Fetch(socket);
         EXPECT_EQ(reply.finalState, 0);
