@@ -177,23 +177,25 @@ struct Done : IHTTPListener {
     void OnTimeout() override { finished = true; }
 };
 
-// The engine ticked on a 15 ms frame clock until the reply is delivered. Counters: the
-// longest tick in milliseconds (the frame budget) and the download rate through the frames.
+// The engine ticked on a 15 ms frame clock until the reply is delivered. One engine
+// serves every download, as the application's does, after one download to warm it up.
+// Counters: the longest tick in milliseconds (the frame budget) and the download rate
+// through the frames.
 void BM_EngineFrames(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     Loopback loopback(size);
+    HTTPEngine engine;
+    VnURL url;
+    url.SetProtocol(String(u"http://"));
+    url.SetAddress(String(u"127.0.0.1"));
+    url.SetPort(String(static_cast<int>(loopback.server.Port())));
+    url.SetURI(String(u"/data"));
     double longest = 0;
     double rate = 0;
     int64_t ticks = 0;
-    for (auto _ : state) {
-        HTTPEngine engine;
+    auto download = [&](bool measured) {
         Done done;
         engine.SetListener(&done);
-        VnURL url;
-        url.SetProtocol(String(u"http://"));
-        url.SetAddress(String(u"127.0.0.1"));
-        url.SetPort(String(static_cast<int>(loopback.server.Port())));
-        url.SetURI(String(u"/data"));
         const auto start = Clock::now();
         engine.Get(url, false);
         auto frame = start;
@@ -202,15 +204,24 @@ void BM_EngineFrames(benchmark::State& state) {
             std::this_thread::sleep_until(frame);
             const auto t0 = Clock::now();
             engine.Iteration();
-            longest = std::max(longest,
-                               std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            ++ticks;
+            if (measured) {
+                longest = std::max(
+                    longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                ++ticks;
+            }
         }
-        if (done.length != size) {
+        rate = double(size) / 1e6 / std::chrono::duration<double>(Clock::now() - start).count();
+        return done.length == size;
+    };
+    if (!download(false)) {
+        state.SkipWithError("the download failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!download(true)) {
             state.SkipWithError("the download failed");
             return;
         }
-        rate = double(size) / 1e6 / std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["longest_tick_ms"] = longest;
     state.counters["MBps"] = rate;
