@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -261,6 +262,25 @@ TEST_F(HTTPSocketTest, ConnectWhileStillRegisteredReturnsZero) {
     signed char byte = 0;
     EXPECT_EQ(IPhoneHTTPSocket_Read(handle, &byte, 0, 1), 0);
     EXPECT_FALSE(IPhoneHTTPSocket_IsEndOfStreamReached(handle));
+    IPhoneHTTPSocket_Destroy(handle);
+}
+
+TEST_F(HTTPSocketTest, ResponseCodeOnlyWhileConnected) {
+    mServer.Route("/ok", ScriptedReply::Text("ok"));
+    void* handle = IPhoneHTTPSocket_Init(mServer.Url("/ok").c_str(), "GET");
+    EXPECT_EQ(IPhoneHTTPSocket_GetResponseCode(handle), -1);
+    ASSERT_EQ(IPhoneHTTPSocket_Connect(handle), 1);
+    signed char buffer[8];
+    int got = 0;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        got += std::max(0, IPhoneHTTPSocket_Read(handle, buffer, got, 8 - got));
+        return IPhoneHTTPSocket_IsEndOfStreamReached(handle);
+    }));
+    EXPECT_EQ(got, 2);
+    EXPECT_EQ(IPhoneHTTPSocket_GetResponseCode(handle), 200);
+    IPhoneHTTPSocket_Disconnect(handle);
+    EXPECT_EQ(IPhoneHTTPSocket_GetResponseCode(handle), -1);
+    EXPECT_EQ(IPhoneHTTPSocket_Read(handle, buffer, 0, 8), -1);
     IPhoneHTTPSocket_Destroy(handle);
 }
 
