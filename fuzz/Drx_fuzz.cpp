@@ -3,9 +3,8 @@
 // its header fields and walks its typed values, decoding list elements and strings again
 // as objects and songs.
 #include "framework/StringUtils.h"
-#include "online/DRX.h"
+#include "game/DRXDecoder.h"
 #include "online/DRXDataResponse.h"
-#include "online/DRXDecoder.h"
 
 #include <algorithm>
 #include <cstddef>

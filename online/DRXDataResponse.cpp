@@ -1,6 +1,7 @@
 #include "online/DRXDataResponse.h"
 
-#include "online/DRX.h"
+#include "game/DRXDecoder.h"
+#include "game/Utilities.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ int32_t FindLast(const String& text, char16_t c) {
 DRXDataResponse::DRXDataResponse(const String& reply) : mReply(reply) {}
 
 int32_t DRXDataResponse::GetMsgId() const {
-    return DRX::ParseInt(mReply.Substring(0, mReply.FindChar(kDelimiter, 0)));
+    return Utilities::ParseInt(mReply.Substring(0, mReply.FindChar(kDelimiter, 0)));
 }
 
 String DRXDataResponse::GetParams() const {
@@ -39,7 +40,7 @@ int32_t DRXDataResponse::GetErrorId() const {
     const int32_t second = first < 0 ? -1 : mReply.FindChar(kDelimiter, first + 1);
     const int32_t start = second + 1;
     const int32_t third = mReply.FindChar(kDelimiter, start);
-    return DRX::ParseInt(mReply.Substring(start, third < 0 ? -1 : third - start));
+    return Utilities::ParseInt(mReply.Substring(start, third < 0 ? -1 : third - start));
 }
 
 String DRXDataResponse::GetErrorMsg() const {

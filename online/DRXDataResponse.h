@@ -20,14 +20,14 @@ public:
     explicit DRXDataResponse(const String& reply);
     virtual ~DRXDataResponse() = default;
 
-    // The text before the first "|", read by DRX::ParseInt.
+    // The text before the first "|", read by Utilities::ParseInt.
     int32_t GetMsgId() const;
     // The reply from its first "|" (included) to the end: what the decoder reads. Empty
     // when the reply holds no "|".
     String GetParams() const;
     // The text after the second "|".
     String GetMethodName() const;
-    // The text between the second and the third "|", read by DRX::ParseInt.
+    // The text between the second and the third "|", read by Utilities::ParseInt.
     int32_t GetErrorId() const;
     // The text after the last "|".
     String GetErrorMsg() const;

@@ -1,6 +1,6 @@
 #include "online/DRXParams.h"
 
-#include "online/DRX.h"
+#include "game/DRXDecoder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "online/DRXRequestLine.h"
 
 #include "framework/StringUtils.h"
-#include "online/DRX.h"
+#include "game/DRXDecoder.h"
 #include "online/DRXParams.h"
 #include "online/DRXRequest.h"
 

@@ -15,7 +15,9 @@ constexpr int32_t kStateConnected = 2;
 constexpr int32_t kStateError = 3;
 } // namespace
 
-HTTPEngine::HTTPEngine() : mReply(kInitialReplyCapacity, kDefaultMaximumReplySize) {}
+HTTPEngine::HTTPEngine() : mReply(kInitialReplyCapacity, kDefaultMaximumReplySize) {
+    gEngine = this;
+}
 
 HTTPEngine::~HTTPEngine() {
     if (gEngine == this) {
@@ -28,10 +30,6 @@ HTTPEngine::~HTTPEngine() {
 
 HTTPEngine* HTTPEngine::Get() {
     return gEngine;
-}
-
-void HTTPEngine::SetInstance(HTTPEngine* engine) {
-    gEngine = engine;
 }
 
 void HTTPEngine::SetMaximumReplySize(int32_t bytes) {

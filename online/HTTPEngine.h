@@ -26,8 +26,9 @@ class IHTTPListener;
 // partial reply is never delivered. A new request replaces a running one. Times come
 // from the framework's real-time clock (GetTimeMs). Main thread only.
 //
-// The application creates one engine, registers it with the global time system, sets
-// its listener and installs it with SetInstance; Get returns it.
+// The application creates one engine, registers it with the global time system and sets
+// its listener; Get returns the live engine (the constructor records it, the destructor
+// clears it).
 class HTTPEngine : public TimeControlled {
 public:
     static constexpr int32_t kDefaultTimeoutMs = 30000;
@@ -44,9 +45,8 @@ public:
     HTTPEngine();
     ~HTTPEngine() override;
 
-    // The application's engine (null until SetInstance).
+    // The live engine (null when none exists).
     static HTTPEngine* Get();
-    static void SetInstance(HTTPEngine* engine);
 
     void SetListener(IHTTPListener* listener) { mListener = listener; }
     void SetConnectTimeout(int32_t ms) { mConnectTimeout = ms; }

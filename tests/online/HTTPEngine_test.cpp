@@ -280,16 +280,15 @@ TEST_F(HTTPEngineTest, AReplyReachingTheMaximumSizeIsAnError) {
     EXPECT_EQ(mListener.events, std::vector<std::string>{"error"});
 }
 
-TEST(HTTPEngine, InstanceIsWhatTheApplicationInstalled) {
+TEST(HTTPEngine, GetIsTheLiveEngine) {
     EXPECT_EQ(HTTPEngine::Get(), nullptr);
     {
         HTTPEngine engine;
-        HTTPEngine::SetInstance(&engine);
         EXPECT_EQ(HTTPEngine::Get(), &engine);
         EXPECT_EQ(engine.GetConnectTimeout(), 30000);
         EXPECT_EQ(engine.GetReadTimeout(), 30000);
     }
-    EXPECT_EQ(HTTPEngine::Get(), nullptr); // an engine that goes away uninstalls itself
+    EXPECT_EQ(HTTPEngine::Get(), nullptr); // an engine that goes away clears it
 }
 
 } // namespace

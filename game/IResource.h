@@ -1,0 +1,12 @@
+#pragma once
+
+// A resource that loads and unloads itself (the solo tour's data, for one). The operations
+// belong to the implementing class.
+class IResource {
+public:
+    IResource() = default;
+    virtual ~IResource() = default;
+    virtual bool IsLoaded() const = 0;
+    virtual void Load() = 0;
+    virtual void Unload() = 0;
+};
