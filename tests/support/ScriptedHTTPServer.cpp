@@ -301,6 +301,11 @@ void ScriptedHTTPServer::Route(const std::string& path, Handler handler) {
     mRoutes[path] = std::move(handler);
 }
 
+void ScriptedHTTPServer::RoutePrefix(const std::string& prefix, Handler handler) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mPrefixRoutes[prefix] = std::move(handler);
+}
+
 std::string ScriptedHTTPServer::HostAndPort() const {
     return "127.0.0.1:" + std::to_string(mPort);
 }
@@ -363,6 +368,14 @@ ScriptedReply ScriptedHTTPServer::ReplyFor(const ReceivedRequest& request) const
         auto it = mRoutes.find(request.path);
         if (it != mRoutes.end()) {
             handler = it->second;
+        } else {
+            size_t longest = 0;
+            for (const auto& [prefix, route] : mPrefixRoutes) {
+                if (request.path.starts_with(prefix) && (!handler || prefix.size() > longest)) {
+                    handler = route;
+                    longest = prefix.size();
+                }
+            }
         }
     }
     return handler ? handler(request) : ScriptedReply::Text("not found", 404);

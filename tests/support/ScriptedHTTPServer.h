@@ -32,8 +32,8 @@ namespace test {
 // mid-body), or not answering at all until Release (never answer). A reply can instead be
 // the request as received (echo), and can honour a single "Range: bytes=a-b" (206 with
 // that slice, 416 outside the body) or ignore it (200 with the whole body). A route may be
-// a function of the request, run on the connection's thread. Paths without a route get
-// 404 "not found".
+// a function of the request, run on the connection's thread, and may serve every path under
+// a prefix. Paths without a route get 404 "not found".
 //
 // Every request read (method, target, header fields, body, raw bytes) is recorded before
 // it is answered. Connections are kept alive between requests. A held connection also
@@ -94,6 +94,9 @@ public:
 
     void Route(const std::string& path, ScriptedReply reply);
     void Route(const std::string& path, Handler handler);
+    // A route for every path that starts with `prefix` and has no route of its own; the
+    // longest matching prefix wins.
+    void RoutePrefix(const std::string& prefix, Handler handler);
 
     uint16_t Port() const { return mPort; }
     // "127.0.0.1:port".
@@ -130,6 +133,7 @@ private:
     mutable std::mutex mLock;
     mutable std::condition_variable mChanged;
     std::map<std::string, Handler> mRoutes;
+    std::map<std::string, Handler> mPrefixRoutes;
     std::vector<ReceivedRequest> mRequests;
     std::list<std::unique_ptr<Connection>> mConnections;
     size_t mConnectionCount = 0;
