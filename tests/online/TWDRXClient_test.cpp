@@ -5,7 +5,6 @@
 #include "online/TWDRXClient.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -240,12 +239,9 @@ TEST(TWDRXClientConfig, AddressFromTheConfigurationMissingKeysReadNull) {
 }
 
 TEST(TWDRXClientTLS, SecureRequestsGoOverHttpsToATrustedPeerOnly) {
-    char folder[] = "/tmp/tarnwick-drx-tls-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    test::ScriptedHTTPServer::TLSFiles files;
-    std::string error;
-    ASSERT_TRUE(test::ScriptedHTTPServer::MakeSelfSignedCertificate(folder, files, error)) << error;
-    test::FakeGameServer server(test::FakeGameServer::Codes(), files);
+    const test::TemporaryCertificate certificate;
+    ASSERT_TRUE(certificate.Made()) << certificate.Error();
+    test::FakeGameServer server(test::FakeGameServer::Codes(), certificate.Files());
     ASSERT_TRUE(server.IsRunning()) << server.Error();
     test::GameClientRig rig(server);
     ASSERT_TRUE(rig.client->IsSecure());
@@ -258,7 +254,7 @@ TEST(TWDRXClientTLS, SecureRequestsGoOverHttpsToATrustedPeerOnly) {
     EXPECT_EQ(rig.Commands().back(), 168);
     EXPECT_EQ(server.CallCount(), 0u);
 
-    IPhoneHTTPSocket_SetCertificateAuthorityFile(files.certificate.c_str());
+    IPhoneHTTPSocket_SetCertificateAuthorityFile(certificate.Files().certificate.c_str());
     ASSERT_TRUE(rig.client->Retry());
     ASSERT_TRUE(rig.TickUntilCommands(2));
     EXPECT_EQ(rig.Commands().back(), 1014);
@@ -267,7 +263,6 @@ TEST(TWDRXClientTLS, SecureRequestsGoOverHttpsToATrustedPeerOnly) {
     EXPECT_EQ(server.Calls()[0].problem, "");
 
     IPhoneHTTPSocket_SetCertificateAuthorityFile(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

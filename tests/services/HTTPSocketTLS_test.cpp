@@ -4,9 +4,7 @@
 #include "services/HTTPSocket.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "services/IPhoneHTTPSocket.h"
@@ -42,11 +40,9 @@ Outcome Fetch(const std::string& url) {
 }
 
 TEST(HTTPSocketTLS, SelfSignedPeerRefusedUntilTrusted) {
-    char folder[] = "/tmp/tarnwick-tls-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    test::ScriptedHTTPServer::TLSFiles files;
-    std::string error;
-    ASSERT_TRUE(test::ScriptedHTTPServer::MakeSelfSignedCertificate(folder, files, error)) << error;
+    const test::TemporaryCertificate certificate;
+    ASSERT_TRUE(certificate.Made()) << certificate.Error();
+    const test::ScriptedHTTPServer::TLSFiles& files = certificate.Files();
 
     test::ReadThreadScope readThread;
     ASSERT_TRUE(readThread.Started());
@@ -72,7 +68,6 @@ TEST(HTTPSocketTLS, SelfSignedPeerRefusedUntilTrusted) {
     EXPECT_EQ(Fetch(byName).state, 3);
 
     IPhoneHTTPSocket_SetCertificateAuthorityFile(nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

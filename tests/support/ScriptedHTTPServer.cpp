@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 extern char** environ;
 
@@ -602,6 +603,23 @@ bool ScriptedHTTPServer::MakeSelfSignedCertificate(const std::string& folder, TL
         return false;
     }
     return true;
+}
+
+TemporaryCertificate::TemporaryCertificate() {
+    char folder[] = "/tmp/tarnwick-tls-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        mError = "no temporary folder";
+        return;
+    }
+    mFolder = folder;
+    mMade = ScriptedHTTPServer::MakeSelfSignedCertificate(mFolder, mFiles, mError);
+}
+
+TemporaryCertificate::~TemporaryCertificate() {
+    if (!mFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
 }
 
 } // namespace test

@@ -148,4 +148,25 @@ private:
     std::thread mAcceptThread;
 };
 
+// A self-signed certificate for 127.0.0.1 made with the `openssl` command in a temporary
+// folder of its own, removed with the object. Made is false (and Error says why) when the
+// command failed.
+class TemporaryCertificate {
+public:
+    TemporaryCertificate();
+    ~TemporaryCertificate();
+    TemporaryCertificate(const TemporaryCertificate&) = delete;
+    TemporaryCertificate& operator=(const TemporaryCertificate&) = delete;
+
+    bool Made() const { return mMade; }
+    const std::string& Error() const { return mError; }
+    const ScriptedHTTPServer::TLSFiles& Files() const { return mFiles; }
+
+private:
+    std::string mFolder;
+    ScriptedHTTPServer::TLSFiles mFiles;
+    std::string mError;
+    bool mMade = false;
+};
+
 } // namespace test
