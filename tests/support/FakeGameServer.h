@@ -108,13 +108,14 @@ private:
 
     Codes mCodes;
     bool mSecure;
-    ScriptedHTTPServer mHttp;
     mutable std::mutex mLock;
     std::map<std::string, Answerer> mAnswers;
     std::vector<GameServerCall> mCalls;
     int64_t mExpected = 0;
     std::string mLastLine;
     bool mHasLast = false;
+    // Last, so that it is stopped (its threads joined) before anything they use goes.
+    ScriptedHTTPServer mHttp;
 };
 
 } // namespace test
