@@ -2,11 +2,13 @@
 
 #include "framework/Application.h"
 #include "framework/Device.h"
+#include "game/NetworkProfile.h"
 #include "online/DRXParams.h"
+#include "songs/TWSession.h"
 
 namespace {
 
-constexpr int32_t kTimeoutMs = TWDRXClient::kDefaultTimeoutMs;
+constexpr int32_t kTimeoutMs = TWDRXClientImpl::kDefaultTimeoutMs;
 constexpr int32_t kRetryLastRequest = 171;
 constexpr int32_t kCancelRequest = 163;
 
@@ -25,18 +27,28 @@ constexpr int32_t kRequestLeaderboardFriendScoreBySong = 206;
 constexpr int32_t kRequestLeaderboardOnlineFans = 208;
 
 DRXOutcome Process(DRXRequest::Request kind, const DRXParams& params, int32_t requestCommand = 0) {
-    TWDRXClient* client = TWDRXClient::Get();
+    TWDRXClientImpl* client = TWDRXClientImpl::Get();
     if (client == nullptr) {
         return DRXOutcome::kDropped;
     }
     return client->Process(kind, params.GetText(), kTimeoutMs, kTimeoutMs, requestCommand);
 }
 
+String AccountId() {
+    const NetworkProfile* profile = NetworkProfile::Get();
+    return profile != nullptr ? profile->GetAccountId() : String();
+}
+
+String UserName() {
+    const NetworkProfile* profile = NetworkProfile::Get();
+    return profile != nullptr ? profile->GetUserName() : String();
+}
+
 // Account, user name, song, pack, song id, instrument, score and fans, each with its "|".
 DRXParams ScoreFields(const DRXScorePost& post) {
     DRXParams params;
-    params.AddField(post.accountId)
-        .AddField(post.userName)
+    params.AddField(AccountId())
+        .AddField(UserName())
         .AddSongField(post.title, post.band)
         .AddField(post.packSellId)
         .AddField(post.songId)
@@ -46,13 +58,12 @@ DRXParams ScoreFields(const DRXScorePost& post) {
     return params;
 }
 
-DRXOutcome SendMessageIds(const String& accountId, const String* ids, int32_t count,
-                          int32_t requestCommand) {
+DRXOutcome SendMessageIds(const String* ids, int32_t count, int32_t requestCommand) {
     if (ids == nullptr || count <= 0) {
         return DRXOutcome::kDropped;
     }
     DRXParams params;
-    params.AddField(accountId).AddList(std::vector<String>(ids, ids + count));
+    params.AddField(AccountId()).AddList(std::vector<String>(ids, ids + count));
     return Process(DRXRequest::kDeleteMsg, params, requestCommand);
 }
 
@@ -86,17 +97,15 @@ DRXOutcome PPCreateRequest::Send(const DRXScorePost& post,
     return Process(DRXRequest::kCreatePartySocial, params, kRequestCreatePrivateParty);
 }
 
-DRXOutcome PPInviteInstrumentSelect::Send(const String& accountId, const String& partyId,
-                                          int32_t instrument) {
+DRXOutcome PPInviteInstrumentSelect::Send(const String& partyId, int32_t instrument) {
     DRXParams params;
-    params.AddField(accountId).AddField(partyId).AddValue(instrument);
+    params.AddField(AccountId()).AddField(partyId).AddValue(instrument);
     return Process(DRXRequest::kSelectInstrument, params, kRequestValidateInstrument);
 }
 
-DRXOutcome PPInviteSubmitTrackRequest::Send(const String& accountId, const String& userName,
-                                            const String& partyId, int32_t score, int32_t fans) {
+DRXOutcome PPInviteSubmitTrackRequest::Send(const String& partyId, int32_t score, int32_t fans) {
     DRXParams params;
-    params.AddField(accountId).AddField(userName).AddField(partyId).AddField(score).AddValue(fans);
+    params.AddField(AccountId()).AddField(UserName()).AddField(partyId).AddField(score).AddValue(fans);
     return Process(DRXRequest::kPostPartyScore, params, kRequestInviteSubmitTrack);
 }
 
@@ -105,55 +114,52 @@ DRXOutcome InboxGetMessages::Send(const String& accountId) {
                    kRequestInboxGetMessages);
 }
 
-DRXOutcome InboxClearMessages::Send(const String& accountId, const String* messageIds,
-                                    int32_t count) {
-    return SendMessageIds(accountId, messageIds, count, kRequestClearMessages);
+DRXOutcome InboxClearMessages::Send(const String* messageIds, int32_t count) {
+    return SendMessageIds(messageIds, count, kRequestClearMessages);
 }
 
-DRXOutcome InboxDeleteMessages::Send(const String& accountId, const String* messageIds,
-                                     int32_t count) {
-    return SendMessageIds(accountId, messageIds, count, kRequestDeleteMessages);
+DRXOutcome InboxDeleteMessages::Send(const String* messageIds, int32_t count) {
+    return SendMessageIds(messageIds, count, kRequestDeleteMessages);
 }
 
-DRXOutcome InboxInvitationReply::Send(const String& accountId, const String& messageId,
-                                      const String& partyId, bool accept) {
+DRXOutcome InboxInvitationReply::Send(const String& messageId, const String& partyId,
+                                      bool accept) {
     DRXParams params;
-    params.AddField(accountId).AddField(messageId).AddField(partyId).AddFlagValue(accept);
+    params.AddField(AccountId()).AddField(messageId).AddField(partyId).AddFlagValue(accept);
     return Process(DRXRequest::kInviteReply, params, kRequestInvitationReply);
 }
 
-DRXOutcome LeaderboardPostScoreRequest::Send(const String& accountId, int32_t songId,
-                                             int32_t instrument, int32_t score) {
+DRXOutcome LeaderboardPostScoreRequest::Send(TWSession& session) {
     DRXParams params;
-    params.AddField(accountId).AddField(songId).AddField(instrument).AddField(score);
+    params.AddField(AccountId())
+        .AddField(session.GetSongId())
+        .AddField(session.GetInstrumentLocal())
+        .AddField(session.GetScore().GetPoints());
     return Process(DRXRequest::kPostSongScore, params, kRequestLeaderboardPostSongScore);
 }
 
-DRXOutcome LeaderboardScoreBySongRequest::Send(const String& accountId, int32_t songId,
-                                               int32_t instrument) {
+DRXOutcome LeaderboardScoreBySongRequest::Send(int32_t songId, int32_t instrument) {
     DRXParams params;
-    params.AddField(accountId).AddField(songId).AddField(instrument);
+    params.AddField(AccountId()).AddField(songId).AddField(instrument);
     return Process(DRXRequest::kGetSocialSongRanking, params, kRequestLeaderboardScoreBySong);
 }
 
-DRXOutcome LeaderboardFriendsScoreBySongRequest::Send(const String& accountId, int32_t songId,
-                                                      int32_t instrument,
+DRXOutcome LeaderboardFriendsScoreBySongRequest::Send(int32_t songId, int32_t instrument,
                                                       const std::vector<String>& friendIds) {
     DRXParams params;
-    params.AddField(accountId).AddField(songId).AddField(instrument).AddList(friendIds);
+    params.AddField(AccountId()).AddField(songId).AddField(instrument).AddList(friendIds);
     return Process(DRXRequest::kGetFriendsSocialSongRanking, params,
                    kRequestLeaderboardFriendScoreBySong);
 }
 
-DRXOutcome LeaderboardOnlineFansRequest::Send(const String& accountId) {
-    return Process(DRXRequest::kGetSocialFansRanking, DRXParams().AddField(accountId),
+DRXOutcome LeaderboardOnlineFansRequest::Send() {
+    return Process(DRXRequest::kGetSocialFansRanking, DRXParams().AddField(AccountId()),
                    kRequestLeaderboardOnlineFans);
 }
 
-DRXOutcome LeaderboardFriendsOnlineFansRequest::Send(const String& accountId,
-                                                     const std::vector<String>& friendIds) {
+DRXOutcome LeaderboardFriendsOnlineFansRequest::Send(const std::vector<String>& friendIds) {
     DRXParams params;
-    params.AddField(accountId).AddList(friendIds);
+    params.AddField(AccountId()).AddList(friendIds);
     return Process(DRXRequest::kGetFriendsSocialFansRanking, params);
 }
 
@@ -164,32 +170,32 @@ DRXOutcome LeaderboardFilterUsernamesRequest::Send(const String& languageCode,
     return Process(DRXRequest::kFilterNames, params);
 }
 
-DRXOutcome InboxMarkReadMessages::Send(const String& accountId, const String& messageId) {
+DRXOutcome InboxMarkReadMessages::Send(const String& messageId) {
     DRXParams params;
-    params.AddField(accountId).AddList({messageId});
+    params.AddField(AccountId()).AddList({messageId});
     return Process(DRXRequest::kMarkReadMessagesSocial, params);
 }
 
-DRXOutcome MtxUpdateRequest::Send(const String& accountId, const String& deviceToken) {
+DRXOutcome MtxUpdateRequest::Send(const String& deviceToken) {
     if (deviceToken.IsEmpty()) {
         return DRXOutcome::kDropped;
     }
     DRXParams params;
-    params.AddField(accountId)
+    params.AddField(AccountId())
         .AddField(SellableEntityId())
         .AddField(VnDeviceImplementor::GetUniqueDeviceID())
         .AddValue(deviceToken.Substring(1, deviceToken.GetLength() - 2));
     return Process(DRXRequest::kMtxUpdate, params);
 }
 
-DRXOutcome MtxUpdate2Request::Send(const String& accountId) {
+DRXOutcome MtxUpdate2Request::Send() {
     DRXParams params;
-    params.AddField(accountId).AddValue(SellableEntityId());
+    params.AddField(AccountId()).AddValue(SellableEntityId());
     return Process(DRXRequest::kMtxUpdate2, params);
 }
 
 bool RetryRequest::Send() {
-    TWDRXClient* client = TWDRXClient::Get();
+    TWDRXClientImpl* client = TWDRXClientImpl::Get();
     if (client == nullptr || !client->Retry()) {
         return false;
     }
@@ -198,7 +204,7 @@ bool RetryRequest::Send() {
 }
 
 void CancelRequest::Send() {
-    if (TWDRXClient* client = TWDRXClient::Get()) {
+    if (TWDRXClientImpl* client = TWDRXClientImpl::Get()) {
         client->Cancel();
         client->PostCommand(kCancelRequest);
     }

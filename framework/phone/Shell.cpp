@@ -54,7 +54,7 @@ void OnTerminationSignal(int) {
 // The end of the process on the quit path: the screenshot of the last frame, then the
 // surface and SDL go.
 void TerminateProcess() {
-    int code = 0;
+    int code = Application::GetExitStatus();
     // The application and its requests are gone: the network services end with it.
     VnConnectionManager::DestroyInstance();
     VnBrowser::DestroyInstance();

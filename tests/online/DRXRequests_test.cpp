@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/Device.h"
+#include "songs/TWSession.h"
 #include "tests/support/GameClientRig.h"
 
 namespace {
@@ -28,10 +29,10 @@ std::string Utf8(const String& text) {
     return bytes;
 }
 
+// The player is the rig's profile: account 42, named "Ana|Bo" (a "|" in a name cannot add
+// a field).
 DRXScorePost Post(int32_t packSellId) {
     DRXScorePost post;
-    post.accountId = S("42");
-    post.userName = S("Ana|Bo"); // a "|" in a name cannot add a field
     post.title = S("Hit");
     post.band = S("The Band");
     post.packSellId = packSellId;
@@ -81,47 +82,57 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
          189},
         {"private party alone", [] { return PPCreateRequest::Send(Post(5), {}); },
          "createPartySocial", "42|AnaBo|Hit#The Band|5|7|2|12345|30|STRING", 189},
-        {"instrument", [] { return PPInviteInstrumentSelect::Send(S("42"), S("p9"), 3); },
+        {"instrument", [] { return PPInviteInstrumentSelect::Send(S("p9"), 3); },
          "selectInstrument", "42|p9|3", 186},
         {"party score",
-         [] { return PPInviteSubmitTrackRequest::Send(S("42"), S("Zoë"), S("p9"), 900, -4); },
+         [&] {
+             mRig.profile.userName = S("Zoë");
+             return PPInviteSubmitTrackRequest::Send(S("p9"), 900, -4);
+         },
          "postPartyScore", "42|Zo\xc3\xab|p9|900|-4", 199},
         {"messages", [] { return InboxGetMessages::Send(S("42")); }, "getMessagesSocial", "42",
          172},
-        {"clear one", [&] { return InboxClearMessages::Send(S("42"), ids, 1); }, "deleteMsg",
+        {"clear one", [&] { return InboxClearMessages::Send(ids, 1); }, "deleteMsg",
          "42|STRING, m1", 191},
-        {"delete one", [&] { return InboxDeleteMessages::Send(S("42"), ids, 1); }, "deleteMsg",
+        {"delete one", [&] { return InboxDeleteMessages::Send(ids, 1); }, "deleteMsg",
          "42|STRING, m1", 196},
-        {"delete two", [&] { return InboxDeleteMessages::Send(S("42"), ids, 2); }, "deleteMsg",
+        {"delete two", [&] { return InboxDeleteMessages::Send(ids, 2); }, "deleteMsg",
          "42|STRING, m1, m2", 196},
         {"invitation declined",
-         [] { return InboxInvitationReply::Send(S("42"), S("m3"), S("p9"), false); },
+         [] { return InboxInvitationReply::Send(S("m3"), S("p9"), false); },
          "inviteReply", "42|m3|p9|false", 193},
         {"invitation accepted",
-         [] { return InboxInvitationReply::Send(S("42"), S("m3"), S("p9"), true); },
+         [] { return InboxInvitationReply::Send(S("m3"), S("p9"), true); },
          "inviteReply", "42|m3|p9|true", 193},
-        {"song score", [] { return LeaderboardPostScoreRequest::Send(S("42"), 7, 1, 5000); },
+        {"song score",
+         [&] {
+             TWSession session(0);
+             session.SetSongId(7);
+             session.SetInstrument(1);
+             session.GetScore().SetPoints(5000);
+             return LeaderboardPostScoreRequest::Send(session);
+         },
          "postSongScore", "42|7|1|5000|", 202},
-        {"song board", [] { return LeaderboardScoreBySongRequest::Send(S("42"), 7, 1); },
+        {"song board", [] { return LeaderboardScoreBySongRequest::Send(7, 1); },
          "getSocialSongRanking", "42|7|1|", 204},
         {"friends song board",
          [] {
-             return LeaderboardFriendsScoreBySongRequest::Send(S("42"), 7, 1, {S("a"), S("b")});
+             return LeaderboardFriendsScoreBySongRequest::Send(7, 1, {S("a"), S("b|")});
          },
          "getFriendsSocialSongRanking", "42|7|1|STRING, a, b", 206},
-        {"fans board", [] { return LeaderboardOnlineFansRequest::Send(S("42")); },
+        {"fans board", [] { return LeaderboardOnlineFansRequest::Send(); },
          "getSocialFansRanking", "42|", 208},
         {"friends fans board",
-         [] { return LeaderboardFriendsOnlineFansRequest::Send(S("42"), {S("a")}); },
+         [] { return LeaderboardFriendsOnlineFansRequest::Send({S("a")}); },
          "getFriendsSocialFansRanking", "42|STRING, a", 0},
         {"name filter",
          [] { return LeaderboardFilterUsernamesRequest::Send(S("EN"), {S("Ana"), S("B|o, x")}); },
          "filterNames", "EN|STRING, Ana, Box", 0},
-        {"mark read", [] { return InboxMarkReadMessages::Send(S("42"), S("m4")); },
+        {"mark read", [] { return InboxMarkReadMessages::Send(S("m4")); },
          "markReadMessagesSocial", "42|STRING, m4", 0},
-        {"content update", [] { return MtxUpdateRequest::Send(S("42"), S("<ab12>")); },
+        {"content update", [] { return MtxUpdateRequest::Send(S("<ab12>")); },
          "mtxUpdate", "42|900|" + device + "|ab12", 0},
-        {"content update without token", [] { return MtxUpdate2Request::Send(S("42")); },
+        {"content update without token", [] { return MtxUpdate2Request::Send(); },
          "mtxUpdate2", "42|900", 0},
     };
     int64_t counter = 0;
@@ -145,10 +156,11 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
 }
 
 TEST_F(DRXRequestsTest, TheUriIsTheServletAndTheStrictlyEncodedLine) {
-    ASSERT_EQ(LeaderboardOnlineFansRequest::Send(S("42")), DRXOutcome::kSent);
+    ASSERT_EQ(LeaderboardOnlineFansRequest::Send(), DRXOutcome::kSent);
     ASSERT_TRUE(mRig.TickUntilCommands(2));
-    ASSERT_EQ(PPInviteSubmitTrackRequest::Send(S("4 2"), S("Zoë#~"), S("p/9"), 1, -1),
-              DRXOutcome::kSent);
+    mRig.profile.accountId = S("4 2");
+    mRig.profile.userName = S("Zoë#~");
+    ASSERT_EQ(PPInviteSubmitTrackRequest::Send(S("p/9"), 1, -1), DRXOutcome::kSent);
     ASSERT_TRUE(mRig.TickUntilCommands(4));
     const auto calls = mServer.Calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -160,9 +172,9 @@ TEST_F(DRXRequestsTest, TheUriIsTheServletAndTheStrictlyEncodedLine) {
 
 TEST_F(DRXRequestsTest, SendersWithNothingToSendSendNothing) {
     const String id = S("m1");
-    EXPECT_EQ(InboxClearMessages::Send(S("42"), &id, 0), DRXOutcome::kDropped);
-    EXPECT_EQ(InboxDeleteMessages::Send(S("42"), nullptr, 1), DRXOutcome::kDropped);
-    EXPECT_EQ(MtxUpdateRequest::Send(S("42"), String()), DRXOutcome::kDropped);
+    EXPECT_EQ(InboxClearMessages::Send(&id, 0), DRXOutcome::kDropped);
+    EXPECT_EQ(InboxDeleteMessages::Send(nullptr, 1), DRXOutcome::kDropped);
+    EXPECT_EQ(MtxUpdateRequest::Send(String()), DRXOutcome::kDropped);
     EXPECT_TRUE(mRig.Commands().empty());
     EXPECT_FALSE(mRig.client->IsPending());
     EXPECT_EQ(mRig.client->GetRequestCounter(), 0);
@@ -172,12 +184,12 @@ TEST_F(DRXRequestsTest, RetryResendsTheSameLineAndCancelAbandons) {
     mServer.Answer("getSocialSongRanking", test::DRXError());
     // Nothing to retry yet: nothing is sent and 171 is not posted.
     EXPECT_FALSE(RetryRequest::Send());
-    ASSERT_EQ(LeaderboardScoreBySongRequest::Send(S("42"), 7, 1), DRXOutcome::kSent);
+    ASSERT_EQ(LeaderboardScoreBySongRequest::Send(7, 1), DRXOutcome::kSent);
     ASSERT_TRUE(mRig.TickUntilCommands(2));
     ASSERT_TRUE(RetryRequest::Send());
     ASSERT_TRUE(mRig.TickUntilCommands(4));
     EXPECT_EQ(mRig.Commands(), (std::vector<int32_t>{204, 168, 171, 168}));
-    ASSERT_EQ(LeaderboardOnlineFansRequest::Send(S("42")), DRXOutcome::kSent);
+    ASSERT_EQ(LeaderboardOnlineFansRequest::Send(), DRXOutcome::kSent);
     CancelRequest::Send();
     mRig.TickAWhile();
     EXPECT_EQ(mRig.Commands(), (std::vector<int32_t>{204, 168, 171, 168, 208, 163}));

@@ -13,25 +13,36 @@
 
 #include "framework/Application.h"
 #include "framework/Device.h"
+#include "game/NetworkPopupController.h"
+#include "game/NetworkProfile.h"
 #include "online/HTTPEngine.h"
-#include "online/INetworkCommandListener.h"
-#include "online/TWDRXClient.h"
+#include "online/TWDRXClientImpl.h"
 #include "services/VnConnectionManager.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/HTTPTestSupport.h"
 
 namespace test {
 
-// The command ids a client hands on, in order.
-struct CommandRecorder : INetworkCommandListener {
+// The network result controller of a test: the command ids the client hands on, in order.
+struct CommandRecorder : NetworkPopupController {
     std::vector<int32_t> commands;
     void OnCommand(int32_t command) override { commands.push_back(command); }
 };
 
+// The online profile of a test: a player logged in as account 42, named "Ana|Bo" (a name
+// with the field delimiter in it).
+struct TestProfile : NetworkProfile {
+    String accountId = String(u"42");
+    String userName = String(u"Ana|Bo");
+    String GetAccountId() const override { return accountId; }
+    String GetUserName() const override { return userName; }
+};
+
 // A game-server client wired as the game wires it, against a fake game server: config.txt
 // in a folder of its own pointing at the server, the read thread running, a manual clock,
-// the connection status forced reachable, one HTTP engine with the client as its listener
-// and a recorder of the client's commands. Tick drives the engine as the time system does.
+// the connection status forced reachable, one HTTP engine with the client as its listener,
+// a recorder as the network result controller and a test profile. Tick drives the engine as
+// the time system does.
 class GameClientRig {
 public:
     explicit GameClientRig(const FakeGameServer& server, const std::string& extraConfig = "")
@@ -39,9 +50,8 @@ public:
         server.WriteConfig(mFolder.string(), extraConfig);
         Application::SetFolders(mFolder.c_str(), mFolder.c_str());
         VnConnectionManager::GetInstance()->ForceConnectionStatus(VnConnectionManager::kReachable);
-        client = std::make_unique<TWDRXClient>();
+        client = std::make_unique<TWDRXClientImpl>();
         engine.SetListener(client.get());
-        client->SetCommandListener(&recorder);
     }
     ~GameClientRig() {
         client.reset();
@@ -93,9 +103,10 @@ private:
     std::filesystem::path mFolder;
 
 public:
-    HTTPEngine engine;
-    std::unique_ptr<TWDRXClient> client;
     CommandRecorder recorder;
+    TestProfile profile;
+    HTTPEngine engine;
+    std::unique_ptr<TWDRXClientImpl> client;
 };
 
 } // namespace test

@@ -1,20 +1,20 @@
-#include "online/TWDRXClient.h"
+#include "online/TWDRXClientImpl.h"
 
 #include <utility>
 
 #include "framework/Application.h"
 #include "framework/StringUtils.h"
+#include "game/NetworkPopupController.h"
 #include "online/DRXDataResponse.h"
 #include "online/DRXHandlerFactory.h"
 #include "online/DRXRequestLine.h"
+#include "online/DRXRequests.h"
 #include "online/HTTPEngine.h"
 #include "online/IDRXHandler.h"
-#include "online/INetworkCommandListener.h"
 #include "services/VnConnectionManager.h"
+#include "songs/TWSession.h"
 
 namespace {
-
-TWDRXClient* gClient = nullptr;
 
 constexpr int32_t kCancelRequest = 163;      // a reply while nothing is pending
 constexpr int32_t kNotAvailable = 164;       // the network is not reachable
@@ -38,7 +38,7 @@ bool IsOn(const String& value) {
 
 } // namespace
 
-TWDRXClient::TWDRXClient() : mHandlerFactory(DRXHandlerFactory::Create) {
+TWDRXClientImpl::TWDRXClientImpl() : mHandlerFactory(DRXHandlerFactory::Create) {
     mSecure = IsOn(Setting(u"DRX_SECURE"));
     mServerURL.SetProtocol(String(mSecure ? u"https://" : u"http://"));
     mServerURL.SetAddress(Setting(u"DRX_ADDRESS"));
@@ -47,30 +47,25 @@ TWDRXClient::TWDRXClient() : mHandlerFactory(DRXHandlerFactory::Create) {
     mClassCode = Setting(u"DRX_CLASSCODE");
     mServletURI = Setting(u"DRX_SERVLET_URI");
     mHardwareId = Setting(u"DRX_HARDWAREID");
-    gClient = this;
 }
 
-TWDRXClient::~TWDRXClient() {
-    if (gClient == this) {
-        gClient = nullptr;
+TWDRXClientImpl::~TWDRXClientImpl() = default;
+
+TWDRXClientImpl* TWDRXClientImpl::Get() {
+    return dynamic_cast<TWDRXClientImpl*>(TWDRXClient::Get());
+}
+
+void TWDRXClientImpl::PostCommand(int32_t command) {
+    if (NetworkPopupController* controller = NetworkPopupController::Get()) {
+        controller->OnCommand(command);
     }
 }
 
-TWDRXClient* TWDRXClient::Get() {
-    return gClient;
-}
-
-void TWDRXClient::PostCommand(int32_t command) {
-    if (mListener != nullptr) {
-        mListener->OnCommand(command);
-    }
-}
-
-void TWDRXClient::SetHandlerFactory(HandlerFactory factory) {
+void TWDRXClientImpl::SetHandlerFactory(HandlerFactory factory) {
     mHandlerFactory = factory ? std::move(factory) : HandlerFactory(DRXHandlerFactory::Create);
 }
 
-TWDRXClient::Outcome TWDRXClient::Process(DRXRequest::Request kind, const String& params,
+TWDRXClientImpl::Outcome TWDRXClientImpl::Process(DRXRequest::Request kind, const String& params,
                                           int32_t connectTimeoutMs, int32_t readTimeoutMs,
                                           int32_t requestCommand) {
     if (kind == DRXRequest::kNone) {
@@ -87,7 +82,7 @@ TWDRXClient::Outcome TWDRXClient::Process(DRXRequest::Request kind, const String
     return Send(request);
 }
 
-TWDRXClient::Outcome TWDRXClient::Send(const PendingRequest& request) {
+TWDRXClientImpl::Outcome TWDRXClientImpl::Send(const PendingRequest& request) {
     HTTPEngine* engine = HTTPEngine::Get();
     if (engine == nullptr || ConnectionStatus() != VnConnectionManager::kReachable) {
         PostCommand(kNotAvailable);
@@ -107,7 +102,7 @@ TWDRXClient::Outcome TWDRXClient::Send(const PendingRequest& request) {
     return Outcome::kSent;
 }
 
-void TWDRXClient::UpdateUri(DRXRequest::Request kind, const String& params) {
+void TWDRXClientImpl::UpdateUri(DRXRequest::Request kind, const String& params) {
     const String line = DRXRequestLine::Build(mCounter, mApplicationCode, mHardwareId,
                                               mClassCode, kind, params);
     // The counter wraps instead of overflowing (it is only ever compared for equality).
@@ -115,7 +110,7 @@ void TWDRXClient::UpdateUri(DRXRequest::Request kind, const String& params) {
     mServerURL.SetURI(DRXRequestLine::MakeURI(mServletURI, line));
 }
 
-bool TWDRXClient::Retry() {
+bool TWDRXClientImpl::Retry() {
     HTTPEngine* engine = HTTPEngine::Get();
     if (IsPending() || mPrevious == DRXRequest::kNone || engine == nullptr) {
         return false;
@@ -125,7 +120,7 @@ bool TWDRXClient::Retry() {
     return true;
 }
 
-void TWDRXClient::Cancel() {
+void TWDRXClientImpl::Cancel() {
     if (HTTPEngine* engine = HTTPEngine::Get()) {
         engine->Cancel();
     }
@@ -133,7 +128,7 @@ void TWDRXClient::Cancel() {
     EndRequest();
 }
 
-void TWDRXClient::OnReceive(String reply) {
+void TWDRXClientImpl::OnReceive(String reply) {
     int32_t result = kCancelRequest;
     if (IsPending()) {
         result = mHandler != nullptr ? mHandler->Handle(DRXDataResponse(reply)) : kNetworkError;
@@ -143,13 +138,13 @@ void TWDRXClient::OnReceive(String reply) {
     SendFollowUp();
 }
 
-void TWDRXClient::OnTimeout() {
+void TWDRXClientImpl::OnTimeout() {
     PostCommand(kNotResponding);
     EndRequest();
     SendFollowUp();
 }
 
-void TWDRXClient::OnError() {
+void TWDRXClientImpl::OnError() {
     const int32_t status = ConnectionStatus();
     PostCommand(status == VnConnectionManager::kNotReachable ? kDisconnected
                 : status == 0                                ? kFailed
@@ -158,16 +153,32 @@ void TWDRXClient::OnError() {
     SendFollowUp();
 }
 
-void TWDRXClient::EndRequest() {
+void TWDRXClientImpl::EndRequest() {
     mPrevious = mCurrent;
     mCurrent = DRXRequest::kNone;
 }
 
-void TWDRXClient::SendFollowUp() {
+void TWDRXClientImpl::SendFollowUp() {
     if (IsPending() || !mFollowUp.has_value()) {
         return; // the listener may already have sent the next request
     }
     const PendingRequest request = std::move(*mFollowUp);
     mFollowUp.reset();
     Send(request);
+}
+
+void TWDRXClientImpl::SendCancelRequest() {
+    CancelRequest::Send();
+}
+
+void TWDRXClientImpl::SendRetryRequest() {
+    RetryRequest::Send();
+}
+
+void TWDRXClientImpl::SendLeaderboardPostScore(TWSession& session) {
+    LeaderboardPostScoreRequest::Send(session);
+}
+
+void TWDRXClientImpl::SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) {
+    LeaderboardScoreBySongRequest::Send(songId, instrument);
 }

@@ -2,7 +2,7 @@
 // outcomes it hands on (the handler's result, 163 to 168), one request pending with one
 // follow-up held, retry and cancel, its configuration, and https with a certificate made
 // for the run.
-#include "online/TWDRXClient.h"
+#include "online/TWDRXClientImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Outcome = TWDRXClient::Outcome;
+using Outcome = TWDRXClientImpl::Outcome;
 using test::ScriptedReply;
 
 // Answers 1000 + the kind it was made for, whatever the reply (an "ERROR" reply still 168).
@@ -227,8 +227,9 @@ TEST(TWDRXClientConfig, AddressFromTheConfigurationMissingKeysReadNull) {
         if (!c.config.empty()) {
             std::ofstream(folder / "config.txt") << c.config;
         }
-        TWDRXClient client;
+        TWDRXClientImpl client;
         EXPECT_EQ(TWDRXClient::Get(), &client);
+        EXPECT_EQ(TWDRXClientImpl::Get(), &client);
         client.UpdateUri(DRXRequest::kPostSongScore, String(u"x"));
         EXPECT_EQ(std::u16string(client.GetServerURL().GetURL().GetData()), c.url);
         EXPECT_EQ(client.IsSecure(), c.secure);

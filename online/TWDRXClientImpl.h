@@ -6,18 +6,21 @@
 #include <optional>
 
 #include "framework/String.h"
+#include "game/TWDRXClient.h"
 #include "online/DRXRequest.h"
 #include "online/IHTTPListener.h"
 #include "services/VnURL.h"
 
 class IDRXHandler;
-class INetworkCommandListener;
+class TWSession;
 
-// The game's one client of the game server. It numbers every request, turns a request kind
+// The game's one client of the game server: the working form of the game's TWDRXClient,
+// made by the online services' manager factory. It numbers every request, turns a request kind
 // and its parameter text into the request line ("counter|app|hardware|class|method|params",
 // percent-encoded after the servlet URI), sends it as a GET through the HTTP request engine
 // (HTTPEngine::Get()) and is that engine's listener. One request is pending at a time.
-// Every outcome goes to the command listener as a command id:
+// Every outcome goes to the network result controller (NetworkPopupController::Get(), none
+// while it does not exist) as a command id:
 //   the reply's result from the handler of the request's kind (DRXHandlerFactory);
 //   163 a reply while nothing is pending; 164 the network not reachable (nothing is sent
 //   and the counter does not move); 165, 166 or 168 an engine error while the connection
@@ -35,8 +38,8 @@ class INetworkCommandListener;
 // DRX_ADDRESS, DRX_PORT, DRX_SERVLET_URI, DRX_APPCODE, DRX_CLASSCODE, DRX_HARDWAREID, and
 // DRX_SECURE ("true" or "1": requests go over https with the peer verified). Nothing here
 // writes a URL, an id or a code to any log. Main thread only. The constructor records the
-// client for Get(), the destructor clears it.
-class TWDRXClient : public IHTTPListener {
+// client for Get() (TWDRXClient::Get() answers it too), the destructor clears it.
+class TWDRXClientImpl : public TWDRXClient, public IHTTPListener {
 public:
     static constexpr int32_t kDefaultTimeoutMs = 30000;
 
@@ -50,17 +53,17 @@ public:
 
     using HandlerFactory = std::function<IDRXHandler*(int32_t request)>;
 
-    TWDRXClient();
-    ~TWDRXClient() override;
-    TWDRXClient(const TWDRXClient&) = delete;
-    TWDRXClient& operator=(const TWDRXClient&) = delete;
+    TWDRXClientImpl();
+    ~TWDRXClientImpl() override;
+    TWDRXClientImpl(const TWDRXClientImpl&) = delete;
+    TWDRXClientImpl& operator=(const TWDRXClientImpl&) = delete;
 
-    // The live client (null when none exists).
-    static TWDRXClient* Get();
+    // The live client when it is this working form, else null.
+    static TWDRXClientImpl* Get();
 
-    void SetCommandListener(INetworkCommandListener* listener) { mListener = listener; }
-    // Hands a command id to the command listener (the senders' retry and cancel commands).
-    void PostCommand(int32_t command);
+    // Hands a command id to the network result controller (the senders' retry and cancel
+    // commands).
+    static void PostCommand(int32_t command);
     // Replaces the maker of reply handlers (DRXHandlerFactory::Create by default).
     void SetHandlerFactory(HandlerFactory factory);
 
@@ -81,6 +84,12 @@ public:
     void OnError() override;
     void OnReceive(String reply) override;
     void OnTimeout() override;
+
+    // The requests the game's command handler sends (see DRXRequests).
+    void SendCancelRequest() override;
+    void SendRetryRequest() override;
+    void SendLeaderboardPostScore(TWSession& session) override;
+    void SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) override;
 
     bool IsPending() const { return mCurrent != DRXRequest::kNone; }
     bool HasFollowUp() const { return mFollowUp.has_value(); }
@@ -114,7 +123,6 @@ private:
     String mServletURI;
     String mHardwareId;
     bool mSecure = false;
-    INetworkCommandListener* mListener = nullptr;
     HandlerFactory mHandlerFactory;
     std::optional<PendingRequest> mFollowUp;
 };
