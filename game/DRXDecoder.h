@@ -86,7 +86,7 @@ public:
 
 private:
     String mText;
-    int32_t mLength = -1; // nothing to read before Decode
+    int32_t mLength = -1;  // nothing to read before Decode
     int32_t mPosition = 0; // start of the next token; past mLength once used up
     char16_t mDelimiter = DRX::kPrimitiveDelimiter;
 };

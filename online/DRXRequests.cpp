@@ -86,8 +86,7 @@ DRXOutcome LookupFriendsRequest::Send(const std::vector<String>& friendIds) {
 }
 
 DRXOutcome OJPostScoreRequest::Send(const DRXScorePost& post) {
-    return Process(DRXRequest::kPostOpenScoreSocial, ScoreFields(post),
-                   kRequestSubmitOpenJamTrack);
+    return Process(DRXRequest::kPostOpenScoreSocial, ScoreFields(post), kRequestSubmitOpenJamTrack);
 }
 
 DRXOutcome PPCreateRequest::Send(const DRXScorePost& post,
@@ -105,7 +104,11 @@ DRXOutcome PPInviteInstrumentSelect::Send(const String& partyId, int32_t instrum
 
 DRXOutcome PPInviteSubmitTrackRequest::Send(const String& partyId, int32_t score, int32_t fans) {
     DRXParams params;
-    params.AddField(AccountId()).AddField(UserName()).AddField(partyId).AddField(score).AddValue(fans);
+    params.AddField(AccountId())
+        .AddField(UserName())
+        .AddField(partyId)
+        .AddField(score)
+        .AddValue(fans);
     return Process(DRXRequest::kPostPartyScore, params, kRequestInviteSubmitTrack);
 }
 
@@ -122,8 +125,7 @@ DRXOutcome InboxDeleteMessages::Send(const String* messageIds, int32_t count) {
     return SendMessageIds(messageIds, count, kRequestDeleteMessages);
 }
 
-DRXOutcome InboxInvitationReply::Send(const String& messageId, const String& partyId,
-                                      bool accept) {
+DRXOutcome InboxInvitationReply::Send(const String& messageId, const String& partyId, bool accept) {
     DRXParams params;
     params.AddField(AccountId()).AddField(messageId).AddField(partyId).AddFlagValue(accept);
     return Process(DRXRequest::kInviteReply, params, kRequestInvitationReply);

@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr int32_t kCancelRequest = 163;      // a reply while nothing is pending
-constexpr int32_t kNotAvailable = 164;       // the network is not reachable
-constexpr int32_t kDisconnected = 165;       // an error, the network not reachable
-constexpr int32_t kFailed = 166;             // an error, the connection status 0
-constexpr int32_t kNotResponding = 167;      // a time-out
-constexpr int32_t kNetworkError = 168;       // an error, the network reachable
+constexpr int32_t kCancelRequest = 163; // a reply while nothing is pending
+constexpr int32_t kNotAvailable = 164;  // the network is not reachable
+constexpr int32_t kDisconnected = 165;  // an error, the network not reachable
+constexpr int32_t kFailed = 166;        // an error, the connection status 0
+constexpr int32_t kNotResponding = 167; // a time-out
+constexpr int32_t kNetworkError = 168;  // an error, the network reachable
 
 int32_t ConnectionStatus() {
     return VnConnectionManager::GetInstance()->GetConnectionStatus();
@@ -66,8 +66,8 @@ void TWDRXClientImpl::SetHandlerFactory(HandlerFactory factory) {
 }
 
 TWDRXClientImpl::Outcome TWDRXClientImpl::Process(DRXRequest::Request kind, const String& params,
-                                          int32_t connectTimeoutMs, int32_t readTimeoutMs,
-                                          int32_t requestCommand) {
+                                                  int32_t connectTimeoutMs, int32_t readTimeoutMs,
+                                                  int32_t requestCommand) {
     if (kind == DRXRequest::kNone) {
         return Outcome::kDropped;
     }
@@ -103,8 +103,8 @@ TWDRXClientImpl::Outcome TWDRXClientImpl::Send(const PendingRequest& request) {
 }
 
 void TWDRXClientImpl::UpdateUri(DRXRequest::Request kind, const String& params) {
-    const String line = DRXRequestLine::Build(mCounter, mApplicationCode, mHardwareId,
-                                              mClassCode, kind, params);
+    const String line =
+        DRXRequestLine::Build(mCounter, mApplicationCode, mHardwareId, mClassCode, kind, params);
     // The counter wraps instead of overflowing (it is only ever compared for equality).
     mCounter = static_cast<int32_t>(static_cast<uint32_t>(mCounter) + 1u);
     mServerURL.SetURI(DRXRequestLine::MakeURI(mServletURI, line));

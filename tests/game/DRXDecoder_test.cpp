@@ -25,12 +25,18 @@ std::u16string Perform(DRXDecoder& decoder, char op) {
         return std::u16string(s.begin(), s.end());
     };
     switch (op) {
-    case 'T': return number(decoder.GetNextType());
-    case 'S': return U(decoder.ReadString());
-    case 'O': return U(decoder.ReadObject());
-    case 'I': return number(decoder.ReadInt());
-    case 'B': return number(decoder.ReadByte());
-    case 'b': return decoder.ReadBool() ? u"1" : u"0";
+    case 'T':
+        return number(decoder.GetNextType());
+    case 'S':
+        return U(decoder.ReadString());
+    case 'O':
+        return U(decoder.ReadObject());
+    case 'I':
+        return number(decoder.ReadInt());
+    case 'B':
+        return number(decoder.ReadByte());
+    case 'b':
+        return decoder.ReadBool() ? u"1" : u"0";
     }
     return u"?";
 }
@@ -43,33 +49,78 @@ TEST(DRXDecoder, ReadsTypedValues) {
         std::vector<Read> reads;
     } const cases[] = {
         {"boolean in capitals", u"|BOOLEAN|TRUE", 0, {{'T', u"3"}, {'b', u"1"}}},
-        {"booleans", u"|BOOLEAN|True|BOOLEAN|false|BOOLEAN|yes|BOOLEAN|",
+        {"booleans",
+         u"|BOOLEAN|True|BOOLEAN|false|BOOLEAN|yes|BOOLEAN|",
          0,
-         {{'T', u"3"}, {'b', u"1"}, {'T', u"3"}, {'b', u"0"}, {'T', u"3"}, {'b', u"0"},
-          {'T', u"3"}, {'b', u"0"}}},
-        {"bytes and integers", u"|BYTE|200|BYTE|-3|BYTE|127|INTEGER|123456|INTEGER|-77",
+         {{'T', u"3"},
+          {'b', u"1"},
+          {'T', u"3"},
+          {'b', u"0"},
+          {'T', u"3"},
+          {'b', u"0"},
+          {'T', u"3"},
+          {'b', u"0"}}},
+        {"bytes and integers",
+         u"|BYTE|200|BYTE|-3|BYTE|127|INTEGER|123456|INTEGER|-77",
          0,
-         {{'T', u"1"}, {'B', u"-56"}, {'T', u"1"}, {'B', u"-3"}, {'T', u"1"}, {'B', u"127"},
-          {'T', u"2"}, {'I', u"123456"}, {'T', u"2"}, {'I', u"-77"}}},
-        {"empty values keep their place", u"|STRING||BYTE|5|STRING||INTEGER|9",
+         {{'T', u"1"},
+          {'B', u"-56"},
+          {'T', u"1"},
+          {'B', u"-3"},
+          {'T', u"1"},
+          {'B', u"127"},
+          {'T', u"2"},
+          {'I', u"123456"},
+          {'T', u"2"},
+          {'I', u"-77"}}},
+        {"empty values keep their place",
+         u"|STRING||BYTE|5|STRING||INTEGER|9",
          0,
-         {{'T', u"0"}, {'S', u""}, {'T', u"1"}, {'B', u"5"}, {'T', u"0"}, {'S', u""},
-          {'T', u"2"}, {'I', u"9"}}},
-        {"short reply", u"|INTEGER", 0,
+         {{'T', u"0"},
+          {'S', u""},
+          {'T', u"1"},
+          {'B', u"5"},
+          {'T', u"0"},
+          {'S', u""},
+          {'T', u"2"},
+          {'I', u"9"}}},
+        {"short reply",
+         u"|INTEGER",
+         0,
          {{'T', u"2"}, {'I', u"0"}, {'T', u"-1"}, {'S', u""}, {'b', u"0"}, {'B', u"0"}}},
         {"only a message id", u"|", 0, {{'T', u"-1"}, {'S', u""}, {'I', u"0"}}},
         {"nothing", u"", 0, {{'T', u"-1"}, {'S', u""}}},
-        {"type words are exact", u"|string|x|Integer|5|VOID |x", 0,
+        {"type words are exact",
+         u"|string|x|Integer|5|VOID |x",
+         0,
          {{'T', u"-1"}, {'S', u"x"}, {'T', u"-1"}, {'I', u"5"}, {'T', u"-1"}}},
-        {"all ten words", u"|STRING|BYTE|INTEGER|BOOLEAN|ARRAY|OBJECT|TWMSG|ERROR|ERROR_EXT|VOID",
+        {"all ten words",
+         u"|STRING|BYTE|INTEGER|BOOLEAN|ARRAY|OBJECT|TWMSG|ERROR|ERROR_EXT|VOID",
          0,
-         {{'T', u"0"}, {'T', u"1"}, {'T', u"2"}, {'T', u"3"}, {'T', u"4"}, {'T', u"5"},
-          {'T', u"6"}, {'T', u"7"}, {'T', u"8"}, {'T', u"9"}, {'T', u"-1"}}},
-        {"a list of objects", u"|ARRAY|STRING|2|Ana~1500~1|Bo~900~2|INTEGER|3",
+         {{'T', u"0"},
+          {'T', u"1"},
+          {'T', u"2"},
+          {'T', u"3"},
+          {'T', u"4"},
+          {'T', u"5"},
+          {'T', u"6"},
+          {'T', u"7"},
+          {'T', u"8"},
+          {'T', u"9"},
+          {'T', u"-1"}}},
+        {"a list of objects",
+         u"|ARRAY|STRING|2|Ana~1500~1|Bo~900~2|INTEGER|3",
          0,
-         {{'T', u"4"}, {'T', u"0"}, {'I', u"2"}, {'O', u"Ana~1500~1"}, {'O', u"Bo~900~2"},
-          {'T', u"2"}, {'I', u"3"}}},
-        {"an object with empty fields", u"~1500~~1", 1,
+         {{'T', u"4"},
+          {'T', u"0"},
+          {'I', u"2"},
+          {'O', u"Ana~1500~1"},
+          {'O', u"Bo~900~2"},
+          {'T', u"2"},
+          {'I', u"3"}}},
+        {"an object with empty fields",
+         u"~1500~~1",
+         1,
          {{'S', u""}, {'I', u"1500"}, {'S', u""}, {'I', u"1"}, {'S', u""}}},
         {"a song", u"Title#Band", 2, {{'S', u"Title"}, {'S', u"Band"}, {'S', u""}}},
         {"an unknown type reads as values", u"|BYTE|1", 9, {{'T', u"1"}, {'B', u"1"}}},
@@ -77,8 +128,7 @@ TEST(DRXDecoder, ReadsTypedValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DRXDecoder decoder;
-        decoder.Decode(String(c.text),
-                       static_cast<DRXDecoder::DecodingDelimiterType>(c.type));
+        decoder.Decode(String(c.text), static_cast<DRXDecoder::DecodingDelimiterType>(c.type));
         for (size_t i = 0; i < c.reads.size(); ++i) {
             EXPECT_EQ(Perform(decoder, c.reads[i].op), c.reads[i].expected) << "read " << i;
         }

@@ -66,10 +66,12 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
     };
     const Case cases[] = {
         {"login", [] { return LoginRequest::Send(S("fb|77")); }, "loginFacebook", "fb77", 0},
-        {"registration", [] { return RegistrationRequest::Send(S("fb77")); },
-         "registerFacebook", "fb77", 0},
+        {"registration", [] { return RegistrationRequest::Send(S("fb77")); }, "registerFacebook",
+         "fb77", 0},
         {"friends lookup",
-         [] { return LookupFriendsRequest::Send({S("11"), S("2|2"), S("3, 3"), S("4:4")}); },
+         [] {
+             return LookupFriendsRequest::Send({S("11"), S("2|2"), S("3, 3"), S("4:4")});
+         },
          "lookupFriends", "STRING, 11, 22, 33, 44", 0},
         {"open jam score, built-in pack", [] { return OJPostScoreRequest::Send(Post(-1)); },
          "postOpenScoreSocial", "42|AnaBo|Hit#The Band|-1|7|2|12345|30|", 180},
@@ -98,11 +100,9 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
          "42|STRING, m1", 196},
         {"delete two", [&] { return InboxDeleteMessages::Send(ids, 2); }, "deleteMsg",
          "42|STRING, m1, m2", 196},
-        {"invitation declined",
-         [] { return InboxInvitationReply::Send(S("m3"), S("p9"), false); },
+        {"invitation declined", [] { return InboxInvitationReply::Send(S("m3"), S("p9"), false); },
          "inviteReply", "42|m3|p9|false", 193},
-        {"invitation accepted",
-         [] { return InboxInvitationReply::Send(S("m3"), S("p9"), true); },
+        {"invitation accepted", [] { return InboxInvitationReply::Send(S("m3"), S("p9"), true); },
          "inviteReply", "42|m3|p9|true", 193},
         {"song score",
          [&] {
@@ -120,20 +120,21 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
              return LeaderboardFriendsScoreBySongRequest::Send(7, 1, {S("a"), S("b|")});
          },
          "getFriendsSocialSongRanking", "42|7|1|STRING, a, b", 206},
-        {"fans board", [] { return LeaderboardOnlineFansRequest::Send(); },
-         "getSocialFansRanking", "42|", 208},
-        {"friends fans board",
-         [] { return LeaderboardFriendsOnlineFansRequest::Send({S("a")}); },
+        {"fans board", [] { return LeaderboardOnlineFansRequest::Send(); }, "getSocialFansRanking",
+         "42|", 208},
+        {"friends fans board", [] { return LeaderboardFriendsOnlineFansRequest::Send({S("a")}); },
          "getFriendsSocialFansRanking", "42|STRING, a", 0},
         {"name filter",
-         [] { return LeaderboardFilterUsernamesRequest::Send(S("EN"), {S("Ana"), S("B|o, x")}); },
+         [] {
+             return LeaderboardFilterUsernamesRequest::Send(S("EN"), {S("Ana"), S("B|o, x")});
+         },
          "filterNames", "EN|STRING, Ana, Box", 0},
-        {"mark read", [] { return InboxMarkReadMessages::Send(S("m4")); },
-         "markReadMessagesSocial", "42|STRING, m4", 0},
-        {"content update", [] { return MtxUpdateRequest::Send(S("<ab12>")); },
-         "mtxUpdate", "42|900|" + device + "|ab12", 0},
-        {"content update without token", [] { return MtxUpdate2Request::Send(); },
-         "mtxUpdate2", "42|900", 0},
+        {"mark read", [] { return InboxMarkReadMessages::Send(S("m4")); }, "markReadMessagesSocial",
+         "42|STRING, m4", 0},
+        {"content update", [] { return MtxUpdateRequest::Send(S("<ab12>")); }, "mtxUpdate",
+         "42|900|" + device + "|ab12", 0},
+        {"content update without token", [] { return MtxUpdate2Request::Send(); }, "mtxUpdate2",
+         "42|900", 0},
     };
     int64_t counter = 0;
     for (const Case& c : cases) {

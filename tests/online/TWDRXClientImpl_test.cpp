@@ -112,9 +112,8 @@ TEST_F(TWDRXClientTest, AnEngineErrorIsToldByTheConnectionStatus) {
 }
 
 TEST_F(TWDRXClientTest, ATimeOutGives167) {
-    mServer.Answer("getSocialSongRanking", [](const test::GameServerCall&) {
-        return ScriptedReply{.neverAnswer = true};
-    });
+    mServer.Answer("getSocialSongRanking",
+                   [](const test::GameServerCall&) { return ScriptedReply{.neverAnswer = true}; });
     ASSERT_EQ(Send(DRXRequest::kGetSocialSongRanking, 204), Outcome::kSent);
     ASSERT_TRUE(mRig.TickUntil([&] { return mRig.engine.GetPhase() == HTTPEngine::kReading; }));
     mRig.clock.Advance(30000);

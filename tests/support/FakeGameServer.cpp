@@ -88,12 +88,15 @@ FakeGameServer::FakeGameServer(Codes codes, const ScriptedHTTPServer::TLSFiles& 
 }
 
 std::string FakeGameServer::ConfigText(const std::string& extra) const {
-    std::string text = "DRX_ADDRESS 127.0.0.1\n"
-                       "DRX_PORT " + std::to_string(mHttp.Port()) + "\n"
-                       "DRX_SERVLET_URI " + mCodes.servletUri + "\n"
-                       "DRX_APPCODE " + mCodes.appCode + "\n"
-                       "DRX_CLASSCODE " + mCodes.classCode + "\n"
-                       "DRX_HARDWAREID " + mCodes.hardwareId + "\n";
+    const std::pair<const char*, std::string> keys[] = {
+        {"DRX_ADDRESS", "127.0.0.1"},           {"DRX_PORT", std::to_string(mHttp.Port())},
+        {"DRX_SERVLET_URI", mCodes.servletUri}, {"DRX_APPCODE", mCodes.appCode},
+        {"DRX_CLASSCODE", mCodes.classCode},    {"DRX_HARDWAREID", mCodes.hardwareId},
+    };
+    std::string text;
+    for (const auto& [key, value] : keys) {
+        text += std::string(key) + " " + value + "\n";
+    }
     if (mSecure) {
         text += "DRX_SECURE true\n";
     }
@@ -135,13 +138,27 @@ size_t FakeGameServer::CallCount() const {
 
 const std::vector<std::string>& FakeGameServer::MethodNames() {
     static const std::vector<std::string> names = {
-        "loginFacebook",        "registerFacebook",      "lookupFriends",
-        "postOpenScoreSocial",  "validateName",          "createPartySocial",
-        "selectInstrument",     "postPartyScore",        "getMessagesSocial",
-        "deleteMsg",            "deleteAllMsg",          "inviteReply",
-        "postSongScore",        "getSocialSongRanking",  "getFriendsSocialSongRanking",
-        "getSocialFansRanking", "getFriendsSocialFansRanking", "filterNames",
-        "markReadMessagesSocial", "mtxUpdate",           "mtxUpdate2",
+        "loginFacebook",
+        "registerFacebook",
+        "lookupFriends",
+        "postOpenScoreSocial",
+        "validateName",
+        "createPartySocial",
+        "selectInstrument",
+        "postPartyScore",
+        "getMessagesSocial",
+        "deleteMsg",
+        "deleteAllMsg",
+        "inviteReply",
+        "postSongScore",
+        "getSocialSongRanking",
+        "getFriendsSocialSongRanking",
+        "getSocialFansRanking",
+        "getFriendsSocialFansRanking",
+        "filterNames",
+        "markReadMessagesSocial",
+        "mtxUpdate",
+        "mtxUpdate2",
     };
     return names;
 }
@@ -198,8 +215,7 @@ void FakeGameServer::Check(GameServerCall& call) {
     }
     call.retry = mHasLast && call.line == mLastLine;
     if (!call.retry && call.counter != mExpected) {
-        fail("counter " + std::to_string(call.counter) + ", expected " +
-             std::to_string(mExpected));
+        fail("counter " + std::to_string(call.counter) + ", expected " + std::to_string(mExpected));
     }
     if (call.problem.empty()) {
         mExpected = call.counter + 1;

@@ -92,9 +92,9 @@ public:
 private:
     static std::filesystem::path MakeFolder() {
         static int serial = 0;
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("tarnwick_drx_" + std::to_string(::getpid()) + "_" +
-                             std::to_string(++serial));
+        const auto folder =
+            std::filesystem::temp_directory_path() /
+            ("tarnwick_drx_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
         std::filesystem::create_directories(folder);
         return folder;
     }
