@@ -9,6 +9,7 @@
 #include "game/DRXDecoder.h"
 #include "game/LeaderboardResult.h"
 #include "game/Utilities.h"
+#include "songs/SongManager.h"
 #include "songs/TWTypes.h"
 
 namespace {
@@ -315,6 +316,12 @@ int32_t TWUtils::GetVocalsBaseScore(const BaseScoreChart& chart) {
 void TWUtils::BubbleSortSong(int32_t* songIds, int32_t count, int32_t category,
                              const SongSortKeys& keys) {
     SongSort::BubbleSort(songIds, count, category, keys);
+}
+
+void TWUtils::ResetSongPackOrderedIdxInStore() {
+    if (SongManager* manager = SongManager::Get()) {
+        manager->ResetSongPackOrderedIdx();
+    }
 }
 
 bool TWUtils::DecodeOnlineFansLeaderResponse(DRXDecoder& decoder, bool friends,

@@ -112,6 +112,9 @@ public:
     // difficulty level, the greater level comes after. Another category changes nothing.
     static void BubbleSortSong(int32_t* songIds, int32_t count, int32_t category,
                                const SongSortKeys& keys);
+    // Every song pack of the catalogue leaves the store order (index -1); nothing without a
+    // catalogue.
+    static void ResetSongPackOrderedIdxInStore();
 
     // Fill a board of the store from a ranking reply (friends: the friends board). A song
     // reply leads with two byte values. myUserId is the player's social-network id, used for

@@ -82,25 +82,22 @@ void SongData::AdjustTempos() {
     }
 }
 
+template <class T> void SongData::CountGemsInside(const TWArray<T>& intervals) const {
+    for (int32_t i = 0; i < intervals.GetCount(); ++i) {
+        T* interval = intervals.GetAt(i);
+        int32_t inside = 0;
+        for (int32_t g = 0; g < mGems.GetCount(); ++g) {
+            inside += interval->IsInInterval(mGems.GetAt(g)->GetStartTime()) ? 1 : 0;
+        }
+        interval->SetGemsCount(inside);
+    }
+}
+
 void SongData::PostBuildProcess() {
     AdjustTempos();
+    CountGemsInside(mOverdrives);
+    CountGemsInside(mSolos);
     const int32_t gems = mGems.GetCount();
-    for (int32_t i = 0; i < mOverdrives.GetCount(); ++i) {
-        OverdriveEvent* phrase = mOverdrives.GetAt(i);
-        int32_t inside = 0;
-        for (int32_t g = 0; g < gems; ++g) {
-            inside += phrase->IsInInterval(mGems.GetAt(g)->GetStartTime()) ? 1 : 0;
-        }
-        phrase->SetGemsCount(inside);
-    }
-    for (int32_t i = 0; i < mSolos.GetCount(); ++i) {
-        SoloEvent* solo = mSolos.GetAt(i);
-        int32_t inside = 0;
-        for (int32_t g = 0; g < gems; ++g) {
-            inside += solo->IsInInterval(mGems.GetAt(g)->GetStartTime()) ? 1 : 0;
-        }
-        solo->SetGemsCount(inside);
-    }
     if (mMidiChannel != kVocalsChannel) {
         for (int32_t g = 0; g < gems; ++g) {
             const int32_t lane = mGems.GetAt(g)->GetValue();

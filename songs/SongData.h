@@ -107,6 +107,8 @@ private:
     // Index of the element in force at t; -1 for an empty array.
     template <class T> static int32_t IndexInForce(const TWArray<T>& events, int32_t time);
     template <class T> static bool StartsInAny(const TWArray<T>& intervals, const Event* event);
+    // Sets each interval's count of gems starting inside it.
+    template <class T> void CountGemsInside(const TWArray<T>& intervals) const;
     // (60 / BPM) x 1000 in single precision, for the tempo in force; 0 without tempos.
     float QuarterNoteMs(int32_t time) const;
     void AdjustTempos();

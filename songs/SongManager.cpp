@@ -485,10 +485,14 @@ bool SongManager::DeleteSongOnDisk(TWTypes::SongId id) {
 
 // --- Store ---
 
-void SongManager::UpdateStoreList(const StoreProduct* products, int32_t count) {
+void SongManager::ResetSongPackOrderedIdx() {
     for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
         mSongPacks.GetAt(i)->SetOrderedIdx(-1);
     }
+}
+
+void SongManager::UpdateStoreList(const StoreProduct* products, int32_t count) {
+    ResetSongPackOrderedIdx();
     int32_t order = 0;
     for (int32_t i = 0; products != nullptr && i < count; ++i) {
         const StoreProduct& product = products[i];

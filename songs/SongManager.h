@@ -143,6 +143,8 @@ public:
     // --- Store ---
     // Merges the content store's product list into the pack list.
     void UpdateStoreList(const StoreProduct* products, int32_t count);
+    // Every pack's store order index becomes -1.
+    void ResetSongPackOrderedIdx();
     // Installs a downloaded, unpacked pack; false when refused (no such pack, the built-in
     // pack, a missing or too long pack list).
     bool OnSongPackDownload(int32_t packId);

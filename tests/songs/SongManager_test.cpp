@@ -22,14 +22,8 @@ namespace {
 using songtest::Bytes;
 using songtest::PackRecordSpec;
 using songtest::SongRecordSpec;
-
-std::u16string U16(const String& s) {
-    return std::u16string(s.GetData());
-}
-
-String Str(const std::string& s) {
-    return String::DecodeUTF8(s.c_str());
-}
+using songtest::Str;
+using songtest::U16;
 
 SongRecordSpec Record(int32_t id, const std::u16string& title, int32_t level = 1) {
     SongRecordSpec spec;

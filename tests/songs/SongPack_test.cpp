@@ -18,10 +18,8 @@ namespace {
 using songtest::Bytes;
 using songtest::PackRecordSpec;
 using songtest::SongRecordSpec;
-
-std::u16string U16(const String& s) {
-    return std::u16string(s.GetData());
-}
+using songtest::Str;
+using songtest::U16;
 
 bool ParseRecord(const Bytes& bytes, SongRecord& out) {
     return SongRecord::Parse(reinterpret_cast<const signed char*>(bytes.data()),

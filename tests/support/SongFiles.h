@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/String.h"
+
 // The song catalogue's files written byte by byte for tests and benchmarks: song records,
 // pack records and pack lists, whole installed songs (record, chart and the eight stream
 // files), and temporary folders that are removed with everything in them.
@@ -78,6 +80,14 @@ void InstallSong(const std::string& folder, const std::string& name, const SongR
                  const Bytes& chart, const std::string& ogg);
 // The eight stream file names of a song.
 std::vector<std::string> StreamFileNames(const std::string& name);
+
+// The units of a String, and a String of UTF-8 text.
+inline std::u16string U16(const String& text) {
+    return std::u16string(text.GetData());
+}
+inline String Str(const std::string& utf8) {
+    return String::DecodeUTF8(utf8.c_str());
+}
 
 // The path of an Ogg file made at build time beside the test or benchmark programs.
 std::string AudioFixture(const char* name);
