@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "audio/AudioSession.h"
+#include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "framework/CircularBuffer.h"
 #include "framework/Device.h"
@@ -43,16 +44,29 @@ bool IPhoneSoundManagerImp::Construct() {
     return true;
 }
 
-void IPhoneSoundManagerImp::RegisterSoundPlayer(MixerSoundPlayerImp& player) {
+bool IPhoneSoundManagerImp::RegisterSoundPlayer(MixerSoundPlayerImp& player) {
     bool wasEmpty;
+    bool added;
     {
         std::lock_guard<std::mutex> guard(mCriticalSection);
         wasEmpty = mCount == 0;
         RegisterSoundPlayerUnlocked(player);
+        added = IsRegisteredUnlocked(player);
     }
-    if (wasEmpty) {
+    if (wasEmpty && added) {
         mEngine.Start();
     }
+    return added;
+}
+
+bool IPhoneSoundManagerImp::IsSoundPlaying(Sound const* sound) {
+    std::lock_guard<std::mutex> guard(mCriticalSection);
+    for (int i = 0; i < mCount; ++i) {
+        if (mPlayers[i]->GetSound() == sound) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void IPhoneSoundManagerImp::UnregisterSoundPlayer(MixerSoundPlayerImp& player) {
@@ -71,7 +85,7 @@ void IPhoneSoundManagerImp::RegisterPlayer(MixerSoundPlayerImp* player) {
     }
 }
 
-bool IPhoneSoundManagerImp::HasPendingDecodes() const {
+bool IPhoneSoundManagerImp::HasPendingDecodesUnlocked() const {
     for (Pending const& p : mPending) {
         if (p.player != nullptr) {
             return true;
@@ -81,22 +95,28 @@ bool IPhoneSoundManagerImp::HasPendingDecodes() const {
 }
 
 void IPhoneSoundManagerImp::DecodeOggSounds() {
-    std::lock_guard<std::mutex> guard(mDecodeLock);
-    for (Pending& p : mPending) {
-        if (p.player == nullptr) {
+    // Held throughout: a player or sound that is going away waits for these refills.
+    std::lock_guard<std::mutex> decode(mDecodeLock);
+    Pending work[kMaxPlayers];
+    {
+        std::lock_guard<std::mutex> guard(mCriticalSection);
+        for (int i = 0; i < kMaxPlayers; ++i) {
+            work[i] = mPending[i];
+            mPending[i] = Pending{};
+        }
+    }
+    for (Pending const& p : work) {
+        if (p.player == nullptr || p.sound == nullptr) {
             continue;
         }
-        if (p.sound != nullptr) {
-            bool const loop = p.player->IsLooping();
-            if (p.sound->IsEndReached()) {
-                if (loop) {
-                    p.sound->DecodeNextBuffer(true, false);
-                }
-            } else {
-                p.sound->DecodeNextBuffer(loop, false);
+        bool const loop = p.player->IsLooping();
+        if (p.sound->IsEndReached()) {
+            if (loop) {
+                p.sound->DecodeNextBuffer(true, false);
             }
+        } else {
+            p.sound->DecodeNextBuffer(loop, false);
         }
-        p = Pending{};
     }
 }
 

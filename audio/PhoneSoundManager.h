@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "audio/MixerSoundManager.h"
+#include "audio/MixerSoundPlayer.h"
 #include "audio/SoundEngine.h"
 #include "audio/SoundManager.h"
 
@@ -19,16 +21,23 @@ public:
     ~IPhoneSoundManagerImp() override;
 
     bool Construct();
-    void RegisterSoundPlayer(MixerSoundPlayerImp& player);
+    // False when the player was not added (its sound is already mixed, or the list is
+    // full).
+    bool RegisterSoundPlayer(MixerSoundPlayerImp& player);
     void UnregisterSoundPlayer(MixerSoundPlayerImp& player);
+    // Whether a registered player plays the sound.
+    bool IsSoundPlaying(Sound const* sound);
     void EnterCriticalSection() { mCriticalSection.lock(); }
     void LeaveCriticalSection() { mCriticalSection.unlock(); }
 
     // Queues a streamed player (with the sound it plays now) for refilling after
     // the mix; called inside the critical section.
     void RegisterPlayer(MixerSoundPlayerImp* player);
+    // Refills the queued streams (outside the critical section, each under its own
+    // lock); the queue is taken over inside the critical section first.
     void DecodeOggSounds();
-    bool HasPendingDecodes() const;
+    // Inside the critical section.
+    bool HasPendingDecodesUnlocked() const;
     void PlayerRequestRestartDecode(MixerSoundPlayerImp* player);
     void OggSoundRequestComplete(MixerOGGSoundImp* sound);
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/PhoneSoundManager.h"
-#include "audio/Sound.h"
+#include "audio/MixerSound.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 
@@ -252,7 +252,7 @@ bool SoundEngine::SetupBuffers() {
             Report("Error AudioQueueAllocateBuffer", s);
             return false;
         }
-        FillBuffer(b);
+        FillBuffer(q, b);
         if (AudioStatus s = q->EnqueueBuffer(b)) {
             Report("Error AudioQueueEnqueueBuffer", s);
             return false;
@@ -296,20 +296,7 @@ void SoundEngine::SoundThread() {
             --mCommandCount;
         }
         mCommandsTaken.notify_all();
-        AudioOutputQueue* q = mQueue.load();
-        if (command == kStart) {
-            if (q != nullptr) {
-                if (AudioStatus s = q->Start()) {
-                    Report("Error AudioQueueStart", s);
-                }
-            }
-        } else if (command == kStop) {
-            if (q != nullptr) {
-                if (AudioStatus s = q->Stop(false)) {
-                    Report("Error AudioQueueStop", s);
-                }
-            }
-        }
+        RunCommand(command);
         if (mStopped) {
             break;
         }
@@ -334,13 +321,32 @@ void SoundEngine::SoundThread() {
     mCommandsTaken.notify_all();
 }
 
+// Commands run under the start-up lock, which Close and Release take too: the queue a
+// command works on cannot be disposed of while the command runs.
+void SoundEngine::RunCommand(uint32_t command) {
+    std::lock_guard<std::mutex> guard(mStartupLock);
+    AudioOutputQueue* q = mQueue.load();
+    if (q == nullptr) {
+        return;
+    }
+    if (command == kStart) {
+        if (AudioStatus s = q->Start()) {
+            Report("Error AudioQueueStart", s);
+        }
+    } else if (command == kStop) {
+        if (AudioStatus s = q->Stop(false)) {
+            Report("Error AudioQueueStop", s);
+        }
+    }
+}
+
 void SoundEngine::AudioQueueOutputCallback(void* user, AudioOutputQueue* queue,
                                            AudioOutputBuffer* buffer) {
     auto* self = static_cast<SoundEngine*>(user);
     if (self->mStopped) {
         return;
     }
-    self->FillBuffer(buffer);
+    self->FillBuffer(queue, buffer);
     if (AudioStatus s = queue->EnqueueBuffer(buffer)) {
         self->Report("Error AudioQueueEnqueueBuffer", s);
     }
@@ -359,9 +365,9 @@ void SoundEngine::AudioQueueIsRunningCallback(void* user, AudioOutputQueue* queu
 
 // Mixes the next block into the buffer and sets its size; a block that produced
 // nothing goes out as a full buffer of silence.
-void SoundEngine::FillBuffer(AudioOutputBuffer* buffer) {
+void SoundEngine::FillBuffer(AudioOutputQueue* queue, AudioOutputBuffer* buffer) {
     mCurrentBuffer = static_cast<int16_t*>(buffer->audioData);
-    MixAndFillBuffer();
+    MixAndFillBuffer(queue);
     buffer->byteSize = static_cast<uint32_t>(mProduced * 2);
     if (mProduced == 0) {
         std::memset(buffer->audioData, 0, kBufferBytes);
@@ -369,9 +375,10 @@ void SoundEngine::FillBuffer(AudioOutputBuffer* buffer) {
     }
 }
 
-void SoundEngine::MixAndFillBuffer() {
+// The queue is the one whose buffer is being filled (the callback's own), never read
+// back from the engine, which may be replacing it.
+void SoundEngine::MixAndFillBuffer(AudioOutputQueue* queue) {
     IPhoneSoundManagerImp* phone = mManager->GetPhoneManager();
-    AudioOutputQueue* queue = mQueue.load();
     phone->EnterCriticalSection();
     int const count = phone->GetCount();
     if (count == 0) {
@@ -382,7 +389,7 @@ void SoundEngine::MixAndFillBuffer() {
         if (mSilentBuffers < 255) {
             ++mSilentBuffers;
         }
-        if (before > 2 && mLastOutputVolume != 0.0f && queue != nullptr) {
+        if (before > 2 && mLastOutputVolume.load() != 0.0f && queue != nullptr) {
             if (AudioStatus s = queue->SetParameter(kAudioParamVolume, 0.0f)) {
                 Report("Error AudioQueueSetParameter", s);
             }
@@ -403,7 +410,7 @@ void SoundEngine::MixAndFillBuffer() {
         }
         VnCircularBuffer* ring = imp->GetRing();
         int const bpf = imp->GetBytesPerFrame();
-        uint16_t const volume = muted ? 0 : static_cast<uint16_t>(player->mVolume);
+        uint16_t const volume = muted ? 0 : static_cast<uint16_t>(player->mVolume.load());
         if (imp->GetIsStreamed()) {
             int const available = ring->GetAvailable();
             if (available == 0) {
@@ -425,7 +432,7 @@ void SoundEngine::MixAndFillBuffer() {
             int const remaining = static_cast<int>(imp->GetSize()) - own->GetStartPosition();
             longest = std::max(longest, remaining / bpf);
             if (!player->mMuted) {
-                task.Add(own, imp->GetScratch(), 0, player->mLooping, volume,
+                task.Add(own, imp->GetScratch(), 0, player->mLooping.load(), volume,
                          imp->GetChannelCount());
             }
         }
@@ -466,10 +473,12 @@ void SoundEngine::MixAndFillBuffer() {
             player->mRing = nullptr;
         }
     }
+    // The refills this mix asked for, read while the list is still guarded.
+    bool const pending = phone->HasPendingDecodesUnlocked();
     phone->LeaveCriticalSection();
 
     short const master = mManager->GetScaledMasterVolume();
-    if (static_cast<float>(master) != mLastOutputVolume) {
+    if (static_cast<float>(master) != mLastOutputVolume.load()) {
         mLastOutputVolume = static_cast<float>(master);
         if (queue != nullptr) {
             if (AudioStatus s = queue->SetParameter(kAudioParamVolume, master / 255.0f)) {
@@ -479,7 +488,7 @@ void SoundEngine::MixAndFillBuffer() {
     }
     mSilentBuffers = 0;
     mProduced = frames * 2;
-    if (phone->HasPendingDecodes()) {
+    if (pending) {
         phone->DecodeOggSounds();
     }
 }

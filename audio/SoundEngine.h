@@ -73,7 +73,7 @@ public:
     bool IsConstructed() const { return mConstructed.load(); }
     bool IsStopped() const { return mStopped.load(); }
     AudioOutputQueue* GetQueue() const { return mQueue.load(); }
-    float GetLastOutputVolume() const { return mLastOutputVolume; }
+    float GetLastOutputVolume() const { return mLastOutputVolume.load(); }
     int GetSilentBuffers() const { return mSilentBuffers; }
     // The commands in the ring, oldest first (count returned).
     int GetCommands(uint32_t* out) const;
@@ -88,8 +88,9 @@ private:
     void SoundThread();
     bool SetupQueue();
     bool SetupBuffers();
-    void FillBuffer(AudioOutputBuffer* buffer);
-    void MixAndFillBuffer();
+    void RunCommand(uint32_t command);
+    void FillBuffer(AudioOutputQueue* queue, AudioOutputBuffer* buffer);
+    void MixAndFillBuffer(AudioOutputQueue* queue);
     void Report(char const* text, AudioStatus status);
     void JoinThread();
 
@@ -110,7 +111,8 @@ private:
     std::condition_variable mCommandWake;
     std::condition_variable mCommandsTaken;
 
-    float mLastOutputVolume = 0.0f;
+    // Written by the mix and by Release.
+    std::atomic<float> mLastOutputVolume{0.0f};
     std::mutex mStartupLock;
     std::condition_variable mStartupCondition;
     bool mSetupDone = false;

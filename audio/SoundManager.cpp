@@ -1,144 +1,13 @@
 #include "audio/SoundManager.h"
 
+#include "audio/MixerSoundPlayer.h"
 #include "audio/PhoneSoundManager.h"
-#include "audio/Sound.h"
-#include "framework/CircularBuffer.h"
 #include "framework/Device.h"
 
 namespace {
 SoundManager* gSoundManager = nullptr;
 void (*gMasterVolumeListener)(short) = nullptr;
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-MixerSoundPlayerImp::MixerSoundPlayerImp(IPhoneSoundManagerImp* manager) : mManager(manager) {}
-
-MixerSoundPlayerImp::~MixerSoundPlayerImp() {
-    if (mPlaying) {
-        Stop();
-    }
-    if (mImplementation != nullptr) {
-        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kSoundRemoved);
-    }
-    mManager->ForgetPlayer(*this);
-}
-
-void MixerSoundPlayerImp::SetSound(Sound const* sound) {
-    if (mPlaying) {
-        mManager->UnregisterSoundPlayer(*this);
-        mPlaying = false;
-        mRing = nullptr;
-    }
-    mSound = sound;
-    BaseSoundImp* imp = sound != nullptr ? sound->GetImplementation() : nullptr;
-    mImplementation = dynamic_cast<MixerSoundImp*>(imp);
-    mManager->UpdateSoundPlayer(*this, sound != nullptr ? MixerSoundManagerImp::kSoundSet
-                                                        : MixerSoundManagerImp::kSoundRemoved);
-}
-
-void MixerSoundPlayerImp::Play() {
-    if (mPlaying) {
-        return;
-    }
-    if (mImplementation == nullptr || mImplementation->GetRing() == nullptr) {
-        return;
-    }
-    if (mRing == nullptr) {
-        mRing = mImplementation->GetRing();
-        if (mImplementation->GetIsStreamed()) {
-            if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(mImplementation)) {
-                if (ogg->IsEndReached()) {
-                    ogg->ResetSampleBuffer();
-                }
-            }
-        } else {
-            mRing.load()->SetStartPosition(0);
-        }
-    }
-    mPlaying = true;
-    mManager->RegisterSoundPlayer(*this);
-}
-
-void MixerSoundPlayerImp::Pause() {
-    if (mPlaying) {
-        mPlaying = false;
-        mManager->UnregisterSoundPlayer(*this);
-    }
-}
-
-void MixerSoundPlayerImp::Stop() {
-    if (mPlaying) {
-        mManager->UnregisterSoundPlayer(*this);
-    }
-    if (mImplementation != nullptr && mImplementation->GetIsStreamed()) {
-        mManager->PlayerRequestRestartDecode(this);
-    }
-    mPlaying = false;
-    mRing = nullptr;
-}
-
-void MixerSoundPlayerImp::SetLooping(bool looping) {
-    mLooping = looping;
-    if (mImplementation != nullptr) {
-        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kLoopChanged);
-    }
-}
-
-void MixerSoundPlayerImp::SetVolume(short volume) {
-    mVolume = volume;
-    if (mImplementation != nullptr) {
-        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kVolumeChanged);
-    }
-}
-
-void MixerSoundPlayerImp::SetTrackPosition(int ms) {
-    if (!mPlaying && mImplementation != nullptr) {
-        mImplementation->SetPositionTo(ms);
-    }
-}
-
-int MixerSoundPlayerImp::GetTrackPositionInMS() const {
-    return mImplementation != nullptr ? mImplementation->GetPositionInMS() : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-MixerSoundManagerImp::MixerSoundManagerImp() : mSampleRate(gSoundSampleRate) {}
-
-bool MixerSoundManagerImp::IsRegisteredUnlocked(MixerSoundPlayerImp const& player) const {
-    for (int i = 0; i < mCount; ++i) {
-        if (mPlayers[i] == &player) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void MixerSoundManagerImp::RegisterSoundPlayerUnlocked(MixerSoundPlayerImp& player) {
-    for (int i = 0; i < mCount; ++i) {
-        if (mPlayers[i]->GetSound() == player.GetSound()) {
-            return;
-        }
-    }
-    if (mCount < kMaxPlayers) {
-        mPlayers[mCount++] = &player;
-    }
-}
-
-void MixerSoundManagerImp::UnregisterSoundPlayerUnlocked(MixerSoundPlayerImp& player) {
-    for (int i = 0; i < mCount; ++i) {
-        if (mPlayers[i] == &player) {
-            for (int j = i + 1; j < mCount; ++j) {
-                mPlayers[j - 1] = mPlayers[j];
-            }
-            mPlayers[--mCount] = nullptr;
-            return;
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 
 SoundManager* SoundManager::Get() {
     if (gSoundManager == nullptr) {
@@ -204,3 +73,4 @@ SoundManager::MusicMode SoundManager::GetMusicMode() const {
 bool SoundManager::IsMuted() const {
     return mPhone->IsMuted();
 }
+

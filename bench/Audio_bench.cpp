@@ -1,6 +1,7 @@
 // Mixing and streamed decoding speed of the audio engine.
 //   Mix16Voices vs SdlMix16Voices: one output buffer of 576 frames from 16 voices
-//     (target: under 50 us, within 2x of 16 SDL_MixAudioFormat calls).
+//     (target: under 50 us, within 2x of 16 SDL_MixAudioFormat calls; the counter vs_sdl
+//     is the time ratio to SDL measured in the same run, below 1 = faster).
 //   StreamDecodeProject vs StreamDecodeTremorFile: a whole 20 s song decoded through
 //     the sound's ring and data-source callbacks against a plain ov_open loop
 //     (target: at least 95% of its speed and 50x real time; see the counters).
@@ -9,6 +10,8 @@
 #include <SDL.h>
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/Sound.h"
+#include "audio/AudioConstants.h"
+#include "audio/MixerOggSound.h"
+#include "audio/OggBlob.h"
+#include "audio/SoundDataSource.h"
 #include "audio/SoundEngine.h"
 #include "framework/CircularBuffer.h"
 
@@ -38,20 +44,57 @@ constexpr int kVoices = 16;
 constexpr int kFrames = 576;
 constexpr int kBytes = kFrames * 4;
 
-void Mix16Voices(benchmark::State& state) {
-    std::vector<VnCircularBuffer*> rings;
-    std::vector<std::vector<int16_t>> scratch(kVoices, std::vector<int16_t>(kMixerFrameSize));
+// The source bytes every voice plays.
+std::vector<signed char> VoiceBytes() {
     std::vector<signed char> data(kBytes);
     for (int i = 0; i < kBytes; ++i) {
         data[i] = static_cast<signed char>(i * 7);
     }
+    return data;
+}
+
+// One output buffer of 16 voices mixed by SDL (at a volume of a half, as the voices below).
+void SdlMixOnce(std::vector<Uint8>& out, std::vector<signed char> const& data) {
+    std::fill(out.begin(), out.end(), 0);
+    for (int v = 0; v < kVoices; ++v) {
+        SDL_MixAudioFormat(out.data(), reinterpret_cast<Uint8 const*>(data.data()), AUDIO_S16SYS,
+                           kBytes, 64);
+    }
+}
+
+// Seconds of one SDL mix, the best of a few rounds, measured once per run.
+double SdlMixSeconds() {
+    static double const seconds = [] {
+        std::vector<signed char> const data = VoiceBytes();
+        std::vector<Uint8> out(kBytes);
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            auto const start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 2000; ++i) {
+                SdlMixOnce(out, data);
+                benchmark::DoNotOptimize(out.data());
+            }
+            std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
+            best = std::min(best, took.count() / 2000);
+        }
+        return best;
+    }();
+    return seconds;
+}
+
+void Mix16Voices(benchmark::State& state) {
+    std::vector<VnCircularBuffer*> rings;
+    std::vector<std::vector<int16_t>> scratch(kVoices, std::vector<int16_t>(kMixerFrameSize));
+    std::vector<signed char> data = VoiceBytes();
     for (int v = 0; v < kVoices; ++v) {
         VnCircularBuffer* ring = VnCircularBuffer::Allocate(kBytes);
         ring->Put(data.data(), 0, kBytes);
         rings.push_back(ring);
     }
     std::vector<int16_t> out(kFrames * 2);
+    double total = 0;
     for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
         MixingTask<short> task;
         for (int v = 0; v < kVoices; ++v) {
             rings[v]->SetStartPosition(0);
@@ -59,24 +102,23 @@ void Mix16Voices(benchmark::State& state) {
         }
         task.MixTo(out.data(), kFrames, true);
         benchmark::DoNotOptimize(out.data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     for (VnCircularBuffer* r : rings) {
         delete r;
     }
+    double const ours = total / static_cast<double>(state.iterations());
+    state.counters["us"] = ours * 1e6;
+    state.counters["vs_sdl"] = ours / SdlMixSeconds();
+    state.counters["target_us"] = 50;
 }
 BENCHMARK(Mix16Voices);
 
 void SdlMix16Voices(benchmark::State& state) {
-    std::vector<Uint8> data(kBytes);
-    for (int i = 0; i < kBytes; ++i) {
-        data[i] = static_cast<Uint8>(i * 7);
-    }
+    std::vector<signed char> const data = VoiceBytes();
     std::vector<Uint8> out(kBytes);
     for (auto _ : state) {
-        std::fill(out.begin(), out.end(), 0);
-        for (int v = 0; v < kVoices; ++v) {
-            SDL_MixAudioFormat(out.data(), data.data(), AUDIO_S16SYS, kBytes, 64);
-        }
+        SdlMixOnce(out, data);
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/Array.h"
+#include "framework/Blob.h"
 #include "framework/Package.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
@@ -212,6 +213,7 @@ Table& GetTable() {
         TypeTable::Register(93, arrayRow);
         TypeTable::RegisterSizeOnly<Array<bool>>(92);
         TypeTable::RegisterSizeOnly<PtrArray<String>>(94);
+        TypeTable::RegisterSizeOnly<Blob>(Blob::kTypeId);
     }
     return table;
 }

@@ -611,6 +611,12 @@ void GLDisplayContext::DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, in
     if (o == 0 || w <= 0 || h <= 0) {
         return;
     }
+    // The texture is made on first draw: its padded size, which the texture coordinates
+    // below are computed in, and its upload format are known only from then on (a bitmap
+    // made at run time has no texture size before).
+    if (bitmap.GetTexture() < 0) {
+        const_cast<Bitmap&>(bitmap).GetTextureObject();
+    }
     const int format = UploadFormatOf(bitmap);
     if (&bitmap != mBatchBitmap || mBatchQuadCount == kMaxBatchQuads ||
         format != mBatchUploadFormat) {
@@ -701,14 +707,16 @@ void GLDisplayContext::ConcreteFlushRenderRequests2D(int indexCount) const {
     if (mBatchOpaque) {
         SetColourArray(false);
         if (bitmap->IsBlendingColor()) {
+            // Replace would ignore the colour: a tint needs modulation, opaque or not.
             const Color888& tint = bitmap->GetBlendingColor();
             SetColour(static_cast<float>(tint.red) / 256.0f,
                       static_cast<float>(tint.green) / 256.0f,
                       static_cast<float>(tint.blue) / 256.0f, 1.0f);
+            SetTexEnvMode(GL_MODULATE);
         } else {
             SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+            SetTexEnvMode(GL_REPLACE);
         }
-        SetTexEnvMode(GL_REPLACE);
     } else {
         SetBlend(true);
         SetBlendFunc(bitmap->HasFlag(Bitmap::AdditiveFlag) ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);

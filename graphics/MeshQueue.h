@@ -42,6 +42,11 @@ public:
     void SetTextureUnitsCount(int count) { mRenderState.SetTextureUnitsCount(count); }
 
 private:
+    // Draws one request in as many passes as its appearance needs, then switches off the
+    // texture units above 0 it used and the lighting.
+    void RenderMesh(MeshRenderRequest const& request, GLWindowImp* window);
+    void EnableLights(bool on, GLWindowImp* window, FQuaternion const& orientation);
+
     // Each growth allocates one block of default-constructed slots; earlier blocks stay where
     // they are, so requests already handed out remain valid.
     std::vector<std::unique_ptr<MeshRenderRequest[]>> mBlocks;
@@ -49,4 +54,7 @@ private:
     std::vector<MeshRenderRequest*> mOrder;
     int mCount = 0;
     RenderStateImp mRenderState;
+    // The buffers the previous mesh of this flush bound (rebound only when they differ).
+    SimpleVertexBuffer* mPreviousVertices = nullptr;
+    IndexBuffer const* mPreviousIndices = nullptr;
 };

@@ -13,6 +13,12 @@ class KeyFrameSequence;
 class Package;
 class TimeSystem;
 
+// Package type ids of node classes this system reserves but does not build: a package may
+// count them in its size block, nothing reads them inline.
+constexpr int kLODNodeTypeId = 24;
+constexpr int kAlwaysFacingNodeTypeId = 77;
+constexpr int kNode2DTypeId = 82;
+
 // The rotation matrix of a quaternion (w, x, y, z), used as stored (not normalised).
 FMat44 RotationMatrix(FQuaternion const& q);
 

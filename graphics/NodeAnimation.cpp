@@ -132,6 +132,11 @@ void RegisterSceneGraphTypes() {
         TypeTable::RegisterClass<RotationNode>(RotationNode::kTypeId, TransformNode::kTypeId);
         TypeTable::RegisterClass<ScalingNode>(ScalingNode::kTypeId, TransformNode::kTypeId);
         TypeTable::RegisterClass<SkinnedMeshNode>(SkinnedMeshNode::kTypeId, MeshNode::kTypeId);
+        // Reserved node ids weigh what the nearest class of this system does, so a
+        // package that counts them keeps room for them and loads.
+        TypeTable::RegisterSizeOnly<GroupNode>(kLODNodeTypeId);
+        TypeTable::RegisterSizeOnly<TransformNode>(kAlwaysFacingNodeTypeId);
+        TypeTable::RegisterSizeOnly<Node>(kNode2DTypeId);
         TypeTable::RegisterClass<VnAnimation>(VnAnimation::kTypeId);
         TypeTable::RegisterClass<VnNodeAnimation>(VnNodeAnimation::kTypeId);
         TypeTable::RegisterClass<VnSkeleton>(VnSkeleton::kTypeId);

@@ -363,6 +363,8 @@ void RegisterRenderStateTypes() {
         TypeTable::RegisterClass<SimpleVertexBuffer>(SimpleVertexBuffer::kTypeId);
         TypeTable::RegisterClass<IndexBuffer>(IndexBuffer::kTypeId);
         TypeTable::RegisterClass<AnimatedTexture>(AnimatedTexture::kTypeId, Texture::kTypeId);
+        // A reserved texture id, sized as a texture.
+        TypeTable::RegisterSizeOnly<Texture>(kIndexedTextureTypeId);
         return true;
     }();
     (void)done;

@@ -13,6 +13,10 @@ class Package;
 
 // A texture of an appearance: the bitmap, environment, filtering, mipmap and wrap flags.
 // The GL texture name belongs to the bitmap; the texture keeps a copy once it asked for it.
+// Package type id of a texture class this system reserves but does not build (it only
+// sizes package buffers).
+constexpr int kIndexedTextureTypeId = 103;
+
 class Texture : public TimeControlled {
 public:
     static constexpr int kTypeId = 48;

@@ -17,8 +17,23 @@ ClassRecord const* VnTransformViewport::GetClass() const {
 }
 
 void VnTransformViewport::ResetRotation() {
-    mRotation = FQuaternion(VnFixed(1), VnFixed(0), VnFixed(0), VnFixed(0));
-    mDirty = true;
+    SetRotation(FQuaternion(VnFixed(1), VnFixed(0), VnFixed(0), VnFixed(0)));
+}
+
+void VnTransformViewport::SetRotation(FQuaternion const& rotation) {
+    if (!(rotation == mRotation)) {
+        mRotation = rotation;
+        mDirty = true;
+        Invalidate();
+    }
+}
+
+void VnTransformViewport::SetScale(FVec3 const& scale) {
+    if (!(scale == mScale)) {
+        mScale = scale;
+        mDirty = true;
+        Invalidate();
+    }
 }
 
 void VnTransformViewport::ControlValue(int channel, bool set, Controller* controller) {

@@ -28,15 +28,11 @@ public:
     }
     void OnOffsetChange() override { mDirty = true; }
 
+    // A new rotation or scale rebuilds the matrix at the next drawing and asks for that
+    // drawing (an animation through the channels shows by itself).
     void ResetRotation();
-    void SetRotation(FQuaternion const& rotation) {
-        mRotation = rotation;
-        mDirty = true;
-    }
-    void SetScale(FVec3 const& scale) {
-        mScale = scale;
-        mDirty = true;
-    }
+    void SetRotation(FQuaternion const& rotation);
+    void SetScale(FVec3 const& scale);
     FQuaternion const& GetRotation() const { return mRotation; }
     FVec3 const& GetScale() const { return mScale; }
     FMat44 const& GetMatrix() const { return mMatrix; }

@@ -88,6 +88,8 @@ public:
 
     // Creates colour set `set` if missing and makes every vertex of it opaque white.
     void SetDefaultColorChannel(int set);
+    // Whether colour set `set` (0 or 1) exists.
+    bool HasColorChannel(int set) const { return set >= 0 && set < 2 && mColours[set] != nullptr; }
     void SetColoursHaveAlpha(bool alpha) {
         mFlags = static_cast<uint8_t>(alpha ? (mFlags | kColoursHaveAlpha)
                                             : (mFlags & ~kColoursHaveAlpha));

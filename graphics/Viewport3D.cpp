@@ -38,6 +38,7 @@ ClassRecord const* Viewport3D::GetClass() const {
 void Viewport3D::Init() {
     mWindowValid = false;
     std::fill(mCachedClip, mCachedClip + 4, int16_t{0});
+    std::fill(mCachedPosition, mCachedPosition + 2, int16_t{0});
     mSceneRoot = nullptr;
 }
 
@@ -68,8 +69,11 @@ void Viewport3D::SetWindowHalfHeight(VnFixed const& halfHeight) {
 bool Viewport3D::EnsureCorrectWindowParameters(int16_t clipX, int16_t clipY, int16_t clipW,
                                                int16_t clipH, int16_t absLeft,
                                                int16_t absTop) const {
+    // The window is keyed on the clip and on the absolute position: a scrolling parent
+    // moves the component without telling it.
     if (mWindowValid && mCachedClip[0] == clipX && mCachedClip[1] == clipY &&
-        mCachedClip[2] == clipW && mCachedClip[3] == clipH) {
+        mCachedClip[2] == clipW && mCachedClip[3] == clipH && mCachedPosition[0] == absLeft &&
+        mCachedPosition[1] == absTop) {
         return true;
     }
     const int x0 = std::max<int>(absLeft, clipX);
@@ -99,6 +103,8 @@ bool Viewport3D::EnsureCorrectWindowParameters(int16_t clipX, int16_t clipY, int
     mCachedClip[1] = clipY;
     mCachedClip[2] = clipW;
     mCachedClip[3] = clipH;
+    mCachedPosition[0] = absLeft;
+    mCachedPosition[1] = absTop;
     mCamera->UpdatedScreenOrWindow();
     mWindowValid = true;
     return true;

@@ -10,7 +10,8 @@ class GLWindowImp;
 class Node;
 
 // A component that renders a scene graph through its own camera window inside its
-// rectangle. The window is set up lazily for the current clipping rectangle.
+// rectangle. The window is set up lazily for the current clipping rectangle and absolute
+// position, and again whenever either changes.
 class Viewport3D : public Component {
 public:
     static constexpr int kTypeId = 69;
@@ -63,6 +64,8 @@ private:
     float mHalfHeight = 0.0f;
     mutable bool mWindowValid = false;
     mutable int16_t mCachedClip[4] = {0, 0, 0, 0};
+    // The absolute left and top the window was set up for.
+    mutable int16_t mCachedPosition[2] = {0, 0};
     Node* mSceneRoot = nullptr;
     // Used when the display context keeps no mesh queue of its own.
     mutable MeshQueue mOwnQueue;

@@ -101,6 +101,13 @@ public:
     }
 };
 
+// The sound manager reports every master volume change; the application hears of it.
+void ForwardMasterVolume(short volume) {
+    if (Application* app = Application::GetInstance()) {
+        app->OnMasterVolumeChange(volume);
+    }
+}
+
 AppPenHost gPenHost;
 AppKeyHost gKeyHost;
 ShellLink gShellLink;
@@ -116,11 +123,13 @@ void InstallPhoneHosts(DisplayManager* display, SoundManager* sound) {
     links.sound = sound != nullptr ? &gSoundLink : nullptr;
     links.shell = &gShellLink;
     Application::SetLinks(links);
+    SoundManager::SetMasterVolumeListener(&ForwardMasterVolume);
     InstallMoviePlayer();
 }
 
 void UninstallPhoneHosts() {
     UninstallMoviePlayer();
+    SoundManager::SetMasterVolumeListener(nullptr);
     VnPenManager::SetHost(nullptr);
     VnKeyManager::SetHost(nullptr);
     ApplicationLinks links = Application::GetLinks();

@@ -24,6 +24,7 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
+#include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"
@@ -131,6 +132,10 @@ bool ParseFloat(const std::string& text, float& value) {
 class Input {
 public:
     void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
+        // While the more-games screen is up its window takes the touches.
+        if (IPhoneMoreGames_Touch(id, phase, x, y)) {
+            return;
+        }
         mTouches.OnTouch(id, phase, x, y);
     }
     // A character typed on the keyboard; return also closes the keyboard.

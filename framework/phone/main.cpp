@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "framework/phone/FrameBridge.h"
+#include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/Shell.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
@@ -32,7 +34,8 @@ public:
 };
 
 // The application until the game lands: an empty screen in the clear colour that quits
-// cleanly when asked.
+// cleanly when asked. The key "m" opens the more-games screen over it (as the main menu
+// will); with --log-input its events are reported on standard output.
 class DefaultApplication : public Application {
 public:
     static constexpr Color888 kClearColour{0x20, 0x40, 0x80};
@@ -61,6 +64,19 @@ public:
         if (gLogInput && (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp)) {
             std::printf("key %d code=%d\n", id, param);
             std::fflush(stdout);
+        }
+        if (id == FrameworkMsg::kKeyDown && param == VnKeyManager::AsciiToVantorKey('m') &&
+            !IPhoneMoreGames_IsActive()) {
+            IPhoneMoreGames_Start(0, 0, GetWidth(), GetHeight(), kIPhoneOrientationLandscapeLeft, 0,
+                                  nullptr);
+            return 1;
+        }
+        if (id == FrameworkMsg::kCrossPromoEvent) {
+            if (gLogInput) {
+                std::printf("moregames %d\n", param);
+                std::fflush(stdout);
+            }
+            return 1;
         }
         return Application::OnMsg(sender, id, param);
     }

@@ -11,7 +11,11 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include "audio/AudioConstants.h"
+#include "audio/MixerOggSound.h"
+#include "audio/OggBlob.h"
 #include "audio/Sound.h"
+#include "audio/SoundDataSource.h"
 #include "framework/CircularBuffer.h"
 #include "framework/String.h"
 

@@ -12,6 +12,7 @@
 #include "audio/AudioOutput.h"
 #include "audio/AudioSession.h"
 #include "audio/PhoneSoundManager.h"
+#include "audio/MixerSoundPlayer.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Device.h"
@@ -88,6 +89,20 @@ protected:
             out.pop_back();
         }
         return out;
+    }
+
+    // Another thread that plays buffers without pause until `done` is set.
+    std::thread MixWithoutPause(std::atomic<bool>& done) {
+        return std::thread([this, &done] {
+            while (!done) {
+                if (!queue->Pump()) {
+                    std::this_thread::yield();
+                }
+                if (queue->GetCapturedCount() > 64) {
+                    queue->TakeCaptured();
+                }
+            }
+        });
     }
 
     static std::vector<int16_t> Join(std::vector<CapturedBuffer> const& buffers) {
@@ -237,8 +252,8 @@ TEST_F(MixerTest, PlayerRegistrationRules) {
     Channel(2)->SetSound(b);
     Channel(3)->SetSound(c);
     Channel(0)->Play();
-    Channel(1)->Play(); // same sound: marked playing but not mixed
-    EXPECT_TRUE(Channel(1)->IsPlaying());
+    Channel(1)->Play(); // same sound: neither mixed nor marked playing
+    EXPECT_FALSE(Channel(1)->IsPlaying());
     EXPECT_EQ(phone->GetCount(), 1);
     Channel(2)->Play();
     Channel(3)->Play();
@@ -274,6 +289,100 @@ TEST_F(MixerTest, MutedStreamKeepsTime) {
     player->mMuted = false;
     std::vector<int16_t> after = Join(PlayOut(nullptr, 0, 1));
     EXPECT_EQ(after, Slice(ref, 13 * 1152, 1152));
+}
+
+// A seek while the player is stopped is heard at once: nothing of the old position is
+// left in the ring.
+TEST_F(MixerTest, SeekOnAStoppedStreamPlaysFromTheNewPosition) {
+    std::vector<int16_t> ref = ReferenceDecode(FixturePath("song.ogg")); // 20 s
+    struct Case {
+        int ms;
+        int frame; // first frame heard
+    } const cases[] = {{1000, 22050}, {12345, 272207}, {0, 0}, {30000, 0}, {-5, 0}};
+    for (Case const& c : cases) {
+        MixerSoundPlayerImp* player = Channel(0);
+        player->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+        // Played a little and stopped first, except for the fresh stream of the first case.
+        if (c.ms != 1000) {
+            player->Play();
+            PlayOut(nullptr, 0, 2);
+            player->Stop();
+        }
+        player->SetTrackPosition(c.ms);
+        EXPECT_EQ(player->GetTrackPositionInMS(), c.frame * 1000LL / 22050) << c.ms;
+        player->Play();
+        std::vector<int16_t> got = Join(PlayOut(nullptr, 0, 3));
+        EXPECT_EQ(got, Slice(ref, static_cast<size_t>(c.frame) * 2, 3 * 1152)) << c.ms;
+        player->Stop();
+        player->SetSound(nullptr);
+    }
+}
+
+// A second player of a sound that is being mixed neither disturbs the first nor claims to
+// play: the first goes on where it was.
+TEST_F(MixerTest, SecondPlayerOfAPlayingSoundLeavesItAlone) {
+    std::vector<int16_t> ref = ReferenceDecode(FixturePath("song.ogg"));
+    for (bool streamed : {false, true}) {
+        Sound* sound = Adopt(streamed ? NewStreamedFileSound(FixturePath("song.ogg"))
+                                      : NewWholeSound(FixturePath("song.ogg")));
+        Channel(0)->SetSound(sound);
+        Channel(1)->SetSound(sound);
+        Channel(0)->Play();
+        PlayOut(nullptr, 0, 2); // six buffers mixed
+        int const at = Channel(0)->GetTrackPositionInMS();
+        Channel(1)->Play();
+        EXPECT_FALSE(Channel(1)->IsPlaying()) << streamed;
+        EXPECT_FALSE(Channel(1)->IsPaused()) << streamed;
+        EXPECT_EQ(Channel(0)->GetTrackPositionInMS(), at) << streamed;
+        std::vector<int16_t> got = Join(PlayOut(nullptr, 0, 1));
+        EXPECT_EQ(got, Slice(ref, 6 * 1152, 1152)) << streamed;
+        // Once the first has stopped, the second plays.
+        Channel(0)->Stop();
+        Channel(1)->Play();
+        EXPECT_TRUE(Channel(1)->IsPlaying()) << streamed;
+        Channel(1)->Stop();
+        Channel(0)->SetSound(nullptr);
+        Channel(1)->SetSound(nullptr);
+    }
+}
+
+// The game thread changes players and reads positions while the mixer runs on another
+// thread (checked by the ThreadSanitizer run).
+TEST_F(MixerTest, PlayerSettingsChangeWhileMixing) {
+    Channel(0)->SetSound(Adopt(NewWholeSound(FixturePath("ramp.ogg"))));
+    Channel(1)->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+    Channel(0)->SetLooping(true);
+    Channel(0)->Play();
+    Channel(1)->Play();
+    std::atomic<bool> done{false};
+    std::thread mixer = MixWithoutPause(done);
+    int positions = 0;
+    for (int i = 0; i < 400; ++i) {
+        MixerSoundPlayerImp* player = Channel(i % 2);
+        player->SetVolume(static_cast<short>(i % 256));
+        player->SetLooping(i % 3 != 0 || i % 2 == 0);
+        player->mMuted = i % 5 == 0;
+        manager->SetMasterVolume(static_cast<short>(i % 256));
+        positions += Channel(0)->GetTrackPositionInMS() >= 0;
+        positions += Channel(1)->GetTrackPositionInMS() >= 0;
+        std::this_thread::yield();
+    }
+    done = true;
+    mixer.join();
+    EXPECT_EQ(positions, 800);
+    EXPECT_GE(phone->GetEngine().GetLastOutputVolume(), 0.0f);
+}
+
+// The engine is closed while its thread may still be starting the queue it closes.
+TEST_F(MixerTest, EngineClosesWhileItsThreadStartsTheQueue) {
+    SoundEngine engine;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(engine.Construct(manager)) << i;
+        engine.Start();
+        engine.Start();
+        engine.Close();
+        EXPECT_EQ(engine.GetQueue(), nullptr) << i;
+    }
 }
 
 // The engine and session across the manager's transitions, step by step.
@@ -483,16 +592,7 @@ TEST_F(MixerTest, EngineFailuresAreReportedAndRecovered) {
 TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
     std::vector<signed char> bytes = ReadAll(FixturePath("song.ogg"));
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
-        while (!done) {
-            if (!queue->Pump()) {
-                std::this_thread::yield();
-            }
-            if (queue->GetCapturedCount() > 64) {
-                queue->TakeCaptured();
-            }
-        }
-    });
+    std::thread mixer = MixWithoutPause(done);
     for (int i = 0; i < 1000; ++i) {
         auto* imp = new MixerOGGSoundImp;
         auto* data = new signed char[bytes.size()];
@@ -528,16 +628,7 @@ TEST_F(MixerTest, StreamsComeAndGoWhileMixing) {
 TEST_F(MixerTest, PlayersComeAndGoWhileMixing) {
     Sound* song = Adopt(NewStreamedFileSound(FixturePath("song.ogg")));
     std::atomic<bool> done{false};
-    std::thread mixer([&] {
-        while (!done) {
-            if (!queue->Pump()) {
-                std::this_thread::yield();
-            }
-            if (queue->GetCapturedCount() > 64) {
-                queue->TakeCaptured();
-            }
-        }
-    });
+    std::thread mixer = MixWithoutPause(done);
     for (int i = 0; i < 300; ++i) {
         auto* player = new MixerSoundPlayerImp(phone);
         player->SetSound(song);

@@ -4,6 +4,8 @@
 
 #include "AudioTestSupport.h"
 #include "audio/Sound.h"
+#include "audio/OVBuffer.h"
+#include "audio/OggFileReader.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 #include "framework/MemoryStream.h"
@@ -123,15 +125,38 @@ TEST_F(SoundTest, StreamLockAndPreBufferingDecodeConsecutiveBlocks) {
     imp->PreOggBuffering();
     EXPECT_EQ(imp->GetPositionInMS(), 1152 * 1000 / 22050);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 2304, 2304));
-    // Beyond the end the stream rewinds; a forced fill then starts from the first sample.
+    // Beyond the end the stream rewinds; the ring is refilled from the first sample.
     imp->SetPositionTo(5000);
-    imp->DecodeNextBuffer(false, true);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 0, 2304));
-    // Inside the stream the decoder goes to the frame.
+    // Inside the stream the decoder goes to the frame, and the ring follows it.
     imp->SetPositionTo(500);
-    imp->DecodeNextBuffer(false, true);
+    EXPECT_EQ(imp->GetPositionInMS(), 500);
     EXPECT_EQ(Drain(imp->GetRing()), Slice(ref, 11025 * 2, 2304));
     delete imp;
+}
+
+// Near its end a stream's decoder has already rewound; the position stays at the end.
+TEST_F(SoundTest, StreamedPositionAtTheEndIsNotBeforeTheStart) {
+    for (bool loop : {false, true}) {
+        MixerOGGSoundImp* imp = NewStreamedFileSound(FixturePath("ramp.ogg")); // 1 s
+        signed char sink[2304];
+        int last = 0;
+        for (int i = 0; i < 60; ++i) { // 26 ms a fill: past the end
+            imp->GetRing()->Get(sink, 0, std::min(2304, imp->GetRing()->GetAvailable()));
+            // The refill after a mix: an ended stream is refilled only when it loops.
+            if (loop || !imp->IsEndReached()) {
+                imp->DecodeNextBuffer(loop, false);
+            }
+            const int ms = imp->GetPositionInMS();
+            EXPECT_GE(ms, 0) << "loop " << loop << " fill " << i;
+            EXPECT_LE(ms, 1000);
+            if (!loop) {
+                EXPECT_GE(ms, last) << "fill " << i;
+            }
+            last = ms;
+        }
+        delete imp;
+    }
 }
 
 TEST_F(SoundTest, RingSizedStreamReplaysWithoutDecoding) {
@@ -196,6 +221,24 @@ TEST_F(SoundTest, BlobSeekStaysInsideData) {
     EXPECT_EQ(cb.seek_func(&source, 500, 0), -1);
     EXPECT_EQ(cb.seek_func(&source, 20, 0), 0);
     EXPECT_EQ(cb.tell_func(&source), 20);
+}
+
+// The Ogg block is a Blob: owned data goes with it, lent data stays with its owner.
+TEST_F(SoundTest, BlobOwnsItsDataUnlessLent) {
+    std::vector<signed char> lent(64, 5);
+    {
+        OggBlob* ogg = new OggBlob;
+        Blob* blob = ogg;
+        blob->SetData(32, new signed char[32]());
+        EXPECT_EQ(blob->GetSize(), 32);
+        ogg->SetDataPtr(64, lent.data()); // frees the owned block first
+        EXPECT_EQ(blob->GetData(), lent.data());
+        delete blob; // leaves the lent block alone
+    }
+    EXPECT_EQ(lent[63], 5);
+    Blob plain;
+    plain.SetData(16, new signed char[16]()); // released with the blob
+    EXPECT_EQ(plain.GetSize(), 16);
 }
 
 TEST_F(SoundTest, FileReaderSeeksAndFailsCleanly) {

@@ -394,6 +394,49 @@ TEST_F(GLDisplayContextTest, ModesKeepMatrixStacksBalancedAndOrientationRebuilds
     EXPECT_EQ(Ctx().GetDisplayAPI(), 6);
 }
 
+// Bitmaps made at run time have no texture until they are first drawn; a tint shows at
+// every opacity. Each case is drawn from a run-time bitmap and from a texture bitmap.
+TEST_F(GLDisplayContextTest, RunTimeBitmapsAndTintsAreDrawn) {
+    struct Case {
+        Color888 colour;        // the bitmap's pixels
+        bool tinted;
+        Color888 tint;
+        int opacity;
+        Rgba expected;          // over black
+    } const cases[] = {
+        {{255, 255, 255}, false, {}, 255, {255, 255, 255, 255}},
+        {{0, 255, 0}, false, {}, 255, {0, 255, 0, 255}},
+        {{255, 255, 255}, true, {255, 0, 0}, 255, {254, 0, 0, 255}},
+        {{255, 255, 255}, true, {0, 128, 64}, 255, {0, 128, 64, 255}},
+        {{255, 255, 255}, true, {255, 0, 0}, 127, {127, 0, 0, 255}},
+        {{255, 255, 255}, false, {}, 127, {127, 127, 127, 255}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        BitmapImplementor runTime;
+        runTime.SetFlags(PixelFormat::RGB565);
+        runTime.SetSize(10, 6);
+        runTime.SetRGBToConstantColor(c.colour);
+        ASSERT_EQ(runTime.GetTexture(), -1);
+        const Rgba texel{c.colour.red, c.colour.green, c.colour.blue, 255};
+        TestBitmap texture(10, 6, [&](int, int) { return texel; });
+        for (Bitmap* bitmap : {static_cast<Bitmap*>(&runTime), static_cast<Bitmap*>(&texture)}) {
+            bitmap->SetBlendingColor(c.tint);
+            bitmap->SetIsBlendingColor(c.tinted);
+            Ctx().ClearFullscreen(Color888{0, 0, 0});
+            Ctx().DrawAbsoluteBitmapSection(*bitmap, 100, 100, 0, 0, 10, 6,
+                                            DisplayContext::kNoTransform,
+                                            static_cast<int16_t>(c.opacity));
+            Ctx().FlushRenderRequests2D();
+            const std::vector<Rgba> frame = Context().ReadPixels();
+            EXPECT_TRUE(Matches(frame, 100, 100, 10, 6, [&](int, int) { return c.expected; }, 2))
+                << (bitmap == &runTime ? "run time" : "texture");
+            EXPECT_TRUE(Matches(frame, 110, 100, 1, 6, [](int, int) { return kBlack; }));
+        }
+    }
+}
+
 TEST_F(GLDisplayContextTest, MeshQueueGrowsAndKeepsQueuedRequests) {
     EXPECT_EQ(Ctx().GetMeshQueue().GetCapacity(), 0);
     std::vector<MeshRenderRequest*> slots;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "framework/Controller.h"
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GL.h"
@@ -12,9 +14,12 @@
 #include "graphics/IndexBuffer.h"
 #include "graphics/MeshNode.h"
 #include "graphics/Node.h"
+#include "graphics/PixelFormat.h"
 #include "graphics/RenderState.h"
 #include "graphics/Texture2D.h"
 #include "graphics/TransformViewport.h"
+#include "graphics/Viewport.h"
+#include "tests/graphics/TestHosts.h"
 #include "graphics/VertexBuffer.h"
 #include "tests/graphics/SceneFixtures.h"
 #include "tests/support/GLContext.h"
@@ -44,13 +49,16 @@ protected:
         test::GLTest::TearDown();
     }
 
-    // A red quad of half size 1 at distance 5 in front of the eye.
-    static Node* RedQuadScene() {
+    // A red quad (without colours when not `coloured`) of half size 1 at distance 5 in
+    // front of the eye.
+    static Node* RedQuadScene(bool coloured = true) {
         auto* vertices = new SimpleVertexBuffer(4);
         const auto quad = scene::QuadPositions();
         for (short v = 0; v < 4; ++v) {
             vertices->SetVertexPos(v, FVec3(F(quad[v].x), F(quad[v].y), F(quad[v].z)));
-            vertices->SetVertexColor(v, 0, -1, 0, 0);
+            if (coloured) {
+                vertices->SetVertexColor(v, 0, -1, 0, 0);
+            }
         }
         const auto indices = scene::QuadIndices();
         auto* mesh = new MeshNode();
@@ -60,6 +68,28 @@ protected:
         root->SetPosition(FVec3(F(0), F(0), F(-5)));
         root->SetChild(mesh);
         return root;
+    }
+
+    // The quad scene facing +z, lit: its normals point at the eye.
+    static Node* LitQuadScene(bool coloured = true) {
+        Node* scene = RedQuadScene(coloured);
+        auto* mesh = static_cast<MeshNode*>(static_cast<TranslationNode*>(scene)->GetChild());
+        for (short v = 0; v < 4; ++v) {
+            mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
+        }
+        mesh->SetIsLightable(true);
+        return scene;
+    }
+    // The view of the tests (240 x 240 at (40, 60), half height 1) showing `scene`, lit by
+    // a directional light of `light` along -z and no ambient light.
+    static void ShowLit(Viewport3D& view, Node* scene, Color888 light) {
+        view.SetRect(40, 60, 240, 240);
+        view.SetWindowHalfHeight(F(1));
+        view.SetSceneGraph(scene);
+        GLWindowImp& camera = view.GetCameraWindow();
+        camera.SetAmbientLightColor(Color888{0, 0, 0});
+        camera.SetDirectionalLightColor(light);
+        camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
     }
 
     std::unique_ptr<GLDisplayContext> mDisplay;
@@ -124,45 +154,44 @@ TEST_F(Viewport3DTest, TexturedQuadShowsItsTextureAndLightingShadesALitMesh) {
 }
 
 TEST_F(Viewport3DTest, LitMeshIsShadedByTheDirectionalLight) {
-    Node* scene = RedQuadScene();
-    auto* mesh = static_cast<MeshNode*>(static_cast<TranslationNode*>(scene)->GetChild());
-    for (short v = 0; v < 4; ++v) {
-        mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
-    }
-    mesh->SetIsLightable(true);
+    // Lit, the vertex colours are the material: a white light shining straight at the red
+    // quad shows it red; from behind, with no ambient light at all, it is black.
     Viewport3D view;
-    view.SetRect(40, 60, 240, 240);
-    view.SetWindowHalfHeight(F(1));
-    view.SetSceneGraph(scene);
+    ShowLit(view, LitQuadScene(), Color888{255, 255, 255});
     GLWindowImp& camera = view.GetCameraWindow();
-    camera.SetAmbientLightColor(Color888{0, 0, 0});
-    camera.SetDirectionalLightColor(Color888{0, 0, 255});
-    // Lit, the vertex colours give way to the material (diffuse 0.8 by default): shining
-    // straight at the quad gives blue, from behind it black.
-    camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
     view.OnDraw(*mDisplay);
     mDisplay->FlushRenderRequests2D();
     const Rgba front = Context().PixelAt(160, 180);
-    EXPECT_GT(front.b, 150);
-    EXPECT_LT(front.r, 20); // the scene ambient of GL alone
+    EXPECT_GT(front.r, 240);
+    EXPECT_EQ(front.g, 0);
+    EXPECT_EQ(front.b, 0);
     camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(1)));
     view.OnDraw(*mDisplay);
     mDisplay->FlushRenderRequests2D();
-    EXPECT_LT(Context().PixelAt(160, 180).b, 20);
+    EXPECT_EQ(Context().PixelAt(160, 180), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(Viewport3DTest, LitMeshWithoutColoursIsWhite) {
+    // No colours of its own: the material is white, whatever colour GL was left with.
+    Viewport3D view;
+    ShowLit(view, LitQuadScene(false), Color888{0, 255, 0});
+    gl::Color4f(1.0f, 0.0f, 1.0f, 1.0f);
+    view.OnDraw(*mDisplay);
+    mDisplay->FlushRenderRequests2D();
+    const Rgba front = Context().PixelAt(160, 180);
+    EXPECT_EQ(front.r, 0);
+    EXPECT_GT(front.g, 240);
+    EXPECT_EQ(front.b, 0);
 }
 
 TEST_F(Viewport3DTest, EachLitMeshIsLitInItsOwnOrientation) {
     // Mesh A turned 45 degrees about y on the left, mesh B unturned on the right and drawn
     // last; the light shines along -z. A's normal meets the light at 45 degrees.
     auto makeQuad = [](float x, float turn) {
-        Node* scene = RedQuadScene();
+        Node* scene = LitQuadScene();
         auto* translation = static_cast<TranslationNode*>(scene);
         translation->SetPosition(FVec3(F(x), F(0), F(-5)));
         auto* mesh = static_cast<MeshNode*>(translation->GetChild());
-        for (short v = 0; v < 4; ++v) {
-            mesh->GetVertexBuffer()->SetVertexNormal(v, FVec3(F(0), F(0), F(1)));
-        }
-        mesh->SetIsLightable(true);
         auto* rotation = new RotationNode();
         rotation->SetOrientation(
             FQuaternion(F(std::cos(turn / 2)), F(0), F(std::sin(turn / 2)), F(0)));
@@ -174,20 +203,77 @@ TEST_F(Viewport3DTest, EachLitMeshIsLitInItsOwnOrientation) {
     group->InsertChild(makeQuad(-1.5f, 0.785398f));
     group->InsertChild(makeQuad(1.5f, 0.0f));
     Viewport3D view;
+    ShowLit(view, group, Color888{255, 255, 255});
+    view.OnDraw(*mDisplay);
+    mDisplay->FlushRenderRequests2D();
+    const int straight = Context().PixelAt(160 + 36, 180).r; // B
+    const int turned = Context().PixelAt(160 - 36, 180).r;   // A
+    EXPECT_GT(straight, 240);
+    // The red of the vertex colours times cos 45 degrees, and no ambient light.
+    EXPECT_NEAR(turned, 0.7071 * 255, 4);
+    EXPECT_EQ(Context().PixelAt(160 - 36, 180).g, 0);
+}
+
+// A one-colour texture of a bitmap made at run time.
+Texture* SolidTexture(Color888 colour) {
+    auto* bitmap = new BitmapImplementor();
+    bitmap->SetFlags(PixelFormat::RGB565);
+    bitmap->SetSize(8, 8);
+    bitmap->SetRGBToConstantColor(colour);
+    auto* texture = new Texture();
+    texture->SetImage(bitmap);
+    return texture;
+}
+
+// After a mesh with two textures the second texture unit is off again: a one-texture
+// mesh drawn next and the 2D drawing after the 3D view show their own colours.
+TEST_F(Viewport3DTest, SecondTextureUnitIsSwitchedOffAfterItsMesh) {
+    auto makeQuad = [](float x, int8_t layer, Texture* first, Texture* second) {
+        auto* vertices = new SimpleVertexBuffer(4);
+        const auto quad = scene::QuadPositions();
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (short v = 0; v < 4; ++v) {
+            vertices->SetVertexPos(v, FVec3(F(quad[v].x), F(quad[v].y), F(quad[v].z)));
+            vertices->SetVertexTexCoord(v, 0, F(uv[v][0]), F(uv[v][1]));
+        }
+        const auto indices = scene::QuadIndices();
+        auto* mesh = new MeshNode();
+        mesh->SetGeometry(vertices, new IndexBuffer(IndexBuffer::kTriangles, indices.data(), 6));
+        mesh->SetBoundingSphere(Sphere(FVec3(F(0), F(0), F(0)), F(1.5f)));
+        auto* appearance = new Appearance();
+        appearance->SetLayer(layer);
+        appearance->SetTexture(0, first);
+        appearance->SetTexture(1, second);
+        mesh->SetAppearance(appearance);
+        auto* node = new TranslationNode();
+        node->SetPosition(FVec3(F(x), F(0), F(-5)));
+        node->SetChild(mesh);
+        return node;
+    };
+    // The two-texture quad (white, then red on unit 1, which replaces) draws first.
+    auto* group = new GroupNode();
+    group->InsertChild(makeQuad(-1.5f, -1, SolidTexture({255, 255, 255}), SolidTexture({255, 0, 0})));
+    group->InsertChild(makeQuad(1.5f, 0, SolidTexture({255, 255, 255}), nullptr));
+    Viewport3D view;
     view.SetRect(40, 60, 240, 240);
     view.SetWindowHalfHeight(F(1));
     view.SetSceneGraph(group);
-    GLWindowImp& camera = view.GetCameraWindow();
-    camera.SetAmbientLightColor(Color888{0, 0, 0});
-    camera.SetDirectionalLightColor(Color888{0, 0, 255});
-    camera.SetDirectionalLightDirection(FVec3(F(0), F(0), F(-1)));
-    view.OnDraw(*mDisplay);
-    mDisplay->FlushRenderRequests2D();
-    const int straight = Context().PixelAt(160 + 36, 180).b; // B
-    const int turned = Context().PixelAt(160 - 36, 180).b;   // A
-    EXPECT_GT(straight, 190);
-    // 0.8 x cos 45 degrees of 255, plus GL's own scene ambient.
-    EXPECT_NEAR(turned, 0.8 * 0.7071 * 255 + 10, 6);
+    BitmapImplementor white;
+    white.SetFlags(PixelFormat::RGB565);
+    white.SetSize(8, 8);
+    white.SetRGBToWhite();
+    // Twice: texture names exist from the first frame on, the second binds them in full.
+    for (int frame = 0; frame < 2; ++frame) {
+        mDisplay->BeginScene();
+        mDisplay->ClearFullscreen(Color888{0, 0, 0});
+        view.OnDraw(*mDisplay);
+        mDisplay->DrawAbsoluteBitmapSection(white, 10, 400, 0, 0, 8, 8,
+                                            DisplayContext::kNoTransform, 255);
+        mDisplay->FlushRenderRequests2D();
+    }
+    EXPECT_EQ(Context().PixelAt(160 - 36, 180), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Context().PixelAt(160 + 36, 180), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(Context().PixelAt(14, 404), (Rgba{255, 255, 255, 255}));
 }
 
 TEST_F(Viewport3DTest, WindowRegionFollowsTheAspectRatio) {
@@ -219,6 +305,31 @@ TEST_F(Viewport3DTest, WindowRegionFollowsTheAspectRatio) {
     // Moving the component invalidates the window.
     view.SetRect(10, 0, 320, 240);
     EXPECT_FALSE(view.IsWindowValid());
+}
+
+// Scrolling the parent moves the view on screen without telling it; the picture follows.
+TEST_F(Viewport3DTest, FollowsAScrollingParent) {
+    Viewport parent;
+    parent.SetRect(0, 0, 320, 480);
+    auto* view = new Viewport3D();
+    view->SetRect(40, 60, 240, 240);
+    view->SetWindowHalfHeight(F(1));
+    view->SetSceneGraph(RedQuadScene());
+    view->SetViewport(&parent);
+    struct Case {
+        int16_t scrollX, scrollY;
+        int centreX, centreY; // the quad's centre on screen, 24 pixels each side
+    } const cases[] = {{0, 0, 160, 180}, {0, 40, 160, 140}, {-30, -25, 190, 205}, {0, 0, 160, 180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scrollY);
+        parent.OffsetTo(c.scrollX, c.scrollY);
+        mDisplay->ClearFullscreen(Color888{0, 0, 0});
+        parent.OnDraw(*mDisplay);
+        mDisplay->FlushRenderRequests2D();
+        EXPECT_EQ(Context().PixelAt(c.centreX, c.centreY), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(Context().PixelAt(c.centreX, c.centreY - 30), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(Context().PixelAt(c.centreX + 30, c.centreY), (Rgba{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(Viewport3DTest, OutsideTheClipNothingIsDrawnOrFlushed) {
@@ -283,6 +394,43 @@ TEST_F(Viewport3DTest, QuarterTurnedTransformViewportClipsItsChild) {
     // The hit test maps the point back through the turn.
     EXPECT_EQ(view.GetHitTestComponent(115, 150), box);
     EXPECT_EQ(view.GetHitTestComponent(150, 150), &view);
+}
+
+// Rotation and scale animated through their channels ask for a redraw when they change.
+TEST(TransformViewportChannels, RotationAndScaleRequestARedraw) {
+    test::CountingHost host;
+    ComponentHost* previous = SetComponentHost(&host);
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        int channel;
+        FQuaternion rotation;
+        FVec3 scale;
+        int redraws;
+    } const cases[] = {
+        {Channel::kContentRotation, FQuaternion(F(h), F(0), F(0), F(h)), FVec3(F(1), F(1), F(1)), 1},
+        {Channel::kContentRotation, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
+        {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(2), F(2), F(1)), 1},
+        {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
+    };
+    for (const Case& c : cases) {
+        VnTransformViewport view;
+        view.SetRect(0, 0, 100, 100);
+        // The controller's value in its own encoding, as a report gives it.
+        Controller controller;
+        controller.SetIsAbsolute(true);
+        if (c.channel == Channel::kContentRotation) {
+            controller.SetValue(c.rotation);
+        } else {
+            controller.SetValue(c.scale);
+        }
+        std::copy_n(controller.GetCurrentValue(), Controller::kComponents,
+                    controller.GetAnimatedValue());
+        host.redraws = 0;
+        view.ControlValue(c.channel, true, &controller);
+        EXPECT_EQ(host.redraws, c.redraws) << c.channel;
+        EXPECT_EQ(view.GetScale().x.ToFloat(), c.scale.x.ToFloat());
+    }
+    SetComponentHost(previous);
 }
 
 TEST_F(Viewport3DTest, IdentityTransformViewportDrawsLikeAPlainViewport) {

@@ -23,8 +23,8 @@ struct Library {
     std::string dataPath;
     MoreGamesRect frame{};
     MoreGamesDeviceOrientation orientation = 0;
-    unsigned short options = 0;
-    short context = 0;
+    uint16_t options = 0;
+    int16_t context = 0;
     std::string language;
     void* userData = reinterpret_cast<void*>(1);
     int starts = 0;
@@ -33,9 +33,9 @@ struct Library {
 Library gLibrary;
 } // namespace
 
-int MoreGames_Start(MoreGames_EventCallback callback, char* dataPath, MoreGamesRect frame,
-                    MoreGamesDeviceOrientation orientation, unsigned short options, short context,
-                    char* language, void* userData) {
+int MoreGames_Start(MoreGames_EventCallback callback, const char* dataPath, MoreGamesRect frame,
+                    MoreGamesDeviceOrientation orientation, uint16_t options, int16_t context,
+                    const char* language, void* userData) {
     ++gLibrary.starts;
     if (gLibrary.active) {
         return 0;
@@ -52,8 +52,8 @@ int MoreGames_Start(MoreGames_EventCallback callback, char* dataPath, MoreGamesR
     return 1;
 }
 
-bool MoreGames_IsActive() {
-    return gLibrary.active;
+int MoreGames_IsActive() {
+    return gLibrary.active ? 1 : 0;
 }
 
 namespace {
@@ -140,17 +140,17 @@ TEST_F(MoreGamesBridgeTest, LibraryEventsReachTheFocusAsBridgeCodes) {
         std::vector<int32_t> codes; // what the focus hears on the next frame
     };
     const std::vector<Case> cases = {
-        {MoreGames_Started, {}},
-        {MoreGames_FullyShown, {}},
-        {MoreGames_MovieStarts, {4}},
-        {MoreGames_MovieEnded, {5}},
-        {MoreGames_Stopping, {2}},
-        {MoreGames_Exited, {3}},
-        {MoreGames_ButtonReleased, {}},
-        {MoreGames_ImageFlip, {}},
-        {MoreGames_CarouselTargetChanged, {}},
-        {MoreGames_StoreLinkChosen, {1}},
-        {MoreGames_Error, {0}},
+        {MoreGames_Event_Started, {}},
+        {MoreGames_Event_Shown, {}},
+        {MoreGames_Event_MovieStart, {4}},
+        {MoreGames_Event_MovieEnd, {5}},
+        {MoreGames_Event_Stopping, {2}},
+        {MoreGames_Event_Exited, {3}},
+        {MoreGames_Event_ButtonReleased, {}},
+        {MoreGames_Event_ImageFlip, {}},
+        {MoreGames_Event_CarouselMoved, {}},
+        {MoreGames_Event_StoreLink, {1}},
+        {MoreGames_Event_Error, {0}},
         {static_cast<MoreGames_EventID>(12), {}},
     };
     for (const Case& c : cases) {
@@ -180,7 +180,7 @@ TEST_F(MoreGamesBridgeTest, NothingIsDrawnWhileTheScreenIsUp) {
 
     // The library closes its screen; the first frame after the exit draws the game again.
     gLibrary.active = false;
-    gLibrary.callback(MoreGames_Exited, nullptr);
+    gLibrary.callback(MoreGames_Event_Exited, nullptr);
     IPhone_Iteration();
     EXPECT_EQ(focus->codes, std::vector<int32_t>{3});
     EXPECT_EQ(GetRenderedFrameCount(), before + 1);

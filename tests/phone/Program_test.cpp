@@ -2,8 +2,6 @@
 // screenshot shows the clear colour, and a scripted tap reaches a component.
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,51 +10,20 @@
 #include <vector>
 
 #include "framework/phone/Shell.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
+using test::ProgramRun;
+using test::ReadPng;
+using Image = test::PngImage;
 
 ProgramRun RunProgram(const std::string& arguments) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                                            "SDL_DISKAUDIOFILE=/dev/null '") +
-                                TARNWICK_PROGRAM + "' " + arguments + " 2>/dev/null";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        run.output += buffer;
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool ReadPng(const std::string& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+    return test::RunCommand(std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+                                        "SDL_DISKAUDIOFILE=/dev/null '") +
+                            TARNWICK_PROGRAM + "' " + arguments + " 2>/dev/null");
 }
 
 class ProgramTest : public ::testing::Test {

@@ -59,11 +59,9 @@ protected:
 constexpr int kBuiltIds[] = {23, 25, 26, 27, 28, 33,  35,  36,  37,  43,  44,  46,  48, 49,
                              50, 51, 52, 53, 55, 68,  69,  71,  76,  83,  85,  86,  88, 89,
                              90, 91, 96, 97, 98, 100, 102, 105, 106, 107, 109, 111, 115};
-// Ids a package only counts in its size block (bases and size-only classes).
-constexpr int kSizedIds[] = {21, 22, 30, 31, 32, 39, 40,  42,  45,  47,
-                             54, 67, 70, 92, 94, 99, 101, 108, 112, 116};
-// Ids of classes this program does not have: a package counting them fails to load.
-constexpr int kMissingIds[] = {24, 41, 77, 82, 103};
+// Ids a package only counts in its size block (bases, size-only and reserved classes).
+constexpr int kSizedIds[] = {21, 22, 24, 30, 31, 32, 39, 40, 41,  42,  45,  47,  54,
+                             67, 70, 77, 82, 92, 94, 99, 101, 103, 108, 112, 116};
 
 TEST_F(TypeRegistrationTest, StartUpMakesEveryLibraryClassKnownToTheReader) {
     for (int id : kBuiltIds) {
@@ -76,9 +74,11 @@ TEST_F(TypeRegistrationTest, StartUpMakesEveryLibraryClassKnownToTheReader) {
         SCOPED_TRACE(id);
         EXPECT_GT(TypeTable::Get(id).size, 0);
     }
-    for (int id : kMissingIds) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(TypeTable::Get(id).size, -1);
+    // Every id of the type table has a size: none is left unknown.
+    int sizes[kTypeIdCount] = {};
+    GetObjectSizes(sizes);
+    for (int id = 1; id < kTypeIdCount; ++id) {
+        EXPECT_GE(sizes[id], 0) << id;
     }
     // Value types weigh what the format gives them.
     EXPECT_EQ(TypeTable::Get(30).size, GetSizeOfType(static_cast<FQuaternion*>(nullptr)));
@@ -109,6 +109,20 @@ TEST_F(TypeRegistrationTest, RegisteringAgainChangesNothing) {
         EXPECT_EQ(row.read, before[id].read);
         EXPECT_EQ(row.destruct, before[id].destruct);
         EXPECT_EQ(row.base, before[id].base);
+    }
+}
+
+// A package may count the reserved and size-only ids in its size block; it loads, and
+// its buffer keeps room for them.
+TEST_F(TypeRegistrationTest, PackagesCountingSizeOnlyIdsLoad) {
+    for (int id : kSizedIds) {
+        SCOPED_TRACE(id);
+        PackageWriter w;
+        w.Entry().Inline(5).Int32(7);
+        w.AddCount(id, 2);
+        LoadedPackage loaded(w.Finish());
+        ASSERT_TRUE(loaded.package.IsLoaded());
+        EXPECT_EQ(*static_cast<int32_t*>(loaded.package.GetEntryPoint(0)), 7);
     }
 }
 

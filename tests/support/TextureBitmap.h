@@ -10,17 +10,18 @@
 namespace test {
 
 // A direct-colour RGBA8888 bitmap with its own texture, made on first use from the texels a
-// subclass fills in and deleted with the bitmap. The texture is sampled with the nearest
-// texel, so a drawn pixel shows exactly one texel. The rest of the bitmap interface does
-// nothing: these bitmaps exist to be drawn.
+// subclass fills in and deleted with the bitmap. Like a bitmap made at run time, it has no
+// texture size until its texture is made. The texture is sampled with the nearest texel,
+// so a drawn pixel shows exactly one texel. The rest of the bitmap interface does nothing:
+// these bitmaps exist to be drawn.
 class TextureBitmap : public Bitmap {
 public:
-    TextureBitmap(int width, int height, int textureWidth, int textureHeight) {
+    TextureBitmap(int width, int height, int textureWidth, int textureHeight)
+        : mPaddedWidth(static_cast<int16_t>(textureWidth)),
+          mPaddedHeight(static_cast<int16_t>(textureHeight)) {
         SetFlags(PixelFormat::RGBA8888);
         mWidth = mTotalWidth = static_cast<int16_t>(width);
         mHeight = mTotalHeight = static_cast<int16_t>(height);
-        mTextureWidth = static_cast<int16_t>(textureWidth);
-        mTextureHeight = static_cast<int16_t>(textureHeight);
     }
     ~TextureBitmap() override {
         if (mTexture > 0) {
@@ -31,6 +32,8 @@ public:
 
     int32_t GetTextureObject() override {
         if (mTexture < 0) {
+            mTextureWidth = mPaddedWidth;
+            mTextureHeight = mPaddedHeight;
             std::vector<uint8_t> texels(static_cast<size_t>(mTextureWidth) * mTextureHeight * 4, 0);
             FillTexels(texels);
             GLuint name = 0;
@@ -71,6 +74,10 @@ protected:
         const int row = mTextureHeight - 1 - y;
         return texels.data() + (static_cast<size_t>(row) * mTextureWidth + x) * 4;
     }
+
+private:
+    int16_t mPaddedWidth;
+    int16_t mPaddedHeight;
 };
 
 } // namespace test

@@ -1,0 +1,116 @@
+#include "audio/MixerSoundPlayer.h"
+
+#include "audio/MixerOggSound.h"
+#include "audio/PhoneSoundManager.h"
+#include "audio/Sound.h"
+#include "framework/CircularBuffer.h"
+
+MixerSoundPlayerImp::MixerSoundPlayerImp(IPhoneSoundManagerImp* manager) : mManager(manager) {}
+
+MixerSoundPlayerImp::~MixerSoundPlayerImp() {
+    if (mPlaying) {
+        Stop();
+    }
+    if (mImplementation != nullptr) {
+        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kSoundRemoved);
+    }
+    mManager->ForgetPlayer(*this);
+}
+
+void MixerSoundPlayerImp::SetSound(Sound const* sound) {
+    if (mPlaying) {
+        mManager->UnregisterSoundPlayer(*this);
+        mPlaying = false;
+        mRing = nullptr;
+    }
+    mSound = sound;
+    BaseSoundImp* imp = sound != nullptr ? sound->GetImplementation() : nullptr;
+    mImplementation = dynamic_cast<MixerSoundImp*>(imp);
+    mManager->UpdateSoundPlayer(*this, sound != nullptr ? MixerSoundManagerImp::kSoundSet
+                                                        : MixerSoundManagerImp::kSoundRemoved);
+}
+
+void MixerSoundPlayerImp::Play() {
+    if (mPlaying) {
+        return;
+    }
+    if (mImplementation == nullptr || mImplementation->GetRing() == nullptr) {
+        return;
+    }
+    // The ring belongs to the player that is mixing it: a second player would rewind
+    // it under the first one and never be mixed itself.
+    if (mManager->IsSoundPlaying(mSound)) {
+        return;
+    }
+    if (mRing == nullptr) {
+        mRing = mImplementation->GetRing();
+        if (mImplementation->GetIsStreamed()) {
+            if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(mImplementation)) {
+                if (ogg->IsEndReached()) {
+                    ogg->ResetSampleBuffer();
+                }
+            }
+        } else {
+            mRing.load()->SetStartPosition(0);
+        }
+    }
+    mPlaying = true;
+    if (!mManager->RegisterSoundPlayer(*this)) {
+        mPlaying = false;
+        mRing = nullptr;
+    }
+}
+
+void MixerSoundPlayerImp::Pause() {
+    if (mPlaying) {
+        mPlaying = false;
+        mManager->UnregisterSoundPlayer(*this);
+    }
+}
+
+void MixerSoundPlayerImp::Stop() {
+    if (mPlaying) {
+        mManager->UnregisterSoundPlayer(*this);
+    }
+    if (mImplementation != nullptr && mImplementation->GetIsStreamed()) {
+        mManager->PlayerRequestRestartDecode(this);
+    }
+    mPlaying = false;
+    mRing = nullptr;
+}
+
+void MixerSoundPlayerImp::SetLooping(bool looping) {
+    mLooping = looping;
+    if (mImplementation != nullptr) {
+        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kLoopChanged);
+    }
+}
+
+void MixerSoundPlayerImp::SetVolume(short volume) {
+    mVolume = volume;
+    if (mImplementation != nullptr) {
+        mManager->UpdateSoundPlayer(*this, MixerSoundManagerImp::kVolumeChanged);
+    }
+}
+
+void MixerSoundPlayerImp::SetTrackPosition(int ms) {
+    if (!mPlaying && mImplementation != nullptr && !mManager->IsSoundPlaying(mSound)) {
+        mImplementation->SetPositionTo(ms);
+    }
+}
+
+int MixerSoundPlayerImp::GetTrackPositionInMS() const {
+    if (mImplementation == nullptr) {
+        return 0;
+    }
+    // A stream answers under its own lock; a whole sound's read position is moved by
+    // the mixer inside the critical section.
+    if (mImplementation->GetIsStreamed()) {
+        return mImplementation->GetPositionInMS();
+    }
+    mManager->EnterCriticalSection();
+    int const ms = mImplementation->GetPositionInMS();
+    mManager->LeaveCriticalSection();
+    return ms;
+}
+
