@@ -4,7 +4,9 @@
 #include <climits>
 #include <memory>
 
+#include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
+#include "audio/SoundDataSource.h"
 #include "framework/Application.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"

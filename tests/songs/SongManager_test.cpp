@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FileStream.h"
