@@ -127,7 +127,7 @@ public:
     // and names read whole are kept).
     bool ReadPkgFile(SongPack* pack);
     // Writes the pack record, replacing the file; false when refused (the built-in pack, more
-    // than 127 songs) or when the write failed.
+    // than 127 songs, a text longer than a record string holds) or when the write failed.
     bool WritePkgFile(const SongPack* pack);
     bool DeletePkgFile(SongPack* pack);
     int32_t GetPkgSerializationSize(const SongPack* pack) const;

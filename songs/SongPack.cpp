@@ -83,8 +83,13 @@ bool SongPack::ReadRecord(Stream& stream) {
 }
 
 bool SongPack::WriteRecord(Stream& stream) const {
-    if (mSongs.GetCount() > kMaxRecordSongs) {
+    if (mSongs.GetCount() > kMaxRecordSongs || mTitle.GetLength() > kMaxRecordText) {
         return false;
+    }
+    for (int32_t i = 0; i < mSongs.GetCount(); ++i) {
+        if (mSongs.GetAt(i)->GetLength() > kMaxRecordText) {
+            return false;
+        }
     }
     stream.WriteString(mTitle);
     stream.WriteLong(mReleaseDate);

@@ -17,7 +17,8 @@ class Stream;
 // byte (signed: 0 or below means no names follow) and the song names. ReadRecord takes the
 // fields in order and stops at the first one the bytes do not hold whole, keeping what it
 // read; WriteRecord refuses a pack of more than 127 songs (the count byte cannot hold it)
-// and writes nothing then.
+// or a title or name of more than 32,767 units (nor can a string's count) and writes
+// nothing then.
 //
 // Song names come from pack files and downloads: IsSafeFileName tells whether a name may
 // become part of a path (no '/', '\\', "..", control character or empty name); the catalogue
@@ -26,6 +27,8 @@ class SongPack {
 public:
     // The most songs a pack record can list.
     static constexpr int32_t kMaxRecordSongs = 127;
+    // The longest title or name a pack record can hold.
+    static constexpr int32_t kMaxRecordText = 32767;
 
     explicit SongPack(int32_t packId);
     ~SongPack();

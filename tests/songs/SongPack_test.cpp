@@ -179,15 +179,32 @@ TEST(SongPack, ReadsRecordsAsFarAsTheyAreWhole) {
     }
 }
 
-TEST(SongPack, RefusesToWriteMoreThan127Songs) {
-    SongPack pack(1);
-    for (int i = 0; i < 128; ++i) {
-        pack.AddSong(String(u"s"));
+TEST(SongPack, RefusesRecordsItsCountsCannotHold) {
+    const std::u16string tooLong(32768, u'x');
+    struct Case {
+        const char* name;
+        int songs;
+        std::u16string title, song;
+        bool written;
+    };
+    const Case cases[] = {
+        {"127 songs", 127, u"t", u"s", true},
+        {"128 songs", 128, u"t", u"s", false},
+        {"title of 32768 units", 1, tooLong, u"s", false},
+        {"name of 32768 units", 1, u"t", tooLong, false},
+        {"title of 32767 units", 1, tooLong.substr(1), u"s", true},
+    };
+    for (const Case& c : cases) {
+        SongPack pack(1);
+        pack.SetTitle(String(c.title.c_str()));
+        for (int i = 0; i < c.songs; ++i) {
+            pack.AddSong(String(c.song.c_str()));
+        }
+        std::vector<signed char> buffer(static_cast<size_t>(pack.GetRecordSize()), 0);
+        MemoryStream stream(buffer.data(), static_cast<int32_t>(buffer.size()));
+        EXPECT_EQ(pack.WriteRecord(stream), c.written) << c.name;
+        EXPECT_EQ(stream.GetPosition(), c.written ? pack.GetRecordSize() : 0) << c.name;
     }
-    std::vector<signed char> buffer(2048, 0);
-    MemoryStream stream(buffer.data(), 2048);
-    EXPECT_FALSE(pack.WriteRecord(stream));
-    EXPECT_EQ(stream.GetPosition(), 0);
 }
 
 TEST(SongPack, StoreFields) {
