@@ -383,6 +383,10 @@ signed char Package::GetEntryType(int32_t index) const {
     return (index >= 0 && index < mEntriesRead) ? mEntryTypes[index] : 0;
 }
 
+signed char Package::GetEntryKind(int32_t index) const {
+    return (index >= 0 && index < mEntriesRead && mEntryKinds != nullptr) ? mEntryKinds[index] : 0;
+}
+
 void Package::SerializeBytes(void* dst, int32_t count) {
     if (count <= 0) {
         if (count < 0) {

@@ -67,6 +67,9 @@ public:
     int32_t GetEntryCount() const { return mEntryCount; }
     // Type id of entry `index` when it was read inline, 0 when it is a reference.
     signed char GetEntryType(int32_t index) const;
+    // Type id of the object entry `index` designates, read inline or referenced (0 for a
+    // null entry).
+    signed char GetEntryKind(int32_t index) const;
 
     // Reads raw bytes of the package stream (little-endian numbers). After a fault the
     // destination is zero-filled.

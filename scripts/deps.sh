@@ -10,6 +10,7 @@ PACKAGES=(
     libcurl4-openssl-dev libpng-dev libssl-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     rapidjson-dev vorbis-tools sox python3
+    fluidsynth timgm6mb-soundfont
 )
 
 missing=()

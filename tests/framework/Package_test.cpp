@@ -138,6 +138,10 @@ TEST(Package, EdgeCasesLoad) {
     EXPECT_EQ(CellValue(l.package.GetEntryPoint(3)), 99);
     EXPECT_EQ(l.package.GetEntryType(0), 5);
     EXPECT_EQ(l.package.GetEntryType(2), 0);
+    // The kind of a referenced entry is its target's, of a null entry none.
+    EXPECT_EQ(l.package.GetEntryKind(2), dep.package.GetEntryKind(0));
+    EXPECT_EQ(l.package.GetEntryKind(3), 5);
+    EXPECT_EQ(l.package.GetEntryKind(1), 0);
 
     LoadedPackage cells(skipped.Finish());
     // A bool takes a whole cell: the next object starts 4 bytes later.

@@ -1,4 +1,4 @@
-#include "tests/support/PackageWriter.h"
+#include "tools/packwriter/PackageWriter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +97,24 @@ PackageWriter& PackageWriter::InPlace(const void* data, size_t size) {
     return *this;
 }
 
+PackageWriter& PackageWriter::InPlaceWords(const std::vector<int16_t>& words) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(words.size() * 2);
+    for (int16_t word : words) {
+        PutInt16(bytes, word);
+    }
+    return InPlace(bytes.data(), bytes.size());
+}
+
+PackageWriter& PackageWriter::InPlaceWords(const std::vector<int32_t>& words) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(words.size() * 4);
+    for (int32_t word : words) {
+        PutInt32(bytes, word);
+    }
+    return InPlace(bytes.data(), bytes.size());
+}
+
 PackageWriter& PackageWriter::StringUnits(const std::u16string& units) {
     Int16(static_cast<int16_t>(units.size()));
     std::vector<uint8_t> bytes;
@@ -161,10 +179,10 @@ PackageWriter::Bytes PackageWriter::FinishBody() const {
 }
 
 PackageWriter::Bytes PackageWriter::Compress(const Bytes& body, int32_t announcedSize,
-                                             bool truncateData) {
+                                             bool truncateData, int level) {
     uLongf bound = compressBound(static_cast<uLong>(body.size()));
     Bytes packed(bound);
-    compress2(packed.data(), &bound, body.data(), static_cast<uLong>(body.size()), Z_BEST_SPEED);
+    compress2(packed.data(), &bound, body.data(), static_cast<uLong>(body.size()), level);
     packed.resize(bound);
     if (truncateData) {
         packed.resize(packed.size() / 2);
@@ -216,19 +234,46 @@ LibraryWriter& LibraryWriter::OverrideCount(int16_t count) {
     return *this;
 }
 
+LibraryWriter& LibraryWriter::ShareIdenticalPackages(bool share) {
+    mShareIdentical = share;
+    return *this;
+}
+
 LibraryWriter::Bytes LibraryWriter::Build() const {
     const auto n = static_cast<int32_t>(mPackages.size());
     Bytes out;
     PutInt32(out, 0);
     PutInt32(out, mHeaderWord);
     PutInt16(out, static_cast<int16_t>(mCountOverride >= 0 ? mCountOverride : n));
+    // Each package's offset, and which packages' bytes are stored (a shared copy is not).
+    std::vector<int32_t> offsets;
+    std::vector<bool> stored;
     int32_t offset = 10 + 4 * n;
-    for (const Bytes& p : mPackages) {
-        PutInt32(out, offset);
-        offset += static_cast<int32_t>(p.size());
+    for (size_t i = 0; i < mPackages.size(); ++i) {
+        size_t same = i;
+        if (mShareIdentical) {
+            for (size_t j = 0; j < i; ++j) {
+                if (stored[j] && mPackages[j] == mPackages[i]) {
+                    same = j;
+                    break;
+                }
+            }
+        }
+        stored.push_back(same == i);
+        if (same == i) {
+            offsets.push_back(offset);
+            offset += static_cast<int32_t>(mPackages[i].size());
+        } else {
+            offsets.push_back(offsets[same]);
+        }
     }
-    for (const Bytes& p : mPackages) {
-        out.insert(out.end(), p.begin(), p.end());
+    for (int32_t o : offsets) {
+        PutInt32(out, o);
+    }
+    for (size_t i = 0; i < mPackages.size(); ++i) {
+        if (stored[i]) {
+            out.insert(out.end(), mPackages[i].begin(), mPackages[i].end());
+        }
     }
     return out;
 }

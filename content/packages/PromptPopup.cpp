@@ -1,0 +1,21 @@
+// Package 0x25804b: the content of prompt popups. 0 the content viewport, 1 the message,
+// 2 and 3 unused, 4 the choice list (choices of 44 pixels made by the code), 5 the choices'
+// label font.
+
+#include "content/Look.h"
+
+using namespace bundle;
+
+TARNWICK_PACKAGE(prompt_popup) {
+    Description p("prompt-popup", 0x25804b);
+    p.DependsOn({0x805e8088, 0x248049, 0x80570085, 0x80598086});
+    const auto message = TextObj({0, 0, look::kPopupTextWidth, 20}, nullptr,
+                                 {From(0x805e8088, 35), From(0x805e8088, 36)}, {0, true});
+    const auto choices = Scroller({0, 33, look::kPopupTextWidth, 2 * look::kPromptChoiceHeight}, 4,
+                                  look::kPromptChoiceHeight);
+    p.Add(Viewport({0, 0, look::kPopupTextWidth, 120})->Add(message)->Add(choices));
+    p.Add(message);
+    p.Set(4, choices);
+    p.Set(5, From(0x805e8088, 38));
+    return p;
+}

@@ -1,0 +1,205 @@
+// The game library of the built bundle, package by package and language by language, read
+// through the real library and package reader and checked against the package descriptions
+// it was written from.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "audio/MixerOggSound.h"
+#include "audio/Sound.h"
+#include "framework/CircularBuffer.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/Library.h"
+#include "framework/Package.h"
+#include "framework/String.h"
+#include "graphics/Font.h"
+#include "graphics/FontBlob.h"
+#include "graphics/GraphicsTypes.h"
+#include "tests/support/GLContext.h"
+#include "tools/bundle/BundleWriter.h"
+#include "tools/bundle/Content.h"
+
+namespace {
+
+using bundle::Description;
+using bundle::Language;
+
+// Loads packages of the bundle's library with their dependencies first, each once per
+// language, the way the game library does.
+class BundleLoader {
+public:
+    explicit BundleLoader(const std::vector<Description>& descriptions)
+        : mLibrary(String::DecodeUTF8((std::string(TARNWICK_BUNDLE_DIR) + "/gamelib").c_str())),
+          mDescriptions(descriptions) {}
+    ~BundleLoader() {
+        // Dependents first: the reverse of the order of loading.
+        for (auto it = mOrder.rbegin(); it != mOrder.rend(); ++it) {
+            (*it)->Unload();
+        }
+    }
+
+    Library& GetLibrary() { return mLibrary; }
+
+    const Description* Find(uint32_t id) const {
+        for (const Description& d : mDescriptions) {
+            if (d.GetId() == id) {
+                return &d;
+            }
+        }
+        return nullptr;
+    }
+
+    // The package of an id in a language, loaded (null when it does not load).
+    Package* Get(uint32_t id, Language language) {
+        const bool variants = (id & 0x80000000u) != 0;
+        const int entry = static_cast<int>((id & 0x3fffffffu) >> 15) + (variants ? language : 0);
+        auto found = mLoaded.find(entry);
+        if (found != mLoaded.end()) {
+            return found->second.get();
+        }
+        const Description* d = Find(id);
+        std::vector<Package*> dependencies;
+        if (d != nullptr) {
+            for (uint32_t dependency : d->GetDependencies()) {
+                dependencies.push_back(Get(dependency, language));
+            }
+        }
+        std::unique_ptr<Package> package(mLibrary.NewPackage(entry));
+        package->SetNumDependencies(static_cast<int32_t>(dependencies.size()));
+        for (size_t i = 0; i < dependencies.size(); ++i) {
+            package->SetDependency(static_cast<int32_t>(i), dependencies[i]);
+        }
+        package->Load(false);
+        Package* raw = package.get();
+        mOrder.push_back(raw);
+        mLoaded[entry] = std::move(package);
+        return raw->IsLoaded() ? raw : nullptr;
+    }
+
+private:
+    Library mLibrary;
+    const std::vector<Description>& mDescriptions;
+    std::map<int, std::unique_ptr<Package>> mLoaded;
+    std::vector<Package*> mOrder;
+};
+
+class BundleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterFrameworkTypes();
+        RegisterGraphicsTypes();
+        RegisterAudioTypes();
+    }
+    // Bitmaps make their textures as they load.
+    test::GLContext mContext{8, 8};
+    const std::vector<Description> mDescriptions = bundle::AllPackages();
+};
+
+TEST_F(BundleTest, EveryPackageLoadsInEveryLanguageWithTheEntriesOfItsDescription) {
+    BundleLoader loader(mDescriptions);
+    ASSERT_EQ(loader.GetLibrary().GetPackageCount(), bundle::kLibraryEntries);
+    for (const Description& d : mDescriptions) {
+        for (int l = 0; l < (d.IsLanguageDependent() ? 5 : 1); ++l) {
+            const auto language = static_cast<Language>(l);
+            SCOPED_TRACE(d.GetName() + " " + bundle::LanguageCode(language));
+            Package* package = loader.Get(d.GetId(), language);
+            ASSERT_NE(package, nullptr);
+            const std::vector<bundle::Obj>& entries = d.GetEntries();
+            ASSERT_EQ(package->GetEntryCount(), static_cast<int32_t>(entries.size()));
+            for (size_t i = 0; i < entries.size(); ++i) {
+                SCOPED_TRACE(i);
+                const auto index = static_cast<int32_t>(i);
+                const bundle::Obj& entry = entries[i];
+                if (entry == nullptr) {
+                    EXPECT_EQ(package->GetEntryPoint(index), nullptr);
+                } else if (entry->Type() == 0) {
+                    // A reference: the dependency's own entry.
+                    Package* from = loader.Get(entry->DependencyId(), language);
+                    ASSERT_NE(from, nullptr);
+                    EXPECT_EQ(package->GetEntryPoint(index),
+                              from->GetEntryPoint(entry->DependencyEntry()));
+                    EXPECT_EQ(package->GetEntryKind(index),
+                              from->GetEntryKind(entry->DependencyEntry()));
+                } else {
+                    // Inline, or a reference to an object of the package read before.
+                    EXPECT_NE(package->GetEntryPoint(index), nullptr);
+                    EXPECT_EQ(package->GetEntryKind(index), entry->Type());
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BundleTest, EveryOtherLibraryEntryIsAnEmptyPackage) {
+    BundleLoader loader(mDescriptions);
+    std::vector<bool> described(bundle::kLibraryEntries, false);
+    for (const Description& d : mDescriptions) {
+        for (int l = 0; l < (d.IsLanguageDependent() ? 5 : 1); ++l) {
+            described[static_cast<size_t>(d.GetLibraryEntry() + l)] = true;
+        }
+    }
+    for (int entry = 0; entry < bundle::kLibraryEntries; ++entry) {
+        if (described[static_cast<size_t>(entry)]) {
+            continue;
+        }
+        SCOPED_TRACE(entry);
+        std::unique_ptr<Package> package(loader.GetLibrary().NewPackage(entry));
+        package->Load(false);
+        EXPECT_TRUE(package->IsLoaded());
+        EXPECT_EQ(package->GetEntryCount(), 0);
+        package->Unload();
+    }
+}
+
+// Every text of the text packages can be drawn with the menu fonts: each character of the
+// five languages has a glyph.
+TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
+    BundleLoader loader(mDescriptions);
+    for (int l = 0; l < 5; ++l) {
+        const auto language = static_cast<Language>(l);
+        SCOPED_TRACE(bundle::LanguageCode(language));
+        Package* fonts = loader.Get(0x805e8088, language);
+        ASSERT_NE(fonts, nullptr);
+        for (int32_t f : {0, 1, 35, 36, 38, 42, 99, 151}) {
+            auto* font = static_cast<Font*>(fonts->GetEntryPoint(f));
+            ASSERT_NE(font, nullptr);
+            EXPECT_GT(font->GetLineHeight(), 0);
+            auto* blob = AsKind<VnBitmapFontBlob>(font->GetBlob());
+            ASSERT_NE(blob, nullptr);
+            EXPECT_GT(blob->GetKerningPairCount(), 0);
+            for (uint32_t texts : {0x804f8082u, 0x80520083u, 0x80570085u, 0x80598086u}) {
+                Package* package = loader.Get(texts, language);
+                ASSERT_NE(package, nullptr);
+                for (int32_t i = 0; i < package->GetEntryCount(); ++i) {
+                    const auto* text = static_cast<const String*>(package->GetEntryPoint(i));
+                    ASSERT_NE(text, nullptr);
+                    EXPECT_TRUE(blob->ValidateString(text)) << std::hex << texts << " " << std::dec << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
+    BundleLoader loader(mDescriptions);
+    const std::pair<uint32_t, int32_t> packages[] = {
+        {0x10002, 27}, {0x18003, 3}, {0x20004, 9}, {0x28005, 9}, {0x30006, 8}, {0x38007, 5}};
+    for (const auto& [id, count] : packages) {
+        SCOPED_TRACE(id);
+        Package* package = loader.Get(id, bundle::kEnglish);
+        ASSERT_NE(package, nullptr);
+        ASSERT_EQ(package->GetEntryCount(), count);
+        for (int32_t i = 0; i < count; ++i) {
+            auto* sound = static_cast<Sound*>(package->GetEntryPoint(i));
+            auto* ogg = dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation());
+            ASSERT_NE(ogg, nullptr);
+            ASSERT_NE(ogg->GetRing(), nullptr);
+            EXPECT_GT(ogg->GetRing()->GetAvailable(), 22050 / 50) << i; // at least 10 ms
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The typed package writers of the bundle builder, checked by reading their bytes back
+// through the real package reader and the real classes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "framework/Array.h"
+#include "framework/Controller.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/String.h"
+#include "framework/TimeSystem.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapMap.h"
+#include "graphics/Font.h"
+#include "graphics/GraphicsTypes.h"
+#include "graphics/IndexedSprite.h"
+#include "graphics/Palette.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Selector.h"
+#include "graphics/Shape.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/support/GLContext.h"
+#include "tools/packwriter/AnimationWriter.h"
+#include "tools/packwriter/BitmapWriter.h"
+#include "tools/packwriter/ComponentWriter.h"
+#include "tools/packwriter/FontWriter.h"
+#include "tools/packwriter/SoundWriter.h"
+
+using namespace packwriter;
+
+namespace {
+
+class ObjectWritersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterFrameworkTypes();
+        RegisterGraphicsTypes();
+        RegisterAudioTypes();
+    }
+    // Bitmaps upload their texture while they load.
+    test::GLContext mContext{8, 8};
+};
+
+// The first child of a viewport that is a T.
+template <class T> T* ChildOf(const Viewport* parent) {
+    for (Component* c = parent->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+        if (T* t = AsKind<T>(c)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* EntryAs(LoadedPackage& l, int i) {
+    return static_cast<T*>(l.package.GetEntryPoint(i));
+}
+
+// An inline object of `type`: the reference, then the body `body` writes.
+template <class F> ObjectRef InlineRef(int type, F body) {
+    return [type, body](PackageWriter& w, bool typeByte) {
+        w.Inline(type, typeByte);
+        body(w);
+    };
+}
+
+// A 4 x 2 RGB565 bitmap: red top row, blue bottom row.
+BitmapForm SmallDirectBitmap() {
+    BitmapForm b;
+    b.width = 4;
+    b.height = 2;
+    b.flags = 0x0401;
+    for (int i = 0; i < 8; ++i) {
+        const uint16_t pixel = i < 4 ? 0xF800 : 0x001F;
+        b.pixels.push_back(static_cast<uint8_t>(pixel));
+        b.pixels.push_back(static_cast<uint8_t>(pixel >> 8));
+    }
+    return b;
+}
+
+TEST_F(ObjectWritersTest, ComponentsReadBackWithTheirFields) {
+    PackageWriter w;
+    // Entry 0: a viewport holding a shape and a selection that holds a text.
+    w.Entry().Inline(kViewportType);
+    ViewportForm root;
+    root.clip = true;
+    root.subtype = 5;
+    root.children.push_back(InlineRef(kShapeType, [](PackageWriter& w) {
+        WriteShape(w, {10, 20, 30, 40, true, false}, {128, true, 1, 2, 3});
+    }));
+    root.children.push_back(InlineRef(kSelectionType, [](PackageWriter& w) {
+        ViewportForm v;
+        v.children.push_back(InlineRef(kTextType, [](PackageWriter& w) {
+            TextForm t;
+            t.caption = InlineRef(kStringType, [](PackageWriter& w) { WriteString(w, u"Grüße"); });
+            t.alignment = 2;
+            t.opacity = 200;
+            t.wordWrap = true;
+            WriteText(w, {0, 0, 100, 20}, t);
+        }));
+        SelectionForm s;
+        s.command = -42;
+        s.hotkey = 7;
+        WriteSelection(w, {5, 6, 100, 20, true, true}, v, s);
+    }));
+    WriteViewport(w, {0, 0, 320, 480, false, false}, root);
+    // Entry 1: a selector of two selections with a window, second one selected.
+    w.Entry().Inline(kSelectorType);
+    ScrollerForm scroller;
+    scroller.maxElements = 4;
+    scroller.step = 44;
+    for (int i = 0; i < 2; ++i) {
+        scroller.elements.push_back(InlineRef(kSelectionType, [i](PackageWriter& w) {
+            SelectionForm s;
+            s.command = static_cast<int16_t>(251 + i);
+            WriteSelection(w, {0, static_cast<int16_t>(44 * i), 280, 44}, {}, s);
+        }));
+    }
+    WriteSelector(w, {20, 100, 280, 88}, {}, scroller, {1, 0});
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* viewport = EntryAs<Viewport>(l, 0);
+    EXPECT_EQ(viewport->GetWidth(), 320);
+    EXPECT_FALSE(viewport->IsPassThrough());
+    auto* selection = ChildOf<Selection>(viewport);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetCommand(), -42);
+    EXPECT_EQ(selection->GetLeft(), 5);
+    auto* text = ChildOf<Text>(selection);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(*text->GetCaption() == String(u"Grüße"));
+    auto* shape = ChildOf<Shape>(viewport);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->GetHeight(), 40);
+    EXPECT_EQ(shape->GetColor(), (Color888{1, 2, 3}));
+
+    auto* selector = EntryAs<Selector>(l, 1);
+    ASSERT_EQ(selector->GetNumElements(), 2);
+    EXPECT_EQ(selector->GetSelectedIndex(), 1);
+    EXPECT_EQ(AsKind<Selection>(selector->GetElementAt(1))->GetCommand(), 252);
+}
+
+TEST_F(ObjectWritersTest, BitmapsPalettesAndAtlasesReadBack) {
+    PackageWriter w;
+    // Entry 0: a paletted bitmap, I8 with RGBA8888 entries, kept pixels.
+    w.Entry().Inline(kBitmapImplementorType);
+    BitmapForm paletted;
+    paletted.width = 2;
+    paletted.height = 2;
+    paletted.flags = 0x2205 | kKeepPixelsFlag;
+    paletted.pixels = {0, 1, 1, 0};
+    paletted.palette = InlineRef(kPaletteType, [](PackageWriter& w) {
+        WritePalette(w, {0, 0x8900, {255, 0, 0, 255, 0, 0, 255, 128}, 2});
+    });
+    WriteBitmap(w, paletted);
+    // Entry 1: a direct-colour bitmap.
+    w.Entry().Inline(kBitmapImplementorType);
+    WriteBitmap(w, SmallDirectBitmap());
+    // Entry 2: an atlas of two 2 x 2 cells over entry 1's bitmap, in an indexed sprite.
+    w.Entry().Inline(kIndexedSpriteType);
+    SpriteForm sprite;
+    WriteIndexedSprite(w, {0, 0, 2, 2}, sprite, InlineRef(kBitmapMapType, [](PackageWriter& w) {
+        WriteBitmapMap(w, InlineRef(kBitmapMapBlobType, [](PackageWriter& w) {
+            WriteBitmapMapBlob(w, {{0, 0, 2, 2, 0, 0, 2, 2}, {2, 0, 2, 2, 0, 0, 2, 2}});
+        }), IndexRef(2));
+    }), 1);
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* bitmap = EntryAs<BitmapImplementor>(l, 0);
+    EXPECT_EQ(bitmap->GetPixelFormat(), PixelFormat::I8_RGBA8888);
+    ASSERT_NE(bitmap->GetPalette(), nullptr);
+    EXPECT_EQ(bitmap->GetPalette()->GetCount(), 2);
+    EXPECT_EQ(bitmap->GetPalette()->GetEntries()[7], static_cast<signed char>(128));
+    EXPECT_NE(bitmap->GetTexture(), -1);
+    auto* direct = EntryAs<BitmapImplementor>(l, 1);
+    EXPECT_EQ(direct->GetTotalWidth(), 4);
+    EXPECT_NE(direct->GetTexture(), -1);
+    auto* indexed = EntryAs<IndexedSprite>(l, 2);
+    ASSERT_NE(indexed->GetBitmapMap(), nullptr);
+    EXPECT_EQ(indexed->GetBitmapMap()->GetBitmapCount(), 2);
+    EXPECT_EQ(indexed->GetBitmapMap()->GetSourceLeftAt(1), 2);
+    EXPECT_EQ(indexed->GetBitmapMap()->GetBitmap(), direct);
+    EXPECT_EQ(indexed->GetCurrentFrame(), 1);
+}
+
+TEST_F(ObjectWritersTest, FontWithKerningReadsBack) {
+    PackageWriter w;
+    w.Entry().Inline(kFontType);
+    FontForm font;
+    font.blob = InlineRef(kBitmapFontBlobType, [](PackageWriter& w) {
+        WriteBitmapFontBlob(w, InlineRef(kBitmapMapBlobType, [](PackageWriter& w) {
+            WriteBitmapMapBlob(w, {{0, 0, 3, 2, 0, 0, 4, u'A'}, {3, 0, 1, 2, 0, 0, 4, u'V'}});
+        }), {4, 12, 2, 9, 10, 0, 0}, {{u'A', u'V', -1}});
+    });
+    font.atlas = InlineRef(kBitmapMapType, [](PackageWriter& w) {
+        WriteBitmapMap(w, NullRef(), InlineRef(kBitmapImplementorType, [](PackageWriter& w) {
+            WriteBitmap(w, SmallDirectBitmap());
+        }));
+    });
+    WriteFont(w, font);
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* f = EntryAs<Font>(l, 0);
+    auto* blob = AsKind<VnBitmapFontBlob>(f->GetBlob());
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(f->GetLineHeight(), 12);
+    EXPECT_EQ(f->GetLeading(), 2);
+    EXPECT_EQ(blob->GetBaseline(), 10);
+    EXPECT_EQ(blob->FindGlyph(u'V'), 1);
+    EXPECT_EQ(blob->FindKerning(u'A', u'V'), -1);
+    // Advance 4 of "A", kerning -1, drawn width 1 of the last "V".
+    EXPECT_EQ(f->GetLineWidth(String(u"AV"), 0, -1, true, true), 4);
+}
+
+TEST_F(ObjectWritersTest, TimeSystemsControllersAndCellsReadBack) {
+    KeyFrameSequence track(2, 2, 0, 1);
+    int32_t from = 0;
+    int32_t to = 100;
+    track.SetKeyFrame(0, 0, &from);
+    track.SetKeyFrame(1, 400, &to);
+    const int16_t* block = track.GetBlock();
+    const std::vector<int16_t> words(block, block + KeyFrameSequence::BlockWords(2, 1, 2));
+
+    PackageWriter w;
+    // Entry 0: a shape, animated by the controller inside entry 1's timer sequence.
+    w.Entry().Inline(kShapeType);
+    WriteShape(w, {0, 0, 10, 10}, {});
+    w.Entry().Inline(kTimerSequenceType);
+    TimeSystemForm sequence;
+    sequence.paused = true;
+    sequence.children.push_back(InlineRef(kKeyFrameControllerType, [&](PackageWriter& w) {
+        WriteKeyFrameController(w, IndexRef(0), 3, true, InlineRef(kKeyFrameSequenceType, [&](PackageWriter& w) {
+            WriteKeyFrameSequence(w, words);
+        }));
+    }));
+    WriteTimerSequence(w, sequence, {0, 433});
+    w.Entry().Inline(kInt32ArrayType);
+    WriteInt32Array(w, {3, -1, 70000});
+    w.Entry().Inline(kInt32Type).Int32(-5);
+    w.Entry().Inline(kStringType);
+    WriteString(w, u"…");
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* timer = EntryAs<TimerSequence>(l, 1);
+    EXPECT_EQ(timer->GetWindowDuration(0), 433);
+    auto* controller = AsKind<KeyFrameController>(timer->GetChild(0));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetTarget(), EntryAs<TimeControlled>(l, 0));
+    ASSERT_NE(controller->GetSequence(), nullptr);
+    EXPECT_EQ(controller->GetSequence()->GetKeyTime(1), 400);
+    auto* array = EntryAs<Array<int32_t>>(l, 2);
+    ASSERT_EQ(array->GetCount(), 3);
+    EXPECT_EQ((*array)[2], 70000);
+    EXPECT_EQ(*EntryAs<int32_t>(l, 3), -5);
+    EXPECT_TRUE(*EntryAs<String>(l, 4) == String(u"…"));
+}
+
+TEST_F(ObjectWritersTest, OggSoundsReadBackEmbeddedAndFromFile) {
+    const std::vector<signed char> ogg = ReadAll(FixturePath("click.ogg"));
+    const std::string path = FixturePath("click.ogg");
+    SoundFiles::SetResourceFolder(ToString(path.substr(0, path.find_last_of('/') + 1)));
+    PackageWriter w;
+    w.Entry().Inline(kSoundType);
+    WriteEmbeddedOggSound(w, std::vector<uint8_t>(ogg.begin(), ogg.end()), false);
+    w.Entry().Inline(kSoundType);
+    WriteOggFileSound(w, u"click.ogg");
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* whole = dynamic_cast<MixerOGGSoundImp*>(EntryAs<Sound>(l, 0)->GetImplementation());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Drain(whole->GetRing()), ReferenceDecode(path));
+    auto* file = dynamic_cast<MixerOGGSoundImp*>(EntryAs<Sound>(l, 1)->GetImplementation());
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->GetIsStreamed());
+    EXPECT_TRUE(file->GetFileName() == ToString(path));
+    SoundFiles::SetResourceFolder(String());
+}
+
+} // namespace

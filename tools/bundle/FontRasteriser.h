@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Rasterises the glyphs of a TrueType face at one pixel size through FreeType, with the
+// face's kerning pairs, for the bitmap fonts of the bundle.
+namespace bundle {
+
+struct RasterGlyph {
+    char16_t code = 0;
+    int advance = 0;  // pixels
+    int left = 0;     // bitmap left bearing
+    int top = 0;      // bitmap top above the baseline
+    int width = 0;
+    int rows = 0;
+    std::vector<uint8_t> coverage; // width x rows, 0..255
+};
+
+struct RasterPair {
+    char16_t left = 0;
+    char16_t right = 0;
+    int adjustment = 0; // pixels, non-zero
+};
+
+struct RasterFont {
+    int ascent = 0;     // pixels above the baseline
+    int descent = 0;    // pixels below it
+    std::vector<RasterGlyph> glyphs; // sorted by code; characters the face lacks are left out
+    std::vector<RasterPair> pairs;   // sorted by (left, right)
+};
+
+// The characters every font of the bundle covers: printable ASCII, Latin-1 and the
+// typographic marks of German, English, Spanish, French and Italian texts.
+std::u16string BundleCharacters();
+
+// False with a message when the face cannot be opened.
+bool RasteriseFont(const std::string& facePath, int pixelSize, const std::u16string& characters,
+                   RasterFont& out, std::string& error);
+
+} // namespace bundle
