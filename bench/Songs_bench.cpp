@@ -183,12 +183,12 @@ struct Bundle256 {
     Bundle256() {
         Application::SetFolders(bundle.Path().c_str(), data.Path().c_str());
         for (int id = 0; id < 256; ++id) {
-            songtest::SongRecordSpec spec;
-            spec.id = id;
-            spec.title = u"Song title " + std::u16string(1, static_cast<char16_t>(u'a' + (id * 7) % 26)) +
+            songtest::SongRecordFields fields;
+            fields.id = id;
+            fields.title = u"Song title " + std::u16string(1, static_cast<char16_t>(u'a' + (id * 7) % 26)) +
                          std::u16string(1, static_cast<char16_t>(u'a' + id % 26));
             const std::string name = "song" + std::to_string(id);
-            songtest::WriteFile(bundle.Path(name + ".blob"), songtest::SongRecordBytes(spec));
+            songtest::WriteFile(bundle.Path(name + ".blob"), songtest::SongRecordBytes(fields));
             paths.push_back(bundle.Path(name + ".blob"));
         }
     }
@@ -261,10 +261,10 @@ void BM_InitSong(benchmark::State& state) {
     Application::SetFolders(bundle.Path().c_str(), data.Path().c_str());
     int events = 0;
     const std::vector<uint8_t> chart = FourMinuteChart(&events);
-    songtest::SongRecordSpec spec;
-    spec.id = 12;
+    songtest::SongRecordFields fields;
+    fields.id = 12;
     const std::string ogg = songtest::AudioFixture("song.ogg");
-    songtest::InstallSong(bundle.Path(), "tune", spec,
+    songtest::InstallSong(bundle.Path(), "tune", fields,
                           std::vector<uint8_t>(chart.begin(), chart.end()), ogg);
     SongManager manager;
     manager.UpdateSongList();

@@ -21,18 +21,18 @@
 namespace {
 
 using songtest::Bytes;
-using songtest::PackRecordSpec;
-using songtest::SongRecordSpec;
+using songtest::PackRecordFields;
+using songtest::SongRecordFields;
 using songtest::Str;
 using songtest::U16;
 
-SongRecordSpec Record(int32_t id, const std::u16string& title, int32_t level = 1) {
-    SongRecordSpec spec;
-    spec.id = id;
-    spec.title = title;
-    spec.band = u"Band " + title;
-    spec.difficultyLevel = level;
-    return spec;
+SongRecordFields Record(int32_t id, const std::u16string& title, int32_t level = 1) {
+    SongRecordFields fields;
+    fields.id = id;
+    fields.title = title;
+    fields.band = u"Band " + title;
+    fields.difficultyLevel = level;
+    return fields;
 }
 
 Bytes Chart() {
@@ -50,15 +50,15 @@ protected:
     }
     void TearDown() override { manager.Unload(); }
 
-    void Bundle(const std::string& name, const SongRecordSpec& spec, const std::string& ogg = "") {
-        songtest::InstallSong(bundle.Path(), name, spec, Chart(), ogg);
+    void Bundle(const std::string& name, const SongRecordFields& fields, const std::string& ogg = "") {
+        songtest::InstallSong(bundle.Path(), name, fields, Chart(), ogg);
     }
-    void Data(const std::string& name, const SongRecordSpec& spec, const std::string& ogg = "") {
-        songtest::InstallSong(data.Path(), name, spec, Chart(), ogg);
+    void Data(const std::string& name, const SongRecordFields& fields, const std::string& ogg = "") {
+        songtest::InstallSong(data.Path(), name, fields, Chart(), ogg);
     }
-    void PackRecord(int sellId, const PackRecordSpec& spec) {
+    void PackRecord(int sellId, const PackRecordFields& fields) {
         songtest::WriteFile(data.Path(std::to_string(sellId) + ".pkg"),
-                            songtest::PackRecordBytes(spec));
+                            songtest::PackRecordBytes(fields));
     }
     std::vector<std::u16string> PoolTitles() {
         std::vector<std::u16string> titles;
@@ -93,24 +93,24 @@ TEST_F(SongManagerTest, RegistryInstance) {
 TEST_F(SongManagerTest, CatalogueFromTheBundleAndTheDataFolder) {
     Bundle("zeta", Record(5, u"Zeta", 3));
     Bundle("alpha", Record(9, u"Alpha", 1));
-    SongRecordSpec old = Record(10, u"Old");
+    SongRecordFields old = Record(10, u"Old");
     old.version = 2;
     Bundle("old", old);
-    SongRecordSpec foreign = Record(11, u"Foreign");
+    SongRecordFields foreign = Record(11, u"Foreign");
     foreign.magic = 1;
     Bundle("foreign", foreign);
     songtest::WriteText(bundle.Path("readme.txt"), "not a song");
 
     Data("dl1", Record(200, u"Middle", 4));
     Data("dl2", Record(201, u"Beta", 2));
-    PackRecordSpec installed;
+    PackRecordFields installed;
     installed.title = u"Pack Twelve";
     installed.songs = {u"dl1", u"dl2"};
     PackRecord(12, installed);
-    PackRecordSpec owned;
+    PackRecordFields owned;
     owned.title = u"Pack Seven";
     PackRecord(7, owned);
-    PackRecordSpec negative;
+    PackRecordFields negative;
     negative.countByte = -2;
     negative.songs = {u"dl1"};
     PackRecord(30, negative);
@@ -267,9 +267,9 @@ TEST_F(SongManagerTest, InitSongWithoutChartOrPlayableStreams) {
 TEST_F(SongManagerTest, InitSongRefusesSongsThatAreNotThere) {
     Bundle("tune", Record(3, u"Tune"), songtest::AudioFixture("short.ogg"));
     Data("dl", Record(40, u"Downloaded"), songtest::AudioFixture("short.ogg"));
-    PackRecordSpec spec;
-    spec.songs = {u"dl"};
-    PackRecord(8, spec);
+    PackRecordFields fields;
+    fields.songs = {u"dl"};
+    PackRecord(8, fields);
     manager.UpdateSongList();
     ASSERT_TRUE(manager.InitSong(40, 1));
 
@@ -581,7 +581,7 @@ TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
 }
 
 TEST_F(SongManagerTest, MergingTheProductList) {
-    PackRecordSpec owned;
+    PackRecordFields owned;
     owned.title = u"Old title";
     PackRecord(21, owned);
     PackRecord(22, owned);

@@ -16,8 +16,8 @@
 namespace {
 
 using songtest::Bytes;
-using songtest::PackRecordSpec;
-using songtest::SongRecordSpec;
+using songtest::PackRecordFields;
+using songtest::SongRecordFields;
 using songtest::Str;
 using songtest::U16;
 
@@ -27,18 +27,18 @@ bool ParseRecord(const Bytes& bytes, SongRecord& out) {
 }
 
 TEST(SongRecord, ParsesAValidRecord) {
-    SongRecordSpec spec;
-    spec.id = 42;
-    spec.title = u"Night Drive";
-    spec.band = u"The Lamps";
-    spec.difficultyLevel = 5;
+    SongRecordFields fields;
+    fields.id = 42;
+    fields.title = u"Night Drive";
+    fields.band = u"The Lamps";
+    fields.difficultyLevel = 5;
     SongRecord record;
-    ASSERT_TRUE(ParseRecord(songtest::SongRecordBytes(spec), record));
+    ASSERT_TRUE(ParseRecord(songtest::SongRecordBytes(fields), record));
     EXPECT_EQ(record.id, 42);
     EXPECT_EQ(U16(record.title), u"Night Drive");
     EXPECT_EQ(U16(record.bandName), u"The Lamps");
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(U16(record.credits[i]), spec.credits[i]);
+        EXPECT_EQ(U16(record.credits[i]), fields.credits[i]);
     }
     EXPECT_EQ(record.difficultyLevel, 5);
 }
@@ -49,11 +49,11 @@ TEST(SongRecord, RefusesBadRecordsWhole) {
         Bytes bytes;
     };
     auto with = [](auto change) {
-        SongRecordSpec spec;
-        change(spec);
-        return songtest::SongRecordBytes(spec);
+        SongRecordFields fields;
+        change(fields);
+        return songtest::SongRecordBytes(fields);
     };
-    Bytes cut = with([](SongRecordSpec&) {});
+    Bytes cut = with([](SongRecordFields&) {});
     cut.pop_back();
     // A title whose count runs past the record.
     const Bytes longTitle = songtest::LittleEndian()
@@ -63,12 +63,12 @@ TEST(SongRecord, RefusesBadRecordsWhole) {
                                 .StrWithCount(u"ab", 30000)
                                 .Get();
     const Case cases[] = {
-        {"other magic", with([](SongRecordSpec& s) { s.magic = 0x2f18ecc; })},
-        {"version 2", with([](SongRecordSpec& s) { s.version = 2; })},
-        {"version 4", with([](SongRecordSpec& s) { s.version = 4; })},
-        {"id 256", with([](SongRecordSpec& s) { s.id = 256; })},
-        {"id -1", with([](SongRecordSpec& s) { s.id = -1; })},
-        {"143 reserved bytes", with([](SongRecordSpec& s) { s.reservedBytes = 143; })},
+        {"other magic", with([](SongRecordFields& s) { s.magic = 0x2f18ecc; })},
+        {"version 2", with([](SongRecordFields& s) { s.version = 2; })},
+        {"version 4", with([](SongRecordFields& s) { s.version = 4; })},
+        {"id 256", with([](SongRecordFields& s) { s.id = 256; })},
+        {"id -1", with([](SongRecordFields& s) { s.id = -1; })},
+        {"143 reserved bytes", with([](SongRecordFields& s) { s.reservedBytes = 143; })},
         {"last byte missing", cut},
         {"title past the end", longTitle},
         {"empty", {}},
@@ -139,23 +139,23 @@ TEST(SongPack, RecordBytesAndSize) {
 TEST(SongPack, ReadsRecordsAsFarAsTheyAreWhole) {
     struct Case {
         const char* name;
-        PackRecordSpec spec;
+        PackRecordFields fields;
         int cutBytes;
         bool whole;
         int songs;
         bool isFree;
     };
-    PackRecordSpec two;
+    PackRecordFields two;
     two.songs = {u"one", u"two"};
-    PackRecordSpec zero;
+    PackRecordFields zero;
     zero.countByte = 0;
     zero.songs = {u"ignored"};
-    PackRecordSpec negative;
+    PackRecordFields negative;
     negative.countByte = -3;
     negative.songs = {u"ignored"};
-    PackRecordSpec free2 = two;
+    PackRecordFields free2 = two;
     free2.freeByte = 2; // only 1 is free
-    PackRecordSpec free1 = two;
+    PackRecordFields free1 = two;
     free1.freeByte = 1;
     const Case cases[] = {
         {"two songs", two, 0, true, 2, false},
@@ -167,7 +167,7 @@ TEST(SongPack, ReadsRecordsAsFarAsTheyAreWhole) {
         {"count byte missing", two, 2 + 2 * 4, false, 0, false},
     };
     for (const Case& c : cases) {
-        Bytes bytes = songtest::PackRecordBytes(c.spec);
+        Bytes bytes = songtest::PackRecordBytes(c.fields);
         bytes.resize(bytes.size() - static_cast<size_t>(c.cutBytes));
         std::vector<signed char> data(bytes.begin(), bytes.end());
         MemoryStream stream(data.data(), static_cast<int32_t>(data.size()));

@@ -45,22 +45,22 @@ LittleEndian& LittleEndian::Zeros(size_t count) {
     return *this;
 }
 
-Bytes SongRecordBytes(const SongRecordSpec& spec) {
+Bytes SongRecordBytes(const SongRecordFields& fields) {
     LittleEndian out;
-    out.Long(spec.magic).Long(spec.version).Long(spec.id).Str(spec.title).Str(spec.band);
-    for (const auto& credit : spec.credits) {
+    out.Long(fields.magic).Long(fields.version).Long(fields.id).Str(fields.title).Str(fields.band);
+    for (const auto& credit : fields.credits) {
         out.Str(credit);
     }
-    out.Long(spec.difficultyLevel).Zeros(spec.reservedBytes);
+    out.Long(fields.difficultyLevel).Zeros(fields.reservedBytes);
     return out.Get();
 }
 
-Bytes PackRecordBytes(const PackRecordSpec& spec) {
+Bytes PackRecordBytes(const PackRecordFields& fields) {
     LittleEndian out;
-    out.Str(spec.title).Long(spec.releaseDate).Long(spec.size).Byte(0).Byte(0).Byte(spec.freeByte);
-    out.Byte(static_cast<int8_t>(spec.countByte == -1000 ? static_cast<int>(spec.songs.size())
-                                                          : spec.countByte));
-    for (const auto& name : spec.songs) {
+    out.Str(fields.title).Long(fields.releaseDate).Long(fields.size).Byte(0).Byte(0).Byte(fields.freeByte);
+    out.Byte(static_cast<int8_t>(fields.countByte == -1000 ? static_cast<int>(fields.songs.size())
+                                                          : fields.countByte));
+    for (const auto& name : fields.songs) {
         out.Str(name);
     }
     return out.Get();
@@ -117,9 +117,9 @@ std::vector<std::string> StreamFileNames(const std::string& name) {
     return names;
 }
 
-void InstallSong(const std::string& folder, const std::string& name, const SongRecordSpec& spec,
+void InstallSong(const std::string& folder, const std::string& name, const SongRecordFields& fields,
                  const Bytes& chart, const std::string& ogg) {
-    WriteFile(folder + name + ".blob", SongRecordBytes(spec));
+    WriteFile(folder + name + ".blob", SongRecordBytes(fields));
     if (!chart.empty()) {
         WriteFile(folder + name + "_mid.dat", chart);
     }

@@ -28,7 +28,7 @@ private:
     Bytes mBytes;
 };
 
-struct SongRecordSpec {
+struct SongRecordFields {
     int32_t id = 0;
     std::u16string title = u"Title";
     std::u16string band = u"Band";
@@ -38,9 +38,9 @@ struct SongRecordSpec {
     int32_t version = 3;
     size_t reservedBytes = 144;
 };
-Bytes SongRecordBytes(const SongRecordSpec& spec);
+Bytes SongRecordBytes(const SongRecordFields& fields);
 
-struct PackRecordSpec {
+struct PackRecordFields {
     std::u16string title = u"Pack";
     int32_t releaseDate = 100;
     int32_t size = 1000;
@@ -49,7 +49,7 @@ struct PackRecordSpec {
     // The count byte; the number of songs when not set.
     int countByte = -1000;
 };
-Bytes PackRecordBytes(const PackRecordSpec& spec);
+Bytes PackRecordBytes(const PackRecordFields& fields);
 
 // A folder under the system's temporary folder, removed with its contents at destruction.
 // Path() ends in '/'.
@@ -76,7 +76,7 @@ std::vector<std::string> ListFolder(const std::string& folder);
 // A song installed in a folder: "<name>.blob", "<name>_mid.dat" (when the chart is not
 // empty) and the eight "<name>_<instrument>_<layer>.dat" streams, copies of `ogg` (none
 // when it is empty).
-void InstallSong(const std::string& folder, const std::string& name, const SongRecordSpec& spec,
+void InstallSong(const std::string& folder, const std::string& name, const SongRecordFields& fields,
                  const Bytes& chart, const std::string& ogg);
 // The eight stream file names of a song.
 std::vector<std::string> StreamFileNames(const std::string& name);
