@@ -261,6 +261,18 @@ void Application::SendQuitRequestMsg() {
     SendMsg(this, FrameworkMsg::kQuitRequest, 0);
 }
 
+namespace {
+int gExitStatus = 0;
+} // namespace
+
+void Application::SetExitStatus(int status) {
+    gExitStatus = status;
+}
+
+int Application::GetExitStatus() {
+    return gExitStatus;
+}
+
 void Application::Exit() {
     if (gLinks.shell != nullptr) {
         gLinks.shell->OnExit();

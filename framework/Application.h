@@ -84,6 +84,9 @@ public:
 
     void SendQuitRequestMsg();
     void Exit();
+    // The status the program ends with once the application exits (0 unless set).
+    static void SetExitStatus(int status);
+    static int GetExitStatus();
     void OnSuspendFromOS();
     void OnResumeFromOS();
     bool IsSuspended() const { return mSuspended; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/SingleInstance.h"
 #include "framework/String.h"
 #include "songs/TWArray.h"
 
@@ -26,13 +27,12 @@ public:
 // players (worldwide) board in reply order, the friends board by descending score with the
 // player's own entry placed among them, and the player's own figures. The boards own their
 // entries. It keeps nothing on disk, does no networking and never fails; the reply decoders
-// (TWUtils) fill it. Index operations ignore an index outside the board.
-class LeaderboardResult {
+// (TWUtils) fill it. Index operations ignore an index outside the board. The game's registry
+// creates the one the screens use, reached through Get().
+class LeaderboardResult : public SingleInstance<LeaderboardResult> {
 public:
     LeaderboardResult() = default;
     virtual ~LeaderboardResult();
-    LeaderboardResult(const LeaderboardResult&) = delete;
-    LeaderboardResult& operator=(const LeaderboardResult&) = delete;
 
     // Both boards empty, no song or instrument, the fans ranking, ranks and score 0.
     void Reset();

@@ -19,8 +19,6 @@
 
 namespace {
 
-SongManager* gInstance = nullptr;
-
 // Kind word of an Ogg Vorbis sound.
 constexpr uint32_t kOggSoundKind = 12;
 
@@ -68,19 +66,11 @@ SongManager::SongManager() : mSongPool(new SongPool(kPoolCapacity, kPoolGrowthSt
     for (int32_t i = 0; i < TWTypes::kSongCount; ++i) {
         mSongs[i].SetId(i);
     }
-    gInstance = this;
 }
 
 SongManager::~SongManager() {
     // The application calls Unload first; a catalogue dropped without it still frees all.
     CleanMemory();
-    if (gInstance == this) {
-        gInstance = nullptr;
-    }
-}
-
-SongManager* SongManager::Get() {
-    return gInstance;
 }
 
 Song* SongManager::GetSong(TWTypes::SongId id) {

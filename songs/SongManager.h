@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/Date.h"
+#include "framework/SingleInstance.h"
 #include "framework/String.h"
 #include "songs/Song.h"
 #include "songs/SongPack.h"
@@ -38,7 +39,7 @@ struct StoreProduct;
 // - A pack list or pack of more than 127 songs is refused with an error (the pack record's
 //   count byte cannot hold it): nothing is installed and no record is written.
 // - A stream that cannot be opened is not kept, so IsSongReady stays false.
-class SongManager {
+class SongManager : public SingleInstance<SongManager> {
 public:
     // The layer argument of file-name building.
     enum SMLayer : int32_t { kChartLayer = 0, kSoloLayer = 1, kTrackLayer = 2 };
@@ -54,10 +55,6 @@ public:
 
     SongManager();
     virtual ~SongManager();
-    SongManager(const SongManager&) = delete;
-    SongManager& operator=(const SongManager&) = delete;
-
-    static SongManager* Get();
 
     // The song of an id; null outside 0..255.
     Song* GetSong(TWTypes::SongId id);

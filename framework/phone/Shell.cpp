@@ -51,7 +51,7 @@ void OnTerminationSignal(int) {
 // The end of the process on the quit path: the screenshot of the last frame, then the
 // surface and SDL go.
 void TerminateProcess() {
-    int code = 0;
+    int code = Application::GetExitStatus();
     if (gSurface != nullptr) {
         if (!gScreenshotPath.empty()) {
             std::vector<uint8_t> pixels = gSurface->GetLastFrame();

@@ -10,7 +10,11 @@
 #include "framework/PenManager.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoreGamesBridge.h"
+#include "framework/phone/PhoneDeviceServices.h"
 #include "framework/phone/Shell.h"
+#include "game/CommandIds.h"
+#include "game/GameApp.h"
+#include "game/GameCommandHandler.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 
@@ -18,8 +22,11 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component that reports the pen messages it receives on standard output.
-class InputProbe : public Component {
+// A full-screen component over the game that holds the focus. Until the main menu exists it
+// stands in for the menu's more-games entry: the key "m" issues the same command. With
+// --log-input it also takes the touches and reports the pen, key and more-games messages it
+// receives on standard output; otherwise touches pass through it.
+class ProgramProbe : public Component {
 public:
     void OnDraw(DisplayContext&) const override {}
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
@@ -29,46 +36,15 @@ public:
             std::fflush(stdout);
             return 1;
         }
-        return Component::OnMsg(sender, id, param);
-    }
-};
-
-// The application until the game lands: an empty screen in the clear colour that quits
-// cleanly when asked. The key "m" opens the more-games screen over it (as the main menu
-// will); with --log-input its events are reported on standard output.
-class DefaultApplication : public Application {
-public:
-    static constexpr Color888 kClearColour{0x20, 0x40, 0x80};
-
-    DefaultApplication() {
-        if (gLogInput) {
-            auto* probe = new InputProbe(); // the tree owns its children
-            probe->SetRect(0, 0, GetWidth(), GetHeight());
-            probe->SetPassThrough(false);
-            probe->SetViewport(this);
-        }
-        VnPenManager::Get()->Activate();
-    }
-
-    void OnDraw(DisplayContext& context) const override {
-        context.ClearFullscreen(kClearColour);
-        Application::OnDraw(context);
-    }
-    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kQuitRequest) {
-            SetCurrentFocus(this);
-            SaveGame();
-            Exit();
-            return 1;
-        }
         if (gLogInput && (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp)) {
             std::printf("key %d code=%d\n", id, param);
             std::fflush(stdout);
         }
         if (id == FrameworkMsg::kKeyDown && param == VnKeyManager::AsciiToVantorKey('m') &&
             !IPhoneMoreGames_IsActive()) {
-            IPhoneMoreGames_Start(0, 0, GetWidth(), GetHeight(), kIPhoneOrientationLandscapeLeft, 0,
-                                  nullptr);
+            if (GameCommandHandler* handler = GameCommandHandler::Get()) {
+                handler->Execute(CommandIds::cmdGotoMoreGamesMenuFromMainMenu);
+            }
             return 1;
         }
         if (id == FrameworkMsg::kCrossPromoEvent) {
@@ -78,17 +54,28 @@ public:
             }
             return 1;
         }
-        return Application::OnMsg(sender, id, param);
+        return Component::OnMsg(sender, id, param);
     }
-    void OnLowMemoryWarning() override {}
 };
 
-} // namespace
+PhoneDeviceServices gDeviceServices;
 
-// The factory of the game's application object.
-Application* NewVantorApp() {
-    return new DefaultApplication();
+// The game's application with the probe over it.
+Application* NewProgramApp() {
+    DeviceServices::Install(&gDeviceServices);
+    Application* app = NewVantorApp();
+    auto* probe = new ProgramProbe(); // the tree owns its children
+    probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
+    probe->SetPassThrough(!gLogInput);
+    probe->SetViewport(app);
+    probe->TakeFocus();
+    if (gLogInput) {
+        VnPenManager::Get()->Activate();
+    }
+    return app;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
@@ -105,6 +92,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    SetApplicationFactory(&NewVantorApp);
+    SetApplicationFactory(&NewProgramApp);
     return RunShell(options, argv[0]);
 }

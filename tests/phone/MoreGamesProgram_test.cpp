@@ -1,5 +1,6 @@
 // The more-games screen opened from the real program (headless, over the bundle the build
-// generated): it shows its cards, and its exit button brings the program's own screen back.
+// generated, with a small game library whose loading indicator covers the screen in one
+// colour): it shows its cards, and its exit button brings the program's own screen back.
 // The screenshots are kept in the build's artefacts folder.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestGameLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +23,11 @@ using test::ProgramRun;
 using test::ReadPng;
 using Image = test::PngImage;
 
-ProgramRun RunProgram(const std::string& arguments) {
+ProgramRun RunProgram(const fs::path& bundle, const std::string& arguments) {
     return test::RunCommand(
         std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
                     "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
-        TARNWICK_PROGRAM + "' --headless --log-input --bundle '" + TARNWICK_BUNDLE_DIR + "' " +
+        TARNWICK_PROGRAM + "' --headless --log-input --bundle '" + bundle.string() + "' " +
         arguments + " 2>/dev/null");
 }
 
@@ -38,6 +40,13 @@ protected:
                   "_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
+        // The generated bundle and, until the build makes the game's own, a game library.
+        fs::copy(TARNWICK_BUNDLE_DIR, folder / "bundle", fs::copy_options::recursive);
+        if (!fs::exists(folder / "bundle" / "gamelib.rlb")) {
+            ASSERT_TRUE(testlib::WriteGameLibrary(
+                (folder / "bundle").string(),
+                {{0, testlib::ColourViewportPackage(320, 480, 0x20, 0x40, 0x80)}}));
+        }
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -54,7 +63,8 @@ TEST_F(MoreGamesProgramTest, TheMenuKeyOpensTheScreenWithItsCards) {
     const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/moregames-open.png";
     fs::remove(shot);
     // "m" stands in for the main menu's more-games entry; quit while the screen is up.
-    const ProgramRun run = RunProgram(Script("5 key m\n") + " --frames 70 --screenshot '" + shot + "'");
+    const ProgramRun run = RunProgram(
+        folder / "bundle", Script("5 key m\n") + " --frames 70 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Image image;
     ASSERT_TRUE(ReadPng(shot, image));
@@ -76,8 +86,9 @@ TEST_F(MoreGamesProgramTest, TheExitButtonClosesBackToTheProgram) {
     const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/moregames-closed.png";
     fs::remove(shot);
     // The exit button is at the screen point (21, 299): the portrait point (21, 21).
-    const ProgramRun run = RunProgram(Script("5 key m\n45 down 21 21\n46 up 21 21\n") +
-                               " --frames 110 --screenshot '" + shot + "'");
+    const ProgramRun run =
+        RunProgram(folder / "bundle", Script("5 key m\n45 down 21 21\n46 up 21 21\n") +
+                                          " --frames 110 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const size_t stopping = run.output.find("moregames 2");
     const size_t exited = run.output.find("moregames 3");

@@ -1,5 +1,7 @@
-// Runs the real program headless: the frame count ends it through the quit path, the
-// screenshot shows the clear colour, and a scripted tap reaches a component.
+// Runs the real program headless over a small game library written by the package writer:
+// the frame count ends it through the quit path, the screenshot shows the loading indicator
+// the boot put up, a scripted tap reaches a component, and a missing library ends the program
+// with a message and a failure status.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include "framework/phone/Shell.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestGameLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +23,15 @@ using test::ProgramRun;
 using test::ReadPng;
 using Image = test::PngImage;
 
-ProgramRun RunProgram(const std::string& arguments) {
+// Runs the program; its error output is kept with the standard output when asked.
+ProgramRun RunProgram(const std::string& arguments, bool withErrors = false) {
     return test::RunCommand(std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
                                         "SDL_DISKAUDIOFILE=/dev/null '") +
-                            TARNWICK_PROGRAM + "' " + arguments + " 2>/dev/null");
+                            TARNWICK_PROGRAM + "' " + arguments +
+                            (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
+
+constexpr uint8_t kColour[3] = {0x20, 0x40, 0x80};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -35,6 +42,10 @@ protected:
                   "_" + std::to_string(::getpid()));
         fs::create_directories(folder / "bundle");
         std::ofstream(folder / "bundle" / "config.txt") << "Force-Locale en\n";
+        // The loading indicator covers the screen in one colour and lets touches through.
+        ASSERT_TRUE(testlib::WriteGameLibrary(
+            (folder / "bundle").string(),
+            {{0, testlib::ColourViewportPackage(320, 480, kColour[0], kColour[1], kColour[2])}}));
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -56,11 +67,39 @@ TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
     ASSERT_TRUE(ReadPng(shot.string(), image));
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(480, image.height);
-    // The empty screen in the default application's clear colour, everywhere.
+    // The boot's loading indicator, in its colour, everywhere.
     for (size_t i = 0; i < image.rgba.size(); i += 4 * 997) {
-        ASSERT_EQ(0x20, image.rgba[i]) << "pixel " << i / 4;
-        ASSERT_EQ(0x40, image.rgba[i + 1]) << "pixel " << i / 4;
-        ASSERT_EQ(0x80, image.rgba[i + 2]) << "pixel " << i / 4;
+        ASSERT_EQ(kColour[0], image.rgba[i]) << "pixel " << i / 4;
+        ASSERT_EQ(kColour[1], image.rgba[i + 1]) << "pixel " << i / 4;
+        ASSERT_EQ(kColour[2], image.rgba[i + 2]) << "pixel " << i / 4;
+    }
+}
+
+TEST_F(ProgramTest, TheGameBootsWithTheLibraryItFinds) {
+    const ProgramRun run = RunProgram(Folders() + " --headless --frames 100", true);
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("tarnwick:")) << run.output;
+}
+
+TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
+    struct Case {
+        bool present;
+        const char* message;
+    } const cases[] = {
+        {false, "tarnwick: cannot open the game library "},
+        {true, "tarnwick: the loading indicator (package 0) of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(folder / "bundle" / "gamelib.rlb");
+        if (c.present) {
+            ASSERT_TRUE(testlib::WriteGameLibrary((folder / "bundle").string(),
+                                                  {{0, testlib::CorruptPackage()}}));
+        }
+        const ProgramRun run = RunProgram(Folders() + " --headless --frames 100", true);
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("gamelib.rlb")) << run.output;
     }
 }
 

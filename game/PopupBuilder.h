@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+class String;
+
+// Describes a popup on the caller's stack and hands it to the popup manager with Build: a
+// prompt when it has choices, else the application's request popup with the request property,
+// else a message. The builder owns nothing; the text is copied and the choice arrays (count
+// entries each, may be null) are copied too.
+class PopupBuilder {
+public:
+    enum Property : int32_t { kVolatile = 1, kRequest = 2, kStarTutorial = 8 };
+
+    PopupBuilder() = default;
+    virtual ~PopupBuilder() = default;
+
+    void AddProperty(Property property) { properties |= property; }
+    void Build() const;
+
+    int32_t commandWhenHidden = 0;
+    int32_t commandWhenShown = 0;
+    int32_t selectCommand = 0;
+    int32_t clearCommand = 0;
+    bool selectEnabled = false;
+    bool clearEnabled = false;
+    bool soundEnabled = true;
+    int32_t type = 0;
+    int32_t properties = 0;
+    const String* text = nullptr;
+    int32_t choiceCount = 0;
+    const int32_t* choiceTextIds = nullptr;
+    const int32_t* choiceCommands = nullptr;
+};

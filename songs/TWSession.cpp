@@ -1,0 +1,8 @@
+#include "songs/TWSession.h"
+
+void TWSession::Reset() {
+    mSongId = -1;
+    mInstrument = -1;
+    mDifficulty = -1;
+    ClearScore();
+}
