@@ -40,13 +40,13 @@ protected:
                   "_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
-        // The generated bundle and, until the build makes the game's own, a game library.
+        // The generated bundle, with a game library whose loading indicator covers the
+        // screen in one known colour in place of the game's own.
         fs::copy(TARNWICK_BUNDLE_DIR, folder / "bundle", fs::copy_options::recursive);
-        if (!fs::exists(folder / "bundle" / "gamelib.rlb")) {
-            ASSERT_TRUE(testlib::WriteGameLibrary(
-                (folder / "bundle").string(),
-                {{0, testlib::ColourViewportPackage(320, 480, 0x20, 0x40, 0x80)}}));
-        }
+        fs::remove(folder / "bundle" / "gamelib.rlb");
+        ASSERT_TRUE(testlib::WriteGameLibrary(
+            (folder / "bundle").string(),
+            {{0, testlib::ColourViewportPackage(320, 480, 0x20, 0x40, 0x80)}}));
     }
     void TearDown() override { fs::remove_all(folder); }
 
