@@ -4,7 +4,7 @@
 #include "framework/Application.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectManager.h"
-#include "songs/SaveSegment.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/SongGameLink.h"
 #include "songs/SongPack.h"
 
@@ -121,12 +121,12 @@ void Song::Reset() {
     mSongPack = nullptr;
 }
 
-void Song::Write(SaveSegment& segment) const {
+void Song::Write(FileSegmentStream& segment) const {
     segment.WriteLong(mId);
     segment.WriteLong(mGameCode);
 }
 
-void Song::Read(SaveSegment& segment) {
+void Song::Read(FileSegmentStream& segment) {
     if (!segment.HasValidData()) {
         return;
     }

@@ -5,7 +5,7 @@
 #include "framework/String.h"
 #include "songs/TWTypes.h"
 
-class SaveSegment;
+class FileSegmentStream;
 class Sound;
 class SongPack;
 
@@ -88,8 +88,8 @@ public:
     // Frees memory; empty texts; difficulty level -1; unlocked; id -1; no pack.
     void Reset();
 
-    void Write(SaveSegment& segment) const;
-    void Read(SaveSegment& segment);
+    void Write(FileSegmentStream& segment) const;
+    void Read(FileSegmentStream& segment);
 
 private:
     enum Layer { kSolo = 0, kTrack = 1 };

@@ -12,7 +12,7 @@
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/StringUtils.h"
-#include "songs/SaveSegment.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/SongRecord.h"
 #include "songs/SongSort.h"
 #include "songs/StoreProduct.h"
@@ -282,7 +282,7 @@ void SongManager::SetUnavailableMultiplayerLive(TWTypes::SongId id) {
     }
 }
 
-void SongManager::Write(SaveSegment& segment) const {
+void SongManager::Write(FileSegmentStream& segment) const {
     for (const Song& song : mSongs) {
         song.Write(segment);
     }
@@ -294,7 +294,7 @@ void SongManager::Write(SaveSegment& segment) const {
     segment.SetValidDataFlag(true);
 }
 
-void SongManager::Read(SaveSegment& segment) {
+void SongManager::Read(FileSegmentStream& segment) {
     if (!segment.HasValidData()) {
         return;
     }

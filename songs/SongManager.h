@@ -11,7 +11,7 @@
 #include "songs/TWArray.h"
 #include "songs/TWTypes.h"
 
-class SaveSegment;
+class FileSegmentStream;
 struct StoreProduct;
 
 // The game's song catalogue: one Song per id (0..255, all created up front), the known
@@ -101,8 +101,8 @@ public:
 
     // Save segment 8: for each song its id and game code, the new-pack flag, the newest
     // release date and the three dates.
-    void Write(SaveSegment& segment) const;
-    void Read(SaveSegment& segment);
+    void Write(FileSegmentStream& segment) const;
+    void Read(FileSegmentStream& segment);
 
     // Empties the catalogue (a new empty pool) and resets every song to its index as id.
     // The store flags, dates and ids keep their values.

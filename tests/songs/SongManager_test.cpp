@@ -12,9 +12,10 @@
 #include "framework/Application.h"
 #include "framework/FileStream.h"
 #include "framework/Lang.h"
+#include "game/FileManager.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/SongManager.h"
 #include "songs/StoreProduct.h"
-#include "tests/support/BodySegment.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 
@@ -298,17 +299,19 @@ TEST_F(SongManagerTest, SaveSegmentRoundTrip) {
     manager.GetSong(3)->SetGameCode(4);
     manager.GetSong(200)->SetGameCode(-7);
     manager.CheckNewSongPack(); // nothing newer than -1: no flag, dates set
-    BodySegment segment(SongManager::kSaveBodySize);
+    FileSegmentStream segment(SongManager::kSaveBodySize);
+    segment.SetMode(FileSegmentStream::kWrite);
     manager.Write(segment);
     EXPECT_TRUE(segment.HasValidData());
-    EXPECT_EQ(segment.GetCursor(), static_cast<size_t>(SongManager::kSaveBodySize));
-    const auto& body = segment.GetBody();
-    EXPECT_EQ(Bytes(body.begin() + 24, body.begin() + 32), (Bytes{0, 0, 0, 3, 0, 0, 0, 4}));
-    EXPECT_EQ(Bytes(body.begin() + 8, body.begin() + 16), (Bytes{0, 0, 0, 1, 0xff, 0xff, 0xff, 0xff}));
+    EXPECT_FALSE(segment.HasOverrun());
+    EXPECT_EQ(segment.GetCursor(), SongManager::kSaveBodySize);
+    const auto* body = reinterpret_cast<const uint8_t*>(segment.GetBody());
+    EXPECT_EQ(Bytes(body + 24, body + 32), (Bytes{0, 0, 0, 3, 0, 0, 0, 4}));
+    EXPECT_EQ(Bytes(body + 8, body + 16), (Bytes{0, 0, 0, 1, 0xff, 0xff, 0xff, 0xff}));
     EXPECT_EQ(body[2048], 0);
-    EXPECT_EQ(Bytes(body.begin() + 2049, body.begin() + 2053), (Bytes{0xff, 0xff, 0xff, 0xff}));
+    EXPECT_EQ(Bytes(body + 2049, body + 2053), (Bytes{0xff, 0xff, 0xff, 0xff}));
     // The popup timer: 1 January of year 0.
-    EXPECT_EQ(Bytes(body.begin() + 2053, body.begin() + 2057), (Bytes{1, 1, 0, 0}));
+    EXPECT_EQ(Bytes(body + 2053, body + 2057), (Bytes{1, 1, 0, 0}));
     const TimeData today;
     EXPECT_EQ(body[2057], today.month);
     EXPECT_EQ(body[2058], today.day);
@@ -319,10 +322,11 @@ TEST_F(SongManagerTest, SaveSegmentRoundTrip) {
     const_cast<SongPack*>(pack)->SetReleaseDate(0x01020304);
     manager.CheckNewSongPack();
     manager.OnShowNewPackPopup();
-    BodySegment second(SongManager::kSaveBodySize);
+    FileSegmentStream second(SongManager::kSaveBodySize);
+    second.SetMode(FileSegmentStream::kWrite);
     manager.Write(second);
     EXPECT_EQ(second.GetBody()[2048], 1);
-    second.Rewind();
+    second.SetMode(FileSegmentStream::kRead);
     manager.Unload();
     {
         SongManager fresh;
@@ -343,14 +347,18 @@ TEST_F(SongManagerTest, SaveSegmentRoundTrip) {
         EXPECT_EQ(fresh.GetReservedDate().day, today.day);
 
         // A segment that is not valid changes nothing; ids in the body never move a song.
-        BodySegment hostile(SongManager::kSaveBodySize);
-        for (size_t i = 0; i < 2048; i += 8) {
-            hostile.GetBody()[i] = 0x7f; // id 0x7f000000
+        FileSegmentStream hostile(SongManager::kSaveBodySize);
+        hostile.SetMode(FileSegmentStream::kWrite);
+        for (int32_t id = 0; id < 256; ++id) {
+            hostile.WriteLong(0x7f000000 + id);
+            hostile.WriteLong(-1);
         }
-        hostile.GetBody()[2048] = 2; // not 1: not flagged
+        hostile.WriteByte(2); // not 1: not flagged
+        hostile.SetMode(FileSegmentStream::kRead);
         fresh.Read(hostile);
         EXPECT_TRUE(fresh.GetHasFoundNewPack());
         hostile.SetValidDataFlag(true);
+        hostile.SetMode(FileSegmentStream::kRead);
         fresh.Read(hostile);
         EXPECT_FALSE(fresh.GetHasFoundNewPack());
         for (int32_t id = 0; id < 256; ++id) {
@@ -359,6 +367,23 @@ TEST_F(SongManagerTest, SaveSegmentRoundTrip) {
         EXPECT_EQ(SongManager::Get(), &fresh);
     }
     EXPECT_EQ(SongManager::Get(), nullptr);
+}
+
+TEST_F(SongManagerTest, TheSaveStoreCarriesTheCatalogue) {
+    manager.GetSong(9)->SetGameCode(10);
+    manager.OnShowNewPackPopup();
+    {
+        FileManager store(Str(data.Path()));
+        store.OnLoad();
+        store.EnableWriteObject();
+        store.WriteObject(FileManager::kSongManager);
+        ASSERT_TRUE(store.OnSave());
+    }
+    manager.GetSong(9)->SetGameCode(-1);
+    FileManager store(Str(data.Path()));
+    store.OnLoad(); // reads segment 8 into the live catalogue
+    EXPECT_EQ(manager.GetSong(9)->GetGameCode(), 10);
+    EXPECT_EQ(manager.GetSong(9)->GetId(), 9);
 }
 
 TEST_F(SongManagerTest, ResetEmptiesTheCatalogueKeepingTheStoreState) {
@@ -638,8 +663,9 @@ TimeData DaysAgo(int days) {
 }
 
 // A save body with the flag and the two timers.
-BodySegment SavedDates(bool flagged, const TimeData& popup, const TimeData& check) {
-    BodySegment segment(SongManager::kSaveBodySize);
+void SavedDates(FileSegmentStream& segment, bool flagged, const TimeData& popup,
+                const TimeData& check) {
+    segment.SetMode(FileSegmentStream::kWrite);
     for (int32_t id = 0; id < 256; ++id) {
         segment.WriteLong(id);
         segment.WriteLong(-1);
@@ -650,8 +676,7 @@ BodySegment SavedDates(bool flagged, const TimeData& popup, const TimeData& chec
     segment.WriteTimeData(check);
     segment.WriteTimeData(TimeData());
     segment.SetValidDataFlag(true);
-    segment.Rewind();
-    return segment;
+    segment.SetMode(FileSegmentStream::kRead);
 }
 
 TEST_F(SongManagerTest, NewPackChecksAndPopupsWaitMoreThanThreeDays) {
@@ -669,7 +694,8 @@ TEST_F(SongManagerTest, NewPackChecksAndPopupsWaitMoreThanThreeDays) {
         {true, 4, 0, false, true},   {true, 4, 4, false, true},
     };
     for (const Case& c : cases) {
-        BodySegment segment = SavedDates(c.flagged, DaysAgo(c.popupDays), DaysAgo(c.checkDays));
+        FileSegmentStream segment(SongManager::kSaveBodySize);
+        SavedDates(segment, c.flagged, DaysAgo(c.popupDays), DaysAgo(c.checkDays));
         manager.Read(segment);
         EXPECT_EQ(manager.MustCheckNewSongPack(), c.mustCheck) << c.popupDays << c.checkDays;
         EXPECT_EQ(manager.MustShowNewPackPopup(), c.mustShow) << c.popupDays << c.checkDays;

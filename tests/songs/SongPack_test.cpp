@@ -5,12 +5,12 @@
 
 #include "framework/Lang.h"
 #include "framework/MemoryStream.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/Song.h"
 #include "songs/SongGameLink.h"
 #include "songs/SongPack.h"
 #include "songs/SongPool.h"
 #include "songs/SongRecord.h"
-#include "tests/support/BodySegment.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -341,20 +341,21 @@ TEST(Song, SaveRecordKeepsTheSongsOwnId) {
     };
     const Case cases[] = {{5, 5, 5}, {5, 6, 5}, {5, 999, 5}, {-1, 8, 8}, {-1, 300, -1}};
     for (const Case& c : cases) {
-        BodySegment segment(8);
+        FileSegmentStream segment(8);
+        segment.SetMode(FileSegmentStream::kWrite);
         Song stored;
         stored.SetId(c.storedId);
         stored.SetGameCode(c.storedId + 1);
         stored.Write(segment);
         segment.SetValidDataFlag(true);
-        segment.Rewind();
+        segment.SetMode(FileSegmentStream::kRead);
         Song song;
         song.SetId(c.ownId);
         song.Read(segment);
         EXPECT_EQ(song.GetId(), c.expectId) << c.storedId;
         EXPECT_EQ(song.GetGameCode(), c.storedId + 1) << c.storedId;
     }
-    BodySegment notValid(8);
+    FileSegmentStream notValid(8);
     Song song;
     song.SetGameCode(3);
     song.Read(notValid);
