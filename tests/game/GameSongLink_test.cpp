@@ -3,6 +3,7 @@
 #include "game/Cheat.h"
 #include "game/CheatContainer.h"
 #include "game/GameSongLink.h"
+#include "game/Settings.h"
 #include "songs/Song.h"
 #include "songs/SongGameLink.h"
 
@@ -29,6 +30,17 @@ TEST(GameSongLink, UnlockAllSongsCheatReachesTheSongs) {
     }
     // The default link again: no cheat.
     EXPECT_TRUE(song.IsLocked());
+}
+
+TEST(GameSongLink, TipsShownCountIsTheSettings) {
+    GameSongLink link;
+    link.SetTipsShownCount(3); // no settings: kept by the link
+    EXPECT_EQ(link.GetTipsShownCount(), 3);
+    Settings settings;
+    settings.SetTipsShown(7);
+    EXPECT_EQ(SongGameLink::Get().GetTipsShownCount(), 7);
+    SongGameLink::Get().SetTipsShownCount(8);
+    EXPECT_EQ(settings.GetTipsShown(), 8);
 }
 
 } // namespace
