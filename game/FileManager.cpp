@@ -6,6 +6,7 @@
 #include "game/Statistics.h"
 #include "game/TutorialManager.h"
 #include "songs/SaveRecord.h"
+#include "songs/SongManager.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
     static LiveRecord<Statistics> statistics;
     static LiveRecord<TutorialManager> tutorials;
     static LiveRecord<Rewards> rewards;
+    static LiveRecord<SongManager> catalogue;
     if (mRecords[id] != nullptr) {
         return mRecords[id];
     }
@@ -160,6 +162,8 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
         return &tutorials;
     case kRewards:
         return &rewards;
+    case kSongManager:
+        return &catalogue;
     default:
         return nullptr;
     }
