@@ -43,6 +43,7 @@ int32_t PromptPopup::InitializeText() {
 }
 
 void PromptPopup::InitializeContent() {
+    ReleaseSelections();
     const int32_t top = InitializeText();
     if (mScroller == nullptr) {
         return;
@@ -61,7 +62,6 @@ void PromptPopup::InitializeContent() {
 }
 
 void PromptPopup::CreatePromptSelections() {
-    ReleaseSelections();
     const int32_t leading = mLabelFont != nullptr ? mLabelFont->GetLeading() : 0;
     for (int32_t i = 0; i < GetChoiceCount(); ++i) {
         auto* choice = new Selection();

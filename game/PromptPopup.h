@@ -38,6 +38,7 @@ public:
     int32_t GetPopupBottomOffset() const override { return kChoiceGap; }
     // The component that vertical pen drags over the popup scroll.
     Scroller* GetPenMoveVScrollingComponent() const { return mScroller; }
+    Text* GetMessageText() const { return mMessageText; }
 
     int32_t GetChoiceCount() const { return static_cast<int32_t>(mCommands.size()); }
     const std::vector<int32_t>& GetChoiceTextIds() const { return mTextIds; }
