@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/SingleInstance.h"
+#include "game/GameSongLink.h"
 
 class BootAppProcess;
 class CheatActivationController;
@@ -117,5 +118,7 @@ private:
     TutorialManager* mTutorials = nullptr;
     LeaderboardResult* mLeaderboardResult = nullptr;
     FacebookManager* mSocial = nullptr;
+    // The catalogue's link to the game (the cheats), installed for the registry's lifetime.
+    GameSongLink mSongLink;
     bool mPushRegistered = false;
 };

@@ -7,6 +7,7 @@
 #include "framework/StringUtils.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
+#include "services/VnBrowser.h"
 
 bool PhoneDeviceServices::IsPushNotificationSupported() {
     return IPhoneApp_IsPushNotificationSupported();
@@ -42,13 +43,7 @@ void PhoneDeviceServices::SendMail(const String& to, const String& subject, cons
 }
 
 void PhoneDeviceServices::LaunchURI(const String& address) {
-    std::u16string units;
-    for (int32_t i = 0; i < address.GetLength(); ++i) {
-        units.push_back(address.GetCharAt(i));
-    }
-    std::vector<signed char> utf8(static_cast<size_t>(String::GetUtf8EncodedDataSize(units.c_str())));
-    String::ConvertCharToUtf8(units.c_str(), utf8.data());
-    IPhoneApp_LaunchURI(reinterpret_cast<const char*>(utf8.data()));
+    VnBrowser::GetInstance()->LaunchURI(address, true, false);
 }
 
 void PhoneDeviceServices::StartMoreGames(int32_t x, int32_t y, int32_t width, int32_t height,

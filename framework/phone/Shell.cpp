@@ -21,6 +21,7 @@
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/String.h"
+#include "framework/TemporaryFiles.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
@@ -28,6 +29,9 @@
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"
+#include "services/IPhoneHTTPSocket.h"
+#include "services/VnBrowser.h"
+#include "services/VnConnectionManager.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +56,12 @@ void OnTerminationSignal(int) {
 // surface and SDL go.
 void TerminateProcess() {
     int code = Application::GetExitStatus();
+    // The application and its requests are gone: the network services end with it.
+    VnConnectionManager::DestroyInstance();
+    VnBrowser::DestroyInstance();
+    IPhoneHTTPSocket_StopReadThread();
+    // What is still loaded goes while its GL context still exists.
+    RunExitTeardown();
     if (gSurface != nullptr) {
         if (!gScreenshotPath.empty()) {
             std::vector<uint8_t> pixels = gSurface->GetLastFrame();
@@ -138,11 +148,12 @@ public:
         }
         mTouches.OnTouch(id, phase, x, y);
     }
-    // A character typed on the keyboard; return also closes the keyboard.
+    // A character typed on the keyboard; return may also close the keyboard.
     void Type(unsigned char ch) {
-        IPhone_KeyboardEntry(ch);
         if (ch == 13) {
-            AddEvent(kEventKeyboardClosed, 0, 0);
+            IPhoneApp_KeyboardReturnPressed();
+        } else {
+            IPhone_KeyboardEntry(ch);
         }
     }
     void Key(int32_t code, bool released) {
@@ -358,10 +369,13 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
         return 1;
     }
+    // Temporary files that a crash left between a write and its rename.
+    TemporaryFiles::RemoveStaleBelow(data);
     IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
     IPhoneApp_InitDeviceStrings();
+    IPhoneApp_ResetKeyboardParameters();
     MoviePlayer::SetDuration(options.movieDurationMs);
 
     std::vector<ScriptStep> script;
@@ -419,8 +433,12 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     surface.PrepareBuffers();
     surface.ClearVideoBuffers();
     SetTerminateHook(&TerminateProcess);
+    if (!IPhoneHTTPSocket_StartReadThread()) {
+        std::fprintf(stderr, "tarnwick: the HTTP read thread cannot be started\n");
+    }
     if (!InitializeFrameworkApplication(&surface)) {
         std::fprintf(stderr, "tarnwick: the display cannot be initialised\n");
+        IPhoneHTTPSocket_StopReadThread();
         surface.Destroy();
         SDL_Quit();
         return 1;

@@ -18,6 +18,7 @@
 #include "game/GameManagerFactory.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "online/OnlineManagerFactory.h"
 
 namespace {
 
@@ -60,10 +61,11 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
+OnlineManagerFactory gManagerFactory;
 
 // With --log-input the game's screens are left out, so that the probe alone takes the touches
 // and keys it reports (the screens would take the focus and the pen from it).
-class NoScreens : public GameManagerFactory {
+class NoScreens : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneSpec&) override { return nullptr; }
 };
@@ -74,6 +76,8 @@ Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
     if (gLogInput) {
         GameManagerFactory::Install(&gNoScreens);
+    } else {
+        GameManagerFactory::Install(&gManagerFactory);
     }
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children

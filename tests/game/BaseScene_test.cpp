@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameFakes.h"
+#include "ProfileTestSupport.h"
 #include "framework/Application.h"
 #include "framework/KeyManager.h"
 #include "game/CheatActivationController.h"
@@ -123,6 +124,7 @@ protected:
     Cheats cheats;
     PopupManager popups;
     TarnwickEventsTracker tracker;
+    profiletest::TestTracker events;
     std::unique_ptr<KeyScene> scene;
 };
 
@@ -183,10 +185,10 @@ TEST_F(RoutingTest, ASelectionRunsItsCommandOnlyWhenReleased) {
 TEST_F(RoutingTest, MailResultsAndPopupsHiddenBeforeTheyShowed) {
     View* view = scene->GetView();
     view->SendMsg(nullptr, FrameworkMsg::kMailFinished, 0);
-    EXPECT_TRUE(tracker.GetEvents().empty());
+    EXPECT_TRUE(events.GetEvents().empty());
     view->SendMsg(nullptr, FrameworkMsg::kMailFinished, 1);
-    ASSERT_EQ(1u, tracker.GetEvents().size());
-    EXPECT_EQ(50002, tracker.GetEvents().back().id);
+    ASSERT_EQ(1u, events.GetEvents().size());
+    EXPECT_EQ(50002, events.GetEvents().back().id);
 
     app.TakeFocus();
     Log().clear();

@@ -25,6 +25,7 @@
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Statistics.h"
+#include "game/RecordingEventTracker.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/SongManager.h"
 
@@ -80,6 +81,7 @@ protected:
         popups = std::make_unique<PopupManager>();
         request = std::make_unique<RequestPopup>();
         tracker = std::make_unique<TarnwickEventsTracker>();
+        TarnwickEventsTracker::SetFrameworkTracker(&events);
         board = std::make_unique<LeaderboardResult>();
         songs = std::make_unique<SongManager>();
         statistics = std::make_unique<Statistics>();
@@ -98,6 +100,7 @@ protected:
         transitions.reset();
         GameManagerFactory::Install(nullptr);
         DeviceServices::Install(nullptr);
+        TarnwickEventsTracker::SetFrameworkTracker(nullptr);
     }
 
     // The scenes on the stack, bottom first, by the command that made them.
@@ -130,8 +133,8 @@ protected:
         facade->SetCurrentSession(type);
         return *facade->GetCurrentSession();
     }
-    const TarnwickEventsTracker::Event* LastEvent() const {
-        return tracker->GetEvents().empty() ? nullptr : &tracker->GetEvents().back();
+    const RecordingEventTracker::Event* LastEvent() const {
+        return events.GetEvents().empty() ? nullptr : &events.GetEvents().back();
     }
 
     fakes::Factory factory;
@@ -145,6 +148,7 @@ protected:
     std::unique_ptr<PopupManager> popups;
     std::unique_ptr<RequestPopup> request;
     std::unique_ptr<TarnwickEventsTracker> tracker;
+    RecordingEventTracker events;
     std::unique_ptr<LeaderboardResult> board;
     std::unique_ptr<SongManager> songs;
     std::unique_ptr<Statistics> statistics;
@@ -225,11 +229,11 @@ TEST_F(DispatchTest, NestedCommandsRunInsideTheirCaller) {
         EXPECT_EQ(-1, session.GetScore().GetPoints());
         ASSERT_NE(nullptr, LastEvent());
         EXPECT_EQ(121, LastEvent()->id);
-        EXPECT_EQ(15, LastEvent()->first);
-        EXPECT_EQ("Normal", Utf8(LastEvent()->firstText));
+        EXPECT_EQ(15, LastEvent()->key1);
+        EXPECT_EQ("Normal", Utf8(LastEvent()->value1));
     }
     handler->Execute(C::cmdRestartGame);
-    EXPECT_EQ("Restart", Utf8(LastEvent()->firstText));
+    EXPECT_EQ("Restart", Utf8(LastEvent()->value1));
 
     // 75 with no song ready opens the download-and-load screen (a loading screen, id 62).
     stack->PopAll();
@@ -322,8 +326,17 @@ TEST_F(DispatchTest, LeaderboardChoiceAndSongItems) {
     struct SessionCase {
         int32_t command;
         int32_t type;
-        int32_t scene;
-    } const sessions[] = {{4, 0, 24}, {5, 1, 39}, {6, 2, 24}, {7, 3, 24}, {8, 4, 24}};
+        int32_t scene;       // with the song list built
+        int32_t loadingScene; // before: the song list's loading screen first
+    } const sessions[] = {{4, 0, 24, 109}, {5, 1, 39, 108}, {6, 2, 24, 109}, {7, 3, 24, 109},
+                          {8, 4, 24, 109}};
+    for (const SessionCase& c : sessions) {
+        EXPECT_EQ(1, handler->Execute(c.command));
+        EXPECT_EQ(c.type, facade->GetCurrentSessionType());
+        EXPECT_EQ(c.loadingScene, Stack().back());
+    }
+    // A catalogue holding a song, checked for new packs today: no loading screen.
+    songs->GetSongPool()->Add(17);
     for (const SessionCase& c : sessions) {
         EXPECT_EQ(1, handler->Execute(c.command));
         EXPECT_EQ(c.type, facade->GetCurrentSessionType());
@@ -430,8 +443,8 @@ TEST_F(DispatchTest, DeviceAndNetworkRequests) {
     handler->Execute(C::cmdGotoMoreGamesMenuFromMainMenu);
     EXPECT_TRUE(Logged("more games 0 0 320 480 3 0 en"));
     EXPECT_EQ(30001, LastEvent()->id);
-    EXPECT_EQ(4, LastEvent()->first);
-    EXPECT_EQ("MainMenu", Utf8(LastEvent()->firstText));
+    EXPECT_EQ(4, LastEvent()->key1);
+    EXPECT_EQ("MainMenu", Utf8(LastEvent()->value1));
     services.peerToPeer = true;
     handler->Execute(C::cmdGotoMenuMultiplayerLive);
     EXPECT_EQ(156, LastEvent()->id);

@@ -11,6 +11,7 @@
 
 #include "GameFakes.h"
 #include "GameTestSupport.h"
+#include "ProfileTestSupport.h"
 #include "framework/LanguageManager.h"
 #include "game/Cheat.h"
 #include "game/CheatContainer.h"
@@ -81,8 +82,8 @@ protected:
     }
     // The id of the usage event logged since the last call, 0 for none.
     int32_t LastEvent() {
-        const size_t count = tracker.GetEvents().size();
-        const int32_t id = count > mEvents ? tracker.GetEvents().back().id : 0;
+        const size_t count = events.GetEvents().size();
+        const int32_t id = count > mEvents ? events.GetEvents().back().id : 0;
         mEvents = count;
         return id;
     }
@@ -95,6 +96,7 @@ protected:
     LeaderboardResult board;
     SongManager songs;
     TarnwickEventsTracker tracker;
+    profiletest::TestTracker events;
     CheatContainer cheats;
     Social social;
     Profile profile;
