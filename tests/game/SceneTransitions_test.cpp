@@ -193,6 +193,9 @@ TEST_F(TransitionTest, ALanguageChangeReloadsTheSharedPackagesAtTheNextLoad) {
     Settings::Get()->SetApplicationLanguage(VnLang::kGerman);
     Execute(C::cmdGotoOptionsMenu);
     ASSERT_TRUE(RunUntilActive("B"));
+    const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
+                            "t3 B 1>2",  "t3 B 2>4",  "t4 A 9>0", "t4 B 4>5", "t19 B 5>6"};
+    EXPECT_EQ(expected, trace); // the reload costs no tick
     EXPECT_EQ(VnLang::kGerman, shared->GetLanguage());
     const Constants* after = app->GetImpl()->GetConstantsManager()->GetConstants();
     EXPECT_NE(before, after);
@@ -208,6 +211,19 @@ TEST_F(TransitionTest, ALanguageChangeReloadsTheSharedPackagesAtTheNextLoad) {
     for (int32_t place = 0; place < 2; ++place) {
         EXPECT_EQ(VnLang::kGerman, shared->GetAppPackage(place)->GetLanguage()) << place;
     }
+
+    // The developer's language switch: a new language, then the scene on screen reloaded.
+    tick = 0;
+    trace.clear();
+    Settings::Get()->SetApplicationLanguage(VnLang::kFrench);
+    ASSERT_EQ(1, Execute(C::cmdReloadCurrentScene));
+    ASSERT_TRUE(RunUntilActive("B"));
+    const Trace reload = {"t1 B 6>7", "t1 B 7>8", "t2 B 8>2", "t3 B 2>9", "t3 B 9>0",
+                          "t3 B 0>1", "t3 B 1>2", "t3 B 2>4", "t4 B 4>5", "t19 B 5>6"};
+    EXPECT_EQ(reload, trace);
+    EXPECT_EQ(VnLang::kFrench, shared->GetLanguage());
+    EXPECT_EQ(VnLang::kFrench, shared->GetAppPackage(0)->GetLanguage());
+    EXPECT_EQ(std::vector<std::string>({"A", "B"}), StackNames());
 }
 
 TEST_F(TransitionTest, AskingForTheSceneOnScreenReloadsIt) {
