@@ -41,20 +41,6 @@ bool IsSubtypeMessage(int32_t id) {
            id == FrameworkMsg::kAttached;
 }
 
-void ShowLoadingIndicator(bool visible) {
-    if (Hourglass* hourglass = Hourglass::Get()) {
-        hourglass->SetVisible(visible);
-    }
-}
-
-void SetPenInput(bool active) {
-    if (active) {
-        VnPenManager::Get()->Activate();
-    } else if (VnPenManager* pens = VnPenManager::Peek()) {
-        pens->Deactivate();
-    }
-}
-
 // Whether a text field's first text has an empty caption (or it has none).
 bool HasEmptyCaption(TextField* field) {
     for (Component* child = field->GetFirstChild(); child != nullptr;
@@ -103,11 +89,11 @@ void BaseScene::AttachScene() {
 }
 
 void BaseScene::OnStartUnloading() {
-    ShowLoadingIndicator(!HasFlag(kNoLoadingIndicator));
+    Hourglass::Show(!HasFlag(kNoLoadingIndicator));
 }
 
 void BaseScene::OnInitialized() {
-    ShowLoadingIndicator(false);
+    Hourglass::Show(false);
 }
 
 void BaseScene::Suspend() {
@@ -215,11 +201,11 @@ void BaseScene::ReceiveFocus() {
     if (mView != nullptr) {
         mView->TakeFocus();
     }
-    SetPenInput(true);
+    VnPenManager::SetInputActive(true);
 }
 
 void BaseScene::Unload() {
-    SetPenInput(false);
+    VnPenManager::SetInputActive(false);
     if (HasFlag(kSocialScene)) {
         if (FacebookManager* social = FacebookManager::Get()) {
             social->SetScene(nullptr);

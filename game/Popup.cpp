@@ -39,20 +39,6 @@ enum FrameEntry : int32_t {
 constexpr int kColourTypeId = 20;
 constexpr int kPaletteTypeId = 33;
 
-void ShowLoadingIndicator(bool visible) {
-    if (Hourglass* hourglass = Hourglass::Get()) {
-        hourglass->SetVisible(visible);
-    }
-}
-
-void SetPenInput(bool active) {
-    if (active) {
-        VnPenManager::Get()->Activate();
-    } else if (VnPenManager* pens = VnPenManager::Peek()) {
-        pens->Deactivate();
-    }
-}
-
 } // namespace
 
 Popup::Popup() = default;
@@ -82,7 +68,7 @@ void Popup::Load() {
         Prepare();
         return;
     }
-    ShowLoadingIndicator(true);
+    Hourglass::Show(true);
     RegisterInGlobalTime();
 }
 
@@ -168,7 +154,7 @@ void Popup::OnTime(int32_t, int32_t) {
     case kLoading:
         if (IsLoaded()) {
             UnRegisterInGlobalTime();
-            ShowLoadingIndicator(false);
+            Hourglass::Show(false);
             if (mCancelled) {
                 ReleaseUnshown(false);
                 return;
@@ -177,7 +163,7 @@ void Popup::OnTime(int32_t, int32_t) {
             Prepare();
         } else if (HasLoadFailed()) {
             UnRegisterInGlobalTime();
-            ShowLoadingIndicator(false);
+            Hourglass::Show(false);
             ReleaseUnshown(!mCancelled);
         }
         break;
@@ -223,7 +209,7 @@ void Popup::StartClosingAnims() {
 // Showing and hiding
 
 void Popup::Show() {
-    SetPenInput(false);
+    VnPenManager::SetInputActive(false);
     if (mParent != nullptr) {
         mParent->InsertPopupViewport(mFrame);
     }
@@ -243,14 +229,14 @@ void Popup::Shown() {
         mParent->OnCommand(mCommandWhenShown);
     }
     TakeFocus();
-    SetPenInput(true);
+    VnPenManager::SetInputActive(true);
 }
 
 void Popup::Hide() {
     if (mState != kClosing) {
         mState = kClosing;
         StartClosingAnims();
-        SetPenInput(false);
+        VnPenManager::SetInputActive(false);
         return;
     }
     // Hidden again while closing: the closing ends at once.
@@ -262,7 +248,7 @@ void Popup::Hide() {
 
 void Popup::Hidden() {
     if (mState == kLoading) {
-        ShowLoadingIndicator(false);
+        Hourglass::Show(false);
         Unload();
     } else if (mState != kIdle) {
         mState = kHidden;

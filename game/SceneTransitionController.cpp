@@ -48,18 +48,6 @@ VnRect DisplayRect() {
     return VnRect(0, 0, 320, 480);
 }
 
-void ShowLoadingIndicator(bool visible) {
-    if (Hourglass* hourglass = Hourglass::Get()) {
-        hourglass->SetVisible(visible);
-    }
-}
-
-void DeactivatePens() {
-    if (VnPenManager* pens = VnPenManager::Peek()) {
-        pens->Deactivate();
-    }
-}
-
 void FocusOnApplication() {
     if (Application* app = Application::GetInstance()) {
         app->TakeFocus();
@@ -163,7 +151,7 @@ void SceneTransitionController::StartTransition(BaseScene* incoming, BaseScene* 
         mLeaving = false;
         mDriver->RegisterInGlobalTime();
     }
-    DeactivatePens();
+    VnPenManager::SetInputActive(false);
 }
 
 // -------------------------------------------------------------------------------------------
@@ -194,7 +182,7 @@ void SceneTransitionController::StepLeaving() {
         [[fallthrough]];
     case kClosing:
         if (out->IsClosingAnimsEnded()) {
-            ShowLoadingIndicator(true);
+            Hourglass::Show(true);
             out->OnStartUnloading();
             SetState(out, kUnloadingStarted);
         }
@@ -451,7 +439,7 @@ void SceneTransitionController::AbandonIncoming() {
         handler->Execute(CommandIds::cmdGotoMainMenu);
     }
     if (mIncoming == nullptr) {
-        ShowLoadingIndicator(false);
+        Hourglass::Show(false);
     }
 }
 
