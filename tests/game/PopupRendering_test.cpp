@@ -109,13 +109,6 @@ TEST_F(PopupRenderingTest, ThePanelReachesTheBottomRow268MillisecondsAfterItOpen
     EXPECT_FALSE(Near(Render(x, top - 20), panelColour));
     EXPECT_EQ(top, panel->GetAbsoluteTop());
     Tick();
-    {
-        Render(0, 0);
-        FILE* f = fopen("/tmp/s21/popup.ppm", "wb");
-        fprintf(f, "P6 320 480 255\n");
-        for (const Rgba& p : presenter.frame) { fputc(p.r, f); fputc(p.g, f); fputc(p.b, f); }
-        fclose(f);
-    }
     EXPECT_EQ(Popup::kShown, popup->GetState());
     EXPECT_TRUE(Near(Render(x, 479), panelColour));
 }
