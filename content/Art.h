@@ -13,4 +13,10 @@ bundle::Image NoteEmblem(int size);
 // The tab on top of a popup panel: a rounded bar with a light edge, on transparency.
 bundle::Image PopupHeader(int width, int height);
 
+// The labels of the soft keys side by side in cells of `cell` x `height` pixels, in the order
+// of the label frames: 0 pause, 1 home, 2 select (a tick), 3 left-right, 4 back, 5 add.
+bundle::Image SoftKeyLabels(int cell, int height);
+// The soft key's button: a rounded panel with a light edge.
+bundle::Image SoftKeyButton(int width, int height);
+
 } // namespace art

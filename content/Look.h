@@ -57,6 +57,11 @@ constexpr int16_t kPopupMargin = 20;
 constexpr int16_t kPopupTextWidth = kPopupWidth - 2 * kPopupMargin;
 constexpr int16_t kPromptChoiceHeight = 44;
 
+// Soft keys: a button in each bottom corner, its label in the middle.
+constexpr int16_t kSoftKeyWidth = 64;
+constexpr int16_t kSoftKeyHeight = 33;
+constexpr int16_t kSoftKeyLabelWidth = 40;
+
 // Menu transitions last this long (the menus' opening end time).
 constexpr int kMenuTransitionMs = 433;
 // Popups open in this many milliseconds (played backwards to close).

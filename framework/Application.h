@@ -81,6 +81,8 @@ public:
     // The default remaps: 20, 26 and 145 (return) become 5; 22, 23 (backspace), 27 become 6.
     void InstallDefaultKeyRemaps();
     int32_t GetHeldKey() const { return mHeldKey; }
+    // Forgets the held key without sending its release (a new screen starts with none).
+    void ForgetHeldKey() { mHeldKey = 0; }
 
     void SendQuitRequestMsg();
     void Exit();

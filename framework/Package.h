@@ -64,6 +64,8 @@ public:
 
     // Entry `index`; -1 gives the next entry in stream order. Out of range: null.
     void* GetEntryPoint(int32_t index);
+    // Where the next GetEntryPoint(-1) starts (a screen skips the entries its base read).
+    void SetEntryCursor(int32_t index) { mNextEntry = index; }
     int32_t GetEntryCount() const { return mEntryCount; }
     // Type id of entry `index` when it was read inline, 0 when it is a reference.
     signed char GetEntryType(int32_t index) const;

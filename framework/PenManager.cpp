@@ -166,6 +166,14 @@ void VnPenManager::CancelAll() {
     std::fill(std::begin(mFreePens), std::end(mFreePens), uint8_t{1});
 }
 
+void VnPenManager::SetInputActive(bool active) {
+    if (active) {
+        Get()->Activate();
+    } else if (VnPenManager* pens = Peek()) {
+        pens->Deactivate();
+    }
+}
+
 void VnPenManager::Deactivate() {
     mActive = false;
     CancelAll();

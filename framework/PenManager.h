@@ -45,6 +45,8 @@ public:
 
     void Activate() { mActive = true; }
     void Deactivate();
+    // Activates the manager (creating it) or deactivates the existing one (making none).
+    static void SetInputActive(bool active);
     bool IsActive() const { return mActive; }
 
     void AddListener(const Component* listener);

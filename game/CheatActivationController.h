@@ -22,6 +22,8 @@ public:
     void SetCheatingEnabled(bool enabled) { mEnabled = enabled; }
     bool IsCheatingEnabled() const { return mEnabled; }
     bool IsCheatInputActivated() const { return false; }
+    // A key down (up false) or up of a scene; true when the cheat entry takes it.
+    virtual bool OnKey(int32_t /*sceneId*/, int32_t /*key*/, bool /*up*/) { return false; }
     void Terminate() {}
 
 private:

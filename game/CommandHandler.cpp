@@ -22,6 +22,7 @@
 #include "game/NetworkProfile.h"
 #include "game/PopupBuilder.h"
 #include "game/PopupManager.h"
+#include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Statistics.h"
@@ -78,6 +79,9 @@ CommandHandler::~CommandHandler() {
 void CommandHandler::Initialize(SceneTransitionController* transitions, SceneStack* stack) {
     mTransitions = transitions;
     mStack = stack;
+    if (transitions != nullptr) {
+        transitions->SetSceneStack(stack);
+    }
     SafeRelease(mLoginFlow);
     mLoginFlow = GameManagerFactory::Get()->NewLoginFlowHandler(stack, transitions);
 }
@@ -103,7 +107,7 @@ int32_t CommandHandler::ExecuteImpl(int32_t command) {
 }
 
 BaseScene* CommandHandler::CreateScene(int32_t command) {
-    return GameManagerFactory::Get()->CreateScene(command);
+    return SceneFactory::CreateScene(command, mStack);
 }
 
 // -------------------------------------------------------------------------------------------

@@ -54,8 +54,8 @@ public:
     virtual int32_t ExecuteInterruptionCommand(int32_t command);
     virtual int32_t ExecutePopupCommand(int32_t command);
     virtual int32_t ExecuteNetworkCommand(int32_t command);
-    // A new scene for the command (reference count 0), or null: the screens belong to the
-    // layers above the game and are made by the manager factory.
+    // A new scene for the command (reference count 0), or null: the scene factory's table
+    // chooses the screen, and the manager factory builds it.
     virtual BaseScene* CreateScene(int32_t command);
 
     // Whether the scene on top of the stack is active and no transition is bringing another

@@ -7,7 +7,7 @@
 class String;
 
 // The device services the game asks for, which the layers above it provide: push
-// notifications, mail, the peer-to-peer link and the cross-promotion screen. The program
+// notifications, mail, the browser, the peer-to-peer link and the cross-promotion screen. The program
 // installs its services before the game application is built; without them, the built-in
 // services support nothing (no push, mail through the system's mail application, no
 // peer-to-peer link, no cross-promotion screen) and do nothing.
@@ -31,6 +31,8 @@ public:
     virtual void SendMail(const String& /*to*/, const String& /*subject*/, const String& /*body*/) {
     }
     virtual bool IsPeerToPeerSupported() { return false; }
+    // Opens a web address in the system browser.
+    virtual void LaunchURI(const String& /*address*/) {}
     // Opens the cross-promotion screen over the game in a rectangle, with an orientation,
     // an option and a two-letter language code.
     virtual void StartMoreGames(int32_t /*x*/, int32_t /*y*/, int32_t /*width*/, int32_t /*height*/,

@@ -5,6 +5,7 @@
 #include "game/LoginFlowHandler.h"
 #include "game/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
+#include "game/PackageScene.h"
 #include "game/ParticleGenerator.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
@@ -46,6 +47,6 @@ TWNetworkGameState* GameManagerFactory::NewNetworkGameState() {
     return new TWNetworkGameState();
 }
 
-BaseScene* GameManagerFactory::CreateScene(int32_t) {
-    return nullptr;
+BaseScene* GameManagerFactory::NewScene(const SceneSpec& spec) {
+    return new PackageScene(spec);
 }

@@ -16,11 +16,13 @@ class SceneTransitionController;
 class TimeControlled;
 class TWDRXClient;
 class TWNetworkGameState;
+struct SceneSpec;
 
 // How the game makes the objects whose classes live in the layers above it (gameplay, menus,
 // network and online services), so that no game library links one above it. The program
 // installs its factory before the game application is built; without one, the built-in
-// factory answers the game's own bases (which do nothing), no HTTP engine and no screens.
+// factory answers the game's own bases (which do nothing), no HTTP engine, and for every screen
+// a plain scene that shows the screen's package (PackageScene).
 //
 // Every object made here is owned by the caller and deleted through its virtual destructor.
 class GameManagerFactory : public Installable<GameManagerFactory> {
@@ -42,7 +44,7 @@ public:
     virtual CircuitInbox* NewCircuitInbox();
     virtual NetworkPopupController* NewNetworkPopupController();
     virtual TWNetworkGameState* NewNetworkGameState();
-    // The screen a navigation command opens, reference count 0, or null when the command
-    // opens none.
-    virtual BaseScene* CreateScene(int32_t command);
+    // The screen the scene factory chose for a navigation command, reference count 0; null
+    // when it cannot be made.
+    virtual BaseScene* NewScene(const SceneSpec& spec);
 };

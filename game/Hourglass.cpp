@@ -32,6 +32,12 @@ Viewport* Hourglass::GetIndicator() const {
     return IsLoaded() ? EntryPoint::GetViewport(mHandle->GetPackage(), 0) : nullptr;
 }
 
+void Hourglass::Show(bool visible) {
+    if (Hourglass* hourglass = Get()) {
+        hourglass->SetVisible(visible);
+    }
+}
+
 void Hourglass::SetVisible(bool visible) {
     Viewport* indicator = GetIndicator();
     Application* app = Application::GetInstance();

@@ -25,6 +25,8 @@ public:
     // Whether the package was asked for and could not be loaded.
     bool HasLoadFailed() const;
     void SetVisible(bool visible);
+    // SetVisible on the live indicator; nothing when there is none.
+    static void Show(bool visible);
     // Whether the indicator is attached to the application.
     bool IsVisible() const;
     // Hides the indicator, releases the package and forgets the handle.

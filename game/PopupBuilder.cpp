@@ -1,32 +1,38 @@
 #include "game/PopupBuilder.h"
 
+#include "game/MessagePopup.h"
 #include "game/PopupManager.h"
+#include "game/PromptPopup.h"
 #include "game/RequestPopup.h"
+#include "game/StarTutorialPopup.h"
 
 void PopupBuilder::Build() const {
     Popup* popup = nullptr;
-    if (choiceCount <= 0 && (properties & kRequest) != 0 && RequestPopup::Get() != nullptr) {
-        popup = RequestPopup::Get();
-        popup->Reset();
+    if (choiceCount > 0) {
+        auto* prompt = new PromptPopup(choiceCount, choiceTextIds, choiceCommands);
+        prompt->SetString(text);
+        popup = prompt;
     } else {
-        popup = new Popup();
+        MessagePopup* message = nullptr;
+        if ((properties & kRequest) != 0 && RequestPopup::Get() != nullptr) {
+            message = RequestPopup::Get();
+        } else if ((properties & kStarTutorial) != 0) {
+            message = new StarTutorialPopup();
+        } else {
+            message = new MessagePopup();
+        }
+        message->SetString(text);
+        popup = message;
     }
-    if (text != nullptr) {
-        popup->message.Assign(*text);
-    }
-    popup->soundEnabled = soundEnabled;
-    popup->type = type;
-    popup->isVolatile = (properties & kVolatile) != 0;
-    popup->commandWhenHidden = commandWhenHidden;
-    popup->commandWhenShown = commandWhenShown;
-    popup->selectCommand = selectCommand;
-    popup->clearCommand = clearCommand;
-    popup->selectEnabled = selectEnabled;
-    popup->clearEnabled = clearEnabled;
-    for (int32_t i = 0; i < choiceCount; ++i) {
-        popup->choiceTextIds.push_back(choiceTextIds != nullptr ? choiceTextIds[i] : 0);
-        popup->choiceCommands.push_back(choiceCommands != nullptr ? choiceCommands[i] : 0);
-    }
+    popup->SetSoundEnabled(soundEnabled);
+    popup->SetType(type);
+    popup->SetVolatile((properties & kVolatile) != 0);
+    popup->SetCommandWhenHidden(commandWhenHidden);
+    popup->SetCommandWhenShown(commandWhenShown);
+    popup->SetSelectCommand(selectCommand);
+    popup->SetClearCommand(clearCommand);
+    popup->SetSelectEnabled(selectEnabled);
+    popup->SetClearEnabled(clearEnabled);
     if (PopupManager* manager = PopupManager::Get()) {
         manager->AddPopup(popup);
     } else {

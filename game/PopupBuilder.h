@@ -6,8 +6,10 @@ class String;
 
 // Describes a popup on the caller's stack and hands it to the popup manager with Build: a
 // prompt when it has choices, else the application's request popup with the request property,
-// else a message. The builder owns nothing; the text is copied and the choice arrays (count
-// entries each, may be null) are copied too.
+// else a star tutorial popup with that property, else a message. A built popup takes every
+// value here, so one built without soft-key settings shows both soft keys disabled with
+// command 0. The builder owns nothing: the text and the choice arrays (`choiceCount` entries
+// each; null reads as 0) are copied, so the builder may be destroyed right after Build.
 class PopupBuilder {
 public:
     enum Property : int32_t { kVolatile = 1, kRequest = 2, kStarTutorial = 8 };

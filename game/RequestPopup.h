@@ -1,15 +1,35 @@
 #pragma once
 
 #include "framework/SingleInstance.h"
-#include "game/Popup.h"
+#include "game/MessagePopup.h"
 
-// The application's one request popup (the one with the animated ellipsis), created once by
-// the game's registry and reached through Get(); it is reset rather than destroyed when it is
-// hidden. For now there is nothing to unload.
-class RequestPopup : public Popup, public SingleInstance<RequestPopup> {
+// The application's one request popup: a message over an animated ellipsis ("", ".", ". .",
+// ". . ." one step every 300 ms while it is up, starting after step 3), shown while a request
+// runs. Created once by the game's registry and reached through Get(); the popup manager
+// resets it instead of destroying it, so building it twice queues the same object twice.
+class RequestPopup : public MessagePopup, public SingleInstance<RequestPopup> {
 public:
-    RequestPopup() = default;
-    ~RequestPopup() override = default;
+    static constexpr int32_t kEllipsisStepMs = 300;
+    static constexpr int32_t kSteps = 4;
 
-    void Unload() {}
+    RequestPopup() = default;
+    ~RequestPopup() override;
+
+    using SingleInstance<RequestPopup>::Get;
+
+    void OnTime(int32_t total, int32_t elapsed) override;
+    void GetEntryPoints() override;
+    void InitializeContent() override;
+    void Shown() override;
+    void Unload() override;
+    // The caption of the current step.
+    void UpdateEllipsis();
+    int32_t GetEllipsisStep() const { return mStep; }
+    const String& GetEllipsis() const { return mEllipsis; }
+
+private:
+    String mEllipsis;
+    Text* mEllipsisText = nullptr;
+    int32_t mStep = kSteps - 1;
+    int32_t mElapsed = 0;
 };

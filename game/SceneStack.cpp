@@ -1,50 +1,52 @@
 #include "game/SceneStack.h"
 
 #include "game/BaseScene.h"
+#include "game/SceneList.h"
+
+SceneStack::SceneStack() : mList(new SceneList()) {}
+
+SceneStack::~SceneStack() {
+    delete mList;
+}
 
 void SceneStack::Push(BaseScene* scene) {
-    if (scene == nullptr || scene == mLast || scene->GetSceneAbove() != nullptr ||
-        scene->GetSceneBelow() != nullptr) {
-        return;
-    }
-    scene->AddRef();
-    scene->SetSceneLinks(mLast, nullptr);
-    if (mLast != nullptr) {
-        mLast->SetSceneLinks(mLast->GetSceneBelow(), scene);
-    } else {
-        mFirst = scene;
-    }
-    mLast = scene;
-    ++mCount;
+    mList->AddLast(scene);
 }
 
 void SceneStack::Pop() {
-    BaseScene* top = mLast;
-    if (top == nullptr) {
-        return;
-    }
-    mLast = top->GetSceneBelow();
-    if (mLast != nullptr) {
-        mLast->SetSceneLinks(mLast->GetSceneBelow(), nullptr);
-    } else {
-        mFirst = nullptr;
-    }
-    top->SetSceneLinks(nullptr, nullptr);
-    --mCount;
-    top->RemoveRef();
+    mList->RemoveLast();
+}
+
+BaseScene* SceneStack::GetTop() const {
+    return mList->GetLast();
 }
 
 void SceneStack::PopAll() {
     Pop();
-    while (mLast != nullptr && mLast->GetSceneId() != 0) {
+    while (GetTop() != nullptr && GetTop()->GetSceneId() != 0) {
         Pop();
     }
 }
 
+bool SceneStack::Remove(BaseScene* scene) {
+    return mList->Remove(scene);
+}
+
+bool SceneStack::Contains(const BaseScene* scene) const {
+    return mList->Contains(scene);
+}
+
+int32_t SceneStack::GetCount() const {
+    return mList->GetCount();
+}
+
 BaseScene* SceneStack::GetAt(int32_t index) const {
-    BaseScene* scene = mFirst;
+    if (index < 0) {
+        return nullptr;
+    }
+    BaseScene* scene = mList->GetFirst();
     for (int32_t i = 0; scene != nullptr && i < index; ++i) {
         scene = scene->GetSceneAbove();
     }
-    return index >= 0 ? scene : nullptr;
+    return scene;
 }

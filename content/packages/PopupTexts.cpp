@@ -7,7 +7,7 @@ using namespace bundle;
 TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", 0x80598086);
     p.DependsOn({0x804f8082});
-    AddTexts(p, 53, {
+    AddTexts(p, 61, {
         {0, {"Was möchtest du mit diesem Ergebnis tun?", "What would you like to do with this result?",
              "¿Qué quieres hacer con este resultado?", "Que veux-tu faire de ce résultat ?",
              "Cosa vuoi fare con questo risultato?"}},
@@ -131,6 +131,10 @@ TARNWICK_PACKAGE(popup_texts) {
         {51, {"Posten fehlgeschlagen.", "Posting failed.", "No se pudo publicar.",
               "La publication a échoué.", "Pubblicazione non riuscita."}},
         {52, {"Gepostet!", "Posted!", "¡Publicado!", "Publié !", "Pubblicato!"}},
+        // A screen whose package could not be loaded; the game goes back to the screen before.
+        {60, {"Dieser Bildschirm konnte nicht geöffnet werden.",
+              "This screen could not be opened.", "No se pudo abrir esta pantalla.",
+              "Cet écran n'a pas pu être ouvert.", "Impossibile aprire questa schermata."}},
     });
     return p;
 }

@@ -1,6 +1,6 @@
 // Package 0x25804b: the content of prompt popups. 0 the content viewport, 1 the message,
-// 2 and 3 unused, 4 the choice list (choices of 44 pixels made by the code), 5 the choices'
-// label font.
+// 2 and 3 unused, 4 the choice list (choices of 44 pixels made by the code and stacked in the
+// list's own content viewport, its child 0), 5 the choices' label font.
 
 #include "content/Look.h"
 
@@ -13,6 +13,7 @@ TARNWICK_PACKAGE(prompt_popup) {
                                  {From(0x805e8088, 35), From(0x805e8088, 36)}, {0, true});
     const auto choices = Scroller({0, 33, look::kPopupTextWidth, 2 * look::kPromptChoiceHeight}, 4,
                                   look::kPromptChoiceHeight);
+    choices->Add(Viewport({0, 0, look::kPopupTextWidth, 2 * look::kPromptChoiceHeight}));
     p.Add(Viewport({0, 0, look::kPopupTextWidth, 120})->Add(message)->Add(choices));
     p.Add(message);
     p.Set(4, choices);

@@ -7,6 +7,7 @@
 #include "framework/StringUtils.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
+#include "services/VnBrowser.h"
 
 bool PhoneDeviceServices::IsPushNotificationSupported() {
     return IPhoneApp_IsPushNotificationSupported();
@@ -39,6 +40,10 @@ void PhoneDeviceServices::SendMail(const String& to, const String& subject, cons
         url.push_back(static_cast<char>(address.GetCharAt(i) & 0x7f));
     }
     IPhoneApp_LaunchURI(url.c_str());
+}
+
+void PhoneDeviceServices::LaunchURI(const String& address) {
+    VnBrowser::GetInstance()->LaunchURI(address, true, false);
 }
 
 void PhoneDeviceServices::StartMoreGames(int32_t x, int32_t y, int32_t width, int32_t height,

@@ -14,6 +14,8 @@ public:
     bool WillUseInAppEmail() override { return false; }
     // mailto:<to>?subject=<subject>&body=<body>, each part percent-encoded as UTF-8.
     void SendMail(const String& to, const String& subject, const String& body) override;
+    // Through the browser service, which opens http and https addresses only.
+    void LaunchURI(const String& address) override;
     void StartMoreGames(int32_t x, int32_t y, int32_t width, int32_t height, int32_t orientation,
                         int32_t option, const char* language) override;
 

@@ -15,6 +15,7 @@
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
+#include "game/GameManagerFactory.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
@@ -62,10 +63,22 @@ public:
 PhoneDeviceServices gDeviceServices;
 OnlineManagerFactory gManagerFactory;
 
+// With --log-input the game's screens are left out, so that the probe alone takes the touches
+// and keys it reports (the screens would take the focus and the pen from it).
+class NoScreens : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneSpec&) override { return nullptr; }
+};
+NoScreens gNoScreens;
+
 // The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
-    GameManagerFactory::Install(&gManagerFactory);
+    if (gLogInput) {
+        GameManagerFactory::Install(&gNoScreens);
+    } else {
+        GameManagerFactory::Install(&gManagerFactory);
+    }
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
@@ -84,7 +97,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strcmp(argv[i], "--log-input") == 0) {
-            gLogInput = true; // report pen and key messages on standard output
+            gLogInput = true; // report pen and key messages on standard output, no screens
             continue;
         }
         args.push_back(argv[i]);

@@ -20,6 +20,7 @@
 #include "game/LeaderboardResult.h"
 #include "game/Popup.h"
 #include "game/PopupManager.h"
+#include "game/PromptPopup.h"
 #include "game/RequestPopup.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
@@ -110,9 +111,13 @@ protected:
         }
         return commands;
     }
-    // The scene a transition was asked for last, by its command; INT_MIN for none.
+    // The scene a transition was asked for last (the one waiting for the running transition,
+    // else the one coming in), by its command; INT_MIN for none.
     int32_t Incoming() const {
-        const auto* scene = static_cast<TestScene*>(transitions->GetIncomingScene());
+        const BaseScene* asked = transitions->GetQueuedScene() != nullptr
+                                     ? transitions->GetQueuedScene()
+                                     : transitions->GetIncomingScene();
+        const auto* scene = static_cast<const TestScene*>(asked);
         return scene != nullptr ? scene->command : INT_MIN;
     }
     void Build(std::initializer_list<int32_t> commands) {
@@ -402,14 +407,16 @@ TEST_F(DispatchTest, PopupsAreDescribedAndQueued) {
         EXPECT_EQ(1, handler->Execute(c.command));
         ASSERT_EQ(1, popups->GetPendingCount());
         const Popup* p = popups->GetPending(0);
-        EXPECT_EQ(Text(c.text), Utf8(p->message));
-        EXPECT_EQ(c.type, p->type);
-        EXPECT_EQ(c.labels, p->choiceTextIds);
-        EXPECT_EQ(c.commands, p->choiceCommands);
-        EXPECT_EQ(c.select != 0, p->selectEnabled);
-        EXPECT_EQ(c.select, p->selectCommand);
-        EXPECT_EQ(c.clear != 0, p->clearEnabled);
-        EXPECT_EQ(c.clear, p->clearCommand);
+        ASSERT_NE(nullptr, p->GetMessage());
+        EXPECT_EQ(Text(c.text), Utf8(*p->GetMessage()));
+        EXPECT_EQ(c.type, p->GetType());
+        const auto* prompt = dynamic_cast<const PromptPopup*>(p);
+        EXPECT_EQ(c.labels, prompt != nullptr ? prompt->GetChoiceTextIds() : std::vector<int32_t>());
+        EXPECT_EQ(c.commands, prompt != nullptr ? prompt->GetChoiceCommands() : std::vector<int32_t>());
+        EXPECT_EQ(c.select != 0, p->IsSelectEnabled());
+        EXPECT_EQ(c.select, p->GetSelectCommand());
+        EXPECT_EQ(c.clear != 0, p->IsClearEnabled());
+        EXPECT_EQ(c.clear, p->GetClearCommand());
     }
     // 93 and 94 hide (here: drop) the waiting popup.
     EXPECT_EQ(1, handler->Execute(C::cmdCancelAndHidePopup));

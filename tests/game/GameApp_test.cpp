@@ -392,6 +392,8 @@ TEST_F(GameAppTest, ApplicationMessages) {
 TEST_F(GameAppTest, TheLoadingIndicatorAndTheInputMapper) {
     app = std::make_unique<GameApp>();
     Hourglass* hourglass = Hourglass::Get();
+    // The scene container and the black backdrop of the transitions are the app's children.
+    const int16_t children = app->GetChildCount();
     hourglass->SetVisible(true); // no package yet: nothing
     EXPECT_FALSE(hourglass->IsVisible());
     hourglass->Load();
@@ -402,7 +404,7 @@ TEST_F(GameAppTest, TheLoadingIndicatorAndTheInputMapper) {
     EXPECT_FALSE(hourglass->IsVisible());
     hourglass->SetVisible(true);
     hourglass->Unload();
-    EXPECT_EQ(0, app->GetChildCount());
+    EXPECT_EQ(children, app->GetChildCount());
     EXPECT_FALSE(hourglass->IsLoaded());
 
     struct Case {

@@ -20,6 +20,8 @@
 #include "game/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/ParticleGenerator.h"
+#include "game/SceneFactory.h"
+#include "game/SceneSpec.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
 #include "songs/TWFacade.h"
@@ -142,24 +144,23 @@ public:
     }
 };
 
-// Scene ids of the commands the tests use (the scene factory's), others get 1000 + command.
-inline int32_t SceneIdOf(int32_t command) {
-    static const std::map<int32_t, int32_t> ids = {{-14, 16}, {-3, 3},   {-6, 12}, {14, 82},
-                                                   {15, 81},  {111, 62}, {109, 62}};
-    const auto found = ids.find(command);
-    return found != ids.end() ? found->second : 1000 + command;
-}
-
 class Factory : public GameManagerFactory {
 public:
-    // Screens exist for the screen commands only (as with the scene factory), so every other
-    // command goes on to the application and popup kinds.
-    BaseScene* CreateScene(int32_t command) override {
-        if (screens.count(command) == 0) {
+    // Screens exist for the screen commands only, so every other command goes on to the
+    // application and popup kinds.
+    BaseScene* NewScene(const SceneSpec& spec) override {
+        if (screens.count(spec.command) == 0) {
             return nullptr;
         }
-        Note("create " + std::to_string(command));
-        return new TestScene(command, SceneIdOf(command), command == 14 || command == 15);
+        Note("create " + std::to_string(spec.command));
+        return new TestScene(spec.command, spec.sceneId,
+                             (spec.flags & BaseScene::kGameScene) != 0);
+    }
+    // The screen of a command as the scene factory's table describes it, without the table's
+    // side effects (for building stacks).
+    BaseScene* CreateScene(int32_t command) {
+        SceneSpec spec;
+        return SceneFactory::FindSpec(command, spec) ? NewScene(spec) : nullptr;
     }
     ParticleGenerator* NewParticleGenerator() override { return new ParticleGenerator(); }
     FacebookManager* NewFacebookManager() override { return new Social(); }

@@ -1,7 +1,7 @@
 // Runs the real program headless over a small game library written by the package writer:
-// the frame count ends it through the quit path, the screenshot shows the loading indicator
-// the boot put up, a scripted tap reaches a component, and a missing library ends the program
-// with a message and a failure status.
+// the frame count ends it through the quit path, the screenshot shows the first scene the boot
+// put up, a scripted tap reaches a component, and a missing library ends the program with a
+// message and a failure status.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,9 @@ ProgramRun RunProgram(const std::string& arguments, bool withErrors = false) {
 }
 
 constexpr uint8_t kColour[3] = {0x20, 0x40, 0x80};
+// The maker's splash (library entry 50), the boot's first scene.
+constexpr int kSplashEntry = 50;
+constexpr uint8_t kSplashColour[3] = {0x60, 0x30, 0x10};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -42,10 +45,13 @@ protected:
                   "_" + std::to_string(::getpid()));
         fs::create_directories(folder / "bundle");
         std::ofstream(folder / "bundle" / "config.txt") << "Force-Locale en\n";
-        // The loading indicator covers the screen in one colour and lets touches through.
+        // The loading indicator and the splash each cover the screen in one colour and let
+        // touches through.
         ASSERT_TRUE(testlib::WriteGameLibrary(
             (folder / "bundle").string(),
-            {{0, testlib::ColourViewportPackage(320, 480, kColour[0], kColour[1], kColour[2])}}));
+            {{0, testlib::ColourViewportPackage(320, 480, kColour[0], kColour[1], kColour[2])},
+             {kSplashEntry, testlib::ColourViewportPackage(320, 480, kSplashColour[0],
+                                                           kSplashColour[1], kSplashColour[2])}}));
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -75,11 +81,12 @@ TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
     ASSERT_TRUE(ReadPng(shot.string(), image));
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(480, image.height);
-    // The boot's loading indicator, in its colour, everywhere.
+    // The boot's first scene, the splash, has replaced the loading indicator: its colour
+    // everywhere.
     for (size_t i = 0; i < image.rgba.size(); i += 4 * 997) {
-        ASSERT_EQ(kColour[0], image.rgba[i]) << "pixel " << i / 4;
-        ASSERT_EQ(kColour[1], image.rgba[i + 1]) << "pixel " << i / 4;
-        ASSERT_EQ(kColour[2], image.rgba[i + 2]) << "pixel " << i / 4;
+        ASSERT_EQ(kSplashColour[0], image.rgba[i]) << "pixel " << i / 4;
+        ASSERT_EQ(kSplashColour[1], image.rgba[i + 1]) << "pixel " << i / 4;
+        ASSERT_EQ(kSplashColour[2], image.rgba[i + 2]) << "pixel " << i / 4;
     }
 }
 

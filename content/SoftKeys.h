@@ -1,0 +1,41 @@
+#pragma once
+
+// The two soft keys every scene package carries as its entries 1 and 2: a selection in a
+// bottom corner of the screen holding the button (child 0) and the label (child 1, an indexed
+// sprite over the soft-key package's labels). A scene package that depends on the soft-key
+// package 0x1a0034 adds them with:
+//
+//   p.Add(root);                                   // entry 0, the root viewport
+//   p.Add(softkeys::Key(softkeys::kSelect, 0));    // entry 1
+//   p.Add(softkeys::Key(softkeys::kClear, -68));   // entry 2
+//
+// and puts both selections in the root too.
+
+#include "content/Look.h"
+
+namespace softkeys {
+
+// The package of the shared soft-key pictures and its entries.
+constexpr uint32_t kPackage = 0x1a0034;
+constexpr int kLabelsEntry = 0;
+constexpr int kButtonEntry = 1;
+
+enum Side { kSelect, kClear };
+// Label frames (the constants table's soft-key indexes).
+enum Label : int32_t { kPause = 0, kHome = 1, kTick = 2, kLeftRight = 3, kBack = 4, kAdd = 5 };
+
+// A soft key at its corner with a command and a label (select: the tick, clear: back).
+inline std::shared_ptr<bundle::SelectionNode> Key(Side side, int16_t command) {
+    using namespace bundle;
+    const int16_t x = side == kSelect ? 0 : look::kScreenWidth - look::kSoftKeyWidth;
+    const int16_t y = look::kScreenHeight - look::kSoftKeyHeight;
+    const int16_t labelX = (look::kSoftKeyWidth - look::kSoftKeyLabelWidth) / 2;
+    auto key = Selection({x, y, look::kSoftKeyWidth, look::kSoftKeyHeight}, command);
+    key->Add(Sprite({0, 0, look::kSoftKeyWidth, look::kSoftKeyHeight},
+                    From(kPackage, kButtonEntry)));
+    key->Add(IndexedSprite({labelX, 0, look::kSoftKeyLabelWidth, look::kSoftKeyHeight},
+                           From(kPackage, kLabelsEntry), side == kSelect ? kTick : kBack));
+    return key;
+}
+
+} // namespace softkeys

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/EntryPoint.h"
+#include "framework/ObjectReader.h"
+#include "framework/Package.h"
+
+// Entry points of a package taken only when they hold an object of the expected class (or a
+// class derived from it, by the type table's base ids): a package whose entry holds something
+// else, or nothing, gives null instead of an object of the wrong kind. The game reads screens,
+// popups and fonts through these, so that a wrong or damaged package cannot make it use an
+// integer cell as a component.
+namespace PackageEntries {
+
+inline void* OfType(Package* package, int32_t index, int typeId) {
+    if (package == nullptr || !package->IsLoaded() || index < 0 ||
+        index >= package->GetEntryCount()) {
+        return nullptr;
+    }
+    const int kind = package->GetEntryKind(index);
+    if (kind <= 0 || !TypeTable::IsKindOf(kind, typeId)) {
+        return nullptr;
+    }
+    return package->GetEntryPoint(index);
+}
+
+template <class T> T* As(Package* package, int32_t index, int typeId = T::kTypeId) {
+    return static_cast<T*>(OfType(package, index, typeId));
+}
+
+// The same for a package the game library holds loaded (null when nobody holds it).
+template <class T> T* As(PackageId id, int32_t index, int typeId = T::kTypeId) {
+    PreLoadedPackageSource* source = EntryPoint::GetPackageSource();
+    return source != nullptr ? As<T>(source->GetPreLoadedPackage(id), index, typeId) : nullptr;
+}
+
+} // namespace PackageEntries

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "game/Menu.h"
+#include "game/SceneSpec.h"
+
+// The stand-in of a screen whose class is not built yet: a plain scene that shows the
+// screen's package (its root and soft keys, like every scene) with the flags of the class it
+// stands for. A splash, and the boot's language menu, end with the boot's next-scene command
+// as soon as they have the focus; a loading screen runs its next command then, so that
+// navigation goes on through the screens that exist.
+class PackageScene : public Menu {
+public:
+    explicit PackageScene(const SceneSpec& spec);
+    ~PackageScene() override = default;
+
+    void ReceiveFocus() override;
+    const SceneSpec& GetSpec() const { return mSpec; }
+
+private:
+    SceneSpec mSpec;
+    bool mEnded = false;
+};

@@ -1,0 +1,352 @@
+#include "game/SceneFactory.h"
+
+#include "framework/EntryPoint.h"
+#include "framework/String.h"
+#include "game/BaseScene.h"
+#include "game/Cheat.h"
+#include "game/CheatContainer.h"
+#include "game/CommandIds.h"
+#include "game/DeviceServices.h"
+#include "game/FacebookManager.h"
+#include "game/GameManagerFactory.h"
+#include "game/LeaderboardResult.h"
+#include "game/Menu.h"
+#include "game/NetworkPopupController.h"
+#include "game/NetworkProfile.h"
+#include "game/SceneStack.h"
+#include "game/TWUtils.h"
+#include "game/TarnwickEventsTracker.h"
+#include "songs/SongManager.h"
+#include "songs/TWFacade.h"
+#include "songs/TWSession.h"
+
+namespace {
+
+using C = CommandIds;
+using S = SceneSpec;
+
+constexpr int32_t kMenu = BaseScene::kMenu;
+constexpr int32_t kSocial = BaseScene::kSocialScene;
+constexpr int32_t kLoading = BaseScene::kMenu | BaseScene::kNoLoadingIndicator;
+constexpr int32_t kMenuSound = 52;
+constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
+constexpr PackageId kAppTexts = static_cast<PackageId>(0x804f8082u);
+
+// What runs before a scene is made, in this order.
+enum Before : int32_t {
+    kNothing = 0,
+    kSessionFromCommand = 1,
+    kMenuSound52 = 2,
+    kBoardChoice = 4,
+    kReleaseSongs = 8,
+    kSelectCity = 16,
+};
+
+struct Row {
+    int32_t command;
+    int32_t event; // usage event, 0 for none
+    int32_t before;
+    S::Screen screen;
+    int32_t sceneId;
+    uint32_t packageId;
+    int32_t flags;
+    int32_t nextCommand;
+    S::Ending ending;
+};
+
+constexpr Row kRows[] = {
+    {C::cmdGotoHelpMenu, 0, kNothing, S::kHelpMenu, 21, 0x1b0036, kMenu, 0, S::kStays},
+    {C::cmdGotoOptionsMenu, 0, kNothing, S::kOptionsMenu, 22, 0x1b8037, kMenu | kSocial, 0,
+     S::kStays},
+    {C::cmdGotoExtrasMenu, 157, kNothing, S::kExtrasMenu, 25, 0x1c8039, kMenu, 0, S::kStays},
+    {C::cmdGotoPauseMenu, 0, kNothing, S::kPauseMenu, 39, 0x238047, kMenu, 0, S::kStays},
+    {C::cmdGotoMainMenu, 0, kNothing, S::kMainMenu, 16, 0x1a8035, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoLanguageMenuFromOptionsMenu, 0, kNothing, S::kLanguageMenu, 38, 0x198033, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoLanguageMenuFromBootProcess, 0, kNothing, S::kLanguageMenu, 12, 0x198033, kMenu, 0,
+     S::kEndsBootScene},
+    {C::cmdGotoMakerSplash, 0, kNothing, S::kMakerSplash, 3, 0x190032, BaseScene::kSplash, 0,
+     S::kEndsBootScene},
+    {C::cmdGotoMenuMultiplayerLive, 0, kNothing, S::kMenuMultiplayerLive, 17, 0x2e005c, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoMenuMultiplayerLiveGameList, 0, kSessionFromCommand,
+     S::kMenuMultiplayerLiveGameList, 18, 0x2e805d, kMenu, 0, S::kStays},
+    {C::cmdGotoMenuMultiplayerLiveLobbyServer, 0, kSessionFromCommand,
+     S::kMenuMultiplayerLiveLobbyServer, 19, 0x2f005e, kMenu, 0, S::kStays},
+    {C::cmdGotoMenuMultiplayerLiveLobbyClient, 0, kSessionFromCommand,
+     S::kMenuMultiplayerLiveLobbyClient, 20, 0x2f005e, kMenu, 0, S::kStays},
+    {C::cmdGotoInstrumentsGameScene, 0, kNothing, S::kInstrumentsGameScene, 82, 0x330066,
+     BaseScene::kGameScene, 0, S::kStays},
+    {C::cmdGotoVocalGameScene, 0, kNothing, S::kVocalGameScene, 81, 0x308061,
+     BaseScene::kGameScene, 0, S::kStays},
+    {C::cmdGotoClaimsToFameMenu, 151, kNothing, S::kClaimsToFameMenu, 23, 0x1c0038, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoStatisticsMenu, 154, kNothing, S::kStatisticsMenu, 26, 0x1d003a, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoAchievementsMenu, 153, kNothing, S::kAchievementsMenu, 27, 0x1d803b, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoProgressionMenu, 152, kNothing, S::kProgressionMenu, 28, 0x1e003c, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoCompleteSongListMenu, 0, kNothing, S::kSongListMenu, 29, 0x1e803d, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoMusicStore, 0, kNothing, S::kStoreListMenu, 59, 0x400080, kMenu, 0, S::kStays},
+    {C::cmdGotoDownloadingPackMenu, 0, kNothing, S::kDownloadingPackMenu, 62, 0x27004e, kLoading,
+     C::cmdBack, S::kRunsNextCommand},
+    {C::cmdDifficultyChangeMenu, 0, kNothing, S::kMusicianSelectMenu, 30, 0x1f003e,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoMusicianSelectMenu, 0, kMenuSound52, S::kMusicianSelectMenu, 30, 0x1f003e,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoStudioMenu, 0, kSessionFromCommand | kMenuSound52, S::kStudioMenu, 31, 0x200040,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoEventListMenu, 0, kSessionFromCommand, S::kEventListMenu, 34, 0x218043, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoEventListMenuFromStudioMenu, 0, kSessionFromCommand | kSelectCity,
+     S::kEventListMenu, 34, 0x218043, kMenu, 0, S::kStays},
+    {C::cmdGotoPlayLiveMenu, 0, kNothing, S::kPlayLiveMenu, 32, 0x208041, kMenu | kSocial, 0,
+     S::kStays},
+    {C::cmdGotoMessageListMenu, 0, kNothing, S::kMessageListMenu, 33, 0x210042, kMenu | kSocial,
+     0, S::kStays},
+    {C::cmdGotoLeaderboardSelectSongMenu, 0, kSessionFromCommand | kBoardChoice,
+     S::kSongListMenu, 29, 0x1e803d, kMenu, 0, S::kStays},
+    {C::cmdGotoLeaderboardMenu, 155, kNothing, S::kLeaderboardMenu, 35, 0x228045,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoLeaderboardSelectionMenu, 0, kNothing, S::kLeaderboardSelectionMenu, 36, 0x230046,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoCoopSetupMenu, 0, kNothing, S::kCoopSetupMenu, 37, 0x220044, kMenu | kSocial, 0,
+     S::kStays},
+    {C::cmdGotoFriendsListMenu, 0, kNothing, S::kFriendsListMenu, 60, 0x2f805f, kMenu | kSocial,
+     0, S::kStays},
+    {C::cmdGotoTellAFriendListMenu, 0, kNothing, S::kTellAFriendListMenu, 61, 0x300060, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoCircuitResultScreen, 0, kNothing, S::kCircuitResultsScreen, 40, 0x280050,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoQuickPlayResultScreen, 0, kNothing, S::kQuickPlayResultsScreen, 43, 0x290052,
+     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoMultiPlayersResultScreen, 0, kNothing, S::kMultiPlayersResultsScreen, 44,
+     0x298053, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoMultiplayerLiveResultScreen, 0, kNothing, S::kMultiplayerLiveResultsScreen, 41,
+     0x288051, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, 0, kMenuSound52,
+     S::kInitSongListLoadingMenu, 62, 0x27004e, kLoading, C::cmdGotoStudioMenu,
+     S::kRunsNextCommand},
+    {C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 0, kNothing,
+     S::kInitSongListLoadingMenu, 62, 0x27004e, kLoading, C::cmdGotoCompleteSongListMenu,
+     S::kRunsNextCommand},
+    {C::cmdGotoMTLoadingMenuDLSong, 0, kMenuSound52 | kReleaseSongs, S::kDownloadSongLoadingMenu,
+     62, 0x27004e, kLoading, C::cmdCheckForFirstTimePlaying, S::kRunsNextCommand},
+    {C::cmdGotoAboutMenu, 0, kNothing, S::kAboutMenu, 77, 0x2c8059, kMenu, 0, S::kStays},
+    {C::cmdGotoPoliticsMenu, 0, kNothing, S::kPoliticsMenu, 79, 0x2d005a, kMenu, 0, S::kStays},
+    {C::cmdGotoOptInOptOutMenu, 0, kNothing, S::kOptInOptOutMenu, 78, 0x2d805b, kMenu, 0,
+     S::kStays},
+};
+
+constexpr int32_t kFirstHelpPage = C::cmdGotoHelpContentsIntroductionScene;
+constexpr int32_t kLastHelpPage = C::cmdGotoHelpContentsCreditsScene;
+constexpr int32_t kHelpPageSceneOffset = 82;
+constexpr PackageId kHelpPagePackage = 0x2a8055;
+constexpr PackageId kLoadingPackage = 0x27004e;
+
+// Usage events of the table.
+constexpr int32_t kMakerChannelEvent = 158;
+// Texts holding the web addresses.
+constexpr int32_t kMakerChannelText = 77;
+constexpr int32_t kEulaText = 82;
+constexpr int32_t kPrivacyText = 83;
+constexpr int32_t kTermsText = 84;
+
+void LogUsage(int32_t event) {
+    if (TarnwickEventsTracker* tracker = TarnwickEventsTracker::Get()) {
+        tracker->LogEvent(event, -1, String(), -1, String());
+    }
+}
+
+void OpenWebPage(PackageId package, int32_t text) {
+    const String* address = EntryPoint::GetString(package, text);
+    if (address != nullptr && SceneFactory::IsWebAddress(*address)) {
+        DeviceServices::Get()->LaunchURI(*address);
+    }
+}
+
+BaseScene* Top(const SceneStack* stack) {
+    return stack != nullptr ? stack->GetTop() : nullptr;
+}
+
+void RunBefore(const Row& row, const SceneStack* stack) {
+    if (row.event != 0) {
+        LogUsage(row.event);
+    }
+    TWFacade* facade = TWFacade::Get();
+    // A command that names no session kind (the studio's, 39) leaves the current kind as it
+    // is: the tour and co-op flows open the studio after choosing their kind.
+    const int32_t kind = TWUtils::GetSessionTypeFromCommand(row.command);
+    if ((row.before & kSessionFromCommand) != 0 && facade != nullptr && kind >= 0) {
+        facade->SetCurrentSession(kind);
+    }
+    // kSelectCity (command 43) has the tour select the current session's city; the tour's
+    // state is reached through the facade once it exists.
+    if ((row.before & kMenuSound52) != 0) {
+        BaseScene* top = Top(stack);
+        if (top != nullptr && top->HasFlag(BaseScene::kMenu)) {
+            static_cast<Menu*>(top)->SetMenuTransitionSoundId(kMenuSound);
+        }
+    }
+    if ((row.before & kBoardChoice) != 0) {
+        if (LeaderboardResult* board = LeaderboardResult::Get()) {
+            board->isSongLeaderboard = true;
+        }
+    }
+    if ((row.before & kReleaseSongs) != 0) {
+        if (SongManager* songs = SongManager::Get()) {
+            songs->ReleaseAllSongs();
+        }
+    }
+}
+
+// Commands that open no screen: their effect, and true when the command is one of them.
+bool RunWithoutScene(int32_t command, const SceneStack* stack) {
+    switch (command) {
+    case C::cmdGotoMakerChannel:
+        LogUsage(kMakerChannelEvent);
+        OpenWebPage(kMenuTexts, kMakerChannelText);
+        return true;
+    case C::cmdGotoEULAWebPage:
+        OpenWebPage(kAppTexts, kEulaText);
+        return true;
+    case C::cmdGotoPPWebPage:
+        OpenWebPage(kAppTexts, kPrivacyText);
+        return true;
+    case C::cmdGotoTSWebPage:
+        OpenWebPage(kAppTexts, kTermsText);
+        return true;
+    case C::cmdGoToTipViewer: {
+        const BaseScene* top = Top(stack);
+        if (top != nullptr && top->GetSceneId() == SceneFactory::kMainMenuSceneId) {
+            return false;
+        }
+        if (CheatContainer* cheats = CheatContainer::Get()) {
+            if (Cheat* viewer = cheats->GetCheat(Cheat::kTipViewer)) {
+                viewer->Deactivate();
+            }
+        }
+        return true;
+    }
+    case C::cmdFacebookRequestLogin:
+        if (FacebookManager* social = FacebookManager::Get()) {
+            social->SendRequest(command);
+        }
+        return true;
+    case C::cmdFacebookOnPopupShownRequestLogin:
+        if (NetworkPopupController* popups = NetworkPopupController::Get()) {
+            popups->OnCommand(command);
+        }
+        return true;
+    case C::cmdFacebookRequestLogout: {
+        FacebookManager* social = FacebookManager::Get();
+        NetworkPopupController* popups = NetworkPopupController::Get();
+        if (social != nullptr && social->Logout()) {
+            if (popups != nullptr) {
+                popups->OnCommand(C::cmdFacebookResponseSuccessLogout);
+            }
+            DeviceServices::Get()->SetIconBadgeNumber(0);
+            if (NetworkProfile* profile = NetworkProfile::Get()) {
+                profile->LogOut();
+            }
+        } else if (popups != nullptr) {
+            popups->OnCommand(C::cmdFacebookResponseFailLogout);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+SceneSpec SpecOf(const Row& row) {
+    SceneSpec spec;
+    spec.command = row.command;
+    spec.screen = row.screen;
+    spec.sceneId = row.sceneId;
+    spec.packageId = static_cast<PackageId>(row.packageId);
+    spec.flags = row.flags;
+    spec.nextCommand = row.nextCommand;
+    spec.ending = row.ending;
+    spec.usesSongPool = row.screen == S::kSongListMenu;
+    return spec;
+}
+
+} // namespace
+
+bool SceneFactory::FindSpec(int32_t command, SceneSpec& spec) {
+    for (const Row& row : kRows) {
+        if (row.command == command) {
+            spec = SpecOf(row);
+            return true;
+        }
+    }
+    if (command >= kFirstHelpPage && command <= kLastHelpPage) {
+        spec = SpecOf({command, 0, kNothing, S::kHelpContentsScene,
+                       command - kHelpPageSceneOffset, kHelpPagePackage, kMenu, 0, S::kStays});
+        return true;
+    }
+    if (command == C::cmdGoToTipViewer) {
+        spec = SpecOf({command, 0, kNothing, S::kTipViewerScene, kLoadingSceneId, kLoadingPackage,
+                       kMenu, 0, S::kStays});
+        return true;
+    }
+    return false;
+}
+
+BaseScene* SceneFactory::CreateScene(int32_t command, const SceneStack* stack) {
+    if (RunWithoutScene(command, stack)) {
+        return nullptr;
+    }
+    SceneSpec spec;
+    if (!FindSpec(command, spec)) {
+        return nullptr;
+    }
+    for (const Row& row : kRows) {
+        if (row.command == command) {
+            RunBefore(row, stack);
+        }
+    }
+    if (spec.screen == S::kDownloadSongLoadingMenu) {
+        const TWFacade* facade = TWFacade::Get();
+        if (const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr) {
+            spec.songId = session->GetSongId();
+            spec.instrument = session->GetInstrumentLocal();
+        }
+    }
+    return GameManagerFactory::Get()->NewScene(spec);
+}
+
+bool SceneFactory::IsWebAddress(const String& address) {
+    static const char16_t* const kSchemes[] = {u"http://", u"https://"};
+    bool schemeOk = false;
+    for (const char16_t* scheme : kSchemes) {
+        int32_t i = 0;
+        bool matches = true;
+        for (; scheme[i] != 0; ++i) {
+            char16_t c = i < address.GetLength() ? address.GetCharAt(i) : 0;
+            if (c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            }
+            if (c != scheme[i]) {
+                matches = false;
+                break;
+            }
+        }
+        if (matches && address.GetLength() > i) {
+            schemeOk = true;
+        }
+    }
+    if (!schemeOk) {
+        return false;
+    }
+    for (int32_t i = 0; i < address.GetLength(); ++i) {
+        const char16_t c = address.GetCharAt(i);
+        if (c <= 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+// A whole game application on a manual clock over the bundle's library with the test scenes
+// of SceneTestSupport.h: screens are stand-in scenes (PackageScene) that carry a name, count
+// their loads and focus, and note their deletion; every change of a transition state is
+// written down with the tick it happened in.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameFakes.h"
+#include "SceneTestSupport.h"
+#include "audio/Sound.h"
+#include "audio/SoundManager.h"
+#include "framework/Application.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/GlobalTime.h"
+#include "framework/Lang.h"
+#include "framework/PackageLoader.h"
+#include "framework/TimeSystem.h"
+#include "framework/Vibration.h"
+#include "game/BaseScene.h"
+#include "game/CommandIds.h"
+#include "game/GameApp.h"
+#include "game/GameAppImpl.h"
+#include "game/GameCommandHandler.h"
+#include "game/PackageScene.h"
+#include "game/SceneStack.h"
+#include "game/SceneTransitionController.h"
+#include "graphics/GraphicsTypes.h"
+#include "songs/GameLibrary.h"
+
+namespace sceneworld {
+
+using C = CommandIds;
+
+// The screens of the tests: the command that opens each, its name in the traces and the
+// library slot of its package.
+struct Screen {
+    int32_t command;
+    const char* name;
+    int32_t slot;
+};
+inline const std::vector<Screen>& Screens() {
+    static const std::vector<Screen> screens = {
+        {C::cmdGotoMainMenu, "A", scenetest::kSlotA},
+        {C::cmdGotoOptionsMenu, "B", scenetest::kSlotB},
+        {C::cmdGotoHelpMenu, "C", scenetest::kSlotC},
+        {C::cmdGotoInstrumentsGameScene, "G", scenetest::kSlotGame},
+        {C::cmdGotoExtrasMenu, "X", scenetest::kSlotBroken},
+        {C::cmdGotoMakerSplash, "S", scenetest::kSlotEmpty},
+    };
+    return screens;
+}
+
+class NamedScene : public PackageScene {
+public:
+    NamedScene(const SceneSpec& spec, std::string sceneName)
+        : PackageScene(spec), name(std::move(sceneName)) {}
+    ~NamedScene() override { fakes::Note("deleted " + name); }
+    void Load() override {
+        ++loads;
+        if (onLoad) {
+            onLoad(*this);
+        }
+        PackageScene::Load();
+    }
+    void ReceiveFocus() override {
+        ++focus;
+        PackageScene::ReceiveFocus();
+    }
+
+    const std::string name;
+    int loads = 0;
+    int focus = 0;
+    std::function<void(NamedScene&)> onLoad;
+};
+
+// The test screens with their packages; any other command opens nothing.
+class Factory : public GameManagerFactory {
+public:
+    BaseScene* NewScene(const SceneSpec& spec) override {
+        for (const Screen& screen : Screens()) {
+            if (screen.command == spec.command) {
+                SceneSpec mine = spec;
+                mine.packageId = scenetest::IdOf(screen.slot);
+                auto* scene = new NamedScene(mine, screen.name);
+                scene->onLoad = onLoad;
+                return scene;
+            }
+        }
+        return nullptr;
+    }
+    std::function<void(NamedScene&)> onLoad;
+};
+
+// The display as the application's link reports it (a rotation changes its rectangle).
+class Display : public DisplayManagerLink {
+public:
+    VnRect GetVideoModeRect() const override { return rect; }
+    DisplayContext* GetMainContext() override { return nullptr; }
+    void ChangeVideoModeSize(int16_t width, int16_t height) override {
+        rect = VnRect(0, 0, width, height);
+    }
+    VnRect rect{0, 0, 320, 480};
+};
+
+class SceneWorld : public ::testing::Test,
+                   public SceneTransitionController::Observer {
+protected:
+    // Package sizes of the test scenes, in 32-bit words of padding.
+    virtual std::map<int, std::vector<uint8_t>> Packages() const {
+        using namespace scenetest;
+        return {{kSlotA, ScenePackage(200, 40, 40, C::cmdGotoOptionsMenu, C::cmdBack)},
+                {kSlotB, ScenePackage(40, 200, 40, C::cmdGotoHelpMenu, C::cmdBack)},
+                {kSlotC, ScenePackage(40, 40, 200, 0, C::cmdBack)},
+                {kSlotGame, ScenePackage(10, 10, 10, 0, C::cmdGotoPauseMenu)},
+                {kSlotBroken, BrokenPackage()}};
+    }
+
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        RegisterGraphicsTypes();
+        RegisterAudioTypes();
+        fakes::Log().clear();
+        folder = std::filesystem::temp_directory_path() /
+                 ("tarnwick_scenes_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(scenetest::WriteLibraryFromBundle(folder.string(), Packages()));
+        std::ofstream(folder / "config.txt") << "Force-Locale en\n";
+        VnLang::ResetBestLangCache();
+        Application::SetFolders(folder.string().c_str(), folder.string().c_str());
+        VnLang::SetPropertyReader(&Application::GetPropertyValue);
+        ApplicationLinks links = Application::GetLinks();
+        savedLinks = links;
+        links.display = &display;
+        Application::SetLinks(links);
+        GameManagerFactory::Install(&factory);
+        DeviceServices::Install(&services);
+        app = std::make_unique<GameApp>();
+        Transitions()->SetObserver(this);
+    }
+    void TearDown() override {
+        if (app != nullptr) {
+            Transitions()->SetObserver(nullptr);
+        }
+        app.reset();
+        GameManagerFactory::Install(nullptr);
+        DeviceServices::Install(nullptr);
+        Application::SetLinks(savedLinks);
+        VnLang::SetPropertyReader(nullptr);
+        VnLang::ResetBestLangCache();
+        VibrationManager::Destroy();
+        SoundManager::Destroy();
+        std::filesystem::remove_all(folder);
+    }
+
+    void OnStateChange(BaseScene* scene, int32_t from, int32_t to) override {
+        trace.push_back("t" + std::to_string(tick) + " " + NameOf(scene) + " " +
+                        std::to_string(from) + ">" + std::to_string(to));
+    }
+    static std::string NameOf(const BaseScene* scene) {
+        const auto* named = dynamic_cast<const NamedScene*>(scene);
+        return named != nullptr ? named->name : "?";
+    }
+
+    // One frame: the application's iteration on a 15 ms tick, then the queued loads.
+    void Tick() {
+        ++tick;
+        now += 15;
+        app->Iteration(now, 15);
+        PackageLoader::GetInstance()->LoadQueuedPackages();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            Tick();
+        }
+    }
+    // Ticks until the named scene is the active current scene (at most `limit` ticks).
+    bool RunUntilActive(const std::string& name, int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            const BaseScene* current = Transitions()->GetCurrentScene();
+            if (current != nullptr && NameOf(current) == name &&
+                current->GetTransitionState() == BaseScene::kActiveState) {
+                return true;
+            }
+            Tick();
+        }
+        return false;
+    }
+    // Boots to the main menu (A) and starts the tick count and the trace afresh.
+    void BootToMainMenu() {
+        ASSERT_TRUE(RunUntilActive("A"));
+        tick = 0;
+        trace.clear();
+        fakes::Log().clear();
+    }
+    int32_t Execute(int32_t command) { return GameCommandHandler::Get()->Execute(command); }
+
+    SceneTransitionController* Transitions() const {
+        return app->GetImpl()->GetSceneTransitionController();
+    }
+    SceneStack* Stack() const { return app->GetImpl()->GetSceneStack(); }
+    std::vector<std::string> StackNames() const {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < Stack()->GetCount(); ++i) {
+            names.push_back(NameOf(Stack()->GetAt(i)));
+        }
+        return names;
+    }
+    NamedScene* Current() const {
+        return dynamic_cast<NamedScene*>(Transitions()->GetCurrentScene());
+    }
+
+    std::filesystem::path folder;
+    Factory factory;
+    fakes::Services services;
+    Display display;
+    ApplicationLinks savedLinks;
+    std::unique_ptr<GameApp> app;
+    std::vector<std::string> trace;
+    int tick = 0;
+    int32_t now = 0;
+};
+
+} // namespace sceneworld
