@@ -207,11 +207,14 @@ Reaction MemberReaction(int id) {
 }
 
 MeshForm Amplifier() {
+    // On the floor at the member's right, a little forward.
+    constexpr float x = 0.65f;
     MeshForm m;
-    AddBox(m, nullptr, 0, {-0.35f, -1.0f, -0.2f}, {0.35f, -0.4f, 0.2f}, {36, 32, 30});
-    AddBox(m, nullptr, 0, {-0.28f, -0.93f, 0.2f}, {0.28f, -0.52f, 0.22f}, {90, 84, 70});
-    AddBox(m, nullptr, 0, {-0.3f, -0.48f, 0.2f}, {0.3f, -0.44f, 0.22f}, {220, 180, 60});
-    m.centre = {0, -0.7f, 0};
+    AddBox(m, nullptr, 0, {x - 0.3f, -1.0f, -0.25f}, {x + 0.3f, -0.45f, 0.15f}, {36, 32, 30});
+    AddBox(m, nullptr, 0, {x - 0.24f, -0.93f, 0.15f}, {x + 0.24f, -0.56f, 0.17f}, {90, 84, 70});
+    AddBox(m, nullptr, 0, {x - 0.26f, -0.52f, 0.15f}, {x + 0.26f, -0.48f, 0.17f},
+           {220, 180, 60});
+    m.centre = {x, -0.72f, -0.05f};
     m.radius = 0.6f;
     return m;
 }

@@ -38,7 +38,7 @@ struct Reaction {
 };
 Reaction MemberReaction(int id);
 
-// The studio's prop: a guitar amplifier on the floor.
+// The studio's prop: a guitar amplifier on the floor at the member's right.
 packwriter::MeshForm Amplifier();
 
 } // namespace figures
