@@ -24,6 +24,8 @@ public:
     // The integer value of a key of the last notification, -1 when absent.
     virtual int32_t GetNotificationIntValue(const String&) { return -1; }
     virtual void SetIconBadgeNumber(int32_t) {}
+    // The application's badge number (0 for none).
+    virtual int32_t GetIconBadgeNumber() { return 0; }
     // True when mail is written in the game's own composer.
     virtual bool WillUseInAppEmail() { return false; }
     virtual void SendMail(const String& /*to*/, const String& /*subject*/, const String& /*body*/) {

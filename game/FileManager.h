@@ -2,26 +2,91 @@
 
 #include <cstdint>
 
+#include "framework/String.h"
+#include "game/FileHandler.h"
 #include "framework/SingleInstance.h"
 
-class FileHandler;
+class SaveRecord;
 
-// The save-file store, created once by the game's registry and reached through Get(). For now
-// nothing is read or written: loading finishes at once (every record keeps its defaults),
-// saving writes nothing and there is no current file.
+// The store of the player's profile: two alternating save files "a1" and "a2" in the data
+// folder, each a header and nine segments (FileHandler). At start-up both are read and the
+// one with the higher write counter is taken (a tie takes "a1"); every save of the run goes
+// to the other path, so the file that was loaded stays untouched as the backup. A file that
+// fails its checks has counter 0, so the other file (or, with none, the defaults) is used.
+//
+// Records move between their objects and their segments by segment id: ReadObject hands the
+// segment to the record's Read, WriteObject (only after EnableWriteObject) to its Write. The
+// game's own records (settings, statistics, tutorials, rewards) are reached through their
+// Get(); the records of other libraries (game model 3, online profile 4, tour 6, catalogue 8)
+// are installed with SetRecord. Segment 5 belongs to no record: it is read from the file and
+// written back unchanged.
+//
+// OnSave writes the current file only when a byte of some segment changed; it reports a
+// failed write (the changes then stay marked and the next save writes them). Both files'
+// segments are in memory only until OnLoad ends; then only the current file is kept.
+//
+// The one live instance is reached through Get(). Main thread only.
 class FileManager : public SingleInstance<FileManager> {
 public:
-    // What OnLoad answers once the load has finished.
+    enum SerializedObjectId : int32_t {
+        kSettings = 0,
+        kStatistics = 1,
+        kTutorials = 2,
+        kGameModel = 3,
+        kNetworkProfile = 4,
+        kReserved = 5,
+        kFacade = 6,
+        kRewards = 7,
+        kSongManager = 8,
+    };
+    static constexpr int32_t kSegmentCount = 9;
+    // Bytes of a save file.
+    static constexpr int32_t kFileSize = 8672;
+    // OnLoad's answer: the load has finished.
     static constexpr int32_t kLoadFinished = 3;
 
-    FileManager() = default;
-    virtual ~FileManager() = default;
+    // The handlers of "a1" and "a2" in the application's data folder.
+    FileManager();
+    // The same in another folder (a path ending in "/").
+    explicit FileManager(const String& folder);
+    virtual ~FileManager();
 
-    // 2 or 3 when the load has finished; the boot polls it every tick until then.
-    int32_t OnLoad() { return kLoadFinished; }
-    void OnSave() {}
-    void WriteApplicationObjects() {}
-    void EnableWriteObject() {}
-    void ResetSegmentStream() {}
-    FileHandler* GetGameFile() const { return nullptr; }
+    // A new set of the nine segments with the bodies of the save layout.
+    static FileSegmentStream** AllocateSegments();
+    // The body size of a segment id; 0 outside 0 to 8.
+    static int32_t GetSegmentBodySize(int32_t id);
+
+    // Reads both files, keeps the newer and reads the start-up records (not 5, not 6).
+    // Returns kLoadFinished. A second call does nothing more.
+    int32_t OnLoad();
+    void ReadObject(int32_t id);
+    void WriteObject(int32_t id);
+    // ReadObject for 0, 1, 2, 4, 3, 7, 8.
+    void ReadApplicationObjects();
+    // WriteObject for 0, 1, 2, 4, 3, 6, 7, 8.
+    void WriteApplicationObjects();
+    void EnableWriteObject() { mWritesEnabled = true; }
+    bool IsWriteObjectEnabled() const { return mWritesEnabled; }
+    // Writes the current file when a segment changed. True when the disk holds every change.
+    bool OnSave();
+    // Marks every segment of the current file not valid.
+    void ResetSegmentStream();
+    // The file records are read from and saves go to.
+    FileHandler* GetGameFile() const { return mCurrent; }
+
+    // The record of a segment that the store reaches through the interface (ids 3, 4, 6, 8;
+    // the store's own records may be replaced the same way). Not owned; null removes it.
+    void SetRecord(int32_t id, SaveRecord* record);
+
+private:
+    static bool IsRecordId(int32_t id) { return id >= 0 && id < kSegmentCount && id != kReserved; }
+    static FileHandler* NewHandler(const String& folder, int number);
+    // The record of a segment id: the installed one, else the game's own; null for none.
+    SaveRecord* RecordOf(int32_t id) const;
+
+    FileHandler* mCurrent;
+    FileHandler* mOther;
+    bool mWritesEnabled = false;
+    bool mLoaded = false;
+    SaveRecord* mRecords[kSegmentCount] = {};
 };

@@ -24,6 +24,7 @@
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Statistics.h"
+#include "game/RecordingEventTracker.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/SongManager.h"
 
@@ -79,6 +80,7 @@ protected:
         popups = std::make_unique<PopupManager>();
         request = std::make_unique<RequestPopup>();
         tracker = std::make_unique<TarnwickEventsTracker>();
+        TarnwickEventsTracker::SetFrameworkTracker(&events);
         board = std::make_unique<LeaderboardResult>();
         songs = std::make_unique<SongManager>();
         statistics = std::make_unique<Statistics>();
@@ -97,6 +99,7 @@ protected:
         transitions.reset();
         GameManagerFactory::Install(nullptr);
         DeviceServices::Install(nullptr);
+        TarnwickEventsTracker::SetFrameworkTracker(nullptr);
     }
 
     // The scenes on the stack, bottom first, by the command that made them.
@@ -125,8 +128,8 @@ protected:
         facade->SetCurrentSession(type);
         return *facade->GetCurrentSession();
     }
-    const TarnwickEventsTracker::Event* LastEvent() const {
-        return tracker->GetEvents().empty() ? nullptr : &tracker->GetEvents().back();
+    const RecordingEventTracker::Event* LastEvent() const {
+        return events.GetEvents().empty() ? nullptr : &events.GetEvents().back();
     }
 
     fakes::Factory factory;
@@ -140,6 +143,7 @@ protected:
     std::unique_ptr<PopupManager> popups;
     std::unique_ptr<RequestPopup> request;
     std::unique_ptr<TarnwickEventsTracker> tracker;
+    RecordingEventTracker events;
     std::unique_ptr<LeaderboardResult> board;
     std::unique_ptr<SongManager> songs;
     std::unique_ptr<Statistics> statistics;
@@ -220,11 +224,11 @@ TEST_F(DispatchTest, NestedCommandsRunInsideTheirCaller) {
         EXPECT_EQ(-1, session.GetScore().GetPoints());
         ASSERT_NE(nullptr, LastEvent());
         EXPECT_EQ(121, LastEvent()->id);
-        EXPECT_EQ(15, LastEvent()->first);
-        EXPECT_EQ("Normal", Utf8(LastEvent()->firstText));
+        EXPECT_EQ(15, LastEvent()->key1);
+        EXPECT_EQ("Normal", Utf8(LastEvent()->value1));
     }
     handler->Execute(C::cmdRestartGame);
-    EXPECT_EQ("Restart", Utf8(LastEvent()->firstText));
+    EXPECT_EQ("Restart", Utf8(LastEvent()->value1));
 
     // 75 with no song ready opens the download-and-load screen (a loading screen, id 62).
     stack->PopAll();
@@ -423,8 +427,8 @@ TEST_F(DispatchTest, DeviceAndNetworkRequests) {
     handler->Execute(C::cmdGotoMoreGamesMenuFromMainMenu);
     EXPECT_TRUE(Logged("more games 0 0 320 480 3 0 en"));
     EXPECT_EQ(30001, LastEvent()->id);
-    EXPECT_EQ(4, LastEvent()->first);
-    EXPECT_EQ("MainMenu", Utf8(LastEvent()->firstText));
+    EXPECT_EQ(4, LastEvent()->key1);
+    EXPECT_EQ("MainMenu", Utf8(LastEvent()->value1));
     services.peerToPeer = true;
     handler->Execute(C::cmdGotoMenuMultiplayerLive);
     EXPECT_EQ(156, LastEvent()->id);

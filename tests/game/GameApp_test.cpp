@@ -33,6 +33,8 @@
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
+#include "game/FileHandler.h"
+#include "game/RecordingEventTracker.h"
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"
@@ -85,10 +87,12 @@ protected:
         GameManagerFactory::Install(&factory);
         DeviceServices::Install(&services);
         GameAppImpl::SetObserver(&trace);
+        TarnwickEventsTracker::SetFrameworkTracker(&events);
     }
     void TearDown() override {
         app.reset();
         GameAppImpl::SetObserver(nullptr);
+        TarnwickEventsTracker::SetFrameworkTracker(nullptr);
         GameManagerFactory::Install(nullptr);
         DeviceServices::Install(nullptr);
         VnLang::SetPropertyReader(nullptr);
@@ -128,6 +132,7 @@ protected:
     fakes::Factory factory;
     fakes::Services services;
     Trace trace;
+    RecordingEventTracker events;
     std::unique_ptr<GameApp> app;
     int32_t now = 0;
 };
@@ -251,6 +256,7 @@ TEST_F(GameAppTest, TheBootRunsOneStepPerTick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         Config(c.config);
+        events = RecordingEventTracker(); // what the tracker recorded, afresh for each run
         app = std::make_unique<GameApp>();
         Hourglass* hourglass = Hourglass::Get();
 
@@ -270,15 +276,19 @@ TEST_F(GameAppTest, TheBootRunsOneStepPerTick) {
         EXPECT_EQ(app.get(), hourglass->GetIndicator()->GetViewport());
         EXPECT_EQ(BootAppProcess::kLoadSaveFiles, Step());
         EXPECT_TRUE(Stack().empty());
-        EXPECT_FALSE(TarnwickEventsTracker::Get()->IsInitialized());
+        EXPECT_FALSE(events.IsConfigured());
 
         // The tick in which the save files are loaded chooses the language, starts the
         // tracker and pushes the first scenes; the boot is over.
         Tick();
         EXPECT_EQ(c.language, Settings::Get()->GetApplicationLanguage());
         EXPECT_EQ(c.language, app->GetGameLanguage());
-        EXPECT_TRUE(TarnwickEventsTracker::Get()->IsInitialized());
-        EXPECT_TRUE(TarnwickEventsTracker::Get()->IsLaunched());
+        EXPECT_TRUE(events.IsConfigured());
+        // The save files were read from the data folder: there are none, so the launch is
+        // a first one.
+        const std::vector<int32_t> ids = events.GetEventIds();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 10002), ids.end());
+        EXPECT_EQ(FileHandler::kMissing, app->GetCurrentGameFile()->GetReadState());
         EXPECT_EQ(c.scenes, Stack());
         EXPECT_EQ(app->GetImpl()->GetSceneStack()->GetTop(),
                   app->GetImpl()->GetSceneTransitionController()->GetIncomingScene());
@@ -307,6 +317,7 @@ TEST_F(GameAppTest, ABootThatCannotStartEndsWithAMessage) {
             fs::remove(bundle / "gamelib.rlb");
         }
         Application::SetExitStatus(0);
+        events = RecordingEventTracker();
         app = std::make_unique<GameApp>();
         ::testing::internal::CaptureStderr();
         for (int i = 0; i < 3 && !app->IsBooted(); ++i) {
@@ -319,7 +330,7 @@ TEST_F(GameAppTest, ABootThatCannotStartEndsWithAMessage) {
         EXPECT_NE(std::string::npos, error.find(c.message)) << error;
         EXPECT_NE(std::string::npos, error.find("gamelib.rlb")) << error;
         EXPECT_TRUE(Stack().empty());
-        EXPECT_FALSE(TarnwickEventsTracker::Get()->IsInitialized());
+        EXPECT_FALSE(events.IsConfigured());
         app.reset();
     }
 }
@@ -354,12 +365,11 @@ TEST_F(GameAppTest, ApplicationMessages) {
 
     // The usage events are sent unless a game scene is on top.
     const int32_t kSendTracking = -95;
-    TarnwickEventsTracker* tracker = TarnwickEventsTracker::Get();
     EXPECT_EQ(1, app->SendMsg(nullptr, kSendTracking, 0));
-    EXPECT_EQ(1, tracker->GetSendRequestCount());
+    EXPECT_EQ(1, events.GetSendRequests());
     stack->Push(factory.CreateScene(CommandIds::cmdGotoInstrumentsGameScene));
     EXPECT_EQ(0, app->SendMsg(nullptr, kSendTracking, 0));
-    EXPECT_EQ(1, tracker->GetSendRequestCount());
+    EXPECT_EQ(1, events.GetSendRequests());
 
     // Suspend and resume go to the media player and then to the top scene.
     Log().clear();
@@ -434,6 +444,7 @@ TEST_F(GameAppTest, CheatCodesComeFromTheSettingsWithTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         Config(c.config);
+        events = RecordingEventTracker(); // what the tracker recorded, afresh for each run
         app = std::make_unique<GameApp>();
         EXPECT_EQ(c.entry, CheatActivationController::Get()->GetActivationSequence());
         const Cheat* unlock = CheatContainer::Get()->GetCheat(Cheat::kUnlockAllSongs);

@@ -37,8 +37,9 @@ inline std::vector<uint8_t> TextPackage(int count, const std::map<int, std::u16s
 class TextPackages : public PreLoadedPackageSource {
 public:
     explicit TextPackages(std::map<int, std::u16string> menuTexts = {},
-                          std::u16string ellipsis = u"...")
-        : mMenu(TextPackage(320, menuTexts)), mApplication(TextPackage(4, {{3, ellipsis}})) {
+                          std::u16string ellipsis = u"...", int menuCount = 320)
+        : mMenu(TextPackage(menuCount, menuTexts)),
+          mApplication(TextPackage(4, {{3, ellipsis}})) {
         EntryPoint::SetPackageSource(this);
     }
     ~TextPackages() override { EntryPoint::SetPackageSource(nullptr); }

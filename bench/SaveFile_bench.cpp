@@ -1,0 +1,162 @@
+// The save store's two paths: a full save of a changed profile (the records copied into their
+// segments, the file built, checksummed, written to a temporary file, synced and renamed), and
+// the save of an unchanged profile, which must touch no file. The full save is measured in the
+// system's temporary folder (with the disk's sync) and in a memory file system (the work
+// without the sync), each against the bare system calls that put 8672 bytes in place the same
+// way (open, write, fsync, close, rename, folder sync): the ratio is ours / bare.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/LanguageManager.h"
+#include "game/FileManager.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Statistics.h"
+#include "game/TutorialManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Folder {
+public:
+    explicit Folder(const std::filesystem::path& base) {
+        std::string pattern = (base / "savebench.XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            mPath = pattern;
+        }
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    bool Ok() const { return !mPath.empty(); }
+    const std::string& Path() const { return mPath; }
+    String ForStore() const {
+        const std::string text = mPath + "/";
+        return String(std::u16string(text.begin(), text.end()).c_str());
+    }
+
+private:
+    std::string mPath;
+};
+
+// The game's profile records and the store over a folder, loaded and writable.
+struct Profile {
+    explicit Profile(const Folder& folder) : files(folder.ForStore()) {
+        files.OnLoad();
+        files.EnableWriteObject();
+        for (int32_t song = 0; song < 256; ++song) {
+            statistics.UpdateBestScore(1000 + song, song, song % 4, 3);
+        }
+    }
+    bool Save() {
+        files.WriteApplicationObjects();
+        return files.OnSave();
+    }
+
+    LanguageManager languages;
+    Settings settings;
+    Statistics statistics;
+    TutorialManager tutorials;
+    Rewards rewards;
+    FileManager files;
+};
+
+// The same bytes put in place by the bare calls.
+bool BareReplace(const std::string& folder, const std::vector<char>& bytes) {
+    const std::string path = folder + "/bare";
+    const std::string temp = path + ".tmp";
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return ok;
+}
+
+void FullSave(benchmark::State& state, const std::filesystem::path& base) {
+    const Folder folder(base);
+    if (!folder.Ok()) {
+        state.SkipWithError("no folder");
+        return;
+    }
+    Profile profile(folder);
+    const std::vector<char> bytes(FileManager::kFileSize, 7);
+    Clock::duration ours{}, bare{};
+    int32_t lag = 0;
+    for (auto _ : state) {
+        profile.settings.SetAudioLagDeltaMs(++lag); // one byte changes: the whole file is saved
+        const auto t0 = Clock::now();
+        const bool saved = profile.Save();
+        const auto t1 = Clock::now();
+        const bool replaced = BareReplace(folder.Path(), bytes);
+        const auto t2 = Clock::now();
+        if (!saved || !replaced) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+        ours += t1 - t0;
+        bare += t2 - t1;
+    }
+    state.counters["us/save"] =
+        std::chrono::duration<double, std::micro>(ours).count() / state.iterations();
+    state.counters["us/bare"] =
+        std::chrono::duration<double, std::micro>(bare).count() / state.iterations();
+    state.counters["ours/bare"] = bare.count() > 0 ? double(ours.count()) / bare.count() : 0.0;
+}
+
+void BM_FullSaveOnDisk(benchmark::State& state) {
+    FullSave(state, std::filesystem::temp_directory_path());
+}
+
+void BM_FullSaveInMemory(benchmark::State& state) {
+    FullSave(state, "/dev/shm");
+}
+
+// The records written again unchanged and the save asked for: no byte differs, so nothing
+// reaches the disk.
+void BM_UnchangedSave(benchmark::State& state) {
+    const Folder folder(std::filesystem::temp_directory_path());
+    Profile profile(folder);
+    profile.Save();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(profile.Save());
+    }
+    if (profile.files.GetGameFile()->GetWriteCounter() != 1) {
+        state.SkipWithError("an unchanged save wrote a file");
+    }
+}
+
+// OnSave alone with nothing modified.
+void BM_UnchangedOnSave(benchmark::State& state) {
+    const Folder folder(std::filesystem::temp_directory_path());
+    Profile profile(folder);
+    profile.Save();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(profile.files.OnSave());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FullSaveOnDisk)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_FullSaveInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedOnSave)->Unit(benchmark::kNanosecond);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+class String;
+
+// The framework's usage-event tracker as the game uses it: it keeps time-stamped events in
+// the data folder and sends them to the content server in batches. Main thread only.
+class EventTracker {
+public:
+    virtual ~EventTracker() = default;
+
+    // Stores the settings. Disabled, the tracker drops every queued and stored event and
+    // keeps none from then on; enabled with nothing queued, it takes back the stored events.
+    // `periodMs` is the time between automatic sends.
+    virtual void ConfigureParameters(bool enabled, int32_t capacity, int32_t counterTableSize,
+                                     bool option1, bool option2, int32_t periodMs) = 0;
+    // While enabled, queues one event (texts cut to 20 characters) with its priority class.
+    virtual void LogEvent(int32_t id, int32_t key1, const String& value1, int32_t key2,
+                          const String& value2, int32_t priorityClass, bool flag) = 0;
+    // Whether the most recent stored event has that id.
+    virtual bool IsLastEventLoggedOfType(int32_t id) const = 0;
+    // Sends the queued events now.
+    virtual void SendEventsToServer() = 0;
+    // Stores every queued event and empties the queue.
+    virtual void Terminate() = 0;
+};

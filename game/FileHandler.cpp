@@ -1,0 +1,158 @@
+#include "game/FileHandler.h"
+
+#include <cstdio>
+#include <string>
+
+#include "framework/FileStream.h"
+
+namespace {
+
+// The path as 8-bit text for the log (units above U+00FF as '?').
+std::string PrintablePath(const String& path) {
+    std::string text;
+    for (int32_t i = 0; i < path.GetLength(); ++i) {
+        const char16_t unit = path.GetCharAt(i);
+        text.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+    }
+    return text;
+}
+
+} // namespace
+
+FileHandler::FileHandler(const String& path, FileSegmentStream** segments, int32_t count)
+    : mPath(path), mCount(segments != nullptr && count > 0 ? count : 0), mSegments(segments) {}
+
+FileHandler::~FileHandler() {
+    if (mSegments != nullptr) {
+        for (int32_t i = 0; i < mCount; ++i) {
+            delete mSegments[i];
+        }
+        delete[] mSegments;
+    }
+}
+
+FileSegmentStream* FileHandler::GetSegmentStream(int32_t index,
+                                                 FileSegmentStream::Mode mode) const {
+    if (index < 0 || index >= mCount) {
+        return nullptr;
+    }
+    mSegments[index]->SetMode(mode);
+    return mSegments[index];
+}
+
+void FileHandler::ResetSerializableData() {
+    for (int32_t i = 0; i < mCount; ++i) {
+        mSegments[i]->SetValidDataFlag(false);
+    }
+}
+
+bool FileHandler::IsAnySegmentModified() const {
+    for (int32_t i = 0; i < mCount; ++i) {
+        if (mSegments[i]->IsModified()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t FileHandler::GetFileSize() const {
+    int32_t size = kHeaderSize;
+    for (int32_t i = 0; i < mCount; ++i) {
+        size += mSegments[i]->GetSize();
+    }
+    return size;
+}
+
+bool FileHandler::OnSerialize(SerializationOperation operation) {
+    if (operation == kReadFile) {
+        return OnReadSync();
+    }
+    if (operation == kWriteFile) {
+        return OnWriteSync();
+    }
+    return false;
+}
+
+bool FileHandler::OnReadSync() {
+    if (!FileStream::FileExists(mPath)) {
+        mReadState = kMissing;
+        return true;
+    }
+    FileStream stream(mPath, FileStream::kRead, GetFileSize() - 4, true);
+    ReadFromFileStream(&stream);
+    stream.Close();
+    return true;
+}
+
+void FileHandler::ReadFromFileStream(FileStream* stream) {
+    ReadFromStream(*stream, stream->IsValid());
+}
+
+void FileHandler::Discard() {
+    for (int32_t i = 0; i < mCount; ++i) {
+        mSegments[i]->Clear();
+    }
+    mCounter = 0;
+}
+
+void FileHandler::ReadFromStream(Stream& stream, bool checksumValid) {
+    Discard();
+    mMagic = 0;
+    if (!checksumValid) {
+        mReadState = kBadChecksum;
+        return;
+    }
+    signed char header[8] = {};
+    const bool headerRead = stream.Read(header, 8) == 8;
+    const auto word = [&header](int at) {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(header[at])) |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 1])) << 8 |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 2])) << 16 |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 3])) << 24);
+    };
+    mMagic = word(0);
+    if (!headerRead || mMagic != kMagic) {
+        mReadState = kDamaged;
+        return;
+    }
+    bool sound = true;
+    for (int32_t i = 0; i < mCount && sound; ++i) {
+        sound = mSegments[i]->Read(&stream) &&
+                (!mSegments[i]->HasValidData() || mSegments[i]->IsLayoutSound());
+    }
+    if (!sound) {
+        Discard();
+        mReadState = kDamaged;
+        return;
+    }
+    mCounter = word(4);
+    mReadState = kValid;
+}
+
+bool FileHandler::OnWriteSync() {
+    if (!IsAnySegmentModified()) {
+        return true;
+    }
+    const int32_t counter = static_cast<int32_t>(static_cast<uint32_t>(mCounter) + 1u);
+    FileStream stream(mPath, FileStream::kWrite, GetFileSize() - 4, true);
+    stream.WriteLong(kMagic);
+    stream.WriteLong(counter);
+    bool ok = stream.IsValid();
+    for (int32_t i = 0; i < mCount && ok; ++i) {
+        ok = mSegments[i]->Write(&stream);
+    }
+    // Close writes the file in one piece (a temporary file, synced, renamed over the path);
+    // it must run even after a failure so the buffer is freed.
+    ok = stream.Close() && ok;
+    if (!ok) {
+        std::fprintf(stderr, "tarnwick: the save file %s could not be written; the changes are "
+                             "kept for the next save\n",
+                     PrintablePath(mPath).c_str());
+        return false;
+    }
+    mCounter = counter;
+    for (int32_t i = 0; i < mCount; ++i) {
+        mSegments[i]->ClearModified();
+    }
+    return true;
+}

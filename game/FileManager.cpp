@@ -1,0 +1,166 @@
+#include "game/FileManager.h"
+
+#include "framework/Application.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "game/Statistics.h"
+#include "game/TutorialManager.h"
+#include "songs/SaveRecord.h"
+
+namespace {
+
+struct SegmentLayout {
+    int32_t bodySize;
+    // Where the record keeps its padded string, -1 for none.
+    int32_t textOffset;
+};
+
+// The save layout: body sizes by segment id, with the fixed text fields (the best score
+// title of the statistics, the account id of the online profile).
+constexpr SegmentLayout kLayout[FileManager::kSegmentCount] = {
+    {38, -1},   // settings
+    {6028, 5420}, // statistics
+    {8, -1},    // tutorials
+    {4, -1},    // game model
+    {52, 4},    // online profile
+    {1, -1},    // reserved
+    {400, -1},  // tour progress
+    {28, -1},   // rewards
+    {2065, -1}, // catalogue
+};
+
+// A record of the game reached through its class's live instance; nothing while there is none.
+template <class T> class LiveRecord : public SaveRecord {
+public:
+    void ReadRecord(FileSegmentStream& segment) override {
+        if (T* record = T::Get()) {
+            SaveRecordOf<T>(record).ReadRecord(segment);
+        }
+    }
+    void WriteRecord(FileSegmentStream& segment) override {
+        if (T* record = T::Get()) {
+            SaveRecordOf<T>(record).WriteRecord(segment);
+        }
+    }
+};
+
+constexpr int32_t kStartUpOrder[] = {0, 1, 2, 4, 3, 7, 8};
+constexpr int32_t kSaveOrder[] = {0, 1, 2, 4, 3, 6, 7, 8};
+
+} // namespace
+
+FileManager::FileManager() : FileManager(Application::GetDataDir()) {}
+
+FileManager::FileManager(const String& folder)
+    : mCurrent(NewHandler(folder, 1)), mOther(NewHandler(folder, 2)) {
+}
+
+FileManager::~FileManager() {
+    delete mCurrent;
+    delete mOther;
+}
+
+FileHandler* FileManager::NewHandler(const String& folder, int number) {
+    return new FileHandler(folder + String(u"a") + String(number), AllocateSegments(),
+                           kSegmentCount);
+}
+
+FileSegmentStream** FileManager::AllocateSegments() {
+    auto** segments = new FileSegmentStream*[kSegmentCount];
+    for (int32_t i = 0; i < kSegmentCount; ++i) {
+        segments[i] = new FileSegmentStream(kLayout[i].bodySize, kLayout[i].textOffset);
+    }
+    return segments;
+}
+
+int32_t FileManager::GetSegmentBodySize(int32_t id) {
+    return id >= 0 && id < kSegmentCount ? kLayout[id].bodySize : 0;
+}
+
+int32_t FileManager::OnLoad() {
+    if (mLoaded) {
+        return kLoadFinished;
+    }
+    mLoaded = true;
+    mCurrent->OnSerialize(FileHandler::kReadFile);
+    mOther->OnSerialize(FileHandler::kReadFile);
+    // The newer file is kept; the saves of this run go to the older one's path.
+    if (mCurrent->GetWriteCounter() < mOther->GetWriteCounter()) {
+        mOther->SetPathname(mCurrent->GetPathname());
+        delete mCurrent;
+        mCurrent = mOther;
+    } else {
+        mCurrent->SetPathname(mOther->GetPathname());
+        delete mOther;
+    }
+    mOther = nullptr;
+    ReadApplicationObjects();
+    return kLoadFinished;
+}
+
+void FileManager::ReadObject(int32_t id) {
+    if (!IsRecordId(id)) {
+        return;
+    }
+    if (SaveRecord* record = RecordOf(id)) {
+        record->ReadRecord(*mCurrent->GetSegmentStream(id, FileSegmentStream::kRead));
+    }
+}
+
+void FileManager::WriteObject(int32_t id) {
+    if (!mWritesEnabled || !IsRecordId(id)) {
+        return;
+    }
+    if (SaveRecord* record = RecordOf(id)) {
+        record->WriteRecord(*mCurrent->GetSegmentStream(id, FileSegmentStream::kWrite));
+    }
+}
+
+void FileManager::ReadApplicationObjects() {
+    for (const int32_t id : kStartUpOrder) {
+        ReadObject(id);
+    }
+}
+
+void FileManager::WriteApplicationObjects() {
+    for (const int32_t id : kSaveOrder) {
+        WriteObject(id);
+    }
+}
+
+bool FileManager::OnSave() {
+    return mCurrent->OnSerialize(FileHandler::kWriteFile);
+}
+
+void FileManager::ResetSegmentStream() {
+    mCurrent->ResetSerializableData();
+}
+
+void FileManager::SetRecord(int32_t id, SaveRecord* record) {
+    if (IsRecordId(id)) {
+        mRecords[id] = record;
+    }
+}
+
+SaveRecord* FileManager::RecordOf(int32_t id) const {
+    // The game's own records, reached through their live instances.
+    static LiveRecord<Settings> settings;
+    static LiveRecord<Statistics> statistics;
+    static LiveRecord<TutorialManager> tutorials;
+    static LiveRecord<Rewards> rewards;
+    if (mRecords[id] != nullptr) {
+        return mRecords[id];
+    }
+    switch (id) {
+    case kSettings:
+        return &settings;
+    case kStatistics:
+        return &statistics;
+    case kTutorials:
+        return &tutorials;
+    case kRewards:
+        return &rewards;
+    default:
+        return nullptr;
+    }
+}

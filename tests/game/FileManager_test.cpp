@@ -1,0 +1,423 @@
+#include "game/FileManager.h"
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "songs/SaveRecord.h"
+#include "tests/game/ProfileTestSupport.h"
+
+using namespace profiletest;
+
+namespace {
+
+// Counts what happens to the files of a folder (opens, creations, writes, renames) through
+// the kernel's file notifications; events are queued by the calls themselves.
+class FolderWatch {
+public:
+    explicit FolderWatch(const TempFolder& folder) : mFd(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(mFd, folder.Path().c_str(),
+                          IN_OPEN | IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE);
+    }
+    ~FolderWatch() { close(mFd); }
+    int Count() {
+        int events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(mFd, buffer, sizeof buffer);
+            if (n <= 0) {
+                return events;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                ++events;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int mFd;
+};
+
+int32_t Counter(const Bytes& file) {
+    return static_cast<int32_t>(Le32(file, 8));
+}
+
+// The marker each fixture file carries: the guitar play count of the statistics.
+int32_t Marker(const Launch& run) {
+    return run.statistics->GetInstrumentPlayCount(TWTypes::kGuitar);
+}
+
+// A run that loads the folder, counts one more guitar play and saves.
+void PlayOnceAndSave(const TempFolder& folder) {
+    Launch run(folder);
+    run.EnterMainMenu();
+    run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+    EXPECT_TRUE(run.Save());
+}
+
+} // namespace
+
+TEST(FileManager, SaveFileIsLaidOutByteForByte) {
+    TempFolder folder;
+    TestTracker events;
+    Launch run(folder);
+    run.EnterMainMenu();
+    run.settings->SetOverdriveDetectionAngle(60);
+    run.statistics->UpdateBestScore(0x01020304, 0, TWTypes::kGuitar, 4);
+    run.tutorials->HandleIntroTutorial(31);
+    run.rewards->SetAchievementRewardState(3, Rewards::kShown);
+    ASSERT_TRUE(run.Save());
+
+    EXPECT_FALSE(folder.Exists("a1"));
+    const Bytes file = folder.Read("a2");
+    ASSERT_EQ(file.size(), 8672u);
+    EXPECT_EQ(Le32(file, 0), Crc(file));
+    EXPECT_EQ(Bytes(file.begin() + 4, file.begin() + 8), (Bytes{0x00, 0xF0, 0x2F, 0x95}));
+    EXPECT_EQ(Counter(file), 1);
+    // The records of this library are valid; the others were never written.
+    const uint32_t flags[] = {1, 1, 1, 0, 0, 0, 0, 1, 0};
+    for (int id = 0; id < FileManager::kSegmentCount; ++id) {
+        EXPECT_EQ(Le32(file, kFlagOffset[id]), flags[id]) << "segment " << id;
+    }
+    EXPECT_EQ(file[16 + 3], 60) << "settings: the angle";
+    EXPECT_EQ(Bytes(file.begin() + 16 + 18, file.begin() + 16 + 22),
+              (Bytes{0x01, 0x02, 0x00, 0x13}))
+        << "settings: the version stamp of 1.2.19";
+    EXPECT_EQ(Bytes(file.begin() + 58, file.begin() + 62), (Bytes{1, 2, 3, 4}))
+        << "statistics: song 0 on guitar";
+    EXPECT_EQ(file[58 + 20], 4) << "statistics: song 0's stars";
+    EXPECT_EQ(file[6090], 1) << "tutorials: the studio hub's flag";
+    EXPECT_EQ(file[6575 + 3], 2) << "rewards: achievement 3";
+}
+
+TEST(FileManager, LaunchesAlternateBetweenTheTwoFiles) {
+    TempFolder folder;
+    TestTracker events;
+    struct Step {
+        const char* loads;
+        const char* saves;
+        int32_t counter;
+        std::vector<int32_t> launchEvents;
+    };
+    const Step steps[] = {
+        {"neither", "a2", 1, {10002}},
+        {"a2", "a1", 2, {10000}},
+        {"a1", "a2", 3, {10000}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(steps[i].saves);
+        const Bytes before = folder.Read(steps[i].loads);
+        events.Mark();
+        Launch run(folder);
+        EXPECT_EQ(events.NewIds(), steps[i].launchEvents);
+        EXPECT_EQ(Marker(run), i) << "the newer file is loaded";
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        ASSERT_TRUE(run.Save());
+        EXPECT_EQ(Counter(folder.Read(steps[i].saves)), steps[i].counter);
+        EXPECT_EQ(folder.Read(steps[i].loads), before) << "the loaded file stays as it was";
+    }
+}
+
+TEST(FileManager, CounterTieLoadsA1AndSavesToA2) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder); // a2: counter 1, marker 1
+    Bytes a1 = folder.Read("a2");
+    PutBe32(a1, 58 + 5376 + 4, 7); // the guitar play count, marker 7
+    Reseal(a1);
+    folder.Write("a1", a1);
+
+    Launch run(folder);
+    EXPECT_EQ(Marker(run), 7);
+    run.EnterMainMenu();
+    run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+    ASSERT_TRUE(run.Save());
+    EXPECT_EQ(folder.Read("a1"), a1);
+    EXPECT_EQ(Counter(folder.Read("a2")), 2);
+}
+
+TEST(FileManager, SavesOfOneRunGoToOneFileAndRaiseItsCounter) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1 counter 2 (newer), a2 counter 1
+    const Bytes a1 = folder.Read("a1");
+    Launch run(folder);
+    run.EnterMainMenu();
+    for (int32_t save = 1; save <= 3; ++save) {
+        run.statistics->IncreaseDifficultyChoiceCount(TWTypes::kHard);
+        ASSERT_TRUE(run.Save());
+        EXPECT_EQ(Counter(folder.Read("a2")), 2 + save);
+        EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 2 + save);
+        EXPECT_EQ(folder.Read("a1"), a1);
+    }
+}
+
+TEST(FileManager, UnchangedSaveTouchesNoFile) {
+    TempFolder folder;
+    TestTracker events;
+    {
+        Launch run(folder);
+        FolderWatch watch(folder);
+        EXPECT_TRUE(run.files->OnSave()) << "nothing written yet";
+        EXPECT_EQ(watch.Count(), 0);
+        EXPECT_TRUE(folder.List().empty());
+    }
+    PlayOnceAndSave(folder);
+    Launch run(folder);
+    run.EnterMainMenu();
+    ASSERT_TRUE(run.Save()); // the loaded records write what the file already holds
+    run.settings->SetOverdriveDetectionAngle(run.settings->GetOverdriveDetectionAngle());
+    FolderWatch watch(folder);
+    EXPECT_TRUE(run.Save());
+    EXPECT_TRUE(run.files->OnSave());
+    EXPECT_EQ(watch.Count(), 0) << "no open, no write, no rename";
+    EXPECT_FALSE(folder.Exists("a1"));
+}
+
+TEST(FileManager, RecordWritesWaitForTheMainMenu) {
+    TempFolder folder;
+    TestTracker events;
+    Launch run(folder);
+    run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kDrums);
+    run.files->WriteObject(FileManager::kStatistics);
+    run.files->WriteApplicationObjects();
+    EXPECT_TRUE(run.files->OnSave());
+    EXPECT_TRUE(folder.List().empty()) << "a quit before the main menu writes no save file";
+    run.EnterMainMenu();
+    run.files->WriteObject(FileManager::kStatistics);
+    EXPECT_TRUE(run.files->OnSave());
+    EXPECT_TRUE(folder.Exists("a2"));
+}
+
+TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int32_t loadedWithOther;   // the marker loaded when the older file is there
+        int32_t loadedAlone;       // ... when the damaged file is the only one
+        std::vector<int32_t> eventsAlone;
+    };
+    const auto reseal = [](std::function<void(Bytes&)> change) {
+        return [change](Bytes& file) {
+            change(file);
+            Reseal(file);
+        };
+    };
+    const Case cases[] = {
+        {"bad checksum", [](Bytes& f) { f[100] ^= 1; }, 1, 0, {10002}},
+        {"file under 5 bytes", [](Bytes& f) { f.resize(4); }, 1, 0, {10002}},
+        {"wrong magic", reseal([](Bytes& f) { f[7] = 0x96; }), 1, 0, {10003}},
+        {"short file with a valid checksum", reseal([](Bytes& f) { f.resize(5000); }), 1, 0,
+         {10003}},
+        {"header only", reseal([](Bytes& f) { f.resize(12); }), 1, 0, {10003}},
+        {"title count running past its body",
+         reseal([](Bytes& f) { PutBe32(f, 58 + 5420 + 4, 301); }), 1, 0, {10003}},
+        {"account id count running past its body",
+         reseal([](Bytes& f) {
+             PutLe32(f, kFlagOffset[4], 1);
+             PutBe32(f, 6110 + 4 + 4, 21);
+         }),
+         1, 0, {10003}},
+        // A segment whose flag is not 1 is not valid; the rest of the file loads.
+        {"statistics flag 2", reseal([](Bytes& f) { PutLe32(f, kFlagOffset[1], 2); }), 0, 0,
+         {10000}},
+        // The reserved segment is nobody's: whatever it holds, the file loads.
+        {"reserved segment not zero", reseal([](Bytes& f) {
+             PutLe32(f, kFlagOffset[5], 1);
+             f[6166] = 0x5A;
+         }),
+         2, 2, {10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool alone : {false, true}) {
+            TempFolder folder;
+            TestTracker events;
+            PlayOnceAndSave(folder);
+            PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+            Bytes a1 = folder.Read("a1");
+            c.damage(a1);
+            folder.Write("a1", a1);
+            if (alone) {
+                std::filesystem::remove(folder.File("a2"));
+            }
+            events.Mark();
+            Launch run(folder);
+            EXPECT_EQ(Marker(run), alone ? c.loadedAlone : c.loadedWithOther) << alone;
+            if (alone) {
+                EXPECT_EQ(events.NewIds(), c.eventsAlone);
+            } else {
+                EXPECT_EQ(events.NewIds(), std::vector<int32_t>{10000});
+            }
+        }
+    }
+}
+
+TEST(FileManager, ReservedSegmentPassesThroughSaves) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    Bytes a2 = folder.Read("a2");
+    PutLe32(a2, kFlagOffset[5], 3);
+    a2[6166] = 0xA5;
+    Reseal(a2);
+    folder.Write("a2", a2);
+    for (const char* saved : {"a1", "a2", "a1"}) {
+        PlayOnceAndSave(folder);
+        const Bytes file = folder.Read(saved);
+        EXPECT_EQ(Le32(file, kFlagOffset[5]), 3u) << saved;
+        EXPECT_EQ(file[6166], 0xA5) << saved;
+    }
+}
+
+TEST(FileManager, FailedSaveKeepsTheChangesForTheNextSave) {
+    TempFolder folder;
+    TestTracker events;
+    Launch run(folder);
+    run.EnterMainMenu();
+    run.statistics->UpdateLongestNoteStreak(77, TWTypes::kBass);
+    // Something in the way of the save file: the new file cannot be renamed over it.
+    std::filesystem::create_directory(folder.File("a2"));
+    EXPECT_FALSE(run.Save());
+    EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 0);
+    EXPECT_TRUE(run.files->GetGameFile()->IsAnySegmentModified());
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"a2"}) << "no temporary file is left";
+
+    std::filesystem::remove(folder.File("a2"));
+    EXPECT_TRUE(run.files->OnSave()) << "the change is written without being written again";
+    EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 1);
+    const Bytes file = folder.Read("a2");
+    EXPECT_EQ(Counter(file), 1);
+    EXPECT_EQ(file[58 + 5376 + 8 + 3], 77) << "the bass streak";
+}
+
+TEST(FileManager, ResetWritesOnlyWhatIsWrittenAfterIt) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    Launch run(folder);
+    run.EnterMainMenu();
+    run.files->ResetSegmentStream();
+    run.settings->Reset();
+    run.statistics->Reset();
+    run.files->WriteObject(FileManager::kSettings);
+    ASSERT_TRUE(run.files->OnSave());
+    const Bytes file = folder.Read("a1");
+    for (int id = 0; id < FileManager::kSegmentCount; ++id) {
+        EXPECT_EQ(Le32(file, kFlagOffset[id]), id == 0 ? 1u : 0u) << "segment " << id;
+    }
+}
+
+namespace {
+
+// A record of another library, written with a pointer or with a reference.
+struct PointerRecord {
+    void Read(FileSegmentStream* s) {
+        if (s->HasValidData()) {
+            value = s->ReadLong();
+        }
+    }
+    void Write(FileSegmentStream* s) const {
+        s->WriteLong(value);
+        s->SetValidDataFlag(true);
+    }
+    int32_t value = 0;
+};
+
+struct ReferenceRecord {
+    void Read(FileSegmentStream& s) {
+        if (s.HasValidData()) {
+            value = s.ReadByte();
+        }
+    }
+    void Write(FileSegmentStream& s) const {
+        s.WriteByte(value);
+        s.SetValidDataFlag(true);
+    }
+    int8_t value = 0;
+};
+
+// Records the order in which the store calls its records.
+class OrderRecord : public SaveRecord {
+public:
+    OrderRecord(int id, std::vector<int>& log) : mId(id), mLog(log) {}
+    void ReadRecord(FileSegmentStream&) override { mLog.push_back(mId); }
+    void WriteRecord(FileSegmentStream&) override { mLog.push_back(mId); }
+
+private:
+    int mId;
+    std::vector<int>& mLog;
+};
+
+} // namespace
+
+// The tour (pointer form) and the catalogue (reference form) installed in a run's store.
+struct OtherRecords {
+    explicit OtherRecords(Launch& run) {
+        run.files->SetRecord(FileManager::kFacade, &tourRecord);
+        run.files->SetRecord(FileManager::kSongManager, &catalogueRecord);
+        run.files->OnLoad();
+    }
+    PointerRecord tour;
+    ReferenceRecord catalogue;
+    SaveRecordOf<PointerRecord> tourRecord{&tour};
+    SaveRecordOf<ReferenceRecord> catalogueRecord{&catalogue};
+};
+
+TEST(FileManager, RecordsOfOtherLibrariesAreReachedThroughTheirSegmentIds) {
+    TempFolder folder;
+    TestTracker events;
+    {
+        Launch run(folder, false);
+        OtherRecords records(run);
+        run.EnterMainMenu();
+        records.tour.value = 0x0A0B0C0D;
+        records.catalogue.value = -3;
+        ASSERT_TRUE(run.Save());
+        const Bytes file = folder.Read("a2");
+        EXPECT_EQ(Bytes(file.begin() + 6171, file.begin() + 6175), (Bytes{10, 11, 12, 13}));
+        EXPECT_EQ(file[6607], 0xFD);
+        EXPECT_EQ(Le32(file, kFlagOffset[5]), 0u);
+    }
+    Launch run(folder, false);
+    OtherRecords records(run);
+    EXPECT_EQ(records.catalogue.value, -3) << "the catalogue is read at start-up";
+    EXPECT_EQ(records.tour.value, 0) << "the tour reads its segment when it is filled";
+    run.files->ReadObject(FileManager::kFacade);
+    EXPECT_EQ(records.tour.value, 0x0A0B0C0D);
+}
+
+TEST(FileManager, RecordsAreReadAndWrittenInTheirOrder) {
+    TempFolder folder;
+    TestTracker events;
+    std::vector<int> log;
+    std::vector<std::unique_ptr<OrderRecord>> records;
+    Launch run(folder, false);
+    for (int id = 0; id < FileManager::kSegmentCount; ++id) {
+        records.push_back(std::make_unique<OrderRecord>(id, log));
+        run.files->SetRecord(id, records.back().get());
+    }
+    run.files->OnLoad();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 4, 3, 7, 8}));
+    log.clear();
+    run.files->WriteApplicationObjects();
+    EXPECT_TRUE(log.empty());
+    run.EnterMainMenu();
+    run.files->WriteApplicationObjects();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 4, 3, 6, 7, 8}));
+    log.clear();
+    run.files->ReadObject(5);
+    run.files->WriteObject(5);
+    run.files->ReadObject(9);
+    run.files->WriteObject(-1);
+    EXPECT_TRUE(log.empty());
+}
