@@ -5,7 +5,9 @@
 #include "game/Settings.h"
 #include "game/Statistics.h"
 #include "game/TutorialManager.h"
+#include "songs/GameModel.h"
 #include "songs/SaveRecord.h"
+#include "songs/TWFacade.h"
 
 namespace {
 
@@ -148,6 +150,8 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
     static LiveRecord<Statistics> statistics;
     static LiveRecord<TutorialManager> tutorials;
     static LiveRecord<Rewards> rewards;
+    static LiveRecord<GameModel> model;
+    static LiveRecord<TWFacade> facade;
     if (mRecords[id] != nullptr) {
         return mRecords[id];
     }
@@ -160,6 +164,10 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
         return &tutorials;
     case kRewards:
         return &rewards;
+    case kGameModel:
+        return &model;
+    case kFacade:
+        return &facade;
     default:
         return nullptr;
     }

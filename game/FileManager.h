@@ -16,9 +16,9 @@ class SaveRecord;
 //
 // Records move between their objects and their segments by segment id: ReadObject hands the
 // segment to the record's Read, WriteObject (only after EnableWriteObject) to its Write. The
-// game's own records (settings, statistics, tutorials, rewards) are reached through their
-// Get(); the records of other libraries (game model 3, online profile 4, tour 6, catalogue 8)
-// are installed with SetRecord. Segment 5 belongs to no record: it is read from the file and
+// game's own records (settings, statistics, tutorials, rewards, and the game model 3 and the
+// facade's tour progress 6 that its registry creates) are reached through their Get(); the
+// records of other libraries (online profile 4, catalogue 8) are installed with SetRecord. Segment 5 belongs to no record: it is read from the file and
 // written back unchanged.
 //
 // OnSave writes the current file only when a byte of some segment changed; it reports a

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/SingleInstance.h"
+#include "game/GameFacadeLink.h"
 
 class BootAppProcess;
 class CheatActivationController;
@@ -118,4 +119,6 @@ private:
     LeaderboardResult* mLeaderboardResult = nullptr;
     FacebookManager* mSocial = nullptr;
     bool mPushRegistered = false;
+    // Installed while the registry lives.
+    GameFacadeLink mFacadeLink;
 };

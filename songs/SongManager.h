@@ -5,6 +5,7 @@
 #include "framework/SingleInstance.h"
 
 class Song;
+class SongPool;
 
 // The song catalogue, created once by the game's registry and reached through Get(). For now
 // it lists no song: GetSong answers null, no song is ready to play, the song-list loading
@@ -19,6 +20,8 @@ public:
     bool IsSongReady(int32_t, int32_t) const { return false; }
     bool MustShowInitSongListLoadingMenu() const { return false; }
     void ReleaseAllSongs() {}
+    void SetLocked(int32_t, bool) {}
+    void SetLocked(const SongPool&, bool) {}
     void Reset() {}
     void Unload() {}
 };
