@@ -2,26 +2,34 @@
 
 #include "songs/GameLibrary.h"
 
+GameLibrary* HeldPackage::Owner() const {
+    GameLibrary* library = GameLibrary::Get();
+    return mHandle != nullptr && library == mLibrary ? library : nullptr;
+}
+
 bool HeldPackage::Request() {
     Release();
-    if (GameLibrary* library = GameLibrary::Get()) {
-        mHandle = library->GetPackage(mId);
+    mLibrary = GameLibrary::Get();
+    if (mLibrary != nullptr) {
+        mHandle = mLibrary->GetPackage(mId);
     }
     return mHandle != nullptr;
 }
 
 bool HeldPackage::IsLoaded() const {
-    const GameLibrary* library = GameLibrary::Get();
-    return mHandle != nullptr && library != nullptr && library->IsPackageLoaded(mHandle) &&
+    const GameLibrary* library = Owner();
+    return library != nullptr && library->IsPackageLoaded(mHandle) &&
            !library->HasLoadFailed(mHandle);
 }
 
+const MetaPackage* HeldPackage::GetHandle() const {
+    return Owner() != nullptr ? mHandle : nullptr;
+}
+
 void HeldPackage::Release() {
-    if (mHandle == nullptr) {
-        return;
-    }
-    if (GameLibrary* library = GameLibrary::Get()) {
+    if (GameLibrary* library = Owner()) {
         library->ReleasePackage(mHandle);
     }
     mHandle = nullptr;
+    mLibrary = nullptr;
 }
