@@ -157,10 +157,15 @@ void CircuitEvent::Write(FileSegmentStream& segment) const {
 }
 
 void CircuitEvent::Read(FileSegmentStream& segment) {
-    // Only a mystery gig keeps the song it was won with; a normal gig always plays its own.
+    // Only a mystery gig keeps the song it was won with, and only a song of the mystery pool
+    // (a normal gig always plays its own; a song the pool does not hold, or no longer holds
+    // because another gig won it, would later be given to the pool as if it had been taken).
     const auto played = static_cast<uint8_t>(segment.ReadByte());
     const bool mystery = mInfo != nullptr && EventInfo::IsMysteryInfo(*mInfo);
-    mPlayedSong = mystery && played != kNoSong ? played : -1;
+    mPlayedSong = mystery && played != kNoSong &&
+                          mContext.GetMysterySongPool().Contains(played)
+                      ? played
+                      : -1;
     const int32_t stars = segment.ReadByte();
     mStars = stars >= 0 && stars <= TWTypes::kMaxStars ? stars : 0;
     for (int32_t& fans : mFans) {

@@ -19,8 +19,9 @@ class String;
 // Its save record is 20 bytes: the played song (one byte: 0xFF none, else the song id 0 to
 // 254; 255 cannot be kept and reads back as none), the stars (a byte), the fans on guitar,
 // bass, drums and vocals (big-endian longs), the new flag and the difficulty (a byte). Read
-// takes stars outside 0 to 5 as 0, a difficulty outside 0 to 2 as none, negative fans as 0
-// and a played song only for a mystery gig, whose won song then leaves the mystery pool.
+// takes stars outside 0 to 5 as 0, a difficulty outside 0 to 2 as none, negative fans as 0,
+// and a played song only for a mystery gig and only while the mystery pool holds it; the won
+// song then leaves the pool.
 // Main thread only.
 class CircuitEvent {
 public:

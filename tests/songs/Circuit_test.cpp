@@ -601,6 +601,28 @@ TEST_F(TourTest, ImpossibleValuesOfARecordAreNotTaken) {
     EXPECT_EQ(Event(0, 0)->GetFans(TWTypes::kGuitar), 0);
     EXPECT_EQ(Event(0, 1)->GetStars(), 2);
     EXPECT_EQ(Event(0, 1)->GetDifficulty(), TWTypes::kHard);
+
+    // Mystery gigs keep only songs of the pool, each song once: one the pool never had, and a
+    // second claim on a song already won, are not taken (a later reset would otherwise put
+    // them into the pool).
+    City city = FourGigs(0, 0);
+    city.gigs[0] = {1, 0, -1};
+    city.gigs[1] = {1, 0, -1};
+    city.gigs[2] = {1, 0, -1};
+    std::vector<Progress> claims(3);
+    claims[0].played = 50;
+    claims[1].played = 60;
+    claims[2].played = 50;
+    for (Progress& p : claims) {
+        p.stars = 3;
+    }
+    auto mysteries = Segment6(claims);
+    ASSERT_TRUE(Open(TourValues({50, 51}, {city}), mysteries.get()));
+    EXPECT_EQ(Event(0, 0)->GetPlayedSong(), 50);
+    EXPECT_EQ(Event(0, 1)->GetPlayedSong(), -1);
+    EXPECT_EQ(Event(0, 2)->GetPlayedSong(), -1);
+    facade->Reset();
+    EXPECT_EQ(Pool(Context().GetMysterySongPool()), (std::vector<TWTypes::SongId>{51, 50}));
 }
 
 // --- Opening city, availability, totals -------------------------------------------------------
