@@ -1,14 +1,16 @@
 // Sequential reading of a 4 MiB file: FileStream (1024-byte window, as resource
 // libraries are read) against plain stdio fread in pieces of the same size. The target
-// is at least a third of fread's speed.
+// is at least a third of fread's speed; the speed relative to fread is printed.
 #include "framework/FileStream.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,36 +37,65 @@ String Widen(const std::string& s) {
     return String(std::u16string(s.begin(), s.end()).c_str());
 }
 
+int64_t ReadWithFileStream(const String& path, std::vector<signed char>& buffer) {
+    FileStream stream(path, FileStream::kRead, 1024, false);
+    int64_t total = 0;
+    int32_t got;
+    while ((got = stream.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0) {
+        total += got;
+    }
+    stream.Close();
+    return total;
+}
+
+int64_t ReadWithFread(const std::string& path, std::vector<char>& buffer) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    int64_t total = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        total += static_cast<int64_t>(got);
+    }
+    std::fclose(file);
+    return total;
+}
+
+// Seconds of one fread pass in pieces of the given size, measured once per size.
+double FreadSeconds(size_t piece) {
+    static std::map<size_t, double> seconds;
+    auto it = seconds.find(piece);
+    if (it == seconds.end()) {
+        std::vector<char> buffer(piece);
+        const int runs = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) {
+            benchmark::DoNotOptimize(ReadWithFread(BenchFile(), buffer));
+        }
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+        it = seconds.emplace(piece, s).first;
+    }
+    return it->second;
+}
+
 void BM_FileStreamSequentialRead(benchmark::State& state) {
     const String path = Widen(BenchFile());
-    const int32_t piece = static_cast<int32_t>(state.range(0));
-    std::vector<signed char> buffer(static_cast<size_t>(piece));
+    std::vector<signed char> buffer(static_cast<size_t>(state.range(0)));
+    double total = 0;
     for (auto _ : state) {
-        FileStream stream(path, FileStream::kRead, 1024, false);
-        int64_t total = 0;
-        int32_t got;
-        while ((got = stream.Read(buffer.data(), piece)) > 0) {
-            total += got;
-        }
-        stream.Close();
-        benchmark::DoNotOptimize(total);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadWithFileStream(path, buffer));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
+    const double ours = total / static_cast<double>(state.iterations());
+    // Speed as a share of fread's (target: 0.33 or more).
+    state.counters["speed_vs_fread"] = FreadSeconds(buffer.size()) / ours;
 }
 
 void BM_FreadSequentialRead(benchmark::State& state) {
-    const std::string& path = BenchFile();
-    const size_t piece = static_cast<size_t>(state.range(0));
-    std::vector<char> buffer(piece);
+    std::vector<char> buffer(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        int64_t total = 0;
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, piece, file)) > 0) {
-            total += static_cast<int64_t>(got);
-        }
-        std::fclose(file);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ReadWithFread(BenchFile(), buffer));
     }
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }

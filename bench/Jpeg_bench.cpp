@@ -2,13 +2,14 @@
 // directly (its own memory source, RGB rows converted into a newly allocated RGB565 block,
 // as every decode makes a new image).
 // Target: within 10% of the direct decode; the ratio is printed as a counter.
+#include "bench/BenchTiming.h"
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegDecoder.h"
+#include "tests/support/JpegFixtures.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,35 +18,15 @@ namespace {
 
 const std::vector<unsigned char>& Jpeg50() {
     static const std::vector<unsigned char> bytes = [] {
-        jpeg_compress_struct c;
-        jpeg_error_mgr e;
-        c.err = jpeg_std_error(&e);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = 50;
-        c.image_height = 50;
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 85, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        std::vector<unsigned char> row(50 * 3);
-        while (c.next_scanline < c.image_height) {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 50; ++x) {
-                row[x * 3] = static_cast<unsigned char>(x * 5);
-                row[x * 3 + 1] = static_cast<unsigned char>(c.next_scanline * 5);
-                row[x * 3 + 2] = static_cast<unsigned char>((x * c.next_scanline) & 0xFF);
+                pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 5),
+                                             static_cast<unsigned char>(y * 5),
+                                             static_cast<unsigned char>((x * y) & 0xFF)});
             }
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&c, &r, 1);
         }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::vector<unsigned char> bytes(out, out + size);
-        std::free(out);
-        return bytes;
+        return test::CompressJpeg(50, 50, 3, pixels, false, 85);
     }();
     return bytes;
 }
@@ -82,27 +63,16 @@ void DecodeOurs(const std::vector<unsigned char>& bytes) {
     SafeRelease(bitmap);
 }
 
-// Mean seconds of one call over a fixed number of runs.
-template <class F> double Mean(F&& f, int runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        f();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void BM_JpegDecode50x50(benchmark::State& state) {
     const auto& bytes = Jpeg50();
     for (auto _ : state) {
         DecodeOurs(bytes);
     }
-    // Interleaved rounds, so that load on the machine weighs on both sides alike.
-    double direct = 0;
-    double ours = 0;
-    for (int round = 0; round < 10; ++round) {
-        direct += Mean([&] { benchmark::DoNotOptimize(DecodeDirect(bytes).data()); }, 300);
-        ours += Mean([&] { DecodeOurs(bytes); }, 300);
-    }
+    // The best of interleaved rounds in CPU time, so that load on the machine weighs on
+    // neither side.
+    const auto [ours, direct] = bench::BestOfRounds(
+        10, 300, [&] { DecodeOurs(bytes); },
+        [&] { benchmark::DoNotOptimize(DecodeDirect(bytes).data()); });
     state.counters["ratio_to_libjpeg"] = ours / direct;
 }
 BENCHMARK(BM_JpegDecode50x50);
@@ -114,5 +84,40 @@ void BM_LibjpegDirect50x50(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LibjpegDirect50x50);
+
+// Hostile progressive files: the largest image accepted (4096 x 4096 grey) whose last, tiny
+// scan (a refinement of every block) is repeated, each copy making the decoder walk every
+// block again. With 1,000 copies (about 100 KB) the target is the whole decode, refused, under
+// 100 ms. With 50 copies (below the scan limit) the pass limit stops it; the legitimate file
+// alone is decoded for comparison.
+const std::vector<unsigned char>& Grey4096() {
+    static const std::vector<unsigned char> bytes = [] {
+        const int side = 4096;
+        std::vector<unsigned char> grey(static_cast<size_t>(side) * side, 128);
+        return test::CompressJpeg(side, side, 1, grey, true, 75);
+    }();
+    return bytes;
+}
+
+void BM_JpegScanFlood4096(benchmark::State& state) {
+    const std::vector<unsigned char> bytes =
+        test::RepeatLastScan(Grey4096(), static_cast<int>(state.range(0)));
+    bool refused = true;
+    for (auto _ : state) {
+        BitmapImplementor* bitmap = CreateImageFromJPGData(
+            reinterpret_cast<signed char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        refused = bitmap == nullptr;
+        SafeRelease(bitmap);
+    }
+    state.counters["file_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_JpegScanFlood4096)
+    ->Arg(1000)
+    ->Arg(50)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

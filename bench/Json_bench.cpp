@@ -1,6 +1,9 @@
 // Reading and writing a JSON document of about 200 KB, against RapidJSON on the
-// same text (UTF-16 in both, as this library holds it). Targets: read under 10 ms,
-// write under 5 ms. The ratios to RapidJSON are printed as counters.
+// same text (UTF-16 in both, as this library holds it). Targets: read under 10 ms and
+// within 3x of RapidJSON, write under 5 ms and within 2x. The ratios to RapidJSON are
+// printed as counters, from the best of interleaved rounds in CPU time (a busy machine
+// weighs on neither side).
+#include "bench/BenchTiming.h"
 #include "framework/BlJsonParser.h"
 #include "framework/BlJsonWriter.h"
 
@@ -11,6 +14,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <chrono>
+#include <utility>
 #include <cstdio>
 #include <string>
 
@@ -41,58 +45,26 @@ const std::u16string& Document200K() {
     return text;
 }
 
-double SecondsPerIteration(const benchmark::State& state, double seconds) {
-    return seconds / static_cast<double>(state.iterations());
-}
-
-template <class F> double TimeOnce(int repeats, F f) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i) {
-        f();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           repeats;
-}
-
-double RapidParseSeconds() {
-    static const double seconds = TimeOnce(20, [] {
-        Utf16Document document;
-        document.Parse(Document200K().c_str());
-        benchmark::DoNotOptimize(document.IsObject());
-    });
-    return seconds;
-}
-
-double RapidWriteSeconds() {
-    static const double seconds = [] {
-        Utf16Document document;
-        document.Parse(Document200K().c_str());
-        return TimeOnce(20, [&] {
-            Utf16Buffer buffer;
-            rapidjson::PrettyWriter<Utf16Buffer, rapidjson::UTF16<char16_t>,
-                                    rapidjson::UTF16<char16_t>>
-                writer(buffer);
-            writer.SetIndent('\t', 1);
-            document.Accept(writer);
-            benchmark::DoNotOptimize(buffer.GetSize());
-        });
-    }();
-    return seconds;
+void ParseRapid() {
+    Utf16Document document;
+    document.Parse(Document200K().c_str());
+    benchmark::DoNotOptimize(document.IsObject());
 }
 
 void BM_JsonParse200K(benchmark::State& state) {
     const BlString text(Document200K().c_str());
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    auto parse = [&] {
         BlJsonElement* tree = BlJsonParser::Parse(text);
         benchmark::DoNotOptimize(tree);
         delete tree;
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        parse();
     }
-    const double ours = SecondsPerIteration(state, total);
+    const auto [ours, rapid] = bench::BestOfRounds(10, 5, parse, ParseRapid);
     state.counters["ms"] = ours * 1e3;
-    state.counters["vs_rapidjson"] = ours / RapidParseSeconds();
+    state.counters["rapidjson_ms"] = rapid * 1e3;
+    state.counters["vs_rapidjson"] = ours / rapid;
     state.counters["target_ms"] = 10;
     state.SetBytesProcessed(state.iterations() * Document200K().size() * 2);
 }
@@ -100,24 +72,57 @@ BENCHMARK(BM_JsonParse200K)->Unit(benchmark::kMillisecond);
 
 void BM_JsonWrite200K(benchmark::State& state) {
     BlJsonElement* tree = BlJsonParser::Parse(BlString(Document200K().c_str()));
-    double total = 0;
+    Utf16Document document;
+    document.Parse(Document200K().c_str());
     int32_t length = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    auto write = [&] {
         BlString out;
         BlJsonWriter().Write(tree, out);
         length = out.GetLength();
         benchmark::DoNotOptimize(length);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto writeRapid = [&] {
+        Utf16Buffer buffer;
+        rapidjson::PrettyWriter<Utf16Buffer, rapidjson::UTF16<char16_t>,
+                                rapidjson::UTF16<char16_t>>
+            writer(buffer);
+        writer.SetIndent('\t', 1);
+        document.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetSize());
+    };
+    for (auto _ : state) {
+        write();
     }
+    const auto [ours, rapid] = bench::BestOfRounds(10, 5, write, writeRapid);
     delete tree;
-    const double ours = SecondsPerIteration(state, total);
     state.counters["ms"] = ours * 1e3;
-    state.counters["vs_rapidjson"] = ours / RapidWriteSeconds();
+    state.counters["rapidjson_ms"] = rapid * 1e3;
+    state.counters["vs_rapidjson"] = ours / rapid;
     state.counters["target_ms"] = 5;
     state.counters["output_units"] = length;
 }
 BENCHMARK(BM_JsonWrite200K)->Unit(benchmark::kMillisecond);
+
+// An object of 100,000 members (about 1.5 MB): names are found through the object's index,
+// so the parse stays linear (it took half a minute when every name was searched one by one).
+void BM_JsonParse100kMembers(benchmark::State& state) {
+    static const std::u16string text = [] {
+        std::string s = "{";
+        for (int i = 0; i < 100000; ++i) {
+            s += (i ? ",\"member" : "\"member") + std::to_string(i) + "\":" + std::to_string(i);
+        }
+        s += "}";
+        return std::u16string(s.begin(), s.end());
+    }();
+    const BlString document(text.c_str());
+    for (auto _ : state) {
+        BlJsonElement* tree = BlJsonParser::Parse(document);
+        benchmark::DoNotOptimize(tree);
+        delete tree;
+    }
+    state.counters["kb"] = static_cast<double>(text.size()) / 1024.0;
+}
+BENCHMARK(BM_JsonParse100kMembers)->Unit(benchmark::kMillisecond);
 
 void BM_RapidJsonParse200K(benchmark::State& state) {
     for (auto _ : state) {

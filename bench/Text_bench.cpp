@@ -4,6 +4,7 @@
 // counted, so that measuring and drawing can be shown to allocate nothing.
 
 #include "bench/AllocationCounter.h"
+#include "bench/BenchTiming.h"
 #include "framework/Array.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
@@ -84,12 +85,40 @@ std::u16string Words(int units) {
     return text;
 }
 
+// The reference: a plain greedy loop over the characters' advances, measured beforehand, that
+// breaks at the last space before the character that does not fit and records each line.
+int32_t PlainGreedyWrap(const std::u16string& text, const std::vector<int16_t>& advances,
+                        int width, std::vector<int32_t>& records) {
+    records.clear();
+    int32_t lineStart = 0;
+    int32_t sum = 0;
+    int32_t lastSpace = -1;
+    const auto n = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < n; ++i) {
+        if (text[static_cast<size_t>(i)] == u' ') {
+            lastSpace = i;
+        }
+        sum += advances[static_cast<size_t>(i)];
+        if (sum > width) {
+            const int32_t end = lastSpace > lineStart ? lastSpace : i;
+            records.insert(records.end(), {lineStart, end - 1, sum});
+            lineStart = end + (lastSpace > lineStart ? 1 : 0);
+            i = lineStart - 1;
+            sum = 0;
+            lastSpace = -1;
+        }
+    }
+    records.insert(records.end(), {lineStart, n - 1, sum});
+    return static_cast<int32_t>(records.size() / 3);
+}
+
 void BM_Wrap2000Units(benchmark::State& state) {
     LoadedFont loaded;
     Text text;
     text.SetRect(0, 0, 300, 14);
     text.SetFont(loaded.font);
-    text.SetCaption(new String(Words(2000).c_str()), false);
+    const std::u16string words = Words(2000);
+    text.SetCaption(new String(words.c_str()), false);
     Array<int32_t> records;
     int32_t lines = 0;
     for (auto _ : state) {
@@ -97,6 +126,20 @@ void BM_Wrap2000Units(benchmark::State& state) {
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = lines;
+
+    // Interleaved rounds against the plain loop over the same widths, the best round of
+    // each (target: within 5x).
+    std::vector<int16_t> advances;
+    for (char16_t ch : words) {
+        advances.push_back(static_cast<int16_t>(loaded.font->GetCharWidth(ch, false, false, true)));
+    }
+    std::vector<int32_t> plainRecords;
+    const auto [ours, plain] = bench::BestOfRounds(
+        20, 200, [&] { benchmark::DoNotOptimize(text.WrapString(loaded.font, 300, records)); },
+        [&] { benchmark::DoNotOptimize(PlainGreedyWrap(words, advances, 300, plainRecords)); });
+    state.counters["us"] = ours * 1e6;
+    state.counters["plain_us"] = plain * 1e6;
+    state.counters["vs_plain_loop"] = ours / plain;
 }
 BENCHMARK(BM_Wrap2000Units)->Unit(benchmark::kMicrosecond);
 

@@ -33,6 +33,7 @@ struct Measured {
 };
 Measured gTimeSystem;
 Measured gPlainLoop;
+Measured gChurn;
 
 void ReportAllocations(benchmark::State& state, long long before, long long ticks) {
     long long const allocations = bench::AllocationCount() - before;
@@ -91,7 +92,8 @@ void BM_PlainVectorLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainVectorLoop)->Unit(benchmark::kMicrosecond);
 
 // A tick in which 1% of the objects leave and come back, so that the compaction
-// runs every tick (after the first round the table keeps its capacity).
+// runs every tick (after the first round the table keeps its capacity). Target: within
+// twice the plain tick.
 void BM_TimeSystemTickWithChurn(benchmark::State& state) {
     auto* time = new TimeSystem;
     std::vector<Ticker*> tickers;
@@ -112,11 +114,15 @@ void BM_TimeSystemTickWithChurn(benchmark::State& state) {
     churn(); // grows the table once
     long long const before = bench::AllocationCount();
     long long ticks = 0;
+    auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         churn();
         ++ticks;
     }
+    std::chrono::duration<double> const spent = std::chrono::steady_clock::now() - start;
     ReportAllocations(state, before, ticks);
+    gChurn.seconds += spent.count();
+    gChurn.ticks += ticks;
     delete time;
 }
 BENCHMARK(BM_TimeSystemTickWithChurn)->Unit(benchmark::kMicrosecond);
@@ -135,6 +141,10 @@ int main(int argc, char** argv) {
                     gTimeSystem.PerTick() * 1e6);
         std::printf("plain vector loop: %.1f us; ratio time system / plain loop: %.2f\n",
                     gPlainLoop.PerTick() * 1e6, gTimeSystem.PerTick() / gPlainLoop.PerTick());
+    }
+    if (gTimeSystem.ticks != 0 && gChurn.ticks != 0) {
+        std::printf("tick with 1%% churn: %.1f us; ratio to the plain tick: %.2f (target 2)\n",
+                    gChurn.PerTick() * 1e6, gChurn.PerTick() / gTimeSystem.PerTick());
     }
     return 0;
 }

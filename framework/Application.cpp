@@ -1,6 +1,5 @@
 #include "framework/Application.h"
 
-#include <chrono>
 #include <vector>
 
 #include "framework/Device.h"
@@ -486,6 +485,5 @@ int32_t Application::GetRealTime() {
 }
 
 int64_t Application::GetTimeOfDayMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return IPhoneApp_GetTimeOfDayMs();
 }

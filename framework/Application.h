@@ -110,6 +110,7 @@ public:
     static String GetVersionString();
     static String GetKorvelBuildString() { return GetVersionString(); }
     static int32_t GetRealTime();
+    // The wall clock in milliseconds since 1 January 2001 00:00:00 UTC.
     static int64_t GetTimeOfDayMs();
 
 private:

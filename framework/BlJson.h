@@ -3,15 +3,20 @@
 #include <cstdint>
 
 #include "framework/BlString.h"
+#include "framework/BlockPool.h"
 #include "framework/BlVector.h"
+#include "framework/HashIndex.h"
 
 // The JSON element tree. Elements are created with new and destroyed through the
 // virtual destructor; an array owns its elements, an object its members, and a
-// member its value.
+// member its value. Elements and members take their memory from the block pool: a
+// tree of many small nodes is built and dropped without a heap call for each.
 
 class BlJsonElement {
 public:
     enum Type { kNull = 0, kBoolean = 1, kNumber = 2, kString = 3, kArray = 4, kObject = 5 };
+
+    BLOCK_POOL_ALLOCATED
 
     BlJsonElement() = default;
     virtual ~BlJsonElement();
@@ -56,6 +61,7 @@ class BlJsonString : public BlJsonElement {
 public:
     BlJsonString() = default;
     explicit BlJsonString(const BlString& value) : mValue(value) {}
+    explicit BlJsonString(BlString&& value) : mValue(static_cast<BlString&&>(value)) {}
     int GetType() const override { return kString; }
     const BlString& GetValue() const { return mValue; }
     void SetValue(const BlString& value) { mValue.Assign(value); }
@@ -89,6 +95,8 @@ private:
 // A named value of an object; it owns its value.
 class BlJsonMember {
 public:
+    BLOCK_POOL_ALLOCATED
+
     BlJsonMember(const BlString& name, BlJsonElement* value);
     virtual ~BlJsonMember();
     BlJsonMember(const BlJsonMember&) = delete;
@@ -122,9 +130,22 @@ public:
     BlJsonElement* GetMemberElementAt(int32_t index) const;
 
 private:
+    friend class BlJsonWriter; // reads the names in place
+
+    // Objects of this many members or more find names through an index beside the ordered
+    // list, so that a reply with many names parses in linear time.
+    static constexpr int32_t kIndexedFrom = 16;
+
     BlJsonMember* MemberAt(int32_t index) const {
         return static_cast<BlJsonMember*>(mMembers.GetAt(index));
     }
+    // The position of the member of that name, or -1.
+    int32_t Position(const BlString& name) const;
+    void IndexMember(int32_t position);
 
     BlVector mMembers;
+    HashIndex<int32_t> mIndex; // positions by name, once the object is indexed
 };
+
+// The hash of a text's units, as the member index uses it.
+uint32_t HashText(const BlString& text);

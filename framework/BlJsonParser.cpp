@@ -1,8 +1,8 @@
 #include "framework/BlJsonParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -17,8 +17,15 @@ bool IsDigit(char16_t c) {
 } // namespace
 
 BlJsonParser::BlJsonParser(const BlString& text, int32_t maxDepth)
-    : mText(text), mUnits(text.ToUtf16()), mData(mUnits.GetData()), mLength(text.GetLength()),
-      mMaxDepth(maxDepth) {}
+    : mText(text), mUnits(nullptr, 0), mData(text.GetUnits()), mLength(text.GetLength()),
+      mMaxDepth(maxDepth) {
+    // The units are read in place (the shared copy keeps them alive); another kind of
+    // buffer is copied first.
+    if (mData == nullptr) {
+        mUnits = text.ToUtf16();
+        mData = mUnits.GetData();
+    }
+}
 
 BlJsonElement* BlJsonParser::Parse(const BlString& text) {
     return Parse(text, kDefaultMaxDepth);
@@ -131,10 +138,24 @@ BlJsonElement* BlJsonParser::ReadString() {
 
 BlString BlJsonParser::ParseString() {
     BlString result;
-    if (ReadToMarker() != kStringToken) {
+    if ((AtEnd() || mData[mPos] != u'"') && ReadToMarker() != kStringToken) {
         return result;
     }
     ++mPos;
+    // A string without escapes (the common case) is copied in one piece.
+    int32_t end = mPos;
+    while (end < mLength && mData[end] != u'"' && mData[end] != u'\\') {
+        ++end;
+    }
+    if (end >= mLength || mData[end] == u'"') {
+        result.Append(mData + mPos, end - mPos);
+        mPos = end;
+        if (!AtEnd()) {
+            ++mPos; // the closing quote
+        }
+        return result;
+    }
+    result.EnsureCapacity(end - mPos + 16);
     int32_t runStart = mPos; // plain characters are appended in runs
     while (!AtEnd() && mData[mPos] != u'"') {
         if (mData[mPos] != u'\\' || mPos + 1 >= mLength) {
@@ -179,6 +200,48 @@ BlString BlJsonParser::ParseString() {
         ++mPos;
     }
     return result;
+}
+
+BlString BlJsonParser::ParseName() {
+    constexpr int32_t kMaxNames = 1024;
+    if ((AtEnd() || mData[mPos] != u'"') && ReadToMarker() != kStringToken) {
+        return BlString();
+    }
+    // A plain name (no escape) met before is shared.
+    const int32_t start = mPos + 1;
+    int32_t end = start;
+    while (end < mLength && mData[end] != u'"' && mData[end] != u'\\') {
+        ++end;
+    }
+    if (end >= mLength || mData[end] != u'"') {
+        return ParseString();
+    }
+    const int32_t length = end - start;
+    const char16_t* units = mData + start;
+    const uint32_t hash = HashUnits(units, length);
+    const int32_t* known = mNameIndex.Find(hash, [&](int32_t i) {
+        const BlString& name = mNames[static_cast<size_t>(i)];
+        if (name.GetLength() != length) {
+            return false;
+        }
+        const char16_t* known = name.GetUnits();
+        for (int32_t k = 0; k < length; ++k) {
+            if (known[k] != units[k]) {
+                return false;
+            }
+        }
+        return true;
+    });
+    mPos = end + 1;
+    if (known != nullptr) {
+        return mNames[static_cast<size_t>(*known)];
+    }
+    BlString name(units, 0, length);
+    if (static_cast<int32_t>(mNames.size()) < kMaxNames) {
+        mNameIndex.Insert(hash, static_cast<int32_t>(mNames.size()));
+        mNames.push_back(name);
+    }
+    return name;
 }
 
 // Reads a number: an optional '-', then an optional '+', digits with at most one
@@ -257,9 +320,24 @@ double BlJsonParser::ParseNumber() {
     if (significant == 0) {
         return negative ? -0.0 : 0.0;
     }
+    // Up to 15 significant digits and a power of ten up to 22 are exact doubles: one
+    // multiplication or division then rounds correctly. Anything else is converted from text.
+    if (significant <= 15 && exponent >= -22 && exponent <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        int64_t mantissa = 0;
+        for (int32_t i = 0; i < significant; ++i) {
+            mantissa = mantissa * 10 + (text[i] - '0');
+        }
+        double value = static_cast<double>(mantissa);
+        value = exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
+        return negative ? -value : value;
+    }
     int32_t textLength = significant;
-    textLength += std::snprintf(text + textLength, sizeof text - textLength, "e%lld",
-                                static_cast<long long>(exponent));
+    text[textLength++] = 'e';
+    textLength += static_cast<int32_t>(
+        std::to_chars(text + textLength, text + sizeof text, exponent).ptr - (text + textLength));
     double value = 0.0;
     const auto result = std::from_chars(text, text + textLength, value);
     if (result.ec == std::errc::result_out_of_range) {
@@ -311,7 +389,7 @@ BlJsonElement* BlJsonParser::ReadObject() {
             delete object;
             return nullptr;
         }
-        BlString name = ParseString();
+        BlString name = ParseName();
         if (ReadToMarker() != kNameSeparator) {
             break;
         }

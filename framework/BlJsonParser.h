@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "framework/BlJson.h"
+#include "framework/HashIndex.h"
 
 // A lenient recursive-descent JSON reader. It never reports an error: malformed
 // input gives a partial tree or none. String escapes are turned into their
@@ -48,13 +51,18 @@ private:
     BlJsonElement* ReadArray();
     BlJsonElement* ReadObject();
     BlString ParseString();
+    // A member name: names met before in this text share one string.
+    BlString ParseName();
     double ParseNumber();
 
     BlString mText; // a shared copy of the caller's text
-    BlUtf16Array mUnits;
+    BlUtf16Array mUnits; // a copy of its units, only for a text not held as UTF-16
     const char16_t* mData;
     int32_t mLength;
     int32_t mPos = 0;
     int32_t mDepth = 0;
     int32_t mMaxDepth;
+    // Member names met so far (up to a limit), found by their units.
+    std::vector<BlString> mNames;
+    HashIndex<int32_t> mNameIndex;
 };

@@ -16,23 +16,22 @@ void BlJsonWriter::WriteIndent() {
     static const char16_t kTabs[] = u"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
     constexpr int32_t kTabCount = 16;
     for (int32_t left = mDepth; left > 0; left -= kTabCount) {
-        mOutput->Append(kTabs, left < kTabCount ? left : kTabCount);
+        Put(kTabs, left < kTabCount ? left : kTabCount);
     }
 }
 
 void BlJsonWriter::WriteElement(const BlJsonElement* element) {
     if (element == nullptr) {
         // A member set without a value: written as null so that the text stays JSON.
-        mOutput->Append(u"null");
+        Put(u"null");
         return;
     }
     switch (element->GetType()) {
     case BlJsonElement::kNull:
-        mOutput->Append(u"null");
+        Put(u"null");
         break;
     case BlJsonElement::kBoolean:
-        mOutput->Append(static_cast<const BlJsonBoolean*>(element)->GetValue() ? u"true"
-                                                                               : u"false");
+        static_cast<const BlJsonBoolean*>(element)->GetValue() ? Put(u"true") : Put(u"false");
         break;
     case BlJsonElement::kNumber:
         WriteNumber(static_cast<const BlJsonNumber*>(element)->GetValue());
@@ -44,40 +43,40 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
         const auto* array = static_cast<const BlJsonArray*>(element);
         const int32_t size = array->GetSize();
         if (size == 0) {
-            mOutput->Append(u"[]");
+            Put(u"[]");
             break;
         }
-        mOutput->Append(u"[\n");
+        Put(u"[\n");
         ++mDepth;
         for (int32_t i = 0; i < size; ++i) {
             WriteIndent();
             WriteElement(array->GetElementAt(i));
-            mOutput->Append(i + 1 < size ? u",\n" : u"\n");
+            i + 1 < size ? Put(u",\n") : Put(u"\n");
         }
         --mDepth;
         WriteIndent();
-        mOutput->Append(u']');
+        Put(u']');
         break;
     }
     case BlJsonElement::kObject: {
         const auto* object = static_cast<const BlJsonObject*>(element);
         const int32_t count = object->GetMemberCount();
         if (count == 0) {
-            mOutput->Append(u"{}");
+            Put(u"{}");
             break;
         }
-        mOutput->Append(u"{\n");
+        Put(u"{\n");
         ++mDepth;
         for (int32_t i = 0; i < count; ++i) {
             WriteIndent();
-            WriteString(object->GetMemberNameAt(i));
-            mOutput->Append(u" : ");
+            WriteString(object->MemberAt(i)->GetName());
+            Put(u" : ");
             WriteElement(object->GetMemberElementAt(i));
-            mOutput->Append(i + 1 < count ? u",\n" : u"\n");
+            i + 1 < count ? Put(u",\n") : Put(u"\n");
         }
         --mDepth;
         WriteIndent();
-        mOutput->Append(u'}');
+        Put(u'}');
         break;
     }
     default:
@@ -87,61 +86,68 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
 
 void BlJsonWriter::WriteNumber(double value) {
     // The number text has no digit before a leading point (".5", "-.5"); JSON needs one.
-    BlString& text = mNumber;
-    text.SetLength(0);
-    text.Append(value);
-    const int32_t length = text.GetLength();
-    if (length > 0 && text.GetCharAt(0) == u'.') {
-        mOutput->Append(u'0');
-    } else if (length > 1 && text.GetCharAt(0) == u'-' && text.GetCharAt(1) == u'.') {
-        mOutput->Append(u"-0");
-        mOutput->Append(text.GetUnits() + 1, length - 1);
-        return;
+    char text[BlString::kNumberTextSize];
+    const int32_t length = BlString::NumberText(value, text);
+    int32_t from = 0;
+    if (length > 0 && text[0] == '.') {
+        Put(u'0');
+    } else if (length > 1 && text[0] == '-' && text[1] == '.') {
+        Put(u"-0");
+        from = 1;
     }
-    mOutput->Append(text);
+    char16_t units[BlString::kNumberTextSize];
+    for (int32_t i = from; i < length; ++i) {
+        units[i - from] = static_cast<char16_t>(text[i]);
+    }
+    Put(units, length - from);
 }
 
+namespace {
+
+// The escape written for a unit of a string, or null for a unit written as it is.
+const char16_t* EscapeOf(char16_t unit) {
+    switch (unit) {
+    case 8:
+        return u"\\b";
+    case 9:
+        return u"\\t";
+    case 10:
+        return u"\\n";
+    case 12:
+        return u"\\f";
+    case 13:
+        return u"\\r";
+    case u'"':
+        return u"\\\"";
+    case u'\\':
+        return u"\\\\";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 void BlJsonWriter::WriteString(const BlString& value) {
-    mOutput->Append(u'"');
+    Put(u'"');
     const int32_t length = value.GetLength();
-    const char16_t* units = value.GetUnits();
-    BlUtf16Array copy(nullptr, 0);
-    if (units == nullptr && length > 0) {
-        copy = value.ToUtf16(); // a buffer of another kind: work on a copy of its units
-        units = copy.GetData();
-    }
-    int32_t runStart = 0; // plain units are appended in runs
-    for (int32_t i = 0; i < length; ++i) {
-        const char16_t* escape = nullptr;
-        switch (units[i]) {
-        case 8:
-            escape = u"\\b";
-            break;
-        case 9:
-            escape = u"\\t";
-            break;
-        case 10:
-            escape = u"\\n";
-            break;
-        case 12:
-            escape = u"\\f";
-            break;
-        case 13:
-            escape = u"\\r";
-            break;
-        case u'"':
-            escape = u"\\\"";
-            break;
-        case u'\\':
-            escape = u"\\\\";
-            break;
-        default:
-            continue;
+    if (const char16_t* units = value.GetUnits()) {
+        int32_t runStart = 0; // plain units are appended in runs
+        for (int32_t i = 0; i < length; ++i) {
+            if (const char16_t* escape = EscapeOf(units[i])) {
+                Put(units + runStart, i - runStart);
+                Put(escape);
+                runStart = i + 1;
+            }
         }
-        mOutput->Append(units + runStart, i - runStart);
-        mOutput->Append(escape);
-        runStart = i + 1;
+        Put(units + runStart, length - runStart);
+    } else {
+        // A buffer of another kind: its units one by one.
+        for (int32_t i = 0; i < length; ++i) {
+            const char16_t unit = value.GetCharAt(i);
+            const char16_t* escape = EscapeOf(unit);
+            escape != nullptr ? Put(escape) : Put(unit);
+        }
     }
-    mOutput->Append(units + runStart, length - runStart);
-    mOutput->Append(u'"');
+    Put(u'"');
 }

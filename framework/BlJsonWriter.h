@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/BlJson.h"
@@ -21,8 +22,12 @@ private:
     void WriteNumber(double value);
     void WriteString(const BlString& value);
     void WriteIndent();
+    // A text literal, its length known at compile time.
+    template <size_t N> void Put(const char16_t (&text)[N]) { mOutput->Append(text, N - 1); }
+    void Put(const char16_t* text) { mOutput->Append(text); }
+    void Put(char16_t unit) { mOutput->Append(unit); }
+    void Put(const char16_t* units, int32_t count) { mOutput->Append(units, count); }
 
     BlString* mOutput = nullptr;
-    BlString mNumber; // scratch text of the number being written
     int32_t mDepth = 0;
 };

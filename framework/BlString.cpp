@@ -1,13 +1,26 @@
 #include "framework/BlString.h"
 
+#include "framework/BlockPool.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 const char16_t kEncUtf16Be[] = u"UTF16BE";
+
+// The units of a mutable buffer: plain memory, so that growing can reallocate in place.
+char16_t* AllocateUnits(int32_t capacity) {
+    auto* units = static_cast<char16_t*>(std::malloc(capacity * sizeof(char16_t)));
+    if (units == nullptr) {
+        throw std::bad_alloc();
+    }
+    return units;
+}
 
 int32_t TextLength(const char16_t* text) {
     int32_t n = 0;
@@ -128,7 +141,32 @@ void BlStringBuffer::RemoveRef() {
 
 BlStringBufferUtf16::BlStringBufferUtf16(int32_t capacity)
     : BlStringBuffer(BlString::ENC_UTF16BE, capacity < 0 ? 0 : capacity),
-      mUnits(mCapacity > 0 ? new char16_t[mCapacity] : nullptr) {}
+      mUnits(mCapacity > 0 ? AllocateUnits(mCapacity) : nullptr) {}
+
+BlStringBufferUtf16::BlStringBufferUtf16(int32_t capacity, Inline)
+    : BlStringBuffer(BlString::ENC_UTF16BE, capacity < 0 ? 0 : capacity),
+      mUnits(reinterpret_cast<char16_t*>(this + 1)), mUnitsInline(true) {}
+
+// The size of each buffer's allocation lies in the 16 bytes before it.
+constexpr size_t kSizeHeader = 16;
+
+void* BlStringBufferUtf16::Allocate(size_t size) {
+    auto* block = static_cast<char*>(BlockPool::Allocate(size + kSizeHeader));
+    *reinterpret_cast<size_t*>(block) = size + kSizeHeader;
+    return block + kSizeHeader;
+}
+
+void BlStringBufferUtf16::Release(void* p) {
+    if (p != nullptr) {
+        char* block = static_cast<char*>(p) - kSizeHeader;
+        BlockPool::Release(block, *reinterpret_cast<size_t*>(block));
+    }
+}
+
+BlStringBufferUtf16* BlStringBufferUtf16::Create(int32_t capacity) {
+    capacity = capacity < 0 ? 0 : capacity;
+    return new (capacity) BlStringBufferUtf16(capacity, Inline{});
+}
 
 BlStringBufferUtf16::BlStringBufferUtf16(const char16_t* units, int32_t length)
     : BlStringBuffer(BlString::ENC_UTF16BE, -1), mUnits(const_cast<char16_t*>(units)) {
@@ -136,8 +174,8 @@ BlStringBufferUtf16::BlStringBufferUtf16(const char16_t* units, int32_t length)
 }
 
 BlStringBufferUtf16::~BlStringBufferUtf16() {
-    if (IsMutable()) {
-        delete[] mUnits;
+    if (IsMutable() && !mUnitsInline) {
+        std::free(mUnits);
     }
 }
 
@@ -148,17 +186,6 @@ char16_t BlStringBufferUtf16::GetCharAt(int32_t index) const {
 void BlStringBufferUtf16::SetCharAt(int32_t index, char16_t ch) {
     if (IsMutable() && index >= 0 && index < mLength) {
         mUnits[mOffset + index] = ch;
-    }
-}
-
-void BlStringBufferUtf16::AppendChar(char16_t ch) {
-    mUnits[mOffset + mLength++] = ch;
-}
-
-void BlStringBufferUtf16::AppendUnits(const char16_t* units, int32_t count) {
-    if (count > 0) {
-        std::memmove(mUnits + mOffset + mLength, units, count * sizeof(char16_t));
-        mLength += count;
     }
 }
 
@@ -179,12 +206,26 @@ void BlStringBufferUtf16::EnsureCapacity(int32_t capacity) {
     if (!IsMutable() || mCapacity >= capacity) {
         return;
     }
-    char16_t* units = new char16_t[capacity];
-    if (mLength > 0) {
-        std::memcpy(units, mUnits + mOffset, mLength * sizeof(char16_t));
+    if (mOffset > 0 && mLength > 0) {
+        std::memmove(mUnits, mUnits + mOffset, mLength * sizeof(char16_t));
     }
-    delete[] mUnits;
-    mUnits = units;
+    if (mUnitsInline) {
+        // The units leave the buffer's own allocation for storage that can grow.
+        char16_t* units = AllocateUnits(capacity);
+        if (mLength > 0) {
+            std::memcpy(units, mUnits, mLength * sizeof(char16_t));
+        }
+        mUnits = units;
+        mUnitsInline = false;
+    } else {
+        // Reallocation lets a long text (a document being written) grow without copying
+        // it each time.
+        auto* units = static_cast<char16_t*>(std::realloc(mUnits, capacity * sizeof(char16_t)));
+        if (units == nullptr) {
+            throw std::bad_alloc();
+        }
+        mUnits = units;
+    }
     mOffset = 0;
     mCapacity = capacity;
 }
@@ -306,28 +347,19 @@ void BlString::Assign(const BlString& other) {
     mBuffer->AddRef();
 }
 
-int32_t BlString::GetLength() const {
-    return mBuffer != nullptr ? mBuffer->GetLength() : 0;
-}
 
 char16_t BlString::GetCharAt(int32_t index) const {
     return mBuffer != nullptr ? mBuffer->GetCharAt(index) : 0;
 }
 
-const char16_t* BlString::GetUnits() const {
-    if (mBuffer == nullptr || mBuffer->GetEncoding() != ENC_UTF16BE) {
-        return nullptr;
-    }
-    return static_cast<const BlStringBufferUtf16*>(mBuffer)->GetUnits();
-}
 
 BlStringBufferUtf16* BlString::Reserve(int32_t n, bool geometric) {
     if (mBuffer == nullptr) {
-        mBuffer = new BlStringBufferUtf16(n);
+        mBuffer = BlStringBufferUtf16::Create(n);
     } else if (!mBuffer->IsMutable() || mBuffer->IsShared() ||
                mBuffer->GetEncoding() != ENC_UTF16BE) {
         const int32_t length = mBuffer->GetLength();
-        auto* copy = new BlStringBufferUtf16(length > n ? length : n);
+        auto* copy = BlStringBufferUtf16::Create(length > n ? length : n);
         if (const char16_t* units = GetUnits()) {
             copy->AppendUnits(units, length);
         } else {
@@ -371,7 +403,7 @@ void BlString::SetLength(int32_t length) {
     Reserve(length, false)->SetLength(length);
 }
 
-void BlString::Append(const char16_t* units, int32_t count) {
+void BlString::AppendGrowing(const char16_t* units, int32_t count) {
     if (units == nullptr || count <= 0) {
         return;
     }
@@ -392,7 +424,7 @@ void BlString::Append(const char16_t* text) {
     }
 }
 
-void BlString::Append(char16_t ch) {
+void BlString::AppendGrowing(char16_t ch) {
     Reserve(GetLength() + 1, true)->AppendChar(ch);
 }
 
@@ -425,8 +457,12 @@ void BlString::Append(long long value) {
     Append(units, n);
 }
 
+int32_t BlString::NumberText(double value, char* out) {
+    return DoubleText(value, out);
+}
+
 void BlString::Append(double value) {
-    char text[420];
+    char text[kNumberTextSize];
     const int n = DoubleText(value, text);
     char16_t units[420];
     for (int i = 0; i < n; ++i) {
@@ -435,14 +471,8 @@ void BlString::Append(double value) {
     Append(units, n);
 }
 
-bool BlString::Equals(const BlString& other) const {
-    if (&other == this || other.mBuffer == mBuffer) {
-        return true;
-    }
+bool BlString::EqualUnits(const BlString& other) const {
     const int32_t length = GetLength();
-    if (length != other.GetLength()) {
-        return false;
-    }
     const char16_t* a = GetUnits();
     const char16_t* b = other.GetUnits();
     if (a != nullptr && b != nullptr) {

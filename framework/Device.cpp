@@ -75,6 +75,13 @@ void VnDeviceImplementor::EnableIdleTimer(bool enable) {
     IPhoneApp_EnableIdleTimer(enable);
 }
 
+int64_t IPhoneApp_GetTimeOfDayMs() {
+    using namespace std::chrono;
+    const int64_t unixMs =
+        duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return unixMs - kReferenceDateUnixMs;
+}
+
 int32_t GetTimeMs() {
     TimeSource const& source = CurrentSource();
     return source ? source() : DefaultTimeMs();

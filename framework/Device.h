@@ -33,6 +33,13 @@ public:
 // monotonic clock (never the wall clock); a different source can be installed.
 int32_t GetTimeMs();
 
+// The wall clock: milliseconds since the reference date, 1 January 2001 00:00:00 UTC (not
+// since 1970). Application::GetTimeOfDayMs and everything that stores or compares wall-clock
+// times read it.
+int64_t IPhoneApp_GetTimeOfDayMs();
+// The reference date in milliseconds since 1 January 1970 00:00:00 UTC.
+constexpr int64_t kReferenceDateUnixMs = 978307200000;
+
 using TimeSource = std::function<int32_t()>;
 // Installs the source GetTimeMs reads; an empty function restores the default.
 void SetTimeSource(TimeSource source);

@@ -2,11 +2,20 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <new>
 
 namespace {
+
+constexpr int32_t kPathMax = 4096;
+constexpr int32_t kMinWindow = 16384;
 
 uint32_t ContentCrc(const signed char* buffer, int32_t length) {
     if (length <= 4) {
@@ -45,13 +54,30 @@ FileStream::FileStream(const String& path, FileMode mode, int32_t bufferSize, bo
 }
 
 FileStream::~FileStream() {
+    if (mFd >= 0) {
+        ::close(mFd);
+    }
     delete[] mBuffer;
 }
 
 void FileStream::InitReadMode(int32_t bufferSize) {
-    const int32_t fileSize = VnCBasicFileStream::GetFileSize(mPath);
+    char narrow[kPathMax];
+    if (VnCBasicFileStream::NarrowPath(mPath, narrow, kPathMax)) {
+        mFd = ::open(narrow, O_RDONLY | O_CLOEXEC);
+    }
+    struct stat st;
+    const bool sized = mFd >= 0 && ::fstat(mFd, &st) == 0 && S_ISREG(st.st_mode);
+    // A file too large for the 32-bit positions is not read.
+    const int32_t fileSize =
+        sized && st.st_size <= INT32_MAX ? static_cast<int32_t>(st.st_size) : 0;
     mSize = fileSize > 0 ? fileSize : -1;
     mCapacity = mChecksum ? mSize : bufferSize;
+    if (!mChecksum && bufferSize > 0 && bufferSize < kMinWindow) {
+        // Windows of at least 16 KiB (never more than the file): each window is one read of
+        // the file, and a read per kilobyte costs more than the load it feeds. What reads
+        // return is the same for any window size.
+        mCapacity = std::min(kMinWindow, std::max(bufferSize, mSize));
+    }
     if (mCapacity <= 0) {
         mCapacity = 0;
         return;
@@ -67,23 +93,40 @@ void FileStream::InitReadMode(int32_t bufferSize) {
     }
     if (mChecksum) {
         mValid = mSize >= 5 && loaded == mSize && LoadLE32(mBuffer) == ContentCrc(mBuffer, mLength);
+        // The whole file is in memory: nothing more is read from it.
+        ::close(mFd);
+        mFd = -1;
     } else {
         mValid = true;
     }
 }
 
+int32_t FileStream::ReadAt(signed char* dst, int64_t offset, int32_t count) const {
+    int32_t done = 0;
+    while (mFd >= 0 && done < count) {
+        const ssize_t n = ::pread(mFd, dst + done, static_cast<size_t>(count - done),
+                                  static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
 int32_t FileStream::RefreshBuffer(int32_t offset) {
-    VnCBasicFileStream file(mPath, mMode);
-    if (!file.IsOpen()) {
+    if (mFd < 0) {
         return -1;
     }
     mWindowStart = offset;
     int32_t count = 0;
     const int32_t want = std::min(mSize - offset, mCapacity);
-    if (want >= 1 && file.Seek(kSeekStart, offset)) {
-        count = file.Read(mBuffer, want);
+    if (want >= 1 && offset >= 0) {
+        count = ReadAt(mBuffer, offset, want);
     }
-    file.Close();
     mLength = count;
     mPosition = HeaderSize();
     return count;
@@ -141,9 +184,9 @@ int32_t FileStream::Read(signed char* dst, int32_t count) {
             if (rest >= mCapacity) {
                 // A read of a window or more goes straight to the destination; the
                 // window is then empty at the new position.
-                const int32_t got = VnCBasicFileStream::ReadFile(
-                    mPath, dst + copied, static_cast<int>(offset),
-                    std::min<int32_t>(rest, mSize - static_cast<int32_t>(offset)));
+                const int32_t got =
+                    ReadAt(dst + copied, offset,
+                           std::min<int32_t>(rest, mSize - static_cast<int32_t>(offset)));
                 if (got <= 0) {
                     break;
                 }
@@ -152,9 +195,9 @@ int32_t FileStream::Read(signed char* dst, int32_t count) {
                 mLength = mPosition = 0;
                 continue;
             }
-            const int32_t got = VnCBasicFileStream::ReadFile(
-                mPath, mBuffer, static_cast<int>(offset),
-                std::min<int32_t>(mCapacity, mSize - static_cast<int32_t>(offset)));
+            const int32_t got =
+                ReadAt(mBuffer, offset,
+                       std::min<int32_t>(mCapacity, mSize - static_cast<int32_t>(offset)));
             if (got <= 0) {
                 break;
             }
@@ -256,6 +299,10 @@ bool FileStream::Close() {
         return false;
     }
     mClosed = true;
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
     bool ok = true;
     if (mMode != kRead) {
         ok = mBuffer != nullptr && mValid;

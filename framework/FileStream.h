@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
-// The framework's file stream. It never keeps an operating-system file open between
-// calls: a file is read into one memory buffer (the whole file, or a sliding window of
-// it) and written in one piece when the stream is closed.
+// The framework's file stream. A file is read into one memory buffer (the whole file, or a
+// sliding window of it) and written in one piece when the stream is closed. A stream in read
+// mode keeps its file open from construction to Close (or destruction), so that loading a
+// window is one positioned read; a written file is opened only at Close.
 //
 // With the checksum flag the file begins with a little-endian CRC-32 of every byte after
 // it; the word is checked when the file is opened for reading and written at Close.
@@ -24,9 +25,9 @@ public:
     enum FileMode { kRead = 0, kWrite = 1, kAppend = 2 };
     enum StreamSeekOrigin { kSeekStart = 0, kSeekEnd = 1, kSeekCurrent = 2 };
 
-    // Path, mode, buffer size (the window in read mode without checksum, the initial
-    // write buffer otherwise) and the checksum flag. The existing file is not read in
-    // write or append mode.
+    // Path, mode, buffer size (the window in read mode without checksum, raised to 16 KiB or
+    // the file's size when smaller; the initial write buffer otherwise) and the checksum
+    // flag. The existing file is not read in write or append mode.
     FileStream(const String& path, FileMode mode, int32_t bufferSize, bool checksum);
     // Frees the buffer if Close was not called; never writes.
     ~FileStream() override;
@@ -46,6 +47,7 @@ public:
 
     // Content size in bytes (without the checksum word); -1 when unknown.
     int32_t GetSize() const;
+    int32_t GetLength() const override { return GetSize(); }
     int GetFileErrorState() const { return 0; }
 
     bool IsEndOfFile() const;
@@ -65,8 +67,10 @@ public:
 
 private:
     void InitReadMode(int32_t bufferSize);
-    // Loads the window at a file offset; the count read, -1 when the file does not open.
+    // Loads the window at a file offset; the count read, -1 when the file is not open.
     int32_t RefreshBuffer(int32_t offset);
+    // Up to `count` bytes at a file offset straight from the open file; the count read.
+    int32_t ReadAt(signed char* dst, int64_t offset, int32_t count) const;
     // Makes room for `needed` buffer bytes in write and append modes.
     bool Reserve(int64_t needed);
     int32_t HeaderSize() const { return mChecksum ? 4 : 0; }
@@ -83,6 +87,7 @@ private:
     int32_t mLength = 0;
     int32_t mPosition = 0;
     bool mClosed = false;
+    int mFd = -1; // the file, open in read mode until Close
 };
 
 // A thin wrapper of a stdio file (byte mode) used for every disk access of FileStream.

@@ -1,6 +1,7 @@
 // The basic file stream over stdio and the folder operations of the platform.
 #include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
+#include "framework/TemporaryFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,8 +47,8 @@ void SyncFolderOf(const std::string& path) {
 }
 
 bool ReplaceAtomically(const std::string& path, const signed char* src, int count) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = TemporaryFiles::Create(path, temp);
     if (fd < 0) {
         return false;
     }

@@ -28,6 +28,8 @@ public:
     int32_t GetPosition() const override { return mPosition; }
     void SetPosition(int32_t position) override { mPosition = position; }
     bool IsValid() const override { return !mOverrun; }
+    // The block's size; -1 for an unbounded block.
+    int32_t GetLength() const override { return mSize; }
 
     signed char* GetData() const { return mData; }
     // The block's size, or kUnbounded.

@@ -88,6 +88,11 @@ void Package::LoadFromQueue() {
     SyncLoad(*stream);
 }
 
+int64_t Package::StreamLeft() const {
+    const int32_t length = mStream->GetLength();
+    return length >= 0 ? int64_t{length} - mStream->GetPosition() : INT64_MAX;
+}
+
 bool Package::ReadCount(int32_t& value) {
     SerializeBytes(&value, 4);
     if (!mReadFailed && value < 0) {
@@ -178,7 +183,9 @@ bool Package::ReadHeaderAndAllocate() {
     if (!ReadCount(entries)) {
         return false;
     }
-    if (entries > kMaxTableSize) {
+    // Every entry is a reference of at least two bytes: a count the stream cannot hold is
+    // refused before its tables are allocated.
+    if (entries > kMaxTableSize || int64_t{entries} * 2 > StreamLeft()) {
         FailLoad();
         return false;
     }
@@ -199,8 +206,10 @@ bool Package::ReadHeaderAndAllocate() {
     if (!ReadCount(objects)) {
         return false;
     }
-    // Every inline object takes at least one 4-byte cell of the buffer.
-    if (objects > kMaxTableSize || objects > mBufferSize / 4) {
+    // Every inline object takes at least one 4-byte cell of the buffer and comes with a
+    // reference of at least two bytes.
+    if (objects > kMaxTableSize || objects > mBufferSize / 4 ||
+        int64_t{objects} * 2 > StreamLeft()) {
         FailLoad();
         return false;
     }
@@ -219,6 +228,10 @@ bool Package::LoadBufferInfoAndAllocate() {
     GetObjectSizes(sizes);
 
     int64_t total = 0;
+    // What the counts ask of the rest of the stream: a byte for each value of a plain type
+    // (in-place data is read byte for byte; a value of its own comes with its reference),
+    // two bytes for each object (the reference that introduces it).
+    int64_t needed = 0;
     int32_t paddedAllocations = 0;
     if (!ReadCount(paddedAllocations)) {
         return false;
@@ -233,6 +246,7 @@ bool Package::LoadBufferInfoAndAllocate() {
             return false;
         }
         total += int64_t{count} * sizes[id];
+        needed += count;
     }
     for (int id = kFirstObjectType; id < kFirstObjectType + kObjectCounts; ++id) {
         int16_t count = 0;
@@ -243,6 +257,7 @@ bool Package::LoadBufferInfoAndAllocate() {
         }
         // Each object takes its size padded to 4 bytes at the cursor.
         total += int64_t{count} * PadTo4(sizes[id]);
+        needed += int64_t{count} * 2;
         // Objects aligned beyond the 4 bytes the format pads to need some slack each.
         const int32_t align = TypeTable::Get(id).align;
         if (count > 0 && align > 4) {
@@ -251,6 +266,14 @@ bool Package::LoadBufferInfoAndAllocate() {
     }
     total += int64_t{paddedAllocations} * 3;
     if (total > kMaxBufferSize) {
+        FailLoad();
+        return false;
+    }
+    // The rest of the stream must be able to fill what the counts announce (and each padded
+    // piece of in-place data follows at least one byte of its own): a few hundred bytes
+    // asking for a buffer of a gigabyte are refused before it is allocated.
+    const int64_t left = StreamLeft() - 4; // O follows
+    if (needed > left || paddedAllocations > left) {
         FailLoad();
         return false;
     }

@@ -120,6 +120,8 @@ private:
     void FreeBuffer();
     void ReleaseLoadTables();
     bool ReadCount(int32_t& value);
+    // Bytes left in the stream being read; the largest value when its length is unknown.
+    int64_t StreamLeft() const;
 
     bool mCompressed = false;
     Library* mLibrary = nullptr;

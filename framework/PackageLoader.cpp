@@ -38,3 +38,13 @@ void PackageLoader::LoadQueuedPackages() {
         mQueue.Remove(head);
     }
 }
+
+void PackageLoader::CancelAll() {
+    while (mQueue.GetCount() > 0) {
+        Package* package = mQueue[mQueue.GetCount() - 1];
+        package->Unload(); // takes it out of the queue
+        if (mQueue.GetCount() > 0 && mQueue[mQueue.GetCount() - 1] == package) {
+            mQueue.RemoveAt(mQueue.GetCount() - 1);
+        }
+    }
+}

@@ -23,6 +23,8 @@ public:
     int32_t GetCapacity() const { return mQueue.GetCapacity(); }
     Package* GetAt(int32_t i) const { return mQueue[i]; }
     bool IsQueued(const Package* package) const;
+    // Cancels every queued load (the end of the program).
+    void CancelAll();
 
 private:
     PackageLoader() = default;

@@ -91,3 +91,23 @@ bool PackageRegistry::IsRegistered(const Package* package) {
     }
     return false;
 }
+
+Package* PackageRegistry::GetAt(int32_t index) {
+    const auto& spans = Spans();
+    return index >= 0 && static_cast<size_t>(index) < spans.size()
+               ? spans[static_cast<size_t>(index)].package
+               : nullptr;
+}
+
+void PackageRegistry::UnloadAll() {
+    // A copy of the list: each unload takes its package out of the table.
+    std::vector<Package*> packages;
+    for (const Span& s : Spans()) {
+        packages.push_back(s.package);
+    }
+    for (Package* package : packages) {
+        if (IsRegistered(package)) {
+            package->Unload();
+        }
+    }
+}

@@ -17,5 +17,10 @@ public:
     // The package whose buffer holds p (start <= p < start + size), else null.
     static Package* FindOwner(const void* p);
     static int32_t GetCount();
+    // The registered package at `index` (0 .. count - 1, in buffer order), else null.
+    static Package* GetAt(int32_t index);
+    // Unloads every registered package (the end of the program: their objects' destructors
+    // run). A package that stays registered after its unload is left alone.
+    static void UnloadAll();
     static bool IsRegistered(const Package* package);
 };

@@ -190,24 +190,43 @@ void VnPenManager::ForgetComponent(const Component* component) {
             target = nullptr;
         }
     }
-    mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), component),
-                     mListeners.end());
-}
-
-void VnPenManager::TellListeners(Component* sender, int32_t id, int32_t param) {
-    // A copy: a listener may remove itself, or destroy another, while it is told.
-    const std::vector<Component*> listeners = mListeners;
-    for (Component* listener : listeners) {
-        if (std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end()) {
-            Send(listener, sender, id, param);
+    for (size_t i = mListeners.size(); i > 0; --i) {
+        if (mListeners[i - 1] == component) {
+            DropListenerAt(i - 1);
         }
     }
 }
 
+void VnPenManager::DropListenerAt(size_t i) {
+    if (mTelling > 0) {
+        mListeners[i] = nullptr;
+        mHasHoles = true;
+    } else {
+        mListeners.erase(mListeners.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void VnPenManager::TellListeners(Component* sender, int32_t id, int32_t param) {
+    // No copy of the list: a listener removed or destroyed while others are told leaves a
+    // null slot, so the indexes stay valid, and the holes close once the telling is over.
+    ++mTelling;
+    const size_t count = mListeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* listener = mListeners[i]) {
+            Send(listener, sender, id, param);
+        }
+    }
+    if (--mTelling == 0 && mHasHoles) {
+        mListeners.erase(std::remove(mListeners.begin(), mListeners.end(), nullptr),
+                         mListeners.end());
+        mHasHoles = false;
+    }
+}
+
 void VnPenManager::RemoveListener(const Component* listener) {
-    for (auto it = mListeners.rbegin(); it != mListeners.rend(); ++it) {
-        if (*it == listener) {
-            mListeners.erase(std::next(it).base());
+    for (size_t i = mListeners.size(); i > 0; --i) {
+        if (mListeners[i - 1] == listener && listener != nullptr) {
+            DropListenerAt(i - 1);
             return;
         }
     }

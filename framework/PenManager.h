@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -78,13 +79,20 @@ private:
     VnPenManager();
     bool ToGame(int16_t x, int16_t y, int16_t& gx, int16_t& gy) const;
     void Send(Component* to, Component* sender, int32_t id, int32_t param);
-    // Tells every listener; one that was removed or destroyed meanwhile is skipped.
+    // Tells every listener; one that was removed or destroyed meanwhile is skipped, one
+    // added meanwhile hears from the next message on. Allocates nothing.
     void TellListeners(Component* sender, int32_t id, int32_t param);
+    // Takes listener slot i out: nulled while listeners are being told (their indexes
+    // must not move), erased otherwise.
+    void DropListenerAt(size_t i);
     void CancelAll();
 
     int16_t mPositions[2 * kPenCount] = {};
     bool mActive = false;
+    // Listeners in the order they were added; a slot may be null while they are being told.
     std::vector<Component*> mListeners;
+    int mTelling = 0;       // nesting depth of TellListeners
+    bool mHasHoles = false; // null slots wait for the end of the telling
     Component* mTargets[kPenCount] = {};
     uint8_t mFreePens[kPenCount] = {1, 1, 1, 1, 1};
 };

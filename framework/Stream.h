@@ -37,6 +37,8 @@ public:
 
     virtual int32_t GetPosition() const = 0;
     virtual void SetPosition(int32_t position) = 0;
+    // The number of bytes the stream holds (positions 0 .. length - 1), -1 when unknown.
+    virtual int32_t GetLength() const { return -1; }
     virtual bool IsValid() const { return true; }
     // Finishes the stream; false when its data could not be stored.
     virtual bool Close() { return true; }

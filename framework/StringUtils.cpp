@@ -205,8 +205,8 @@ int32_t wcstombs(char* dst, const char16_t* src, unsigned int count) {
             return static_cast<int32_t>(i);
         }
     }
-    // The text did not fit: cut it so that the output stays terminated.
-    dst[count - 1] = 0;
+    // The limit came first: exactly count bytes, no terminator. Callers that need one
+    // pass room for it (length + 1).
     return static_cast<int32_t>(count);
 }
 

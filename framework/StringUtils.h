@@ -42,10 +42,12 @@ String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Units before the 0 unit; 0 for null.
 int32_t wcslen(const char16_t* s);
-// Copies units as bytes into `count` bytes. Returns the characters before the
-// terminator; `count` when the text did not fit (it is then cut to count - 1 characters);
-// -1 when a unit above 255 stops the copy (the bytes before it are kept); 0 for a null
-// destination or a count of 0. Whatever happens, the output is terminated.
+// Copies units as bytes, at most `count` bytes, the terminator included when it comes
+// within the count. Returns the characters before the terminator; `count` when the limit
+// is reached first (exactly count bytes are written then, without a terminator: callers
+// that need one pass length + 1); -1 when a unit above 255 stops the copy (the bytes before
+// it are kept and a terminator is written in its place); 0 for a null destination or a
+// count of 0.
 int32_t wcstombs(char* dst, const char16_t* src, unsigned int count);
 // Copies bytes as units (0-255), at most `count` units including the terminator; returns
 // the characters before the terminator, or `count` when the limit is reached first; 0 for

@@ -1,14 +1,9 @@
 #include "framework/TimeSystem.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
-
-// A whole number of milliseconds as a float, through its 16.16 fixed-point
-// form: the shift wraps in 32 bits, so values of 32768 or more wrap.
-float ThroughFixed(int32_t ms) {
-    return VnFixed(ms).ToFloat();
-}
 
 int32_t WrappingAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -21,7 +16,46 @@ int32_t WrappingAdd(int32_t a, int32_t b) {
 TimeSystem::~TimeSystem() {
     // Released here rather than by the table's own destructor, so that a child
     // that unregisters itself while being destroyed finds a whole time system.
+    // The table is searched from here on: released slots would leave the index stale.
+    mIndexed = false;
+    mIndex.Clear();
     mChildren.ReleaseAll();
+    mIndexed = false;
+}
+
+bool TimeSystem::UseIndex() const {
+    const int32_t count = mChildren.GetCount();
+    if (count < kIndexedFrom) {
+        return false;
+    }
+    if (!mIndexed) {
+        mIndex.Clear();
+        mIndex.Reserve(count);
+        for (int32_t i = 0; i < count; ++i) {
+            TimeControlled* child = mChildren[i];
+            if (child == nullptr) {
+                continue;
+            }
+            const uint32_t hash = HashPointer(child);
+            if (mIndex.Find(hash, [&](int32_t slot) { return mChildren[slot] == child; })) {
+                // Held twice (a package may list a child twice): searched, not indexed.
+                mIndex.Clear();
+                return false;
+            }
+            mIndex.Insert(hash, i);
+        }
+        mIndexed = true;
+    }
+    return true;
+}
+
+int32_t TimeSystem::SlotOf(TimeControlled const* child) const {
+    if (!UseIndex()) {
+        return mChildren.Find(child);
+    }
+    const int32_t* slot =
+        mIndex.Find(HashPointer(child), [&](int32_t i) { return mChildren[i] == child; });
+    return slot != nullptr ? *slot : -1;
 }
 
 ClassRecord const* TimeSystem::AsClass() {
@@ -35,10 +69,15 @@ ClassRecord const* TimeSystem::GetClass() const {
 void TimeSystem::OnTime(int32_t, int32_t delta) {
     if (!mPaused && !(mSpeed == VnFixed::FromFloat(0.0f))) {
         if (!(mSpeed == VnFixed::FromFloat(1.0f))) {
-            float const x = mCarry + mSpeed.ToFloat() * ThroughFixed(delta);
-            float const whole = std::floor(x);
-            int32_t const d = static_cast<int32_t>(whole);
-            mCarry = x - ThroughFixed(d);
+            // The step is scaled as a plain number: frames of 32768 ms or more must not wrap
+            // (their 16.16 form would) and run the clock backwards.
+            double const x = static_cast<double>(mCarry) +
+                             static_cast<double>(mSpeed.ToFloat()) * static_cast<double>(delta);
+            double const whole = std::floor(x);
+            int32_t const d = whole >= 2147483647.0    ? INT32_MAX
+                              : whole <= -2147483648.0 ? INT32_MIN
+                                                       : static_cast<int32_t>(whole);
+            mCarry = static_cast<float>(x - whole);
             delta = d;
         }
         mTotalTime = WrappingAdd(mTotalTime, delta);
@@ -62,18 +101,24 @@ void TimeSystem::SendOnTime(int32_t total, int32_t delta) {
 }
 
 void TimeSystem::Register(TimeControlled const* child) {
-    if (child == nullptr || mChildren.Find(child) >= 0) {
+    if (child == nullptr || SlotOf(child) >= 0) {
         return;
     }
     mChildren.Add(const_cast<TimeControlled*>(child));
+    if (mIndexed) {
+        mIndex.Insert(HashPointer(child), mChildren.GetCount() - 1);
+    }
 }
 
 void TimeSystem::UnRegister(TimeControlled const* child) {
     if (child == nullptr) {
         return;
     }
-    int32_t const i = mChildren.Find(child);
+    int32_t const i = SlotOf(child);
     if (i >= 0) {
+        if (mIndexed) {
+            mIndex.Erase(HashPointer(child), [i](int32_t slot) { return slot == i; });
+        }
         mChildren[i] = nullptr;
         mNeedsCleanUp = true;
     }
@@ -88,7 +133,7 @@ void TimeSystem::UnRegisterAll() {
 }
 
 bool TimeSystem::IsRegistered(TimeControlled const* child) const {
-    return child != nullptr && mChildren.Find(child) >= 0;
+    return child != nullptr && SlotOf(child) >= 0;
 }
 
 void TimeSystem::SetTotalTimeRecursively(int32_t total) {
@@ -110,8 +155,16 @@ void TimeSystem::CleanUpTimeTable() {
     for (int32_t i = count - 1; i >= 0; --i) {
         if (mChildren[i] == nullptr) {
             if (i != count - 1) {
-                mChildren[i] = mChildren[count - 1];
+                TimeControlled* moved = mChildren[count - 1];
+                mChildren[i] = moved;
                 mChildren[count - 1] = nullptr;
+                if (mIndexed) {
+                    const int32_t from = count - 1;
+                    if (int32_t* slot = mIndex.Find(HashPointer(moved),
+                                                    [from](int32_t s) { return s == from; })) {
+                        *slot = i;
+                    }
+                }
             }
             --count;
         }

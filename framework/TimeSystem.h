@@ -4,6 +4,7 @@
 
 #include "framework/Array.h"
 #include "framework/FixedPoint.h"
+#include "framework/HashIndex.h"
 #include "framework/TimeControlled.h"
 
 // A clock of the time tree. It keeps its own total time, a speed and a pause
@@ -12,7 +13,9 @@
 // destroying it releases every child still registered.
 //
 // Removal is cheap during a tick: the child's slot is nulled and the table is
-// compacted once at the end of the tick, without keeping the order.
+// compacted once at the end of the tick, without keeping the order. Tables of many
+// children find a child's slot through an index beside the table, so registering and
+// unregistering cost the same among ten thousand children as among ten.
 class TimeSystem : public TimeControlled {
 public:
     static constexpr int kTypeId = 85;
@@ -57,15 +60,32 @@ public:
     void RefreshAllControllersIncluded() {}
 
 protected:
-    PtrArray<TimeControlled>& Children() { return mChildren; }
+    // The table for a subclass (or a reader) that changes it directly; the index is rebuilt
+    // before its next use.
+    PtrArray<TimeControlled>& Children() {
+        mIndexed = false;
+        return mChildren;
+    }
 
 private:
+    // Tables of this many slots or more are indexed.
+    static constexpr int32_t kIndexedFrom = 32;
+
+    // The slot of the child (the last one holding it), or -1.
+    int32_t SlotOf(TimeControlled const* child) const;
+    // Whether the index can answer: the table is large enough and the index matches it
+    // (rebuilt here when it went stale). A table holding a child twice is searched instead.
+    bool UseIndex() const;
+
     VnFixed mSpeed = VnFixed::FromFloat(1.0f);
     int32_t mTotalTime = 0;
     PtrArray<TimeControlled> mChildren;
     bool mPaused = false;
     bool mNeedsCleanUp = false;
     float mCarry = 0.0f; // fraction of a millisecond left over by speed scaling
+    // Slots by child for the non-null slots, while mIndexed; a cache, hence mutable.
+    mutable HashIndex<int32_t> mIndex;
+    mutable bool mIndexed = false;
 };
 
 // A time system whose child i runs inside a window of the sequence's time:

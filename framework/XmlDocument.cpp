@@ -40,6 +40,10 @@ bool SameText(const char16_t* a, const char16_t* b) {
     return a != nullptr && b != nullptr && StringUtils::StringNCmp(a, b, -1) == 0;
 }
 
+uint32_t NameHash(const char16_t* name) {
+    return HashUnits(name, StringUtils::StringLen(name));
+}
+
 } // namespace
 
 VnXMLObject::~VnXMLObject() = default;
@@ -219,12 +223,38 @@ VnXMLElement::~VnXMLElement() {
 }
 
 const char16_t* VnXMLElement::FindAttribute(const char16_t* name) const {
-    for (VnXMLAttribute* a = mFirstAttribute; a != nullptr; a = a->GetNextAttribute()) {
-        if (SameText(a->GetName(), name)) {
-            return a->GetValue();
-        }
+    if (name == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    if (mAttributeCount < kIndexedFrom) {
+        for (VnXMLAttribute* a = mFirstAttribute; a != nullptr; a = a->GetNextAttribute()) {
+            if (SameText(a->GetName(), name)) {
+                return a->GetValue();
+            }
+        }
+        return nullptr;
+    }
+    VnXMLAttribute* const* found = mIndex.Find(
+        NameHash(name), [name](VnXMLAttribute* a) { return SameText(a->GetName(), name); });
+    return found != nullptr ? (*found)->GetValue() : nullptr;
+}
+
+void VnXMLElement::AppendAttribute(VnXMLAttribute* attribute) {
+    if (mLastAttribute == nullptr) {
+        mFirstAttribute = attribute;
+    } else {
+        mLastAttribute->SetNextAttribute(attribute);
+    }
+    mLastAttribute = attribute;
+    ++mAttributeCount;
+    if (mAttributeCount == kIndexedFrom) {
+        // From now on names are found through the index: index every attribute so far.
+        for (VnXMLAttribute* a = mFirstAttribute; a != nullptr; a = a->GetNextAttribute()) {
+            mIndex.Insert(NameHash(a->GetName()), a);
+        }
+    } else if (mAttributeCount > kIndexedFrom) {
+        mIndex.Insert(NameHash(attribute->GetName()), attribute);
+    }
 }
 
 int32_t VnXMLElement::Parse(const char16_t* text, int32_t pos) {
@@ -265,12 +295,7 @@ int32_t VnXMLElement::Parse(const char16_t* text, int32_t pos) {
             delete attribute;
             return -1;
         }
-        if (mLastAttribute == nullptr) {
-            mFirstAttribute = attribute;
-        } else {
-            mLastAttribute->SetNextAttribute(attribute);
-        }
-        mLastAttribute = attribute;
+        AppendAttribute(attribute);
     }
 
     // Content.
@@ -311,8 +336,12 @@ int32_t VnXMLUnknown::Parse(const char16_t* text, int32_t pos) {
     if (text[pos] != u'<') {
         return -1;
     }
-    for (int32_t end = pos + 1; text[end] != 0; ++end) {
-        if (text[end] == u'>') {
+    // A comment ends at its "-->": markup inside it (commented-out elements) stays in it.
+    const bool comment = text[pos + 1] == u'!' && text[pos + 2] == u'-' && text[pos + 3] == u'-';
+    const int32_t first = comment ? pos + 4 : pos + 1; // the comment's "--" may not be its "<!--"
+    for (int32_t end = first; text[end] != 0; ++end) {
+        if (text[end] == u'>' &&
+            (!comment || (end - 2 >= first && text[end - 1] == u'-' && text[end - 2] == u'-'))) {
             SetValue(text, pos, end + 1);
             return end + 1;
         }

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "framework/HashIndex.h"
 #include "framework/String.h"
 
 // A plain XML reader: UTF-16 text in, a tree of nodes out. Entity and character
 // references are not decoded, namespaces are not understood, and comments,
 // declarations and processing instructions are kept as opaque nodes whose value
-// is their whole markup. Texts and attribute values are stored as they stand,
-// with trailing whitespace (and, for plain text, leading whitespace) dropped.
+// is their whole markup (a comment runs to its "-->", whatever it holds). Texts and attribute
+// values are stored as they stand, with trailing whitespace (and, for plain text, leading
+// whitespace) dropped.
 //
 // Every Parse takes the zero-terminated text and a position (an index of units)
 // and returns the position after what it consumed, or -1 on failure.
@@ -123,8 +125,16 @@ public:
     const char16_t* FindAttribute(const char16_t* name) const;
 
 private:
+    // Elements with this many attributes or more find names through an index beside the
+    // list, so that a tag with many attributes parses in linear time.
+    static constexpr int32_t kIndexedFrom = 16;
+
+    void AppendAttribute(VnXMLAttribute* attribute);
+
     VnXMLAttribute* mFirstAttribute = nullptr;
     VnXMLAttribute* mLastAttribute = nullptr;
+    int32_t mAttributeCount = 0;
+    HashIndex<VnXMLAttribute*> mIndex; // attributes by name, once the element is indexed
 };
 
 class VnXMLUnknown : public VnXMLNode {

@@ -2,6 +2,7 @@
 
 #include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
+#include "framework/TemporaryFiles.h"
 
 #include <unzip.h>
 
@@ -9,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,129 @@ constexpr int32_t kPathMax = 4096;
 bool IsSeparator(char16_t unit) {
     return unit == u'/' || unit == u'\\';
 }
+
+// The archive file as the zip library reads it: positioned reads through a 64 KiB block
+// kept in memory. The library seeks and reads a few bytes at a time while it walks the
+// headers; served from the block, those cost no system call each.
+struct ArchiveFile {
+    static constexpr size_t kBlockSize = 65536;
+
+    int fd = -1;
+    int64_t size = 0;
+    int64_t position = 0;
+    int64_t blockStart = 0;
+    size_t blockLength = 0;
+    bool failed = false;
+    size_t blockSize = 0; // the block's room: 64 KiB, or less for a smaller file
+    std::unique_ptr<char[]> block;
+
+    static voidpf Open(voidpf, const void* path, int mode) {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ ||
+            path == nullptr) {
+            return nullptr;
+        }
+        const int fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return nullptr;
+        }
+        auto* file = new ArchiveFile();
+        file->fd = fd;
+        file->size = st.st_size;
+        file->blockSize =
+            static_cast<size_t>(std::min<int64_t>(kBlockSize, std::max<int64_t>(st.st_size, 1)));
+        file->block.reset(new char[file->blockSize]);
+        return file;
+    }
+
+    static uLong Read(voidpf, voidpf stream, void* dst, uLong count) {
+        auto* file = static_cast<ArchiveFile*>(stream);
+        auto* out = static_cast<char*>(dst);
+        uLong done = 0;
+        while (done < count && file->position < file->size) {
+            const int64_t inBlock = file->position - file->blockStart;
+            if (inBlock < 0 || inBlock >= static_cast<int64_t>(file->blockLength)) {
+                // Large reads (entry data) go straight to the destination.
+                if (count - done >= file->blockSize) {
+                    const ssize_t n = ::pread(file->fd, out + done, count - done, file->position);
+                    if (n < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    if (n <= 0) {
+                        file->failed = n < 0;
+                        break;
+                    }
+                    done += static_cast<uLong>(n);
+                    file->position += n;
+                    continue;
+                }
+                const ssize_t n =
+                    ::pread(file->fd, file->block.get(), file->blockSize, file->position);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n <= 0) {
+                    file->failed = n < 0;
+                    break;
+                }
+                file->blockStart = file->position;
+                file->blockLength = static_cast<size_t>(n);
+                continue;
+            }
+            const size_t n = std::min<size_t>(count - done, file->blockLength - inBlock);
+            std::memcpy(out + done, file->block.get() + inBlock, n);
+            done += n;
+            file->position += static_cast<int64_t>(n);
+        }
+        return done;
+    }
+
+    static uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
+
+    static ZPOS64_T Tell(voidpf, voidpf stream) {
+        return static_cast<ZPOS64_T>(static_cast<ArchiveFile*>(stream)->position);
+    }
+
+    static long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        auto* file = static_cast<ArchiveFile*>(stream);
+        const int64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                             : origin == ZLIB_FILEFUNC_SEEK_CUR ? file->position
+                             : origin == ZLIB_FILEFUNC_SEEK_END ? file->size
+                                                                : -1;
+        const int64_t target = base + static_cast<int64_t>(offset);
+        if (base < 0 || target < 0) {
+            return -1;
+        }
+        file->position = target;
+        return 0;
+    }
+
+    static int Close(voidpf, voidpf stream) {
+        auto* file = static_cast<ArchiveFile*>(stream);
+        const int result = ::close(file->fd);
+        delete file;
+        return result;
+    }
+
+    static int Error(voidpf, voidpf stream) {
+        return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0;
+    }
+
+    static zlib_filefunc64_def Functions() {
+        zlib_filefunc64_def functions{};
+        functions.zopen64_file = &Open;
+        functions.zread_file = &Read;
+        functions.zwrite_file = &Write;
+        functions.ztell64_file = &Tell;
+        functions.zseek64_file = &Seek;
+        functions.zclose_file = &Close;
+        functions.zerror_file = &Error;
+        return functions;
+    }
+};
 
 } // namespace
 
@@ -54,6 +181,8 @@ const char* UnzipArchive::GetLastErrorText() const {
         return "Failed to reading zip file";
     case kWriteFailed:
         return "cannot write the target of a zip entry";
+    case kTooLarge:
+        return "the zip archive would write more than its limit";
     }
     return "";
 }
@@ -66,7 +195,8 @@ bool UnzipArchive::UnzipOpenFile(const String& path) {
     if (!VnCBasicFileStream::NarrowPath(path, narrow, kPathMax)) {
         return Fail(kNotOpen);
     }
-    unzFile archive = unzOpen(narrow);
+    zlib_filefunc64_def functions = ArchiveFile::Functions();
+    unzFile archive = unzOpen2_64(narrow, &functions);
     if (archive == nullptr) {
         return Fail(kNotOpen);
     }
@@ -130,18 +260,63 @@ bool UnzipArchive::MakeTargetPath(const String& folder, const String& name, Stri
     return true;
 }
 
-bool UnzipArchive::UnzipFileTo(const String& folder, bool replace) {
+struct UnzipArchive::Extraction {
+    int64_t maxTotalBytes;
+    int64_t written = 0;            // bytes of the entries extracted so far
+    std::vector<std::string> files; // the files this extraction wrote
+    std::set<std::string> sweptFolders;
+    std::unique_ptr<char[]> copyBuffer{new char[kCopyBufferSize]};
+};
+
+bool UnzipArchive::DeclaredTotal(int64_t& total) {
+    unzFile archive = static_cast<unzFile>(mArchive);
+    total = 0;
+    if (unzGoToFirstFile(archive) != UNZ_OK) {
+        return Fail(kOpenEntry);
+    }
+    for (;;) {
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            return Fail(kEntryInfo);
+        }
+        total += static_cast<int64_t>(info.uncompressed_size);
+        const int next = unzGoToNextFile(archive);
+        if (next == UNZ_END_OF_LIST_OF_FILE) {
+            return true;
+        }
+        if (next != UNZ_OK) {
+            return Fail(kEntryInfo);
+        }
+    }
+}
+
+bool UnzipArchive::UnzipFileTo(const String& folder, bool replace, int64_t maxTotalBytes) {
     if (mArchive == nullptr) {
         return Fail(kNotOpen);
     }
     unzFile archive = static_cast<unzFile>(mArchive);
     mLastError = kNone;
+    // Entries give exactly the sizes they declare (or fail), so the declared total is what
+    // the archive would write: too much is refused before anything is written.
+    int64_t declared = 0;
+    if (!DeclaredTotal(declared)) {
+        return false;
+    }
+    if (declared > maxTotalBytes) {
+        return Fail(kTooLarge);
+    }
     if (unzGoToFirstFile(archive) != UNZ_OK) {
         return Fail(kOpenEntry);
     }
-    std::vector<char> copyBuffer(kCopyBufferSize);
+    Extraction extraction;
+    extraction.maxTotalBytes = maxTotalBytes;
     for (;;) {
-        if (!ExtractCurrent(folder, replace, copyBuffer.data())) {
+        if (!ExtractCurrent(folder, replace, extraction)) {
+            if (mLastError == kTooLarge) {
+                for (const std::string& file : extraction.files) {
+                    ::unlink(file.c_str());
+                }
+            }
             return false;
         }
         const int next = unzGoToNextFile(archive);
@@ -154,7 +329,7 @@ bool UnzipArchive::UnzipFileTo(const String& folder, bool replace) {
     }
 }
 
-bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copyBuffer) {
+bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction& extraction) {
     unzFile archive = static_cast<unzFile>(mArchive);
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
         return Fail(kOpenEntry);
@@ -210,9 +385,14 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
     }
 
     // The entry goes to a temporary file beside its target and is renamed into place only
-    // when it was read in full and its CRC matched.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // when it gave exactly its declared size, its CRC matched and it reached the disk. Each
+    // folder's temporary files left by an earlier crash are removed once per extraction.
+    const std::string parent = TemporaryFiles::FolderOf(path);
+    if (extraction.sweptFolders.insert(parent).second) {
+        TemporaryFiles::RemoveStaleIn(parent);
+    }
+    std::string temp;
+    const int fd = TemporaryFiles::Create(path, temp, false);
     if (fd < 0) {
         unzCloseCurrentFile(archive);
         return Fail(kCreateFailed);
@@ -221,6 +401,8 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
     if (::fchmod(fd, 0644) != 0) {
         error = kCreateFailed;
     }
+    char* copyBuffer = extraction.copyBuffer.get();
+    int64_t entryBytes = 0;
     while (error == kNone) {
         const int got = unzReadCurrentFile(archive, copyBuffer, kCopyBufferSize);
         if (got == 0) {
@@ -228,9 +410,21 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
         }
         if (got < 0) {
             error = kReadFailed;
+        } else if (extraction.written + entryBytes + got > extraction.maxTotalBytes) {
+            error = kTooLarge;
         } else if (!WriteAll(fd, copyBuffer, got)) {
             error = kWriteFailed;
+        } else {
+            entryBytes += got;
         }
+    }
+    // The library checks the CRC only when the declared size was read whole: an entry whose
+    // data ends early would pass unchecked.
+    if (error == kNone && entryBytes != static_cast<int64_t>(info.uncompressed_size)) {
+        error = kReadFailed;
+    }
+    if (error == kNone && ::fsync(fd) != 0) {
+        error = kWriteFailed;
     }
     if (::close(fd) != 0 && error == kNone) {
         error = kWriteFailed;
@@ -246,5 +440,7 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, char* copy
         ::unlink(temp.c_str());
         return Fail(error);
     }
+    extraction.written += entryBytes;
+    extraction.files.push_back(path);
     return true;
 }

@@ -9,8 +9,11 @@
 // Entry names are untrusted: a name that is absolute, holds a ".." component, or
 // otherwise would land outside the target folder is refused. A backslash counts as a
 // folder separator, like "/". Each file is written beside its target under a temporary
-// name and renamed into place only after the entry was read in full and its CRC
-// checked, so a failed entry leaves no partial file and keeps the file it would replace.
+// name, flushed to disk and renamed into place only after the entry gave exactly the size
+// its header declares and its CRC checked, so a failed entry leaves no partial file and
+// keeps the file it would replace. The bytes an archive may write in all are capped: an
+// archive whose entries declare more is refused before anything is written, and one that
+// would still write more has every file it wrote removed.
 class UnzipArchive {
 public:
     enum Error {
@@ -22,7 +25,11 @@ public:
         kCreateFailed, // a folder or file could not be created
         kReadFailed,   // reading an entry failed (corrupt or CRC mismatch)
         kWriteFailed,  // writing a file failed
+        kTooLarge,     // the archive would write more than its limit
     };
+
+    // The limit of the two-argument extraction: 512 MiB.
+    static constexpr int64_t kDefaultMaxTotalBytes = int64_t{512} << 20;
 
     UnzipArchive() = default;
     ~UnzipArchive();
@@ -34,8 +41,13 @@ public:
     // Extracts every entry below the folder. True after the last entry; false at the
     // first entry that cannot be opened, described, placed, created, read or written
     // (entries written before stay). An archive without entries gives false. With
-    // `replace` false existing files are kept.
-    bool UnzipFileTo(const String& folder, bool replace);
+    // `replace` false existing files are kept. At most `maxTotalBytes` are written in all
+    // (the caller knows what the archive should hold): past that, kTooLarge, and the files
+    // this call wrote are removed.
+    bool UnzipFileTo(const String& folder, bool replace, int64_t maxTotalBytes);
+    bool UnzipFileTo(const String& folder, bool replace) {
+        return UnzipFileTo(folder, replace, kDefaultMaxTotalBytes);
+    }
     // Closes the archive; false when none was open or closing failed.
     bool UnzipCloseFile();
 
@@ -51,8 +63,12 @@ public:
                                bool& isFolder);
 
 private:
+    struct Extraction;
+
     bool Fail(Error error);
-    bool ExtractCurrent(const String& folder, bool replace, char* copyBuffer);
+    // The sum of the sizes the entries declare; false when an entry cannot be described.
+    bool DeclaredTotal(int64_t& total);
+    bool ExtractCurrent(const String& folder, bool replace, Extraction& extraction);
 
     void* mArchive = nullptr; // the minizip handle
     Error mLastError = kNone;

@@ -25,16 +25,23 @@ String Widen(const std::string& bytes) {
 }
 
 std::string Narrow(const String& s) {
+    const int32_t length = s.GetLength();
+    const char16_t* units = s.GetData();
     std::string out;
-    for (int32_t i = 0; i < s.GetLength(); ++i) {
-        out += static_cast<char>(s.GetCharAt(i));
+    for (int32_t i = 0; i < length; ++i) {
+        out += static_cast<char>(units[i]);
     }
     return out;
 }
 
+// The scratch folder lies in memory when the machine has a memory file system: every
+// extracted entry is flushed to disk before its rename, which a disk makes slow.
 const fs::path& Scratch() {
     static const fs::path root = [] {
-        std::string tmpl = (fs::temp_directory_path() / "zip_fuzz.XXXXXX").string();
+        std::error_code error;
+        const fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (base / "zip_fuzz.XXXXXX").string();
         if (mkdtemp(tmpl.data()) == nullptr) {
             std::abort();
         }
@@ -60,6 +67,9 @@ void CheckName(const std::string& bytes) {
     }
 }
 
+// What one input may write: an archive that inflates to more is refused.
+constexpr int64_t kMaxExtractedBytes = 4 << 20;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     UnzipArchive archive;
     if (archive.UnzipOpenFile(Widen(zip.string()))) {
-        archive.UnzipFileTo(Widen(out.string()), true);
+        archive.UnzipFileTo(Widen(out.string()), true, kMaxExtractedBytes);
         archive.UnzipCloseFile();
     }
     // Only the archive and the output folder may exist in the scratch root.

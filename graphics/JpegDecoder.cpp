@@ -1,6 +1,7 @@
 #include "graphics/JpegDecoder.h"
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +17,29 @@ constexpr int kMessageEmptyInput = 42;    // "Empty input file"
 constexpr int kMessagePrematureEnd = 120; // "Premature end of JPEG file"
 
 int gMaxDimension = 4096;
+
+// Progressive files: each scan makes the decoder walk again every block it covers, so a file
+// that repeats a tiny scan costs time out of all proportion to its size. Legitimate encoders
+// write about ten scans that cover the image five to eight times in all. A file with more than
+// kMaxScans scans is refused before decoding starts (its markers are counted first); one whose
+// scans together cover the image more than kMaxPasses times is refused as soon as the scan
+// past the limit starts, before its data is decoded.
+constexpr int kMaxPasses = 16;
+constexpr int kMaxScans = 64;
+
+// The refusal's message, an add-on to the library's table.
+constexpr int kMessageTooManyScans = 1000;
+const char* const kAddonMessages[] = {"Too many progressive scans: %d scans, %d passes", nullptr};
+
+// The scan counter, run by the library's progress monitor. Plain data, like everything that
+// lives across the decode's setjmp.
+struct ScanBudget {
+    jpeg_progress_mgr pub;
+    int lastScan;
+    int scans;
+    long long blocks;      // blocks walked by the scans so far
+    long long imageBlocks; // blocks of one pass over every component
+};
 
 // The source manager: the library's public part first, so the decompressor's pointer to it
 // is a pointer to the whole record.
@@ -41,6 +65,86 @@ struct ReturningErrorManager {
     std::longjmp(err->returnPoint, 1);
 }
 
+// The number of start-of-scan markers in a JPEG file, found by walking its segments (their
+// lengths are skipped, so bytes inside a segment never count) and the entropy-coded data
+// after each scan header (where a 0xFF is always followed by 0, a restart code or a marker).
+int CountScanMarkers(const unsigned char* p, int n) {
+    int scans = 0;
+    int i = 2; // after the start-of-image marker
+    while (i + 1 < n) {
+        if (p[i] != 0xFF) {
+            ++i; // stray bytes between segments
+            continue;
+        }
+        const unsigned char marker = p[i + 1];
+        if (marker == 0xFF) {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == JPEG_EOI) {
+            break;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2; // markers without a length
+            continue;
+        }
+        if (i + 3 >= n) {
+            break;
+        }
+        i += 2 + ((p[i + 2] << 8) | p[i + 3]);
+        if (marker != 0xDA) {
+            continue;
+        }
+        ++scans;
+        // The scan's data runs up to the next marker that is not a stuffed byte or a restart.
+        while (i + 1 < n) {
+            const auto* next = static_cast<const unsigned char*>(
+                std::memchr(p + i, 0xFF, static_cast<size_t>(n - i - 1)));
+            if (next == nullptr) {
+                return scans;
+            }
+            i = static_cast<int>(next - p);
+            const unsigned char after = p[i + 1];
+            if (after == 0x00 || (after >= 0xD0 && after <= 0xD7)) {
+                i += 2;
+            } else if (after == 0xFF) {
+                i += 1;
+            } else {
+                break;
+            }
+        }
+    }
+    return scans;
+}
+
+void CountScans(j_common_ptr common) {
+    if (!common->is_decompressor) {
+        return;
+    }
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+    if (cinfo->input_scan_number == budget->lastScan) {
+        return;
+    }
+    budget->lastScan = cinfo->input_scan_number;
+    if (budget->imageBlocks == 0) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            budget->imageBlocks += static_cast<long long>(cinfo->comp_info[c].width_in_blocks) *
+                                   cinfo->comp_info[c].height_in_blocks;
+        }
+    }
+    ++budget->scans;
+    budget->blocks += static_cast<long long>(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan *
+                      cinfo->blocks_in_MCU;
+    if (budget->scans > kMaxScans || budget->blocks > kMaxPasses * budget->imageBlocks) {
+        cinfo->err->msg_code = kMessageTooManyScans;
+        cinfo->err->msg_parm.i[0] = budget->scans;
+        cinfo->err->msg_parm.i[1] =
+            static_cast<int>(budget->blocks / (budget->imageBlocks > 0 ? budget->imageBlocks : 1));
+        (*cinfo->err->error_exit)(common);
+    }
+}
+
 // Allocates the bitmap's pixel block; false when it could not be allocated.
 bool SizeBitmap(BitmapImplementor& bitmap, int width, int height) noexcept {
     try {
@@ -59,6 +163,24 @@ BitmapImplementor* NewBitmap() noexcept {
     return bitmap;
 }
 
+uint16_t Pack565(unsigned r, unsigned g, unsigned b) {
+    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+// CMYK to RGB: each colour channel is what its ink and the black let through. Files with the
+// Adobe marker store the inks inverted (255 means no ink), as photo editors write them.
+void ConvertCmykRow(const JSAMPLE* row, int width, bool inverted, uint16_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const JSAMPLE* p = row + x * 4;
+        unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) {
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        }
+        // Now 255 means no ink: the channel is the product of the two "let through" values.
+        out[x] = Pack565((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    }
+}
+
 // What the decode leaves behind for the caller to clean up after a fatal error.
 struct DecodeState {
     BitmapImplementor* bitmap;
@@ -70,20 +192,35 @@ struct DecodeState {
 bool Decode(signed char const* data, int length, DecodeState* state) {
     jpeg_decompress_struct cinfo;
     ReturningErrorManager err;
+    ScanBudget budget{};
     stream_reader reader{data, 0, length};
 
+    if (CountScanMarkers(reinterpret_cast<const unsigned char*>(data), length) > kMaxScans) {
+        std::fprintf(stderr, "Too many progressive scans: refused before decoding\n");
+        return false;
+    }
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = ReturnOnFatalError;
+    err.pub.addon_message_table = kAddonMessages;
+    err.pub.first_addon_message = kMessageTooManyScans;
+    err.pub.last_addon_message = kMessageTooManyScans;
+    budget.pub.progress_monitor = CountScans;
     if (setjmp(err.returnPoint) != 0) {
         // The handler has printed the message and destroyed the decompressor.
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &budget.pub;
     jpeg_stream_src(&cinfo, &reader);
     jpeg_read_header(&cinfo, TRUE);
-    // A greyscale image is expanded by the library, so every row holds three bytes a pixel.
+    // A greyscale image is expanded by the library, so every row holds three bytes a pixel;
+    // a CMYK (or YCCK) image comes out as CMYK and is converted below.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cinfo.saw_Adobe_marker != 0;
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_RGB;
+    } else if (cmyk) {
+        cinfo.out_color_space = JCS_CMYK;
     }
     const int limit = gMaxDimension;
     if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
@@ -97,7 +234,7 @@ bool Decode(signed char const* data, int length, DecodeState* state) {
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);
     const int components = cinfo.output_components;
-    if (components < 3 || !SizeBitmap(*state->bitmap, width, height)) {
+    if (components != (cmyk ? 4 : 3) || !SizeBitmap(*state->bitmap, width, height)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -113,10 +250,14 @@ bool Decode(signed char const* data, int length, DecodeState* state) {
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[1] = {state->row};
         jpeg_read_scanlines(&cinfo, rows, 1);
+        if (cmyk) {
+            ConvertCmykRow(state->row, bitmapWidth, inverted, pixels + k);
+            k += static_cast<size_t>(bitmapWidth);
+            continue;
+        }
         for (int x = 0; x < bitmapWidth; ++x) {
             const JSAMPLE* p = state->row + x * components;
-            pixels[k++] =
-                static_cast<uint16_t>(((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3));
+            pixels[k++] = Pack565(p[0], p[1], p[2]);
         }
     }
     jpeg_finish_decompress(&cinfo);

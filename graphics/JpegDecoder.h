@@ -30,7 +30,11 @@ void term_source(jpeg_decompress_struct* cinfo);
 // Decodes a JPEG block into a new heap RGB565 bitmap (width, height, total width and total
 // height set to the image size; no texture yet), owned by the caller. Null when the data
 // cannot be decoded, when the image is larger than the size limit on either side, or when
-// its pixels cannot be allocated. Greyscale images are expanded to RGB by the library.
+// its pixels cannot be allocated. Greyscale images are expanded to RGB by the library; CMYK
+// (and YCCK) images are converted to RGB. A progressive file with more scans than any encoder
+// needs is refused, so that a flood of small scans cannot hold the caller for seconds: more
+// than 64 scans before decoding starts, scans that together cover the image more than 16
+// times as soon as the scan past that limit starts.
 BitmapImplementor* CreateImageFromJPGData(signed char const* data, int length);
 
 // The largest width and height accepted (4096 by default; clamped to 1..32767, the range

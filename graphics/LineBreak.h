@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "framework/Array.h"
@@ -19,10 +20,22 @@ public:
         // Width of the character at `index`: its advance, or its drawn width when `last`;
         // plus its recede unless `first` (the line's width so far is 0).
         virtual int32_t CharWidth(int32_t index, char16_t ch, bool first, bool last) const = 0;
+        // True when the widths depend on the character alone, not on its index (one font):
+        // the breaker then keeps those of the units below 256 in a table for the whole text.
+        virtual bool WidthsDependOnCharacterOnly() const { return false; }
+        // With widths by character: a table of kWidthTableSize entries that outlives the wrap
+        // (its owner wraps the same font again), kUnknownWidth where a width is not known yet.
+        // Null: the breaker fills a table of its own for each wrap.
+        virtual int32_t* PersistentWidthTable() const { return nullptr; }
 
     protected:
         ~Metrics() = default;
     };
+
+    // The table of widths by character: four entries (first/not first, last/not last) for
+    // each unit below 256.
+    static constexpr int32_t kWidthTableSize = 256 * 4;
+    static constexpr int32_t kUnknownWidth = INT32_MIN;
 
     // Entries per line record in the records array: start, end (inclusive), width.
     static constexpr int32_t kRecordSize = 3;
@@ -33,6 +46,6 @@ public:
     // one {start, end, width} record per line (an empty line has end = start - 1) and one
     // closing record {length, -1, 0}. Returns the number of lines (1 for an empty text, whose
     // line is {0, 0, 0} and whose closing record starts at 1).
-    static int32_t Wrap(const char16_t* text, int32_t length, int32_t width, const Metrics& metrics,
-                        Array<int32_t>& records);
+    static int32_t WrapString(const char16_t* text, int32_t length, int32_t width,
+                              const Metrics& metrics, Array<int32_t>& records);
 };

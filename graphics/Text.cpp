@@ -12,6 +12,8 @@
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kSpace = 32;
@@ -22,15 +24,20 @@ constexpr int32_t kMaxStyledLength = 32767;
 // Character widths for the line breaker: each character in the font of its run.
 class TextMetrics : public LineBreaker::Metrics {
 public:
-    TextMetrics(const Text& text, const Font* font) : mText(text), mFont(font) {}
+    TextMetrics(const Text& text, const Font* font, int32_t* widthTable)
+        : mText(text), mFont(font), mWidthTable(widthTable) {}
     int32_t CharWidth(int32_t index, char16_t ch, bool first, bool last) const override {
         const Font* font = mText.GetRunCount() > 2 ? mText.GetFontAt(index) : mFont;
         return font != nullptr ? font->GetCharWidth(ch, first, last, true) : 0;
     }
+    // One font for the whole text: widths depend on the character alone.
+    bool WidthsDependOnCharacterOnly() const override { return mText.GetRunCount() <= 2; }
+    int32_t* PersistentWidthTable() const override { return mWidthTable; }
 
 private:
     const Text& mText;
     const Font* mFont;
+    int32_t* mWidthTable;
 };
 
 int32_t PackLine(int32_t start, int32_t end) {
@@ -71,6 +78,7 @@ ClassRecord const* Text::GetClass() const {
 Text::Text() : mCaption(new String()) {}
 
 Text::~Text() {
+    delete[] mWidthTable;
     SafeRelease(mCaption);
     SafeRelease(mRealCaption);
     ReleaseFonts();
@@ -269,10 +277,28 @@ void Text::CreateSegments() {
     delete[] styles;
 }
 
+int32_t* Text::WidthTableFor(const Font* font) const {
+    const void* key[3] = {font, font != nullptr ? static_cast<const void*>(font->GetBlob()) : nullptr,
+                          font != nullptr ? static_cast<const void*>(font->GetAtlas()) : nullptr};
+    if (mWidthTable == nullptr) {
+        mWidthTable = new int32_t[LineBreaker::kWidthTableSize];
+        mWidthTableKey[0] = nullptr;
+    }
+    if (key[0] != mWidthTableKey[0] || key[1] != mWidthTableKey[1] ||
+        key[2] != mWidthTableKey[2]) {
+        std::fill(mWidthTable, mWidthTable + LineBreaker::kWidthTableSize,
+                  LineBreaker::kUnknownWidth);
+        std::copy(key, key + 3, mWidthTableKey);
+    }
+    return mWidthTable;
+}
+
 int32_t Text::WrapString(const Font* font, int width, Array<int32_t>& records) const {
-    const TextMetrics metrics(*this, font);
+    // One font for the whole caption: its widths by character are kept for the next wrap.
+    const TextMetrics metrics(*this, font, GetRunCount() > 2 ? nullptr : WidthTableFor(font));
     const char16_t* units = mCaption != nullptr ? mCaption->GetData() : nullptr;
-    return LineBreaker::Wrap(units, mCaption != nullptr ? mLength : 0, width, metrics, records);
+    return LineBreaker::WrapString(units, mCaption != nullptr ? mLength : 0, width, metrics,
+                                   records);
 }
 
 void Text::WrapText() {

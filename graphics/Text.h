@@ -84,6 +84,9 @@ private:
     void FreeLines();
     void ReleaseFonts();
     bool HasRuns() const { return mRunCount > 2 && mRunStarts != nullptr; }
+    // The widths by character of one font, kept for the next wrap in the same font (made on
+    // the first wrap, forgotten when the font or its glyphs change).
+    int32_t* WidthTableFor(const Font* font) const;
 
     const Font* mFont = nullptr;
     DisplayContext::Alignment mAlignment = DisplayContext::kAlignLeft;
@@ -102,6 +105,8 @@ private:
     const Font** mFonts = nullptr;
     bool mHidden = false;
     String* mRealCaption = nullptr;
+    mutable int32_t* mWidthTable = nullptr;
+    mutable const void* mWidthTableKey[3] = {}; // the font, its blob and its atlas
 };
 
 // Adds the row of Text (71) to the object reader's type table, links its class record and

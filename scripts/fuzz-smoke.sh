@@ -45,12 +45,38 @@ for src in "${sources[@]}"; do
         args+=("$seeds")
     fi
     log="$BUILD_DIR/$name.log"
+    # Start-up and the seeds alone first, so that the rate below is that of the fuzzing.
+    started=$(date +%s%N)
+    "$BUILD_DIR/fuzz/$name" -runs=0 -print_final_stats=1 "${args[@]}" >"$log.start" 2>&1 || true
+    startup=$(($(date +%s%N) - started))
+    startupUnits=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.start" | tail -n 1)
+    started=$(date +%s%N)
     if ! "$BUILD_DIR/fuzz/$name" -runs="$RUNS_PER_TARGET" -seed="$SEED" -timeout=10 \
-        -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
+        -print_final_stats=1 -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz-smoke: $name failed; reproducer:" "$work/$name-"*
         cp "$work/$name-"* "$BUILD_DIR/" 2>/dev/null || true
         exit 1
     fi
     grep -E "^Done [0-9]+ runs" "$log" || true
+    # The rate of the fuzzing: the run less its start-up (the target is 1,000 executions a
+    # second or more in this build). When the fuzzing is too quick to tell apart from the
+    # start-up, the rate of the whole run (a lower bound) is given.
+    elapsed=$(($(date +%s%N) - started))
+    units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    units=${units:-0}
+    fuzzed=$((units - ${startupUnits:-0}))
+    fuzzing=$((elapsed - startup))
+    if ((fuzzing >= 100000000)); then
+        rate=$((fuzzed * 1000000000 / fuzzing))
+        echo "fuzz-smoke: $name: $fuzzed executions in $((fuzzing / 1000000)) ms after a" \
+            "start-up of $((startup / 1000000)) ms: $rate a second"
+    else
+        rate=$((units * 1000000000 / (elapsed > 0 ? elapsed : 1)))
+        echo "fuzz-smoke: $name: $units executions in $((elapsed / 1000000)) ms with the" \
+            "start-up: at least $rate a second"
+    fi
+    if ((rate < 1000)); then
+        echo "fuzz-smoke: warning: $name runs below 1,000 executions a second"
+    fi
 done

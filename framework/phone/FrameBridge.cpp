@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "audio/OVBuffer.h"
 #include "audio/PhoneSoundManager.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
@@ -14,13 +17,16 @@
 #include "framework/Lang.h"
 #include "framework/ObjectManager.h"
 #include "framework/PackageLoader.h"
+#include "framework/PackageRegistry.h"
 #include "framework/PenManager.h"
 #include "framework/Vibration.h"
 #include "framework/VideoPlayer.h"
+#include "framework/phone/PhoneApp.h"
 #include "framework/phone/PhoneHosts.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"
+#include "graphics/TextureManager.h"
 
 __attribute__((weak)) bool IPhoneMoreGames_IsActive() {
     return false;
@@ -119,10 +125,14 @@ public:
             SendToFocus(FrameworkMsg::kCrossPromoEvent, event.a);
             break;
         case kEventPushNotification:
-            if (app != nullptr) {
+            if (event.a >= 0 && event.a <= 3) {
                 static constexpr int32_t kCodes[] = {1, 0, 2, 3};
-                if (event.a >= 0 && event.a <= 3) {
+                if (app != nullptr) {
                     app->SendMsg(nullptr, FrameworkMsg::kPushNotification, kCodes[event.a]);
+                }
+                // A notification's payload is read while its message is handled, then dropped.
+                if (event.a >= 2) {
+                    IPhoneApp_PopPushNotificationPayload();
                 }
             }
             break;
@@ -160,11 +170,15 @@ public:
 
 FrameEventHandler gHandler;
 
-// Registers the handler before any event can be posted (launch events come early).
+// Registers the handler before any event can be posted (launch events come early), and the
+// exit-time teardown before anything it tears down can exist.
 [[maybe_unused]] const bool gHandlerInstalled = [] {
     SetEventHandler(&gHandler);
+    std::atexit(&RunExitTeardown);
     return true;
 }();
+
+bool gTornDown = false;
 
 } // namespace
 
@@ -268,6 +282,26 @@ void TerminateFrameworkApplication() {
     }
     gInitialized = false;
     gSmoothOrientationChangedEvent = false;
+}
+
+void RunExitTeardown() {
+    if (gTornDown) {
+        return;
+    }
+    gTornDown = true;
+    IPhoneApp_ReleasePushNotificationPayloads();
+    // Packages go first: their objects may still use the managers below while they are
+    // destroyed (a bitmap hands its texture back to the texture manager).
+    if (PackageLoader* loader = PackageLoader::GetInstance()) {
+        loader->CancelAll();
+    }
+    PackageRegistry::UnloadAll();
+    GLTextureManager::Destroy();
+    OVBuffer::DestroyInstance();
+    if (VibrationManager* vibration = VibrationManager::Peek()) {
+        vibration->Stop();
+    }
+    VibrationManager::Destroy();
 }
 
 void OnExitEvent() {

@@ -44,6 +44,12 @@ void OnExitEvent();
 // What ends the process after termination (the shell's; by default nothing).
 void SetTerminateHook(void (*hook)());
 
+// The end of the process: every package still loaded is unloaded (its objects' destructors
+// run), queued loads are cancelled, the push payloads, the texture manager, the decoder
+// callbacks and the vibration manager go. Registered to run at exit before main starts;
+// the shell also runs it before it destroys the GL surface. Runs once; later calls do nothing.
+void RunExitTeardown();
+
 // One character typed on the on-screen keyboard: a press and a release together.
 void IPhone_KeyboardEntry(unsigned char ch);
 int IPhone_GetNbTouchSupported();

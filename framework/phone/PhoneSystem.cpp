@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,8 @@
 
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
+#include "framework/phone/FrameBridge.h"
+#include "framework/phone/PushPayloads.h"
 #include "framework/phone/TouchView.h"
 
 extern char** environ;
@@ -34,7 +35,14 @@ char gMainBundlePath[kPathSize] = "./";
 char gDocumentsPath[kPathSize] = "./";
 char gMachineVersion[kPathSize] = "";
 bool gKeyboardEnabled = false;
+bool gKeyboardCloseOnReturn = true;
 int gBadgeNumber = 0;
+
+// Never destroyed: the exit-time teardown empties it after static objects may be gone.
+PushPayloadQueue& PushPayloads() {
+    static auto* payloads = new PushPayloadQueue();
+    return *payloads;
+}
 
 void StoreFolder(char* dst, const char* path) {
     std::string folder = path != nullptr && path[0] != 0 ? path : ".";
@@ -92,11 +100,6 @@ const char* IPhoneApp_GetDocumentsPath() {
 
 int32_t IPhoneApp_GetTimeMs() {
     return GetTimeMs();
-}
-
-int64_t IPhoneApp_GetTimeOfDayMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void IPhoneApp_InitDeviceStrings() {
@@ -296,6 +299,26 @@ bool IPhoneApp_IsKeyboardEnabled() {
     return gKeyboardEnabled;
 }
 
+void IPhoneApp_SetKeyboardCloseOnReturn(bool close) {
+    gKeyboardCloseOnReturn = close;
+}
+
+bool IPhoneApp_GetKeyboardCloseOnReturn() {
+    return gKeyboardCloseOnReturn;
+}
+
+void IPhoneApp_ResetKeyboardParameters() {
+    gKeyboardCloseOnReturn = true;
+}
+
+void IPhoneApp_KeyboardReturnPressed() {
+    IPhone_KeyboardEntry(13);
+    if (gKeyboardCloseOnReturn) {
+        AddEvent(kEventKeyboardClosed, 0, 0);
+        IPhoneApp_EnableKeyboard(false);
+    }
+}
+
 void IPhoneApp_EnableAccelerometer(bool enable) {
     GetTiltSource().SetEnabled(enable);
 }
@@ -330,8 +353,34 @@ const char* IPhoneApp_GetPushNotificationDeviceToken() {
     return nullptr;
 }
 
-bool IPhoneApp_GetFirstPushNotificationPayload(char*, int) {
-    return false;
+bool IPhoneApp_AddPushNotificationPayload(int kind, const char* json) {
+    // The payload is checked before its event is posted, so that an event never goes out
+    // without the payload it announces.
+    if (!PushPayloadQueue::IsPayload(json)) {
+        return false;
+    }
+    if (AddEvent(kEventPushNotification, kind, 0) != 1) {
+        return false;
+    }
+    return PushPayloads().Append(json);
 }
 
-void IPhoneApp_PopPushNotificationPayload() {}
+bool IPhoneApp_GetFirstPushNotificationPayload(char* dst, int length) {
+    return PushPayloads().CopyFirst(dst, length);
+}
+
+int IPhoneApp_GetNotificationIntValueWithKey(const char* key) {
+    return PushPayloads().FindInt(key);
+}
+
+bool IPhoneApp_GetNotificationStringValueWithKey(const char* key, char* dst) {
+    return PushPayloads().FindString(key, dst, kPushTextBufferSize);
+}
+
+void IPhoneApp_PopPushNotificationPayload() {
+    PushPayloads().PopFirst();
+}
+
+void IPhoneApp_ReleasePushNotificationPayloads() {
+    PushPayloads().Clear();
+}

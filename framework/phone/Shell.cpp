@@ -21,6 +21,7 @@
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/String.h"
+#include "framework/TemporaryFiles.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
@@ -52,6 +53,8 @@ void OnTerminationSignal(int) {
 // surface and SDL go.
 void TerminateProcess() {
     int code = Application::GetExitStatus();
+    // What is still loaded goes while its GL context still exists.
+    RunExitTeardown();
     if (gSurface != nullptr) {
         if (!gScreenshotPath.empty()) {
             std::vector<uint8_t> pixels = gSurface->GetLastFrame();
@@ -138,11 +141,12 @@ public:
         }
         mTouches.OnTouch(id, phase, x, y);
     }
-    // A character typed on the keyboard; return also closes the keyboard.
+    // A character typed on the keyboard; return may also close the keyboard.
     void Type(unsigned char ch) {
-        IPhone_KeyboardEntry(ch);
         if (ch == 13) {
-            AddEvent(kEventKeyboardClosed, 0, 0);
+            IPhoneApp_KeyboardReturnPressed();
+        } else {
+            IPhone_KeyboardEntry(ch);
         }
     }
     void Key(int32_t code, bool released) {
@@ -358,10 +362,13 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
         return 1;
     }
+    // Temporary files that a crash left between a write and its rename.
+    TemporaryFiles::RemoveStaleBelow(data);
     IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
     IPhoneApp_InitDeviceStrings();
+    IPhoneApp_ResetKeyboardParameters();
     MoviePlayer::SetDuration(options.movieDurationMs);
 
     std::vector<ScriptStep> script;

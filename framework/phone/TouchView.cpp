@@ -41,8 +41,13 @@ int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y) {
 }
 
 void TouchView::Reset() {
-    for (bool& used : mUsed) {
-        used = false;
+    // The pens of the forgotten touches go back to the pool: their ends will never arrive,
+    // and a pen kept in use for ever would leave later touches without one.
+    for (int pen = 0; pen < kSlots; ++pen) {
+        if (mUsed[pen]) {
+            IPhone_FreePenIndex(pen);
+            mUsed[pen] = false;
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "framework/Device.h"
 
+#include "framework/Application.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,20 @@ TEST(Device, ManualTimeSourceIsSteppedByHand) {
     EXPECT_GE(first, 0);
     EXPECT_LT(first, 600000);
     EXPECT_GE(GetTimeMs(), first);
+}
+
+// The wall clock counts from 1 January 2001 00:00:00 UTC: stored times and seeds must not
+// differ by the 31 years since 1970.
+TEST(Device, WallClockCountsFromTheReferenceDate) {
+    const std::time_t unixSeconds = std::time(nullptr);
+    const int64_t ms = IPhoneApp_GetTimeOfDayMs();
+    EXPECT_NEAR(static_cast<double>(ms / 1000), static_cast<double>(unixSeconds - 978307200), 5.0);
+    EXPECT_NEAR(static_cast<double>(Application::GetTimeOfDayMs() - ms), 0.0, 5000.0);
+    // The reference date itself: 1 January 2001, midnight UTC.
+    std::tm date{};
+    date.tm_year = 101;
+    date.tm_mday = 1;
+    EXPECT_EQ(static_cast<int64_t>(timegm(&date)) * 1000, kReferenceDateUnixMs);
 }
 
 TEST(Device, AnyFunctionCanBeTheTimeSource) {

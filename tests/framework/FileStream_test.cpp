@@ -1,4 +1,5 @@
 #include "framework/FileStream.h"
+#include "framework/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,39 @@ TEST_F(FileStreamTest, WriteBufferGrowsAndCloseReplacesTheFileAtomically) {
     // Only the file itself is left: no temporary beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_FALSE(out.Close());
+}
+
+// A crash between writing and renaming leaves a temporary file: the next write of the same
+// target removes it, and the start-up sweep removes those of the whole data folder. Files of
+// other names, however alike, stay.
+TEST_F(FileStreamTest, StaleTemporaryFilesAreRemovedByTheNextWriteAndTheSweep) {
+    fs::create_directories(dir / "packs" / "deep");
+    const std::vector<std::string> ofTarget = {"a1.tmp-AbC123", "a1.tmp-zzzzzz"};
+    const std::vector<std::string> others = {"a2.tmp-AbC123", "packs/song.dat.tmp-000000",
+                                             "packs/deep/x.tmp-q1W2e3"};
+    const std::vector<std::string> neverTemporary = {
+        "a1.backup", "a1.tmp-AbC12", "a1.tmp-AbC1234", "a1.tmp-AbC-23", "a1.tmp-", "tmp-AbC123"};
+    for (const auto* names : {&ofTarget, &others, &neverTemporary}) {
+        for (const std::string& name : *names) {
+            Put(name, "partial");
+        }
+    }
+    FileStream out(ToString(Path("a1")), FileStream::kWrite, 16, true);
+    WriteAll(out, "save");
+    ASSERT_TRUE(out.Close());
+    for (const std::string& name : ofTarget) {
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_TRUE(fs::exists(Path(name))) << name;
+    }
+    EXPECT_EQ(3, TemporaryFiles::RemoveStaleBelow(dir.string()));
+    for (const std::string& name : others) {
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+    }
+    for (const std::string& name : neverTemporary) {
+        EXPECT_TRUE(fs::exists(Path(name))) << name;
+    }
 }
 
 TEST_F(FileStreamTest, CloseReportsAFailedWriteAndKeepsTheOldFile) {

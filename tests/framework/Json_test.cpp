@@ -217,6 +217,37 @@ TEST(JsonObject, SetMemberTwiceKeepsThePlaceAndTheSecondValue) {
     EXPECT_EQ(array.GetElementAt(0), nullptr);
 }
 
+// Objects with many members (found through an index) behave as small ones: the order of
+// first appearance, the last value of a repeated name, lookups by name.
+TEST(JsonObject, ManyMembersKeepOrderAndLastValues) {
+    std::u16string text = u"{";
+    const int names = 3000;
+    for (int i = 0; i < names + 500; ++i) {
+        const int name = i < names ? i : (i * 7) % names; // the last 500 repeat earlier names
+        const std::string member = "\"m" + std::to_string(name) + "\":" + std::to_string(i) + ",";
+        text.append(member.begin(), member.end());
+    }
+    text.back() = u'}';
+    std::unique_ptr<BlJsonElement> tree(BlJsonParser::Parse(BlString(text.c_str())));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetType(), BlJsonElement::kObject);
+    auto* object = static_cast<BlJsonObject*>(tree.get());
+    ASSERT_EQ(object->GetMemberCount(), names);
+    std::vector<int> last(names);
+    for (int i = 0; i < names + 500; ++i) {
+        last[i < names ? i : (i * 7) % names] = i;
+    }
+    for (int i = 0; i < names; ++i) {
+        const std::string expected = "m" + std::to_string(i);
+        EXPECT_EQ(Units(object->GetMemberNameAt(i)),
+                  std::u16string(expected.begin(), expected.end()));
+        const BlJsonElement* value = object->FindMember(object->GetMemberNameAt(i));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(static_cast<const BlJsonNumber*>(value)->GetValue(), last[i]);
+    }
+    EXPECT_EQ(object->FindMember(BlString(u"m3000")), nullptr);
+}
+
 TEST(JsonString, CopiesStayIsolated) {
     BlString name(u"abc");
     BlJsonString element(name);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "framework/Array.h"
+#include "framework/Library.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/ObjectReader.h"
@@ -349,6 +352,68 @@ TEST(Package, CorruptPackagesFailCleanly) {
         l.package.Unload();
         l.package.Unload();
     }
+}
+
+// The size block may ask only for a buffer the rest of the stream can fill: a byte per value
+// of a plain type, two per object (its reference). A few hundred bytes asking for hundreds of
+// megabytes are refused before anything is allocated, from memory, from an inflated body
+// and from a library file alike.
+TEST(Package, ASizeBlockTheStreamCannotFillIsRefused) {
+    RegisterNode();
+    // After the size block and O: one int32 value (reference 2, type 1, value 4), 7 bytes, of
+    // which the value's own count takes one.
+    auto make = [](auto adjust) {
+        PackageWriter w;
+        w.Entry().Inline(5).Int32(7);
+        adjust(w);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        PackageWriter writer;
+        bool loads;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"as written", make([](PackageWriter&) {}), true});
+    cases.push_back({"plain values up to the stream's end",
+                     make([](PackageWriter& w) { w.AddCount(2, 6); }), true});
+    cases.push_back({"one value more", make([](PackageWriter& w) { w.AddCount(2, 7); }), false});
+    cases.push_back({"objects up to the stream's end",
+                     make([](PackageWriter& w) { w.AddCount(kNodeType, 3); }), true});
+    cases.push_back(
+        {"one object more", make([](PackageWriter& w) { w.AddCount(kNodeType, 4); }), false});
+    cases.push_back(
+        {"256 MiB of bytes", make([](PackageWriter& w) { w.AddCount(2, 1 << 28); }), false});
+    cases.push_back(
+        {"32767 objects", make([](PackageWriter& w) { w.AddCount(kNodeType, 32766); }), false});
+    cases.push_back(
+        {"padded pieces", make([](PackageWriter& w) { w.AddPaddedAllocations(1 << 26); }), false});
+
+    const std::string base = (std::filesystem::temp_directory_path() /
+                              ("package_size_block_" + std::to_string(::getpid())))
+                                 .string();
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From memory and from an inflated body.
+        for (const bool compressed : {false, true}) {
+            LoadedPackage l(c.writer.Finish(compressed));
+            EXPECT_EQ(c.loads, l.package.IsLoaded()) << (compressed ? "compressed" : "plain");
+            if (!c.loads) {
+                EXPECT_EQ(l.package.GetBuffer(), nullptr);
+            }
+        }
+        // From a library file.
+        LibraryWriter library;
+        library.AddPackage(c.writer.Finish(false));
+        ASSERT_TRUE(library.WriteFile(base + ".rlb"));
+        Library file(String(std::u16string(base.begin(), base.end()).c_str()));
+        Package* package = file.NewPackage(0);
+        package->Load(false);
+        EXPECT_EQ(c.loads, package->IsLoaded()) << "library";
+        package->Unload();
+        delete package;
+    }
+    std::filesystem::remove(base + ".rlb");
 }
 
 TEST(Package, ReferencesToKindsOfTheExpectedTypeAreAccepted) {

@@ -1,5 +1,7 @@
 #include "framework/PenManager.h"
 
+#include "bench/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -241,4 +243,74 @@ TEST_F(PenManagerTest, AComponentDestroyedMidStrokeGetsNoFurtherMessage) {
         EXPECT_NE(r.to, listener);
     }
     EXPECT_EQ(pens->GetPenTarget(0), nullptr);
+}
+
+// The window losing the focus while fingers are down: the view forgets the touches and must
+// free their pens too, whether or not the pen manager is active, or new touches run out of
+// pens for good.
+TEST_F(PenManagerTest, FocusLossWithFingersDownNeverUsesUpThePens) {
+    TouchView view;
+    for (const bool active : {false, true}) {
+        active ? pens->Activate() : pens->Deactivate();
+        for (int loss = 0; loss < 2 * VnPenManager::kPenCount; ++loss) {
+            EXPECT_EQ(0, view.OnTouch(loss, TouchView::kBegan, 10.0f, 10.0f));
+            EXPECT_EQ(1, view.OnTouch(1000 + loss, TouchView::kBegan, 20.0f, 10.0f));
+            view.Reset();
+            // The lost fingers' later events are ignored.
+            EXPECT_EQ(-1, view.OnTouch(loss, TouchView::kEnded, 10.0f, 10.0f));
+        }
+    }
+    pens->Activate();
+    EXPECT_EQ(0, view.OnTouch(7, TouchView::kBegan, 10.0f, 10.0f));
+}
+
+// Pen events allocate nothing, listeners included; a listener that removes itself or another
+// while being told still leaves the others told exactly once.
+TEST_F(PenManagerTest, PenEventsAllocateNothingAndSurviveListenersLeavingMidway) {
+    class Leaver : public Probe {
+    public:
+        using Probe::Probe;
+        int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
+            Probe::OnMsg(sender, id, param);
+            if (leave != nullptr) {
+                VnPenManager::Get()->RemoveListener(leave);
+                leave = nullptr;
+            }
+            return 1;
+        }
+        const Component* leave = nullptr;
+    };
+    Leaver* first = new Leaver(*app, 300, 300, 5, 5);
+    Probe* second = new Probe(*app, 310, 300, 5, 5);
+    pens->AddListener(first);
+    pens->AddListener(second);
+    gLog.reserve(64);
+
+    const long long before = bench::AllocationCount();
+    pens->OnPenDown(10, 20, 0);
+    pens->OnPenDrag(150, 20, 0);
+    pens->OnPenUp(150, 20, 0);
+    EXPECT_EQ(before, bench::AllocationCount());
+    EXPECT_EQ(10u, gLog.size()); // down, left, drag, up to the targets; three to each listener
+
+    // The first listener removes the second while it is told: the second hears nothing more,
+    // and the list closes the hole afterwards.
+    first->leave = second;
+    gLog.clear();
+    pens->OnPenDown(10, 20, 1);
+    ASSERT_EQ(2u, gLog.size());
+    EXPECT_EQ(first, gLog[1].to);
+    gLog.clear();
+    pens->OnPenUp(10, 20, 1);
+    ASSERT_EQ(2u, gLog.size());
+    EXPECT_EQ(first, gLog[1].to);
+
+    // Removing itself mid-telling, then being destroyed: no message reaches it afterwards.
+    first->leave = first;
+    pens->OnPenDown(10, 20, 2);
+    delete first;
+    gLog.clear();
+    pens->OnPenUp(10, 20, 2);
+    ASSERT_EQ(1u, gLog.size());
+    EXPECT_EQ(a, gLog[0].to);
 }

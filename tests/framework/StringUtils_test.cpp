@@ -115,27 +115,30 @@ TEST(StringUtilsText, CaseHexAndAnsi) {
     EXPECT_EQ(Text(StringUtils::CreateFromANSIString(bytes, 0, 0)), u"");
 }
 
-TEST(StringUtilsConversions, NarrowingAlwaysTerminates) {
+// At the count limit the output is exactly count bytes without a terminator and the result
+// is the count (digests over a narrowed text rely on both); within the limit it is terminated.
+TEST(StringUtilsConversions, NarrowingStopsExactlyAtTheCount) {
     struct Case {
         const char16_t* text;
         unsigned int count;
         int32_t result;
-        const char* output;
+        std::string output; // the bytes written, terminator included when there is one
     };
     const Case cases[] = {
-        {u"hello", 6, 5, "hello"},
-        {u"hello", 10, 5, "hello"},
-        {u"hello", 5, 5, "hell"}, // the terminator does not fit: cut and terminated
-        {u"hello", 3, 3, "he"},
-        {u"hello", 1, 1, ""},
-        {u"h\u00e9", 3, 2, "h\xe9"},
-        {u"ab\u20acc", 10, -1, "ab"}, // a unit above 255 stops the copy
+        {u"hello", 6, 5, std::string("hello", 6)},
+        {u"hello", 10, 5, std::string("hello", 6)},
+        {u"hello", 5, 5, "hello"}, // the terminator does not fit: none is written
+        {u"hello", 3, 3, "hel"},
+        {u"hello", 1, 1, "h"},
+        {u"h\u00e9", 3, 2, std::string("h\xe9", 3)},
+        {u"ab\u20acc", 10, -1, std::string("ab", 3)}, // a unit above 255 stops the copy
     };
     for (const Case& c : cases) {
-        std::vector<char> out(c.count, '#'); // exactly the given room
+        SCOPED_TRACE(c.count);
+        std::vector<char> out(c.count + 4, '#'); // the bytes past the given room stay
         EXPECT_EQ(StringUtils::wcstombs(out.data(), c.text, c.count), c.result);
-        EXPECT_NE(std::memchr(out.data(), 0, out.size()), nullptr);
-        EXPECT_STREQ(out.data(), c.output);
+        EXPECT_EQ(std::string(out.data(), c.output.size()), c.output);
+        EXPECT_EQ(out[c.output.size()], '#');
     }
     char unused = '#';
     EXPECT_EQ(StringUtils::wcstombs(nullptr, u"abc", 4), 0);

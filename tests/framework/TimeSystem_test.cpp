@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,17 +91,25 @@ protected:
 
 } // namespace
 
+// The speed scales each frame's delta, carrying the fraction of a millisecond. A long frame
+// (a stall, a debugger) at a speed other than 1 scales without wrapping: the clock never runs
+// backwards.
 TEST_F(TimeSystemTest, SpeedScalesDeltasAndCarriesTheFraction) {
     struct Case {
         float speed;
-        std::vector<int32_t> deltas; // frames of 15 ms
+        int32_t frame;
+        std::vector<int32_t> deltas;
     };
     Case const cases[] = {
-        {1.0f, {15, 15, 15}}, {0.5f, {7, 8, 7, 8}}, {1.5f, {22, 23, 22, 23}},
-        {2.0f, {30, 30}},     {-1.0f, {-15, -15}},  {0.25f, {3, 4, 4, 4, 3}},
+        {1.0f, 15, {15, 15, 15}},         {0.5f, 15, {7, 8, 7, 8}},
+        {1.5f, 15, {22, 23, 22, 23}},     {2.0f, 15, {30, 30}},
+        {-1.0f, 15, {-15, -15}},          {0.25f, 15, {3, 4, 4, 4, 3}},
+        {0.5f, 40000, {20000, 20000}},    {0.5f, 32768, {16384, 16384}},
+        {2.0f, 100000, {200000}},         {1.5f, 65535, {98302, 98303}},
+        {-0.5f, 40000, {-20000}},         {0.25f, 1000000, {250000}},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.speed);
+        SCOPED_TRACE(testing::Message() << c.speed << " x " << c.frame);
         std::vector<Call> log;
         TimeSystem time;
         Probe probe("p", &log);
@@ -107,7 +118,7 @@ TEST_F(TimeSystemTest, SpeedScalesDeltasAndCarriesTheFraction) {
         std::vector<Call> expected;
         int32_t total = 0;
         for (int32_t d : c.deltas) {
-            time.OnTime(0, 15);
+            time.OnTime(0, c.frame);
             total += d;
             expected.push_back({"p", total, d});
         }
@@ -214,6 +225,132 @@ TEST_F(TimeSystemTest, CompactionMovesTheLastChildIntoTheHole) {
     mLog.clear();
     mTime.OnTime(0, 15);
     EXPECT_EQ(Order(), (std::vector<std::string>{"P", "S", "R"}));
+}
+
+// Large tables (found through an index) follow the same rules as small ones: random
+// registrations, removals and ticks, some made from inside a tick, compared slot by slot with
+// a plain model of the table.
+TEST_F(TimeSystemTest, LargeTablesKeepTheRulesAndTheTickOrder) {
+    std::mt19937 random(5);
+    std::vector<Probe*> probes;
+    std::map<TimeControlled*, std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        probes.push_back(Make("p" + std::to_string(i)));
+        names[probes.back()] = "p" + std::to_string(i);
+    }
+    std::vector<TimeControlled*> model; // the table as the rules describe it
+    auto modelFind = [&](TimeControlled* c) {
+        for (int i = static_cast<int>(model.size()) - 1; i >= 0; --i) {
+            if (model[i] == c) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    auto modelRegister = [&](TimeControlled* c) {
+        if (modelFind(c) < 0) {
+            model.push_back(c);
+        }
+    };
+    auto modelUnRegister = [&](TimeControlled* c) {
+        const int i = modelFind(c);
+        if (i >= 0) {
+            model[i] = nullptr;
+        }
+    };
+    auto modelCompact = [&] {
+        int count = static_cast<int>(model.size());
+        for (int i = count - 1; i >= 0; --i) {
+            if (model[i] == nullptr) {
+                if (i != count - 1) {
+                    model[i] = model[count - 1];
+                }
+                --count;
+            }
+        }
+        model.resize(count);
+    };
+    // One probe acts inside its tick: it unregisters another one and registers a third.
+    Probe* actor = probes[0];
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = 0; k < 40; ++k) {
+            Probe* p = probes[random() % probes.size()];
+            if (p == actor) {
+                continue;
+            }
+            if (random() % 3 == 0) {
+                mTime.UnRegister(p);
+                modelUnRegister(p);
+            } else {
+                mTime.Register(p);
+                modelRegister(p);
+            }
+            EXPECT_EQ(mTime.IsRegistered(p), modelFind(p) >= 0);
+        }
+        Probe* leaving = probes[1 + random() % (probes.size() - 1)];
+        Probe* coming = probes[1 + random() % (probes.size() - 1)];
+        actor->mAction = [&] {
+            mTime.UnRegister(leaving);
+            mTime.Register(coming);
+        };
+        mTime.Register(actor);
+        modelRegister(actor);
+        ASSERT_EQ(mTime.GetNbChildren(), static_cast<int32_t>(model.size()));
+        for (int32_t i = 0; i < mTime.GetNbChildren(); ++i) {
+            ASSERT_EQ(mTime.GetChild(i), model[i]) << i;
+        }
+        // The tick: the model's slots in order, the actor's changes applied when it runs
+        // (a child it registers is reached in the same pass, one it removes is skipped).
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < model.size(); ++i) {
+            if (model[i] == nullptr) {
+                continue;
+            }
+            expected.push_back(names[model[i]]);
+            if (model[i] == actor) {
+                modelUnRegister(leaving);
+                modelRegister(coming);
+            }
+        }
+        mLog.clear();
+        mTime.OnTime(0, 15);
+        EXPECT_EQ(Order(), expected);
+        modelCompact();
+        actor->mAction = nullptr;
+        mTime.UnRegister(actor);
+        modelUnRegister(actor);
+        mTime.OnTime(0, 0);
+        modelCompact();
+    }
+}
+
+// A large table that holds a child twice (as a package may list it): removal takes the last
+// slot first, and the child stays registered until its other slot goes too.
+TEST(TimeSystemTables, AChildHeldTwiceInALargeTableLeavesSlotBySlot) {
+    struct Direct : TimeSystem {
+        using TimeSystem::Children;
+    } time;
+    std::vector<std::unique_ptr<TimeControlled>> children;
+    for (int i = 0; i < 40; ++i) {
+        children.push_back(std::make_unique<TimeControlled>());
+        time.Register(children.back().get());
+    }
+    TimeControlled* twice = children[5].get();
+    time.Children().Add(twice); // slot 40
+    EXPECT_TRUE(time.IsRegistered(twice));
+    time.UnRegister(twice);
+    EXPECT_EQ(time.GetChild(40), nullptr);
+    EXPECT_EQ(time.GetChild(5), twice);
+    EXPECT_TRUE(time.IsRegistered(twice));
+    time.UnRegister(twice);
+    EXPECT_EQ(time.GetChild(5), nullptr);
+    EXPECT_FALSE(time.IsRegistered(twice));
+    time.Register(twice);
+    EXPECT_EQ(time.GetChild(41), twice);
+    time.UnRegisterAll();
+    time.OnTime(0, 15);
+    EXPECT_EQ(time.GetNbChildren(), 0);
 }
 
 TEST_F(TimeSystemTest, CompactionOfSeveralHolesIncludingTrailingOnes) {

@@ -82,8 +82,14 @@ TEST(XmlDocument, Cases) {
         {u"<a x = \"v  \" >t</a>", false, "a(x=v){'t'}"},
         {u"<a x=1/>", true, ""},
         {u"<a x='1/>", true, ""},
-        // Comments end at their first '>'.
-        {u"<a><!-- a > b --></a>", false, "a{?<!-- a > 'b -->'}"},
+        // Comments end at their "-->": commented-out markup stays inside them.
+        {u"<a><!-- a > b --></a>", false, "a{?<!-- a > b -->}"},
+        {u"<a><!-- <b>x</b> --><c/></a>", false, "a{?<!-- <b>x</b> --> c}"},
+        {u"<!-- <a/> --><b/>", false, "?<!-- <a/> --> b"},
+        {u"<a><!----></a>", false, "a{?<!---->}"},
+        {u"<a><!---></a>-->", true, ""}, // the comment's "--" is not its opener's
+        {u"<a><!-- <b/></a>", true, ""}, // never closed
+        {u"<!DOCTYPE a><a/>", false, "?<!DOCTYPE a> a"},
         {u"<a><b/>t1<c/>t2</a>", false, "a{b 't1' c 't2'}"},
         {u"<_a-1.x><_b/></_a-1.x>", false, "_a-1.x{_b}"},
         {u"<a></b>", true, ""},
@@ -97,6 +103,39 @@ TEST(XmlDocument, Cases) {
         VnXMLDocument document;
         EXPECT_EQ(document.Parse(String(c.text)), c.result) << Narrow(c.text);
         EXPECT_EQ(Describe(&document), c.tree) << Narrow(c.text);
+    }
+}
+
+// Elements with many attributes (found through an index) keep them in order and still refuse
+// a repeated name, wherever it comes.
+TEST(XmlDocument, ManyAttributes) {
+    for (const int repeatAt : {-1, 3, 500}) {
+        SCOPED_TRACE(repeatAt);
+        std::u16string text = u"<a";
+        for (int i = 0; i < 600; ++i) {
+            const std::string attribute =
+                " n" + std::to_string(i == repeatAt ? 0 : i) + "='" + std::to_string(i) + "'";
+            text.append(attribute.begin(), attribute.end());
+        }
+        text += u"/>";
+        VnXMLDocument document;
+        EXPECT_EQ(document.Parse(String(text.c_str())), repeatAt >= 0);
+        if (repeatAt >= 0) {
+            EXPECT_EQ(document.GetFirstChild(), nullptr);
+            continue;
+        }
+        const auto* a = static_cast<const VnXMLElement*>(document.GetFirstChild());
+        ASSERT_NE(a, nullptr);
+        int i = 0;
+        for (const VnXMLAttribute* attribute = a->GetFirstAttribute(); attribute != nullptr;
+             attribute = attribute->GetNextAttribute(), ++i) {
+            const std::string name = "n" + std::to_string(i);
+            EXPECT_EQ(Narrow(attribute->GetName()), name);
+            const std::u16string wide(name.begin(), name.end());
+            EXPECT_EQ(a->FindAttribute(wide.c_str()), attribute->GetValue());
+        }
+        EXPECT_EQ(i, 600);
+        EXPECT_EQ(a->FindAttribute(u"n600"), nullptr);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -210,5 +211,151 @@ TEST_F(ZipTest, ReplaceFlagDecidesAboutExistingFiles) {
         ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
         EXPECT_TRUE(archive.UnzipFileTo(Data(), replace));
         EXPECT_EQ(Read(root / "data/a.dat"), replace ? "new" : "old");
+    }
+}
+
+namespace {
+
+// One stored entry written raw, with the uncompressed size and CRC its headers declare.
+struct RawEntry {
+    std::string name;
+    std::string data;
+    uLong declaredSize;
+    uLong declaredCrc;
+};
+
+std::string MakeRawZip(const fs::path& path, const std::vector<RawEntry>& entries) {
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const RawEntry& e : entries) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip2(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       0, 0, 1),
+                  ZIP_OK);
+        EXPECT_EQ(zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())),
+                  ZIP_OK);
+        EXPECT_EQ(zipCloseFileInZipRaw(zip, e.declaredSize, e.declaredCrc), ZIP_OK);
+    }
+    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    return path.string();
+}
+
+uLong Crc(const std::string& s) {
+    return crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size()));
+}
+
+} // namespace
+
+// An entry is accepted only when it gives exactly the size its header declares, so that its
+// CRC is always checked (the library checks it only after the declared size was read whole).
+TEST_F(ZipTest, EntriesMustGiveTheirDeclaredSizeAndCrc) {
+    const std::string data = "hello";
+    struct Case {
+        const char* name;
+        uLong declaredSize;
+        uLong declaredCrc;
+        const char* extracted; // null: refused
+    };
+    const Case cases[] = {
+        {"declared size and CRC right", 5, Crc(data), "hello"},
+        {"declared larger, CRC wrong", 10, 0xDEADBEEF, nullptr},
+        {"declared larger, CRC of the data", 10, Crc(data), nullptr},
+        {"declared smaller, CRC of the data", 3, Crc(data), nullptr},
+        // What the headers declare is consistent: the declared bytes are the entry.
+        {"declared smaller, CRC of what is read", 3, Crc("hel"), "hel"},
+        {"declared empty, CRC of the data", 0, Crc(data), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data");
+        fs::create_directory(root / "data");
+        const std::string zip =
+            MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize, c.declaredCrc}});
+        UnzipArchive archive;
+        ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+        EXPECT_EQ(c.extracted != nullptr, archive.UnzipFileTo(Data(), true));
+        if (c.extracted != nullptr) {
+            EXPECT_EQ(Read(root / "data/song.dat"), c.extracted);
+        } else {
+            EXPECT_EQ(archive.GetLastError(), UnzipArchive::kReadFailed);
+            EXPECT_FALSE(fs::exists(root / "data/song.dat"));
+            EXPECT_TRUE(fs::is_empty(root / "data")); // no temporary file left either
+        }
+        fs::remove(zip);
+    }
+}
+
+// The caller caps what an archive may write: a small archive that inflates to much more is
+// refused before anything is written.
+TEST_F(ZipTest, ArchivesWritingMoreThanTheirLimitAreRefused) {
+    const std::string megabyte(1 << 20, '\0');
+    const std::string zip = MakeZip({{"a.dat", megabyte}, {"b/b.dat", megabyte}, {"c.dat", "c"}});
+    ASSERT_LT(fs::file_size(zip), 20000u);
+    const int64_t total = 2 * (1 << 20) + 1;
+    struct Case {
+        int64_t limit;
+        bool accepted;
+    };
+    const Case cases[] = {{total - 1, false}, {1 << 20, false}, {0, false}, {total, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        fs::remove_all(root / "data");
+        fs::create_directory(root / "data");
+        UnzipArchive archive;
+        ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+        EXPECT_EQ(c.accepted, archive.UnzipFileTo(Data(), true, c.limit));
+        if (c.accepted) {
+            EXPECT_EQ(Read(root / "data/b/b.dat"), megabyte);
+        } else {
+            EXPECT_EQ(archive.GetLastError(), UnzipArchive::kTooLarge);
+            EXPECT_TRUE(fs::is_empty(root / "data"));
+        }
+    }
+}
+
+// Temporary files an interrupted extraction left beside its targets are removed by the next
+// one; other files are kept.
+TEST_F(ZipTest, StaleTemporaryFilesOfTheTargetsAreRemoved) {
+    fs::create_directories(root / "data/songs");
+    const std::vector<std::string> stale = {"data/songs/a.dat.tmp-Ab12Cd",
+                                            "data/top.txt.tmp-000000"};
+    const std::vector<std::string> kept = {"data/songs/a.dat.backup", "data/songs/a.dat.tmp-12",
+                                           "data/songs/notes.tmp-abc"};
+    for (const std::string& name : stale) {
+        std::ofstream(root / name) << "partial";
+    }
+    for (const std::string& name : kept) {
+        std::ofstream(root / name) << "keep";
+    }
+    const std::string zip = MakeZip({{"songs/a.dat", "alpha"}, {"top.txt", "top"}});
+    UnzipArchive archive;
+    ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+    ASSERT_TRUE(archive.UnzipFileTo(Data(), true));
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(root / name)) << name;
+    }
+}
+
+// Entries larger than the reader's block, stored and deflated, come out whole.
+TEST_F(ZipTest, LargeEntriesExtractWhole) {
+    std::string noise(300000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        const std::string zip = MakeZip(
+            {{"first.dat", noise}, {"small.txt", "s"}, {"last.dat", noise.substr(7)}}, stored);
+        UnzipArchive archive;
+        ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+        ASSERT_TRUE(archive.UnzipFileTo(Data(), true)) << archive.GetLastErrorText();
+        EXPECT_EQ(Read(root / "data/first.dat"), noise);
+        EXPECT_EQ(Read(root / "data/small.txt"), "s");
+        EXPECT_EQ(Read(root / "data/last.dat"), noise.substr(7));
     }
 }

@@ -10,42 +10,18 @@
 #include "framework/ObjectManager.h"
 #include "graphics/Bitmap.h"
 #include "graphics/JpegDecoder.h"
+#include "tests/support/JpegFixtures.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = test::JpegBytes;
 
-// Compresses width x height pixels of `components` bytes (3: RGB, 1: grey) with libjpeg.
 Bytes Compress(int width, int height, int components, const std::vector<unsigned char>& pixels,
                bool progressive = false, int quality = 100) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(pixels.data()) +
-                       static_cast<size_t>(cinfo.next_scanline) * width * components;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return test::CompressJpeg(width, height, components, pixels, progressive, quality);
 }
+
+using test::StartOfScan;
 
 std::vector<unsigned char> Gradient(int width, int height, int components) {
     std::vector<unsigned char> p(static_cast<size_t>(width) * height * components);
@@ -103,16 +79,6 @@ BitmapImplementor* Decode(const Bytes& bytes) {
 std::vector<uint16_t> PixelsOf(const BitmapImplementor& bitmap) {
     const auto* p = reinterpret_cast<const uint16_t*>(bitmap.GetPixels());
     return std::vector<uint16_t>(p, p + bitmap.GetWidth() * bitmap.GetHeight());
-}
-
-// Offset of the n-th (0-based) start-of-scan marker, or the size when there are fewer.
-size_t StartOfScan(const Bytes& bytes, int n) {
-    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA && n-- == 0) {
-            return i;
-        }
-    }
-    return bytes.size();
 }
 
 // Rewrites the frame header's height and width.
@@ -256,6 +222,84 @@ TEST(Jpeg, SkippedSegmentsAcrossChunksAreSteppedOver) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(PixelsOf(*bitmap), Reference565(plain));
     SafeRelease(bitmap);
+}
+
+// A flood of small scans (here a refinement of every block, repeated) is refused instead of
+// being decoded scan after scan; files within the limits still decode in full.
+TEST(Jpeg, ProgressiveFilesWithTooManyScansAreRefused) {
+    const Bytes grey = Compress(64, 48, 1, Gradient(64, 48, 1), true); // 6 full scans
+    struct Case {
+        int copies;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {0, true},
+        {10, true},    // 16 passes over the image: the most accepted
+        {11, false},   // one more
+        {1000, false}, // a flood: refused before decoding starts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies);
+        const Bytes bytes = test::RepeatLastScan(grey, c.copies);
+        ASSERT_EQ(StartOfScan(bytes, 6 + c.copies - 1) < bytes.size(), true);
+        BitmapImplementor* bitmap = Decode(bytes);
+        EXPECT_EQ(c.decodes, bitmap != nullptr);
+        if (bitmap != nullptr) {
+            EXPECT_EQ(PixelsOf(*bitmap), Reference565(bytes));
+        }
+        SafeRelease(bitmap);
+    }
+    // A colour flood as well (its scans cover a part of the image each).
+    const Bytes colour = Compress(40, 24, 3, Gradient(40, 24, 3), true);
+    EXPECT_EQ(Decode(test::RepeatLastScan(colour, 1000)), nullptr);
+}
+
+// The file without its Adobe segment (the one that marks inverted inks).
+Bytes WithoutAdobeSegment(const Bytes& bytes) {
+    for (size_t i = 2; i + 3 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xEE) {
+            const size_t length = (static_cast<size_t>(bytes[i + 2]) << 8) | bytes[i + 3];
+            Bytes out(bytes.begin(), bytes.begin() + static_cast<long>(i));
+            out.insert(out.end(), bytes.begin() + static_cast<long>(i + 2 + length), bytes.end());
+            return out;
+        }
+    }
+    return bytes;
+}
+
+// CMYK pictures come out in their real colours: the inks (and black) take light away.
+TEST(Jpeg, CmykColoursConvertToRgb) {
+    struct Case {
+        const char* name;
+        unsigned char c, m, y, k;
+        bool adobe; // the compressor writes the segment; without it the inks are not inverted
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"no ink", 0, 0, 0, 0, true, 0xFFFF},
+        {"magenta and yellow: red", 0, 255, 255, 0, true, 0xF800},
+        {"cyan and magenta: blue", 255, 255, 0, 0, true, 0x001F},
+        {"cyan and yellow: green", 255, 0, 255, 0, true, 0x07E0},
+        {"black", 0, 0, 0, 255, true, 0x0000},
+        {"half black", 0, 0, 0, 127, true, (16 << 11) | (32 << 5) | 16},
+        // Stored inverted by the compressor, read plainly: the complement of the inks.
+        {"plain inks: red", 255, 0, 0, 255, false, 0xF800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < 16 * 16; ++i) {
+            pixels.insert(pixels.end(), {c.c, c.m, c.y, c.k});
+        }
+        Bytes bytes = Compress(16, 16, 4, pixels);
+        if (!c.adobe) {
+            bytes = WithoutAdobeSegment(bytes);
+        }
+        BitmapImplementor* bitmap = Decode(bytes);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(PixelsOf(*bitmap), std::vector<uint16_t>(16 * 16, c.expected));
+        SafeRelease(bitmap);
+    }
 }
 
 } // namespace

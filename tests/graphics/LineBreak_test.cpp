@@ -59,8 +59,12 @@ TEST(Characters, ClassTableAtEveryBoundary) {
 // Widths of a simple font: letters advance 10 and draw 8, 'W' is 50 wide, spaces advance 5
 // and draw nothing, kana, ideographs and Thai are 10, the soft hyphen is nothing inside a
 // line and a 4-pixel hyphen at its end, newlines and code 31 are nothing.
+// With `byCharacter` the breaker may keep the widths in its table (they depend on the character
+// alone); without it, it asks for every one.
 class TestMetrics : public LineBreaker::Metrics {
 public:
+    explicit TestMetrics(bool byCharacter) : mByCharacter(byCharacter) {}
+    bool WidthsDependOnCharacterOnly() const override { return mByCharacter; }
     int32_t CharWidth(int32_t, char16_t ch, bool, bool last) const override {
         switch (ch) {
         case u' ':
@@ -80,6 +84,9 @@ public:
             return last ? 8 : 10;
         }
     }
+
+private:
+    bool mByCharacter;
 };
 
 struct Line {
@@ -87,17 +94,24 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-std::vector<Line> Wrap(const std::u16string& text, int width) {
+std::vector<Line> WrapWith(const std::u16string& text, int width, bool byCharacter) {
     Array<int32_t> records;
-    const TestMetrics metrics;
-    const int32_t n =
-        LineBreaker::Wrap(text.data(), static_cast<int32_t>(text.size()), width, metrics, records);
+    const TestMetrics metrics(byCharacter);
+    const int32_t n = LineBreaker::WrapString(text.data(), static_cast<int32_t>(text.size()), width,
+                                              metrics, records);
     std::vector<Line> lines;
     for (int32_t k = 0; k < n; ++k) {
         lines.push_back({records[3 * k], records[3 * k + 1], records[3 * k + 2]});
     }
     EXPECT_EQ(records[3 * n], text.empty() ? 1 : static_cast<int32_t>(text.size()));
     EXPECT_EQ(records[3 * n + 1], -1);
+    return lines;
+}
+
+// The lines, which are the same whether the widths come from the breaker's table or not.
+std::vector<Line> Wrap(const std::u16string& text, int width) {
+    const std::vector<Line> lines = WrapWith(text, width, false);
+    EXPECT_EQ(lines, WrapWith(text, width, true));
     return lines;
 }
 

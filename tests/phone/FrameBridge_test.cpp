@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,13 @@
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
 #include "framework/MemoryStream.h"
+#include "framework/ObjectReader.h"
 #include "framework/Package.h"
 #include "framework/TimeSystem.h"
 #include "framework/VideoPlayer.h"
 #include "framework/phone/GLSurface.h"
 #include "framework/phone/MoviePlayer.h"
+#include "framework/phone/PhoneApp.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
@@ -49,6 +52,11 @@ public:
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
         if (id == FrameworkMsg::kQuitRequest) {
             gLog.push_back("quit request");
+            return 1;
+        }
+        if (id == FrameworkMsg::kPushNotification) {
+            gLog.push_back("push " + std::to_string(param) + " badge " +
+                           std::to_string(IPhoneApp_GetNotificationIntValueWithKey("badge")));
             return 1;
         }
         if (id == FrameworkMsg::kVideoEnded) {
@@ -198,6 +206,47 @@ TEST_F(FrameBridgeTest, SuspendingStopsAMovieWhoseEndReachesTheFocusOnce) {
     EXPECT_EQ(nullptr, VnVideoPlayer::GetHost());
     MoviePlayer::SetDuration(0);
     fs::remove_all(bundle);
+}
+
+// A notification's payload is readable while its message is handled and gone afterwards.
+TEST_F(FrameBridgeTest, PushPayloadIsReadDuringItsMessageAndDroppedAfter) {
+    ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(2, R"({"aps":{"badge":3}})"));
+    ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(3, R"({"badge":5})"));
+    AddEvent(kEventPushNotification, 1, 0); // registered: no payload of its own
+    IPhone_Iteration();
+    EXPECT_EQ((std::vector<std::string>{"push 2 badge 3", "push 3 badge 5", "push 0 badge -1"}),
+              gLog);
+    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));
+}
+
+// What is still loaded when the process ends is unloaded by the exit-time teardown: the
+// objects' destructors run (they may close files or hand back resources).
+struct ExitProbe {
+    ~ExitProbe() { std::fputs("probe released at exit\n", stderr); }
+    void OnSerialize(Package&) {}
+};
+
+void LoadAndExit() {
+    constexpr int kProbeType = 28;
+    TypeTable::RegisterClass<ExitProbe>(kProbeType);
+    PackageWriter w;
+    w.Entry().Inline(kProbeType);
+    static std::vector<uint8_t> bytes = w.Finish();
+    static MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                               static_cast<int32_t>(bytes.size()));
+    static Package* package = new Package();
+    package->SyncLoad(stream);
+    if (!package->IsLoaded() || !IPhoneApp_AddPushNotificationPayload(2, "{}")) {
+        std::exit(2);
+    }
+    std::exit(0);
+}
+
+TEST(FrameBridgeExit, TheTeardownUnloadsWhatIsStillLoaded) {
+    ASSERT_FALSE(IsFrameworkInitialized());
+    // A fresh process for the child: other tests of this program leave threads behind.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LoadAndExit(), ::testing::ExitedWithCode(0), "probe released at exit");
 }
 
 TEST(FrameBridgeBeforeStart, EventsBeforeTheFrameworkExistAreHandledSafely) {

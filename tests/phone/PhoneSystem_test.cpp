@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "framework/Device.h"
+#include "framework/EventQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +134,121 @@ TEST_F(PhoneSystemTest, DeviceStringsComeFromTheMachine) {
     EXPECT_NE(0, gDeviceName[0]);
     EXPECT_NE('\0', gFirmwareVersion[0]);
     EXPECT_NE('\0', IPhoneApp_GetMachineVersion()[0]);
+}
+
+} // namespace
+
+namespace {
+
+// Return closes the keyboard only while the closing option is set (the default after the
+// reset at start-up): the keyboard-closed event is posted and the keyboard hides.
+TEST(PhoneKeyboard, ReturnClosesTheKeyboardOnlyWithTheClosingOption) {
+    struct Case {
+        bool closeOnReturn;
+        int events;
+        bool keyboardAfter;
+    };
+    const Case cases[] = {{true, 1, false}, {false, 0, true}};
+    for (const Case& c : cases) {
+        ClearEvents();
+        IPhoneApp_ResetKeyboardParameters();
+        EXPECT_TRUE(IPhoneApp_GetKeyboardCloseOnReturn());
+        IPhoneApp_SetKeyboardCloseOnReturn(c.closeOnReturn);
+        IPhoneApp_EnableKeyboard(true);
+        IPhoneApp_KeyboardReturnPressed();
+        EXPECT_EQ(c.events, GetEventCount());
+        EXPECT_EQ(c.keyboardAfter, IPhoneApp_IsKeyboardEnabled());
+    }
+    ClearEvents();
+    IPhoneApp_ResetKeyboardParameters();
+    IPhoneApp_EnableKeyboard(false);
+}
+
+class PushPayloadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearEvents(); }
+    void TearDown() override {
+        IPhoneApp_ReleasePushNotificationPayloads();
+        ClearEvents();
+    }
+};
+
+TEST_F(PushPayloadTest, ValuesAreFoundByKeyDirectlyThenInNestedDictionaries) {
+    ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(
+        2, R"({"aps":{"badge":3,"alert":"New songs \u00e9","sound":"chime"},)"
+           R"("pack":"rock 1","badge":"not a number","n":-7.9,"deep":{"x":{"level":12}},)"
+           R"("caf\u00e9":"x","big":1e12,"name":"Zo\u00eb"})"));
+    EXPECT_EQ(1, GetEventCount());
+    struct IntCase {
+        const char* key;
+        int value;
+    };
+    const IntCase ints[] = {
+        {"badge", 3},        // the top-level value is text: the nested number answers
+        {"n", -7},           // cut toward zero
+        {"level", 12},       // two levels down
+        {"big", 2147483647}, // clamped
+        {"pack", -1},        // text, not a number
+        {"missing", -1},
+    };
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(c.value, IPhoneApp_GetNotificationIntValueWithKey(c.key)) << c.key;
+    }
+    char text[kPushTextBufferSize];
+    EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("pack", text));
+    EXPECT_STREQ("rock 1", text);
+    EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("badge", text));
+    EXPECT_STREQ("not a number", text); // found directly: the nested number is not a text
+    EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("sound", text));
+    EXPECT_STREQ("chime", text);
+    EXPECT_FALSE(IPhoneApp_GetNotificationStringValueWithKey("level", text));
+    EXPECT_FALSE(IPhoneApp_GetNotificationStringValueWithKey("missing", text));
+}
+
+TEST_F(PushPayloadTest, TextsAreLatin1CutTo256AndTheOldestPayloadAnswers) {
+    const std::string longText(300, 'a');
+    ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(
+        2, ("{\"long\":\"" + longText + "\",\"name\":\"Zo\xc3\xab\",\"euro\":\"5 \xe2\x82\xac\"}")
+               .c_str()));
+    ASSERT_TRUE(IPhoneApp_AddPushNotificationPayload(3, R"({"badge":9})"));
+    char text[kPushTextBufferSize];
+    std::memset(text, '#', sizeof text);
+    EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("long", text));
+    EXPECT_EQ(std::string(256, 'a'), text);
+    EXPECT_TRUE(IPhoneApp_GetNotificationStringValueWithKey("name", text));
+    EXPECT_STREQ("Zo\xeb", text);
+    EXPECT_FALSE(IPhoneApp_GetNotificationStringValueWithKey("euro", text)); // beyond Latin-1
+    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));        // not the oldest
+
+    // The payload's text, cut to length - 1 characters and terminated.
+    char first[8];
+    std::memset(first, '#', sizeof first);
+    EXPECT_TRUE(IPhoneApp_GetFirstPushNotificationPayload(first, 8));
+    EXPECT_STREQ("{\"long\"", first);
+    EXPECT_EQ(0, first[7]);
+
+    IPhoneApp_PopPushNotificationPayload();
+    EXPECT_EQ(9, IPhoneApp_GetNotificationIntValueWithKey("badge"));
+    IPhoneApp_PopPushNotificationPayload();
+    IPhoneApp_PopPushNotificationPayload(); // nothing left: does nothing
+    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));
+    EXPECT_FALSE(IPhoneApp_GetNotificationStringValueWithKey("name", text));
+    EXPECT_FALSE(IPhoneApp_GetFirstPushNotificationPayload(first, 8));
+}
+
+TEST_F(PushPayloadTest, APayloadIsKeptOnlyWhenItsEventWasQueued) {
+    for (int i = 0; i < kEventQueueCapacity; ++i) {
+        AddEvent(kEventLowMemory, 0, 0);
+    }
+    EXPECT_FALSE(IPhoneApp_AddPushNotificationPayload(2, R"({"badge":1})"));
+    EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));
+    ClearEvents();
+    // Not a dictionary: no event, nothing kept.
+    for (const char* bad : {"[1,2]", "3", "{\"badge\"", "", "\"text\""}) {
+        EXPECT_FALSE(IPhoneApp_AddPushNotificationPayload(2, bad)) << bad;
+    }
+    EXPECT_FALSE(IPhoneApp_AddPushNotificationPayload(2, nullptr));
+    EXPECT_EQ(0, GetEventCount());
 }
 
 } // namespace

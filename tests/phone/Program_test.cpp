@@ -58,11 +58,19 @@ protected:
 };
 
 TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
+    // A crash left temporary files behind: start-up removes them.
+    fs::create_directories(folder / "data" / "packs");
+    std::ofstream(folder / "data" / "a1.tmp-Xy12Z3") << "partial";
+    std::ofstream(folder / "data" / "packs" / "s.dat.tmp-000aaa") << "partial";
+    std::ofstream(folder / "data" / "a1") << "kept";
     const fs::path shot = folder / "shot.png";
     const ProgramRun run =
         RunProgram(Folders() + " --headless --frames 8 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(0, run.exitCode);
     EXPECT_TRUE(fs::is_directory(folder / "data"));
+    EXPECT_FALSE(fs::exists(folder / "data" / "a1.tmp-Xy12Z3"));
+    EXPECT_FALSE(fs::exists(folder / "data" / "packs" / "s.dat.tmp-000aaa"));
+    EXPECT_TRUE(fs::exists(folder / "data" / "a1"));
     Image image;
     ASSERT_TRUE(ReadPng(shot.string(), image));
     ASSERT_EQ(320, image.width);
