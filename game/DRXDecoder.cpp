@@ -1,5 +1,7 @@
 #include "game/DRXDecoder.h"
 
+#include <string_view>
+
 #include "framework/StringUtils.h"
 #include "game/Utilities.h"
 
@@ -10,6 +12,16 @@ const char16_t* const kTypeWords[] = {u"STRING", u"BYTE",  u"INTEGER", u"BOOLEAN
 
 String DRX::GetTypeString(int32_t type) {
     return String(kTypeWords[ToType(type) >= 0 ? type : kError]);
+}
+
+int32_t DRX::TypeOfWord(const String& word) {
+    const std::u16string_view text(word.GetData());
+    for (int32_t type = kString; type <= kVoid; ++type) {
+        if (text == kTypeWords[type]) {
+            return type;
+        }
+    }
+    return -1;
 }
 
 void DRXDecoder::Decode(const String& text, DecodingDelimiterType type) {
@@ -25,39 +37,29 @@ void DRXDecoder::Decode(const String& text, DecodingDelimiterType type) {
         break;
     default:
         mDelimiter = DRX::kPrimitiveDelimiter;
+        if (mLength > 0 && mText.GetCharAt(0) == mDelimiter) {
+            mPosition = 1;
+        }
         break;
     }
 }
 
-int32_t DRXDecoder::SkipDelimiters() {
-    const char16_t* units = mText.GetData();
-    while (mPosition < mLength && units[mPosition] == mDelimiter) {
-        ++mPosition;
-    }
-    return mPosition;
-}
-
-bool DRXDecoder::HasMoreTokens() {
-    return SkipDelimiters() < mLength;
-}
-
 String DRXDecoder::ReadString() {
-    const int32_t start = SkipDelimiters();
-    const char16_t* units = mText.GetData();
-    while (mPosition < mLength && units[mPosition] != mDelimiter) {
-        ++mPosition;
+    if (mPosition > mLength) {
+        return String();
     }
-    return start < mLength ? String(mText, start, mPosition - start) : String();
+    const char16_t* units = mText.GetData();
+    int32_t end = mPosition;
+    while (end < mLength && units[end] != mDelimiter) {
+        ++end;
+    }
+    const int32_t start = mPosition;
+    mPosition = end + 1;
+    return end > start ? String(mText, start, end - start) : String();
 }
 
 int32_t DRXDecoder::GetNextType() {
-    const String token = ReadString();
-    for (int32_t type = 0; type <= DRX::kVoid; ++type) {
-        if (token.Equals(String(kTypeWords[type]))) {
-            return type;
-        }
-    }
-    return -1;
+    return DRX::TypeOfWord(ReadString());
 }
 
 int32_t DRXDecoder::ReadInt() {

@@ -4,7 +4,7 @@
 
 #include "framework/String.h"
 
-// The game server's value type words.
+// The game server's text protocol words: its delimiters and its value type words.
 class DRX {
 public:
     enum Type : int32_t {
@@ -24,20 +24,36 @@ public:
     static String GetTypeString(int32_t type);
     // The value when it lies in 0 to 9, else -1.
     static int32_t ToType(int32_t value) { return value >= 0 && value <= 9 ? value : -1; }
-    // The delimiters: "|" between values, "~" between the fields of an object, "#" between a
-    // song's title and its band.
+    // The type whose word equals the text exactly (case matters), else -1.
+    static int32_t TypeOfWord(const String& word);
+
+    // The delimiters: "|" between the fields of a request line and between the values of a
+    // reply, "~" between the fields of an object (one list element of a reply), "#" between
+    // a song's title and its band; ", " before each element of a request's list and ":"
+    // between the two parts of a paired list element.
     static constexpr char16_t kPrimitiveDelimiter = u'|';
     static constexpr char16_t kObjectDelimiter = u'~';
     static constexpr char16_t kSongTitleBandDelimiter = u'#';
+    static String GetPrimitiveDelimiter() { return String(u"|"); }
+    static String GetObjectDelimiter() { return String(u"~"); }
+    static String GetSongTitleBandDelimiter() { return String(u"#"); }
+    static String GetListElementDelimiter() { return String(u", "); }
+    static String GetListPairDelimiter() { return String(u":"); }
+    static void AddPrimitiveDelimiter(String& text) { text += u"|"; }
+    static void AddSongTitleBandDelimiter(String& text) { text += u"#"; }
 };
 
 // A typed reader over a delimited reply text of the game server: type words alternate with
-// values ("INTEGER|42|STRING|name|ARRAY|STRING|2|a~1~1|b~2~2"). Empty tokens are skipped
-// (adjacent delimiters count as one, a leading one is ignored). Once the text is used up,
-// every read answers an empty token: GetNextType -1, ReadString "", ReadInt 0, ReadBool
-// false. A reply that is not in this form is never an error here; its type words simply do
-// not match, and the caller maps that to its own error. Numbers never overflow (see
-// Utilities::ParseInt).
+// values ("|INTEGER|42|STRING|name|ARRAY|STRING|2|a~1~1|b~2~2").
+//
+// Every field between two delimiters is a token, empty ones included, so an empty value
+// keeps its place and the fields after it do not shift. A reply's parameters begin with the
+// field delimiter: with type kPrimitive one delimiter at the start is skipped (an object or
+// a song, read with kObject or kSongTitleBand, keeps an empty first field). Once the text
+// is used up every read answers an empty token: GetNextType -1, ReadString "", ReadInt 0,
+// ReadBool false. A reply that is not in this form is never an error here; its type words
+// simply do not match, and the caller maps that to its own error. Numbers are read by
+// Utilities::ParseInt (saturating, never overflowing).
 class DRXDecoder {
 public:
     enum DecodingDelimiterType : int32_t {
@@ -51,7 +67,8 @@ public:
     DRXDecoder(const DRXDecoder&) = delete;
     DRXDecoder& operator=(const DRXDecoder&) = delete;
 
-    // Starts reading a text (copied) split at the delimiter of the type.
+    // Starts reading a text (copied) split at the delimiter of the type; a type outside the
+    // three reads as kPrimitive.
     void Decode(const String& text, DecodingDelimiterType type);
 
     // The type whose word equals the next token exactly (case matters), else -1.
@@ -64,15 +81,12 @@ public:
     int8_t ReadByte();
     // True when the next token, in lower case, is "true".
     bool ReadBool();
-    // Whether a token is left.
-    bool HasMoreTokens();
+    // Whether a token is left (an empty one counts).
+    bool HasMoreTokens() const { return mPosition <= mLength; }
 
 private:
-    // Skips delimiters; the position of the next token's first unit (the length when none).
-    int32_t SkipDelimiters();
-
     String mText;
-    int32_t mLength = 0;
-    int32_t mPosition = 0;
+    int32_t mLength = -1;  // nothing to read before Decode
+    int32_t mPosition = 0; // start of the next token; past mLength once used up
     char16_t mDelimiter = DRX::kPrimitiveDelimiter;
 };

@@ -12,6 +12,8 @@ public:
     NetworkProfile() = default;
     virtual ~NetworkProfile() = default;
 
+    // The player's game-server account (empty before the first login).
+    virtual String GetAccountId() const { return String(); }
     virtual String GetUserName() const { return String(); }
     virtual int32_t GetTotalFans() const { return 0; }
     virtual void LogOut() {}

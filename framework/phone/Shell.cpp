@@ -29,6 +29,9 @@
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"
+#include "services/IPhoneHTTPSocket.h"
+#include "services/VnBrowser.h"
+#include "services/VnConnectionManager.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +56,10 @@ void OnTerminationSignal(int) {
 // surface and SDL go.
 void TerminateProcess() {
     int code = Application::GetExitStatus();
+    // The application and its requests are gone: the network services end with it.
+    VnConnectionManager::DestroyInstance();
+    VnBrowser::DestroyInstance();
+    IPhoneHTTPSocket_StopReadThread();
     // What is still loaded goes while its GL context still exists.
     RunExitTeardown();
     if (gSurface != nullptr) {
@@ -426,8 +433,12 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     surface.PrepareBuffers();
     surface.ClearVideoBuffers();
     SetTerminateHook(&TerminateProcess);
+    if (!IPhoneHTTPSocket_StartReadThread()) {
+        std::fprintf(stderr, "tarnwick: the HTTP read thread cannot be started\n");
+    }
     if (!InitializeFrameworkApplication(&surface)) {
         std::fprintf(stderr, "tarnwick: the display cannot be initialised\n");
+        IPhoneHTTPSocket_StopReadThread();
         surface.Destroy();
         SDL_Quit();
         return 1;

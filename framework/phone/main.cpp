@@ -17,6 +17,7 @@
 #include "game/GameCommandHandler.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "online/OnlineManagerFactory.h"
 
 namespace {
 
@@ -59,10 +60,12 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
+OnlineManagerFactory gManagerFactory;
 
 // The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
+    GameManagerFactory::Install(&gManagerFactory);
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());

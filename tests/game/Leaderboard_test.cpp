@@ -43,8 +43,9 @@ TEST(DRXDecoder, ReadsTypedValuesBetweenDelimiters) {
     EXPECT_EQ(d.GetNextType(), DRX::kBoolean);
     EXPECT_TRUE(d.ReadBool());
     EXPECT_EQ(d.GetNextType(), DRX::kString);
-    // The empty value is lost: the next token is already the following type word.
-    EXPECT_EQ(U16(d.ReadString()), u"INTEGER");
+    // The empty value keeps its place: the next type word follows it.
+    EXPECT_EQ(U16(d.ReadString()), u"");
+    EXPECT_EQ(d.GetNextType(), DRX::kInteger);
     EXPECT_EQ(d.ReadInt(), -42);
     EXPECT_EQ(d.GetNextType(), DRX::kByte);
     EXPECT_EQ(d.ReadByte(), -56);
@@ -55,6 +56,8 @@ TEST(DRXDecoder, ReadsTypedValuesBetweenDelimiters) {
     object.Decode(d.ReadObject(), DRXDecoder::kObject);
     EXPECT_EQ(U16(object.ReadString()), u"a");
     EXPECT_EQ(U16(object.ReadString()), u"b");
+    // The empty field after the object is a token of its own, not a type word.
+    EXPECT_EQ(d.GetNextType(), -1);
     EXPECT_EQ(d.GetNextType(), DRX::kString);
     EXPECT_EQ(U16(d.ReadString()), u"x");
     // Used up: empty tokens.

@@ -45,6 +45,11 @@ TEST(Utilities, ParseIntReadsDigitsAndLettersByPlaceAndNeverOverflows) {
         {u"007", 7},
         {u"Z", 35},
         {u"12-3", 1203}, // a minus inside only takes its place
+        {u"--5", -5},
+        {u"5-", 50},
+        {u"x7", 7},
+        {u"7x", 70},
+        {u"1Z", 45},
         {u"2147483647", 2147483647},
         {u"-2147483648", INT32_MIN},
         {u"99999999999999999999", INT32_MAX},

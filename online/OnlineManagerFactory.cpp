@@ -1,0 +1,14 @@
+#include "online/OnlineManagerFactory.h"
+
+#include "online/HTTPEngine.h"
+#include "online/TWDRXClientImpl.h"
+
+TWDRXClient* OnlineManagerFactory::NewDRXClient() {
+    return new TWDRXClientImpl();
+}
+
+TimeControlled* OnlineManagerFactory::NewHTTPEngine(TWDRXClient* client) {
+    auto* engine = new HTTPEngine();
+    engine->SetListener(dynamic_cast<TWDRXClientImpl*>(client));
+    return engine;
+}

@@ -1,0 +1,184 @@
+#include "online/TWDRXClientImpl.h"
+
+#include <utility>
+
+#include "framework/Application.h"
+#include "framework/StringUtils.h"
+#include "game/NetworkPopupController.h"
+#include "online/DRXDataResponse.h"
+#include "online/DRXHandlerFactory.h"
+#include "online/DRXRequestLine.h"
+#include "online/DRXRequests.h"
+#include "online/HTTPEngine.h"
+#include "online/IDRXHandler.h"
+#include "services/VnConnectionManager.h"
+#include "songs/TWSession.h"
+
+namespace {
+
+constexpr int32_t kCancelRequest = 163; // a reply while nothing is pending
+constexpr int32_t kNotAvailable = 164;  // the network is not reachable
+constexpr int32_t kDisconnected = 165;  // an error, the network not reachable
+constexpr int32_t kFailed = 166;        // an error, the connection status 0
+constexpr int32_t kNotResponding = 167; // a time-out
+constexpr int32_t kNetworkError = 168;  // an error, the network reachable
+
+int32_t ConnectionStatus() {
+    return VnConnectionManager::GetInstance()->GetConnectionStatus();
+}
+
+String Setting(const char16_t* key) {
+    return Application::GetPropertyValue(String(key));
+}
+
+bool IsOn(const String& value) {
+    const String lower = StringUtils::ToLowerCase(value);
+    return lower.Equals(String(u"true")) || lower.Equals(String(u"1"));
+}
+
+} // namespace
+
+TWDRXClientImpl::TWDRXClientImpl() : mHandlerFactory(DRXHandlerFactory::Create) {
+    mSecure = IsOn(Setting(u"DRX_SECURE"));
+    mServerURL.SetProtocol(String(mSecure ? u"https://" : u"http://"));
+    mServerURL.SetAddress(Setting(u"DRX_ADDRESS"));
+    mServerURL.SetPort(Setting(u"DRX_PORT"));
+    mApplicationCode = Setting(u"DRX_APPCODE");
+    mClassCode = Setting(u"DRX_CLASSCODE");
+    mServletURI = Setting(u"DRX_SERVLET_URI");
+    mHardwareId = Setting(u"DRX_HARDWAREID");
+}
+
+TWDRXClientImpl::~TWDRXClientImpl() = default;
+
+TWDRXClientImpl* TWDRXClientImpl::Get() {
+    return dynamic_cast<TWDRXClientImpl*>(TWDRXClient::Get());
+}
+
+void TWDRXClientImpl::PostCommand(int32_t command) {
+    if (NetworkPopupController* controller = NetworkPopupController::Get()) {
+        controller->OnCommand(command);
+    }
+}
+
+void TWDRXClientImpl::SetHandlerFactory(HandlerFactory factory) {
+    mHandlerFactory = factory ? std::move(factory) : HandlerFactory(DRXHandlerFactory::Create);
+}
+
+TWDRXClientImpl::Outcome TWDRXClientImpl::Process(DRXRequest::Request kind, const String& params,
+                                                  int32_t connectTimeoutMs, int32_t readTimeoutMs,
+                                                  int32_t requestCommand) {
+    if (kind == DRXRequest::kNone) {
+        return Outcome::kDropped;
+    }
+    PendingRequest request{kind, params, connectTimeoutMs, readTimeoutMs, requestCommand};
+    if (IsPending()) {
+        if (mFollowUp.has_value()) {
+            return Outcome::kDropped;
+        }
+        mFollowUp = std::move(request);
+        return Outcome::kHeld;
+    }
+    return Send(request);
+}
+
+TWDRXClientImpl::Outcome TWDRXClientImpl::Send(const PendingRequest& request) {
+    HTTPEngine* engine = HTTPEngine::Get();
+    if (engine == nullptr || ConnectionStatus() != VnConnectionManager::kReachable) {
+        PostCommand(kNotAvailable);
+        return Outcome::kNotReachable;
+    }
+    mCurrent = request.kind;
+    if (request.kind != mPrevious || mHandler == nullptr) {
+        mHandler.reset(mHandlerFactory(request.kind));
+    }
+    UpdateUri(request.kind, request.params);
+    engine->SetConnectTimeout(request.connectTimeoutMs);
+    engine->SetReadTimeout(request.readTimeoutMs);
+    engine->Get(mServerURL, mSecure);
+    if (request.requestCommand != 0) {
+        PostCommand(request.requestCommand);
+    }
+    return Outcome::kSent;
+}
+
+void TWDRXClientImpl::UpdateUri(DRXRequest::Request kind, const String& params) {
+    const String line =
+        DRXRequestLine::Build(mCounter, mApplicationCode, mHardwareId, mClassCode, kind, params);
+    // The counter wraps instead of overflowing (it is only ever compared for equality).
+    mCounter = static_cast<int32_t>(static_cast<uint32_t>(mCounter) + 1u);
+    mServerURL.SetURI(DRXRequestLine::MakeURI(mServletURI, line));
+}
+
+bool TWDRXClientImpl::Retry() {
+    HTTPEngine* engine = HTTPEngine::Get();
+    if (IsPending() || mPrevious == DRXRequest::kNone || engine == nullptr) {
+        return false;
+    }
+    mCurrent = mPrevious;
+    engine->Get(mServerURL, mSecure);
+    return true;
+}
+
+void TWDRXClientImpl::Cancel() {
+    if (HTTPEngine* engine = HTTPEngine::Get()) {
+        engine->Cancel();
+    }
+    mFollowUp.reset();
+    EndRequest();
+}
+
+void TWDRXClientImpl::OnReceive(String reply) {
+    int32_t result = kCancelRequest;
+    if (IsPending()) {
+        result = mHandler != nullptr ? mHandler->Handle(DRXDataResponse(reply)) : kNetworkError;
+        EndRequest();
+    }
+    PostCommand(result);
+    SendFollowUp();
+}
+
+void TWDRXClientImpl::OnTimeout() {
+    PostCommand(kNotResponding);
+    EndRequest();
+    SendFollowUp();
+}
+
+void TWDRXClientImpl::OnError() {
+    const int32_t status = ConnectionStatus();
+    PostCommand(status == VnConnectionManager::kNotReachable ? kDisconnected
+                : status == 0                                ? kFailed
+                                                             : kNetworkError);
+    EndRequest();
+    SendFollowUp();
+}
+
+void TWDRXClientImpl::EndRequest() {
+    mPrevious = mCurrent;
+    mCurrent = DRXRequest::kNone;
+}
+
+void TWDRXClientImpl::SendFollowUp() {
+    if (IsPending() || !mFollowUp.has_value()) {
+        return; // the listener may already have sent the next request
+    }
+    const PendingRequest request = std::move(*mFollowUp);
+    mFollowUp.reset();
+    Send(request);
+}
+
+void TWDRXClientImpl::SendCancelRequest() {
+    CancelRequest::Send();
+}
+
+void TWDRXClientImpl::SendRetryRequest() {
+    RetryRequest::Send();
+}
+
+void TWDRXClientImpl::SendLeaderboardPostScore(TWSession& session) {
+    LeaderboardPostScoreRequest::Send(session);
+}
+
+void TWDRXClientImpl::SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) {
+    LeaderboardScoreBySongRequest::Send(songId, instrument);
+}

@@ -1,0 +1,10 @@
+#include "services/VnURL.h"
+
+String VnURL::GetURL() const {
+    String url(mProtocol);
+    url += mAddress;
+    url += u":";
+    url += mPort;
+    url += mURI;
+    return url;
+}
