@@ -7,6 +7,7 @@
 #include "game/TutorialManager.h"
 #include "songs/GameModel.h"
 #include "songs/SaveRecord.h"
+#include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 
 namespace {
@@ -152,6 +153,7 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
     static LiveRecord<Rewards> rewards;
     static LiveRecord<GameModel> model;
     static LiveRecord<TWFacade> facade;
+    static LiveRecord<SongManager> catalogue;
     if (mRecords[id] != nullptr) {
         return mRecords[id];
     }
@@ -168,6 +170,8 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
         return &model;
     case kFacade:
         return &facade;
+    case kSongManager:
+        return &catalogue;
     default:
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include "framework/SingleInstance.h"
 #include "game/GameFacadeLink.h"
+#include "game/GameSongLink.h"
 
 class BootAppProcess;
 class CheatActivationController;
@@ -118,6 +119,8 @@ private:
     TutorialManager* mTutorials = nullptr;
     LeaderboardResult* mLeaderboardResult = nullptr;
     FacebookManager* mSocial = nullptr;
+    // The catalogue's link to the game (the cheats), installed for the registry's lifetime.
+    GameSongLink mSongLink;
     bool mPushRegistered = false;
     // Installed while the registry lives.
     GameFacadeLink mFacadeLink;

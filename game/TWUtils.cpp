@@ -12,6 +12,7 @@
 #include "songs/CircuitCity.h"
 #include "songs/CircuitContext.h"
 #include "songs/MenuText.h"
+#include "songs/SongManager.h"
 #include "songs/TWTypes.h"
 
 namespace {
@@ -41,19 +42,6 @@ char16_t Separator(VnLang::Type language) {
 
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
-}
-
-// Whether the first title comes after the second: the first differing unit decides, as an
-// unsigned number; a title that is a prefix of the other is equal to it.
-bool TitleComesAfter(const String* a, const String* b) {
-    const char16_t* x = a != nullptr ? a->GetData() : u"";
-    const char16_t* y = b != nullptr ? b->GetData() : u"";
-    for (; *x != 0 && *y != 0; ++x, ++y) {
-        if (*x != *y) {
-            return *x > *y;
-        }
-    }
-    return false;
 }
 
 // The parts of a reply item split at its first and second "~"; missing parts are empty.
@@ -326,31 +314,12 @@ int32_t TWUtils::GetVocalsBaseScore(const BaseScoreChart& chart) {
 
 void TWUtils::BubbleSortSong(int32_t* songIds, int32_t count, int32_t category,
                              const SongSortKeys& keys) {
-    if (category != kSortByTitle && category != kSortByDifficulty) {
-        return;
-    }
-    // The keys are looked up once and move with their ids.
-    std::vector<const String*> titles;
-    std::vector<int32_t> levels;
-    for (int32_t i = 0; i < count; ++i) {
-        if (category == kSortByTitle) {
-            titles.push_back(keys.GetTitle(songIds[i]));
-        } else {
-            levels.push_back(keys.GetDifficultyLevel(songIds[i]));
-        }
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        for (int32_t j = i + 1; j < count; ++j) {
-            if (category == kSortByTitle) {
-                if (TitleComesAfter(titles[i], titles[j])) {
-                    std::swap(songIds[i], songIds[j]);
-                    std::swap(titles[i], titles[j]);
-                }
-            } else if (levels[i] > levels[j]) {
-                std::swap(songIds[i], songIds[j]);
-                std::swap(levels[i], levels[j]);
-            }
-        }
+    SongSort::BubbleSort(songIds, count, category, keys);
+}
+
+void TWUtils::ResetSongPackOrderedIdxInStore() {
+    if (SongManager* manager = SongManager::Get()) {
+        manager->ResetSongPackOrderedIdx();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/Lang.h"
 #include "framework/String.h"
+#include "songs/SongSort.h"
 
 class CircuitCity;
 class CircuitContext;
@@ -24,15 +25,6 @@ public:
     virtual int32_t Get8thNoteDuration(int32_t timeMs) const = 0;
 };
 
-// What the song sort needs of the catalogue: a song's title (null reads as empty) and its
-// difficulty level.
-class SongSortKeys {
-public:
-    virtual ~SongSortKeys() = default;
-    virtual const String* GetTitle(int32_t songId) const = 0;
-    virtual int32_t GetDifficultyLevel(int32_t songId) const = 0;
-};
-
 // Static functions turning the game's identifiers into one another and into texts, the star
 // thresholds and base score of the scoring, the song sort, and the decoders of the game
 // server's leaderboard replies. No state; main thread only.
@@ -45,7 +37,10 @@ public:
 // what was stored so far; an item without "~" gives empty parts; numbers never overflow.
 class TWUtils {
 public:
-    enum SortByCategory : int32_t { kSortByTitle = 0, kSortByDifficulty = 1 };
+    enum SortByCategory : int32_t {
+        kSortByTitle = SongSort::kByTitle,
+        kSortByDifficulty = SongSort::kByDifficulty,
+    };
     // Room for the caption of any 32-bit value (13 units with separators) and its end.
     static constexpr int32_t kScoreCaptionCapacity = 16;
     // The score of an empty friends board's last entry.
@@ -126,6 +121,9 @@ public:
     // difficulty level, the greater level comes after. Another category changes nothing.
     static void BubbleSortSong(int32_t* songIds, int32_t count, int32_t category,
                                const SongSortKeys& keys);
+    // Every song pack of the catalogue leaves the store order (index -1); nothing without a
+    // catalogue.
+    static void ResetSongPackOrderedIdxInStore();
 
     // Fill a board of the store from a ranking reply (friends: the friends board). A song
     // reply leads with two byte values. myUserId is the player's social-network id, used for

@@ -2,26 +2,181 @@
 
 #include <cstdint>
 
+#include "framework/Date.h"
 #include "framework/SingleInstance.h"
+#include "framework/String.h"
+#include "songs/Song.h"
+#include "songs/SongPack.h"
+#include "songs/SongPool.h"
+#include "songs/TWArray.h"
+#include "songs/TWTypes.h"
 
-class Song;
-class SongPool;
+class FileSegmentStream;
+struct StoreProduct;
 
-// The song catalogue, created once by the game's registry and reached through Get(). For now
-// it lists no song: GetSong answers null, no song is ready to play, the song-list loading
-// screen is never needed, and releasing, resetting and unloading have nothing to do.
+// The game's song catalogue: one Song per id (0..255, all created up front), the known
+// SongPacks (pack id = position in the list) and the SongPool, the ordered ids that can be
+// played. It builds itself from the song files the first time a screen needs the list (the
+// built-in pack from the bundle folder's song records, one pack per pack record of the data
+// folder), sets one song up for play (its chart read into memory and one instrument's two
+// streams opened through the audio engine), installs and removes downloaded packs, decides
+// when to look for new packs, and persists per-song state and the store dates in save
+// segment 8 (2,065 bytes, big-endian).
+//
+// One instance is created by the game application's registry; Get() answers it (null when
+// there is none). Main thread only.
+//
+// Outside data is checked before use:
+// - Song ids from peers, invitations, list commands and saves outside 0..255 are refused
+//   everywhere (GetSong answers null); ids not in the pool are refused where a song must be
+//   in the catalogue (GetCatalogueSong, InitSong).
+// - A song whose pack is not on the device (no pack, or a pack of type 1 or 2) is not on
+//   disk: InitSong refuses it and opens nothing.
+// - Song names from pack records and pack lists become paths only when SongPack::IsSafeFileName
+//   accepts them, so files are only ever read, written or deleted inside their pack's folder.
+// - Song and pack records are read whole (at most kMaxFileBytes) and parsed within their
+//   bytes; a record cut short contributes what it holds whole and nothing more.
+// - A pack list or pack of more than 127 songs is refused with an error (the pack record's
+//   count byte cannot hold it): nothing is installed and no record is written.
+// - A stream that cannot be opened is not kept, so IsSongReady stays false.
 class SongManager : public SingleInstance<SongManager> {
 public:
-    SongManager() = default;
-    virtual ~SongManager() = default;
+    // The layer argument of file-name building.
+    enum SMLayer : int32_t { kChartLayer = 0, kSoloLayer = 1, kTrackLayer = 2 };
 
-    // The song of an id (0 to 255), or null.
-    Song* GetSong(int32_t) const { return nullptr; }
-    bool IsSongReady(int32_t, int32_t) const { return false; }
-    bool MustShowInitSongListLoadingMenu() const { return false; }
-    void ReleaseAllSongs() {}
-    void SetLocked(int32_t, bool) {}
-    void SetLocked(const SongPool&, bool) {}
-    void Reset() {}
-    void Unload() {}
+    static constexpr int32_t kPoolCapacity = 256;
+    static constexpr int32_t kPoolGrowthStep = 5;
+    static constexpr int32_t kSaveBodySize = 2065;
+    // Days that must have passed (more than this many) before a new-pack check or a second
+    // new-pack popup.
+    static constexpr int32_t kNewPackIntervalDays = 3;
+    // The largest song record, pack record or chart read into memory.
+    static constexpr int32_t kMaxFileBytes = 16 * 1024 * 1024;
+
+    SongManager();
+    virtual ~SongManager();
+
+    // The song of an id; null outside 0..255.
+    Song* GetSong(TWTypes::SongId id);
+    const Song* GetSong(TWTypes::SongId id) const;
+    // The song of an id that the pool holds; null otherwise.
+    Song* GetCatalogueSong(TWTypes::SongId id);
+    bool IsSongInCatalogue(TWTypes::SongId id) const;
+    SongPool* GetSongPool() { return mSongPool; }
+    // The pool holds at least one id.
+    bool HasSongListBeenInitialized() const;
+    // Builds the packs and songs from the song files and sorts the pool by title. Packs and
+    // pool built earlier are dropped first, so the list is the same however often it runs.
+    void UpdateSongList();
+    // The built-in pack and one pack per pack record of the data folder.
+    void InitSongPack();
+    // Reads the song records of a pack's songs into the songs and the pool.
+    void AddSongsFromSongPack(SongPack* pack);
+
+    int32_t GetSongPackCount() const { return mSongPacks.GetCount(); }
+    SongPack* GetSongPack(int32_t packId) const;
+    SongPack* GetSongPackWithSellId(int32_t sellId) const;
+    SongPack* GetSongPackWithOrderedIdx(int32_t orderedIdx) const;
+
+    // Loads a song's chart (when on disk) and one instrument's solo and track streams,
+    // releasing what the song held for that instrument. False when the song is refused
+    // (not in the catalogue, not on the device, or an instrument outside 0..3).
+    bool InitSong(TWTypes::SongId id, int32_t instrument);
+    // Both streams of the instrument are open and the chart is loaded.
+    bool IsSongReady(TWTypes::SongId id, int32_t instrument) const;
+    // Frees the chart and sounds of every song.
+    void ReleaseAllSongs();
+
+    void SetLocked(TWTypes::SongId id, bool locked);
+    void SetLocked(const SongPool& pool, bool locked);
+    // Every song of the pool becomes available for live multiplayer.
+    void ResetAvailableMultiplayerLive();
+    void SetUnavailableMultiplayerLive(TWTypes::SongId id);
+
+    void SetDownloadSongPackId(int32_t packId) { mDownloadSongPackId = packId; }
+    int32_t GetDownloadSongPackId() const { return mDownloadSongPackId; }
+    void SetInviteSongPackSellId(int32_t sellId) { mInviteSongPackSellId = sellId; }
+    int32_t GetInviteSongPackSellId() const { return mInviteSongPackSellId; }
+    void ResetInviteSongPackSellId() { mInviteSongPackSellId = -1; }
+
+    // Save segment 8: for each song its id and game code, the new-pack flag, the newest
+    // release date and the three dates.
+    void Write(FileSegmentStream& segment) const;
+    void Read(FileSegmentStream& segment);
+
+    // Empties the catalogue (a new empty pool) and resets every song to its index as id.
+    // The store flags, dates and ids keep their values.
+    void Reset();
+    // CleanMemory, then every song's memory.
+    void Unload();
+    // Deletes every pack and the pool (songs forget their pack).
+    void CleanMemory();
+
+    // --- Files ---
+    // A song's file name for a layer: the chart "_mid.dat"; a stream: the instrument suffix
+    // ("_gtr", "_bass", "_drums", "_vox"; none outside 0..3), "_solo" for layer 1 or "_trks",
+    // then ".dat". Empty for an id outside 0..255.
+    String GetSongFileName(TWTypes::SongId id, int32_t instrument, int32_t layer) const;
+    // The song's pack is on the device and its chart file exists.
+    bool IsSongOnDisk(TWTypes::SongId id, int32_t instrument) const;
+    bool IsPkgFileExists(const SongPack* pack) const;
+    // Reads the pack record into the pack; false when it is missing or cut short (fields
+    // and names read whole are kept).
+    bool ReadPkgFile(SongPack* pack);
+    // Writes the pack record, replacing the file; false when refused (the built-in pack, more
+    // than 127 songs, a text longer than a record string holds) or when the write failed.
+    bool WritePkgFile(const SongPack* pack);
+    bool DeletePkgFile(SongPack* pack);
+    int32_t GetPkgSerializationSize(const SongPack* pack) const;
+    // Appends the names of the data folder's "pack.list"; false, appending nothing, when the
+    // list cannot be read or names more than 127 songs (with the pack's own names).
+    bool AddSongsInPackFromListFile(SongPack* pack);
+    // Deletes "pack.list" and "pack.info" from the data folder.
+    void DeleteUnusedUnzippedFile();
+    // Deletes a downloaded song's files from the data folder and removes it from the pool;
+    // false when refused (id outside 0..255, a song of the built-in pack, an unsafe name).
+    bool DeleteSongOnDisk(TWTypes::SongId id);
+
+    // --- Store ---
+    // Merges the content store's product list into the pack list.
+    void UpdateStoreList(const StoreProduct* products, int32_t count);
+    // Every pack's store order index becomes -1.
+    void ResetSongPackOrderedIdx();
+    // Installs a downloaded, unpacked pack; false when refused (no such pack, the built-in
+    // pack, a missing or too long pack list).
+    bool OnSongPackDownload(int32_t packId);
+    // Removes a pack's songs from the device; false for no such pack or the built-in pack.
+    bool DeleteSongPackOnDisk(int32_t packId);
+    int32_t GetSongPackCountInStore() const;
+    void CheckNewSongPack();
+    bool MustCheckNewSongPack() const;
+    bool MustShowNewPackPopup() const;
+    void OnShowNewPackPopup();
+    void OnStoreVisit() { mHasFoundNewPack = false; }
+    bool GetHasFoundNewPack() const { return mHasFoundNewPack; }
+    bool MustShowInitSongListLoadingMenu() const;
+    int32_t GetNewestReleaseDate() const { return mNewestReleaseDate; }
+    const TimeData& GetNewPackPopupTimer() const { return mNewPackPopupTimer; }
+    const TimeData& GetNewPackCheckTimer() const { return mNewPackCheckTimer; }
+    const TimeData& GetReservedDate() const { return mReservedDate; }
+
+private:
+    // The path of a song's file for a layer in its pack's folder; false when the song has no
+    // pack or its name may not become part of a path.
+    bool GetSongFilePath(TWTypes::SongId id, int32_t instrument, int32_t layer,
+                         String& path) const;
+    String GetPkgFilePath(const SongPack* pack) const;
+    // Opens one stream layer of a song; null when the file cannot be opened as a stream.
+    static Sound* OpenStream(const String& path);
+
+    bool mHasFoundNewPack = false;
+    int32_t mNewestReleaseDate = -1;
+    TimeData mNewPackPopupTimer;
+    TimeData mNewPackCheckTimer;
+    TimeData mReservedDate;
+    int32_t mDownloadSongPackId = -1;
+    int32_t mInviteSongPackSellId = -1;
+    Song mSongs[TWTypes::kSongCount];
+    SongPool* mSongPool;
+    TWArray<SongPack> mSongPacks;
 };

@@ -321,8 +321,17 @@ TEST_F(DispatchTest, LeaderboardChoiceAndSongItems) {
     struct SessionCase {
         int32_t command;
         int32_t type;
-        int32_t scene;
-    } const sessions[] = {{4, 0, 24}, {5, 1, 39}, {6, 2, 24}, {7, 3, 24}, {8, 4, 24}};
+        int32_t scene;       // with the song list built
+        int32_t loadingScene; // before: the song list's loading screen first
+    } const sessions[] = {{4, 0, 24, 109}, {5, 1, 39, 108}, {6, 2, 24, 109}, {7, 3, 24, 109},
+                          {8, 4, 24, 109}};
+    for (const SessionCase& c : sessions) {
+        EXPECT_EQ(1, handler->Execute(c.command));
+        EXPECT_EQ(c.type, facade->GetCurrentSessionType());
+        EXPECT_EQ(c.loadingScene, Stack().back());
+    }
+    // A catalogue holding a song, checked for new packs today: no loading screen.
+    songs->GetSongPool()->Add(17);
     for (const SessionCase& c : sessions) {
         EXPECT_EQ(1, handler->Execute(c.command));
         EXPECT_EQ(c.type, facade->GetCurrentSessionType());

@@ -9,6 +9,8 @@
 #include "game/Constants.h"
 #include "game/MachineVersion.h"
 #include "game/TWUtils.h"
+#include "songs/SongManager.h"
+#include "songs/StoreProduct.h"
 #include "songs/TWTypes.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -339,6 +341,19 @@ TEST(TWUtils, SongSortByDifficultyAndUnknownCategories) {
     TWUtils::BubbleSortSong(untouched.data(), 4, 7, keys);
     EXPECT_EQ(untouched, (std::vector<int32_t>{3, 1, 2, 0}));
     TWUtils::BubbleSortSong(nullptr, 0, TWUtils::kSortByTitle, keys);
+}
+
+TEST(TWUtils, ResetSongPackOrderedIdxInStore) {
+    TWUtils::ResetSongPackOrderedIdxInStore(); // no catalogue: nothing
+    SongManager manager;
+    StoreProduct products[2];
+    products[0].sellId = 4;
+    products[1].sellId = 5;
+    manager.UpdateStoreList(products, 2);
+    ASSERT_EQ(manager.GetSongPack(1)->GetOrderedIdx(), 1);
+    TWUtils::ResetSongPackOrderedIdxInStore();
+    EXPECT_EQ(manager.GetSongPack(0)->GetOrderedIdx(), -1);
+    EXPECT_EQ(manager.GetSongPack(1)->GetOrderedIdx(), -1);
 }
 
 TEST(MachineVersion, LowEndIdentifiersAreComparedAsSpecified) {

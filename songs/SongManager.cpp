@@ -1,0 +1,594 @@
+#include "songs/SongManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "audio/MixerOggSound.h"
+#include "audio/Sound.h"
+#include "audio/SoundDataSource.h"
+#include "framework/Application.h"
+#include "framework/FileStream.h"
+#include "framework/MemoryStream.h"
+#include "framework/ObjectManager.h"
+#include "framework/StringUtils.h"
+#include "songs/FileSegmentStream.h"
+#include "songs/SongRecord.h"
+#include "songs/SongSort.h"
+#include "songs/StoreProduct.h"
+
+namespace {
+
+// Kind word of an Ogg Vorbis sound.
+constexpr uint32_t kOggSoundKind = 12;
+
+const char16_t* const kInstrumentSuffix[TWTypes::kInstrumentCount] = {u"_gtr", u"_bass",
+                                                                       u"_drums", u"_vox"};
+
+// A whole file read into a new buffer (new[]); null when it is missing, empty or larger
+// than the catalogue reads.
+signed char* ReadWholeFile(const String& path, int32_t& size) {
+    size = 0;
+    const int32_t fileSize = VnCBasicFileStream::GetFileSize(path);
+    if (fileSize <= 0 || fileSize > SongManager::kMaxFileBytes) {
+        return nullptr;
+    }
+    auto* data = new signed char[static_cast<size_t>(fileSize)];
+    const int32_t got = VnCBasicFileStream::ReadFile(path, data, 0, fileSize);
+    if (got <= 0) {
+        delete[] data;
+        return nullptr;
+    }
+    size = got;
+    return data;
+}
+
+// The sort keys of the catalogue's songs.
+class TitleKeys : public SongSortKeys {
+public:
+    explicit TitleKeys(const SongManager& manager) : mManager(manager) {}
+    const String* GetTitle(int32_t songId) const override {
+        const Song* song = mManager.GetSong(songId);
+        return song != nullptr ? &song->GetTitle() : nullptr;
+    }
+    int32_t GetDifficultyLevel(int32_t songId) const override {
+        const Song* song = mManager.GetSong(songId);
+        return song != nullptr ? song->GetDifficultyLevel() : -1;
+    }
+
+private:
+    const SongManager& mManager;
+};
+
+} // namespace
+
+SongManager::SongManager() : mSongPool(new SongPool(kPoolCapacity, kPoolGrowthStep)) {
+    for (int32_t i = 0; i < TWTypes::kSongCount; ++i) {
+        mSongs[i].SetId(i);
+    }
+}
+
+SongManager::~SongManager() {
+    // The application calls Unload first; a catalogue dropped without it still frees all.
+    CleanMemory();
+}
+
+Song* SongManager::GetSong(TWTypes::SongId id) {
+    return TWTypes::IsValidSong(id) ? &mSongs[id] : nullptr;
+}
+
+const Song* SongManager::GetSong(TWTypes::SongId id) const {
+    return TWTypes::IsValidSong(id) ? &mSongs[id] : nullptr;
+}
+
+Song* SongManager::GetCatalogueSong(TWTypes::SongId id) {
+    return IsSongInCatalogue(id) ? &mSongs[id] : nullptr;
+}
+
+bool SongManager::IsSongInCatalogue(TWTypes::SongId id) const {
+    return TWTypes::IsValidSong(id) && mSongPool != nullptr && mSongPool->Contains(id);
+}
+
+bool SongManager::HasSongListBeenInitialized() const {
+    return mSongPool != nullptr && mSongPool->Count() > 0;
+}
+
+void SongManager::UpdateSongList() {
+    // Building again (a first build that found no song leaves the list uninitialised, so
+    // callers come back) starts from nothing: appending would list every pack twice.
+    CleanMemory();
+    mSongPool = new SongPool(kPoolCapacity, kPoolGrowthStep);
+    InitSongPack();
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        AddSongsFromSongPack(mSongPacks.GetAt(i));
+    }
+    SongSort::BubbleSort(mSongPool->GetData(), mSongPool->Count(), SongSort::kByTitle,
+                         TitleKeys(*this));
+}
+
+void SongManager::InitSongPack() {
+    auto* builtIn = new SongPack(0);
+    builtIn->SetType(TWTypes::kBuiltInPack);
+    builtIn->SetTitle(String(u"Default"));
+    const String blob(u".blob");
+    if (std::unique_ptr<PtrArray<String>> names{FileStream::ListAllFiles(Application::GetDir())}) {
+        for (int32_t i = 0; i < names->GetCount(); ++i) {
+            const String& name = *names->GetAt(i);
+            if (name.FindSubstring(blob) > 0) {
+                builtIn->AddSong(name.Substring(0, name.GetLength() - 5));
+            }
+        }
+    }
+    mSongPacks.Add(builtIn);
+
+    const String pkg(u".pkg");
+    if (std::unique_ptr<PtrArray<String>> names{
+            FileStream::ListAllFiles(Application::GetDataDir())}) {
+        for (int32_t i = 0; i < names->GetCount(); ++i) {
+            const String& name = *names->GetAt(i);
+            const int32_t at = name.FindSubstring(pkg);
+            // Only names ending in ".pkg": a record being replaced leaves a temporary file
+            // "<sell id>.pkg.XXXXXX" behind if the write is cut, which is no second pack.
+            if (at <= 0 || at + pkg.GetLength() != name.GetLength()) {
+                continue;
+            }
+            const String sellId = name.Substring(0, at);
+            auto* pack = new SongPack(mSongPacks.GetCount());
+            pack->SetSellId(StringUtils::StringAtoI(sellId.GetData()));
+            ReadPkgFile(pack);
+            pack->SetType(pack->GetSongCount() > 0 ? TWTypes::kInstalledPack
+                                                   : TWTypes::kRecordOnlyPack);
+            mSongPacks.Add(pack);
+        }
+    }
+}
+
+void SongManager::AddSongsFromSongPack(SongPack* pack) {
+    if (pack == nullptr || mSongPool == nullptr) {
+        return;
+    }
+    const String folder = pack->GetSongPackLocation();
+    for (int32_t i = 0; i < pack->GetSongCount(); ++i) {
+        const String& name = *pack->GetSong(i);
+        if (!SongPack::IsSafeFileName(name)) {
+            continue;
+        }
+        int32_t size = 0;
+        std::unique_ptr<signed char[]> bytes{ReadWholeFile(folder + name + u".blob", size)};
+        SongRecord record;
+        if (!SongRecord::Parse(bytes.get(), size, record)) {
+            continue;
+        }
+        Song& song = mSongs[record.id];
+        song.SetSongPack(pack);
+        song.SetGameCode(record.id + 1);
+        song.SetSongFileName(name);
+        song.SetTitle(record.title);
+        song.SetBandName(record.bandName);
+        for (int32_t c = 0; c < Song::kCreditCount; ++c) {
+            song.SetCredit(record.credits[c], static_cast<Song::CreditLanguage>(c));
+        }
+        song.SetDifficultyLevel(record.difficultyLevel);
+        mSongPool->Add(record.id);
+    }
+}
+
+SongPack* SongManager::GetSongPack(int32_t packId) const {
+    return packId >= 0 && packId < mSongPacks.GetCount() ? mSongPacks.GetAt(packId) : nullptr;
+}
+
+SongPack* SongManager::GetSongPackWithSellId(int32_t sellId) const {
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        if (mSongPacks.GetAt(i)->GetSellId() == sellId) {
+            return mSongPacks.GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+SongPack* SongManager::GetSongPackWithOrderedIdx(int32_t orderedIdx) const {
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        if (mSongPacks.GetAt(i)->GetOrderedIdx() == orderedIdx) {
+            return mSongPacks.GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+Sound* SongManager::OpenStream(const String& path) {
+    auto* imp = new MixerOGGSoundImp;
+    imp->SetKind(kOggSoundKind);
+    imp->SetFileName(path);
+    imp->SetIsStreamed(true);
+    imp->SetIsFromFile(true);
+    imp->SetDataSource(new VnSoundDataSource(path));
+    auto* sound = new Sound;
+    sound->SetImplementation(imp);
+    imp->StreamLock();
+    if (imp->GetRing() == nullptr) {
+        // Missing or not a stream the mixer can play: keep nothing.
+        delete sound;
+        return nullptr;
+    }
+    imp->PreOggBuffering();
+    return sound;
+}
+
+bool SongManager::InitSong(TWTypes::SongId id, int32_t instrument) {
+    Song* song = GetCatalogueSong(id);
+    if (song == nullptr || !TWTypes::IsValidInstrument(instrument)) {
+        return false;
+    }
+    const SongPack* pack = song->GetSongPack();
+    if (pack == nullptr || (pack->GetType() != TWTypes::kBuiltInPack &&
+                            pack->GetType() != TWTypes::kInstalledPack)) {
+        return false;
+    }
+    String path;
+    if (IsSongOnDisk(id, instrument) && GetSongFilePath(id, instrument, kChartLayer, path)) {
+        int32_t size = 0;
+        signed char* chart = ReadWholeFile(path, size);
+        if (chart != nullptr) {
+            song->SetMidiBuffer(chart, size);
+        }
+    }
+    // The layers held before are released as the new ones replace them.
+    song->SetSoloSound(instrument, GetSongFilePath(id, instrument, kSoloLayer, path)
+                                       ? OpenStream(path)
+                                       : nullptr);
+    song->SetTrackSound(instrument, GetSongFilePath(id, instrument, kTrackLayer, path)
+                                        ? OpenStream(path)
+                                        : nullptr);
+    return true;
+}
+
+bool SongManager::IsSongReady(TWTypes::SongId id, int32_t instrument) const {
+    const Song* song = GetSong(id);
+    return song != nullptr && song->AreTracksLoaded(instrument) && song->IsMidiFileLoaded();
+}
+
+void SongManager::ReleaseAllSongs() {
+    for (Song& song : mSongs) {
+        song.FreeMemory();
+    }
+}
+
+void SongManager::SetLocked(TWTypes::SongId id, bool locked) {
+    if (Song* song = GetSong(id)) {
+        song->SetLocked(locked);
+    }
+}
+
+void SongManager::SetLocked(const SongPool& pool, bool locked) {
+    for (int32_t i = 0; i < pool.Count(); ++i) {
+        SetLocked(pool.GetSongId(i), locked);
+    }
+}
+
+void SongManager::ResetAvailableMultiplayerLive() {
+    if (mSongPool == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < mSongPool->Count(); ++i) {
+        if (Song* song = GetSong(mSongPool->GetSongId(i))) {
+            song->SetAvailableMultiplayerLive(true);
+        }
+    }
+}
+
+void SongManager::SetUnavailableMultiplayerLive(TWTypes::SongId id) {
+    if (Song* song = GetSong(id)) {
+        song->SetAvailableMultiplayerLive(false);
+    }
+}
+
+void SongManager::Write(FileSegmentStream& segment) const {
+    for (const Song& song : mSongs) {
+        song.Write(segment);
+    }
+    segment.WriteBoolean(mHasFoundNewPack);
+    segment.WriteLong(mNewestReleaseDate);
+    segment.WriteTimeData(mNewPackPopupTimer);
+    segment.WriteTimeData(mNewPackCheckTimer);
+    segment.WriteTimeData(mReservedDate);
+    segment.SetValidDataFlag(true);
+}
+
+void SongManager::Read(FileSegmentStream& segment) {
+    if (!segment.HasValidData()) {
+        return;
+    }
+    for (Song& song : mSongs) {
+        song.Read(segment);
+    }
+    mHasFoundNewPack = segment.ReadByte() == 1;
+    mNewestReleaseDate = segment.ReadLong();
+    mNewPackPopupTimer = segment.ReadTimeData();
+    mNewPackCheckTimer = segment.ReadTimeData();
+    mReservedDate = segment.ReadTimeData();
+}
+
+void SongManager::Reset() {
+    CleanMemory();
+    mSongPool = new SongPool(kPoolCapacity, kPoolGrowthStep);
+    for (int32_t i = 0; i < TWTypes::kSongCount; ++i) {
+        mSongs[i].Reset();
+        mSongs[i].SetId(i);
+    }
+}
+
+void SongManager::Unload() {
+    CleanMemory();
+    for (Song& song : mSongs) {
+        song.FreeMemory();
+    }
+}
+
+void SongManager::CleanMemory() {
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        mSongPacks.GetAt(i)->OnDelete();
+    }
+    mSongPacks.FreeMemory();
+    // The packs are gone: no song may keep pointing at one.
+    for (Song& song : mSongs) {
+        song.SetSongPack(nullptr);
+    }
+    delete mSongPool;
+    mSongPool = nullptr;
+}
+
+// --- Files ---
+
+String SongManager::GetSongFileName(TWTypes::SongId id, int32_t instrument,
+                                    int32_t layer) const {
+    const Song* song = GetSong(id);
+    if (song == nullptr) {
+        return String();
+    }
+    String name = song->GetSongFileName();
+    if (layer == kChartLayer) {
+        name += u"_mid.dat";
+        return name;
+    }
+    if (TWTypes::IsValidInstrument(instrument)) {
+        name += kInstrumentSuffix[instrument];
+    }
+    name += layer == kSoloLayer ? u"_solo" : u"_trks";
+    name += u".dat";
+    return name;
+}
+
+bool SongManager::GetSongFilePath(TWTypes::SongId id, int32_t instrument, int32_t layer,
+                                  String& path) const {
+    const Song* song = GetSong(id);
+    if (song == nullptr || song->GetSongPack() == nullptr ||
+        !SongPack::IsSafeFileName(song->GetSongFileName())) {
+        return false;
+    }
+    path = song->GetSongLocation() + GetSongFileName(id, instrument, layer);
+    return true;
+}
+
+bool SongManager::IsSongOnDisk(TWTypes::SongId id, int32_t instrument) const {
+    const Song* song = GetSong(id);
+    if (song == nullptr || song->GetSongPack() == nullptr) {
+        return false;
+    }
+    const int32_t type = song->GetSongPack()->GetType();
+    String path;
+    return (type == TWTypes::kBuiltInPack || type == TWTypes::kInstalledPack) &&
+           GetSongFilePath(id, instrument, kChartLayer, path) && FileStream::FileExists(path);
+}
+
+String SongManager::GetPkgFilePath(const SongPack* pack) const {
+    return pack->GetSongPackLocation() + pack->GetSongPackFileName();
+}
+
+bool SongManager::IsPkgFileExists(const SongPack* pack) const {
+    return pack != nullptr && FileStream::FileExists(GetPkgFilePath(pack));
+}
+
+bool SongManager::ReadPkgFile(SongPack* pack) {
+    if (pack == nullptr) {
+        return false;
+    }
+    int32_t size = 0;
+    std::unique_ptr<signed char[]> bytes{ReadWholeFile(GetPkgFilePath(pack), size)};
+    if (bytes == nullptr) {
+        return false;
+    }
+    MemoryStream stream(bytes.get(), size);
+    return pack->ReadRecord(stream);
+}
+
+bool SongManager::WritePkgFile(const SongPack* pack) {
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack ||
+        pack->GetSongCount() > SongPack::kMaxRecordSongs) {
+        return false;
+    }
+    FileStream stream(GetPkgFilePath(pack), FileStream::kWrite, GetPkgSerializationSize(pack),
+                      false);
+    if (!stream.IsValid() || !pack->WriteRecord(stream)) {
+        return false;
+    }
+    return stream.Close();
+}
+
+bool SongManager::DeletePkgFile(SongPack* pack) {
+    return pack != nullptr && pack->GetType() != TWTypes::kBuiltInPack &&
+           FileStream::FileDelete(GetPkgFilePath(pack));
+}
+
+int32_t SongManager::GetPkgSerializationSize(const SongPack* pack) const {
+    return pack != nullptr ? pack->GetRecordSize() : 0;
+}
+
+bool SongManager::AddSongsInPackFromListFile(SongPack* pack) {
+    const String path = Application::GetDataDir() + u"pack.list";
+    if (pack == nullptr || !FileStream::FileExists(path)) {
+        return false;
+    }
+    FileStream stream(path, FileStream::kRead, FileStream::kLineBufferSize, false);
+    if (!stream.IsValid()) {
+        return false;
+    }
+    PtrArray<String> names;
+    while (!stream.IsEndOfFile()) {
+        auto* name = new String(stream.ReadLine());
+        name->Trim();
+        names.Add(name);
+        if (pack->GetSongCount() + names.GetCount() > SongPack::kMaxRecordSongs) {
+            stream.Close();
+            return false;
+        }
+    }
+    stream.Close();
+    for (int32_t i = 0; i < names.GetCount(); ++i) {
+        pack->AddSong(*names.GetAt(i));
+    }
+    return true;
+}
+
+void SongManager::DeleteUnusedUnzippedFile() {
+    const String folder = Application::GetDataDir();
+    FileStream::FileDelete(folder + u"pack.list");
+    FileStream::FileDelete(folder + u"pack.info");
+}
+
+bool SongManager::DeleteSongOnDisk(TWTypes::SongId id) {
+    const Song* song = GetSong(id);
+    if (song == nullptr || !SongPack::IsSafeFileName(song->GetSongFileName()) ||
+        (song->GetSongPack() != nullptr &&
+         song->GetSongPack()->GetType() == TWTypes::kBuiltInPack)) {
+        return false;
+    }
+    const String folder = Application::GetDataDir();
+    for (int32_t instrument = 0; instrument < TWTypes::kInstrumentCount; ++instrument) {
+        FileStream::FileDelete(folder + GetSongFileName(id, instrument, kTrackLayer));
+        FileStream::FileDelete(folder + GetSongFileName(id, instrument, kSoloLayer));
+    }
+    FileStream::FileDelete(folder + GetSongFileName(id, 0, kChartLayer));
+    FileStream::FileDelete(folder + song->GetSongFileName() + u".blob");
+    if (mSongPool != nullptr) {
+        mSongPool->Remove(id);
+    }
+    return true;
+}
+
+// --- Store ---
+
+void SongManager::ResetSongPackOrderedIdx() {
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        mSongPacks.GetAt(i)->SetOrderedIdx(-1);
+    }
+}
+
+void SongManager::UpdateStoreList(const StoreProduct* products, int32_t count) {
+    ResetSongPackOrderedIdx();
+    int32_t order = 0;
+    for (int32_t i = 0; products != nullptr && i < count; ++i) {
+        const StoreProduct& product = products[i];
+        // The first pack with the product's id; the built-in pack is never a product,
+        // whatever id a product list gives.
+        SongPack* pack = nullptr;
+        for (int32_t p = 0; p < mSongPacks.GetCount() && pack == nullptr; ++p) {
+            SongPack* each = mSongPacks.GetAt(p);
+            if (each->GetType() != TWTypes::kBuiltInPack && each->GetSellId() == product.sellId) {
+                pack = each;
+            }
+        }
+        if (pack == nullptr) {
+            pack = new SongPack(mSongPacks.GetCount());
+            mSongPacks.Add(pack);
+            pack->SetType(TWTypes::kOfferedPack);
+            pack->SetSellId(product.sellId);
+        }
+        pack->SetOrderedIdx(order++);
+        pack->SetSize(product.size);
+        pack->SetIsFree(product.isFree);
+        pack->SetReleaseDate(product.releaseDate);
+        pack->SetTitle(product.title);
+        if (IsPkgFileExists(pack) &&
+            FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
+            WritePkgFile(pack);
+        }
+    }
+}
+
+bool SongManager::OnSongPackDownload(int32_t packId) {
+    SongPack* pack = GetSongPack(packId);
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        return false;
+    }
+    if (!AddSongsInPackFromListFile(pack)) {
+        // A pack list left behind would be read by the next installation.
+        DeleteUnusedUnzippedFile();
+        return false;
+    }
+    pack->SetType(TWTypes::kInstalledPack);
+    AddSongsFromSongPack(pack);
+    DeleteUnusedUnzippedFile();
+    WritePkgFile(pack);
+    return true;
+}
+
+bool SongManager::DeleteSongPackOnDisk(int32_t packId) {
+    SongPack* pack = GetSongPack(packId);
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        return false;
+    }
+    const bool isFree = pack->GetIsFree();
+    pack->SetType(isFree ? TWTypes::kOfferedPack : TWTypes::kRecordOnlyPack);
+    for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
+        if (mSongs[id].GetSongPack() == pack) {
+            DeleteSongOnDisk(id);
+        }
+    }
+    pack->ReleaseSongs();
+    if (isFree) {
+        DeletePkgFile(pack);
+    } else {
+        WritePkgFile(pack);
+    }
+    return true;
+}
+
+int32_t SongManager::GetSongPackCountInStore() const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        count += mSongPacks.GetAt(i)->IsInStore() ? 1 : 0;
+    }
+    return count;
+}
+
+void SongManager::CheckNewSongPack() {
+    int32_t newest = INT32_MIN;
+    for (int32_t i = 0; i < GetSongPackCount(); ++i) {
+        newest = std::max(newest, GetSongPack(i)->GetReleaseDate());
+    }
+    if (GetSongPackCount() > 0 && mNewestReleaseDate < newest) {
+        mHasFoundNewPack = true;
+        mNewestReleaseDate = newest;
+    }
+    // The popup is due at once while the flag holds.
+    mNewPackPopupTimer = TimeData(1, 1, 0);
+    mNewPackCheckTimer = TimeData();
+}
+
+bool SongManager::MustCheckNewSongPack() const {
+    return !mHasFoundNewPack &&
+           TimeUtils::GetElapsedDays(mNewPackCheckTimer) > kNewPackIntervalDays;
+}
+
+bool SongManager::MustShowNewPackPopup() const {
+    return mHasFoundNewPack &&
+           TimeUtils::GetElapsedDays(mNewPackPopupTimer) > kNewPackIntervalDays;
+}
+
+void SongManager::OnShowNewPackPopup() {
+    mNewPackPopupTimer = TimeData();
+}
+
+bool SongManager::MustShowInitSongListLoadingMenu() const {
+    return !HasSongListBeenInitialized() || MustCheckNewSongPack();
+}
