@@ -28,6 +28,9 @@
 #include "songs/FacadeGameLink.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/GameLibrary.h"
+#include "songs/Song.h"
+#include "songs/SongGameLink.h"
+#include "songs/SongManager.h"
 #include "songs/SongPool.h"
 #include "songs/TWFacade.h"
 #include "tests/support/TestGameLibrary.h"
@@ -709,6 +712,54 @@ TEST_F(TourTest, JustUnlockedAchievementsAndRewardsAreLoggedOnceAndCaptioned) {
     EXPECT_FALSE(record.IsAchievementRewardJustUnlocked(3));
     record.SetUnlockNewAchievement(true, 3);
     EXPECT_EQ(link.events.size(), 3u); // cleared, then set again
+}
+
+// --- The catalogue's view of the tour ---------------------------------------------------------
+
+TEST_F(TourTest, SongLocksTextsAndTheMysteryQuestionFollowTheTour) {
+    SongManager songs;
+    songs.GetSong(10)->SetTitle(String(u"Low Tide"));
+    songs.GetSong(10)->SetBandName(String(u"The Gulls"));
+    const auto locked = [&songs] {
+        std::vector<TWTypes::SongId> ids;
+        for (TWTypes::SongId id : {10, 11, 12, 13, 14, 15, 16, 17, 40, 41}) {
+            if (songs.GetSong(id)->IsLocked()) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    // City 0: gigs needing 0, 3 and 6 of its stars and a mystery gig; city 1 (10 stars) opens
+    // its last gig at 2 of its own stars.
+    City first = FourGigs(0, 0, {0, 3, 6, 0});
+    first.gigs[3] = {1, 0, -1};
+    ASSERT_TRUE(Open(TourValues({40, 41}, {first, FourGigs(1, 10, {0, 0, 0, 2})})));
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 17, 40, 41}));
+    std::unique_ptr<String> title(Event(0, 0)->GetFirstDescriptionString());
+    std::unique_ptr<String> band(Event(0, 0)->GetSecondDescriptionString());
+    EXPECT_TRUE(*title == String(u"Low Tide"));
+    EXPECT_TRUE(*band == String(u"The Gulls"));
+
+    // The tip picker's question: is the current song a mystery?
+    EXPECT_FALSE(SongGameLink::Get().IsCurrentSongAMystery()); // no session
+    facade->SetCurrentSession(TWTypes::kCircuit);
+    auto& session = *static_cast<CircuitSession*>(facade->GetCurrentSession());
+    session.SetCityId(0);
+    session.SetEventId(3);
+    EXPECT_TRUE(SongGameLink::Get().IsCurrentSongAMystery());
+    session.SetEventId(0);
+    EXPECT_FALSE(SongGameLink::Get().IsCurrentSongAMystery());
+
+    // Three stars open the gig needing 3; the mystery gig won with 40 unlocks 40 only.
+    Play(0, 0, 3, TWTypes::kEasy);
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 17, 40, 41}));
+    Play(0, 3, 1, TWTypes::kEasy, TWTypes::kGuitar, true, 40);
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 17, 41}));
+    EXPECT_FALSE(SongGameLink::Get().IsCurrentSongAMystery());
+
+    // The game reset locks them all again.
+    facade->Reset();
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 17, 40, 41}));
 }
 
 // --- The bundle's tour ------------------------------------------------------------------------
