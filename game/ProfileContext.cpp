@@ -1,6 +1,9 @@
 #include "game/ProfileContext.h"
 
+#include "game/NetworkProfile.h"
 #include "songs/CircuitCity.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
 
@@ -62,4 +65,20 @@ bool ProfileContext::IsCityCompleted(int32_t city) const {
 int32_t ProfileContext::GetOfflineFans() const {
     const TWFacade* facade = TWFacade::Get();
     return facade != nullptr ? facade->GetOfflineFansCount() : 0;
+}
+
+int32_t ProfileContext::GetOnlineFans() const {
+    const NetworkProfile* profile = NetworkProfile::Get();
+    return profile != nullptr ? profile->GetTotalFans() : 0;
+}
+
+bool ProfileContext::GetSongTitle(int32_t song, String& title, String& band) const {
+    SongManager* songs = SongManager::Get();
+    const Song* s = songs != nullptr ? songs->GetCatalogueSong(song) : nullptr;
+    if (s == nullptr) {
+        return false;
+    }
+    title = s->GetTitle();
+    band = s->GetBandName();
+    return true;
 }

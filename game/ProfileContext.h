@@ -22,9 +22,10 @@ struct ProfilePopup {
 // profile's fans and inbox, the catalogue's song titles, and the popup queue. The program may
 // install its own; the built-in context answers the session and the solo tour from the game
 // facade (the current kind, the local instrument and difficulty, the score, success when the
-// score's song was passed; the tour's gigs, open and completed cities and fans) and, until the
-// online profile, the catalogue and the popups can answer, no online fans, no titles, and
-// popups that are dropped.
+// score's song was passed; the tour's gigs, open and completed cities and fans), the online
+// fans from the online profile (0 without one), titles from the song catalogue (songs of its
+// pool only) and, until the inbox and the popups can answer, no co-op result and popups that
+// are dropped.
 // Main thread only.
 class ProfileContext : public Installable<ProfileContext> {
 public:
@@ -46,13 +47,11 @@ public:
     virtual int32_t GetOfflineFans() const;
 
     // The online profile and inbox.
-    virtual int32_t GetOnlineFans() const { return 0; }
+    virtual int32_t GetOnlineFans() const;
     virtual bool HasCoopResult() const { return false; }
 
     // The catalogue: a song's title and band name; false when the song is unknown.
-    virtual bool GetSongTitle(int32_t song, String& title, String& band) const {
-        return (void)song, (void)title, (void)band, false;
-    }
+    virtual bool GetSongTitle(int32_t song, String& title, String& band) const;
     // Queues a message popup.
     virtual void ShowPopup(const ProfilePopup& popup) { (void)popup; }
 };

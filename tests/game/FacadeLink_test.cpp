@@ -14,12 +14,15 @@
 #include "game/GameFacadeLink.h"
 #include "game/ProfileContext.h"
 #include "game/NetworkProfile.h"
+#include "game/Statistics.h"
 #include "songs/CircuitContext.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitResource.h"
 #include "songs/CircuitSession.h"
 #include "songs/GameLibrary.h"
 #include "songs/SessionCommands.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
 #include "songs/SongPool.h"
 #include "songs/TWFacade.h"
 #include "tests/game/ProfileTestSupport.h"
@@ -147,6 +150,30 @@ TEST(FacadeLink, FansAndEventsReachTheGame) {
     record.SetUnlockNewProgression(true, 2);
     EXPECT_EQ(events.NewIds(), (std::vector<int32_t>{149, 150}));
     FacadeGameLink::Install(nullptr);
+}
+
+TEST(FacadeLink, TheProfileSeesTheOnlineFansAndTheCatalogueTitles) {
+    const ProfileContext& context = *ProfileContext::Get();
+    String title;
+    String band;
+    EXPECT_EQ(context.GetOnlineFans(), 0); // no online profile
+    EXPECT_FALSE(context.GetSongTitle(12, title, band)); // no catalogue
+    Fans profile;
+    SongManager songs;
+    songs.GetSong(12)->SetTitle(String(u"Low Tide"));
+    songs.GetSong(12)->SetBandName(String(u"The Gulls"));
+    EXPECT_EQ(context.GetOnlineFans(), 5000);
+    EXPECT_FALSE(context.GetSongTitle(12, title, band)); // not in the catalogue's pool
+    songs.GetSongPool()->Add(12);
+    ASSERT_TRUE(context.GetSongTitle(12, title, band));
+    EXPECT_TRUE(title == String(u"Low Tide"));
+    EXPECT_TRUE(band == String(u"The Gulls"));
+    EXPECT_FALSE(context.GetSongTitle(256, title, band));
+
+    // The best score of all names its song.
+    Statistics statistics;
+    EXPECT_TRUE(statistics.UpdateBestScore(900, 12, TWTypes::kDrums, 3));
+    EXPECT_TRUE(statistics.GetBestScoreSongNameAndBandName() == String(u"Low Tide - The Gulls"));
 }
 
 TEST(FacadeLink, SessionCommandsAreRowsOfTheCommandTable) {
