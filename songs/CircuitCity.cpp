@@ -2,6 +2,7 @@
 
 #include "songs/CircuitContext.h"
 #include "songs/CircuitEvent.h"
+#include "songs/EventInfo.h"
 #include "songs/UnlockedData.h"
 
 CircuitCity::~CircuitCity() {
@@ -80,7 +81,11 @@ void CircuitCity::UnlockEvents(CircuitTypes::Cities cityId, UnlockedData& record
 
 void CircuitCity::UpdateSongStatus() const {
     for (int32_t i = 0; i < mEvents.GetCount(); ++i) {
-        mEvents[i]->UpdateSongStatus(!IsUnlocked(*mEvents[i]));
+        const CircuitEvent& event = *mEvents[i];
+        const bool open = IsUnlocked(event) ||
+                          (event.GetInfo() != nullptr &&
+                           mContext.HasOpenGigWithSong(event.GetInfo()->GetSongId()));
+        event.UpdateSongStatus(!open);
     }
 }
 

@@ -45,7 +45,8 @@ public:
     // Marks the gigs a gain of stars opens: with S the city's stars now, every gig at place i
     // whose stars required R lie in (S, S + gain] is just unlocked (city id, i).
     void UnlockEvents(CircuitTypes::Cities cityId, UnlockedData& record, int32_t gain) const;
-    // Locks each normal gig's song while the gig is not open, unlocks it once it is.
+    // Locks each normal gig's song while the gig is not open, unlocks it once it is. A song
+    // that is also the song of an open gig elsewhere in the tour stays unlocked.
     void UpdateSongStatus() const;
     // The sum of every gig's best fans on the four instruments.
     int32_t GetFans() const;

@@ -2,6 +2,7 @@
 
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
+#include "songs/EventInfo.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/SongPool.h"
 #include "songs/UnlockedData.h"
@@ -95,6 +96,24 @@ void CircuitContext::UnlockCities(UnlockedData& record, int32_t gain) const {
             record.SetUnlockNewCity(true, i);
         }
     }
+}
+
+bool CircuitContext::HasOpenGigWithSong(TWTypes::SongId song) const {
+    if (!TWTypes::IsValidSong(song)) {
+        return false;
+    }
+    for (int32_t i = 0; i < mCities.GetCount(); ++i) {
+        const CircuitCity& city = *mCities[i];
+        for (int32_t e = 0; e < city.GetEventCount(); ++e) {
+            const CircuitEvent& event = *city.GetEventAt(e);
+            const EventInfo* info = event.GetInfo();
+            if (info != nullptr && EventInfo::IsNormalInfo(*info) && info->GetSongId() == song &&
+                city.IsUnlocked(event)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void CircuitContext::UpdateSongStatus() const {

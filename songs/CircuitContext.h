@@ -61,6 +61,9 @@ public:
     void UnlockCities(UnlockedData& record, int32_t gain) const;
     // Every city's song locks from its gigs (see CircuitCity::UpdateSongStatus).
     void UpdateSongStatus() const;
+    // Whether a normal gig of the song is open by its city's stars (the test the song locks
+    // use, the city's own opening not checked).
+    bool HasOpenGigWithSong(TWTypes::SongId song) const;
 
     // Every gig back to no result; won mystery songs back into the pool.
     void Reset();

@@ -730,11 +730,14 @@ TEST_F(TourTest, SongLocksTextsAndTheMysteryQuestionFollowTheTour) {
         return ids;
     };
     // City 0: gigs needing 0, 3 and 6 of its stars and a mystery gig; city 1 (10 stars) opens
-    // its last gig at 2 of its own stars.
+    // its last two gigs at 2 of its own stars, the last one playing city 0's open song 10,
+    // which stays unlocked.
     City first = FourGigs(0, 0, {0, 3, 6, 0});
     first.gigs[3] = {1, 0, -1};
-    ASSERT_TRUE(Open(TourValues({40, 41}, {first, FourGigs(1, 10, {0, 0, 0, 2})})));
-    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 17, 40, 41}));
+    City second = FourGigs(1, 10, {0, 0, 2, 2});
+    second.gigs[3].song = 10;
+    ASSERT_TRUE(Open(TourValues({40, 41}, {first, second})));
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 16, 40, 41}));
     std::unique_ptr<String> title(Event(0, 0)->GetFirstDescriptionString());
     std::unique_ptr<String> band(Event(0, 0)->GetSecondDescriptionString());
     EXPECT_TRUE(*title == String(u"Low Tide"));
@@ -752,20 +755,26 @@ TEST_F(TourTest, SongLocksTextsAndTheMysteryQuestionFollowTheTour) {
 
     // Three stars open the gig needing 3; the mystery gig won with 40 unlocks 40 only.
     Play(0, 0, 3, TWTypes::kEasy);
-    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 17, 40, 41}));
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 16, 40, 41}));
     Play(0, 3, 1, TWTypes::kEasy, TWTypes::kGuitar, true, 40);
-    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 17, 41}));
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{12, 16, 41}));
     EXPECT_FALSE(SongGameLink::Get().IsCurrentSongAMystery());
 
     // The game reset locks them all again.
     facade->Reset();
-    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 17, 40, 41}));
+    EXPECT_EQ(locked(), (std::vector<TWTypes::SongId>{11, 12, 16, 40, 41}));
 }
 
 // --- The bundle's tour ------------------------------------------------------------------------
 
 TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
-    Application::SetFolders(TARNWICK_BUNDLE_DIR, TARNWICK_BUNDLE_DIR);
+    const fs::path data = fs::temp_directory_path() /
+                          ("tarnwick_bundle_tour_" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                            (data.string() + "/").c_str());
+    SongManager songs;
+    songs.UpdateSongList();
     LanguageManager languages;
     GameLibrary library;
     ASSERT_TRUE(library.IsLibraryAvailable());
@@ -788,7 +797,7 @@ TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
         for (int32_t e = 0; e < 4; ++e) {
             const CircuitEvent* gig = tour.GetEvent(c, e);
             ASSERT_NE(gig, nullptr);
-            EXPECT_TRUE(TWTypes::IsValidSong(gig->GetSongId()));
+            EXPECT_TRUE(songs.IsSongInCatalogue(gig->GetSongId())) << c << " " << e;
             EXPECT_GE(gig->GetVenue(), 0);
             EXPECT_LT(gig->GetVenue(), 3);
             mysteries += gig->IsMystery() ? 1 : 0;
@@ -797,10 +806,20 @@ TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
     EXPECT_EQ(mysteries, 1);
     EXPECT_EQ(tour.GetMysterySongPool().Count(), 1);
     EXPECT_EQ(facade.GetTotalEventCount(), 20);
-    // A new player starts in the first city.
+    // A new player starts in the first city, with the songs of its open gigs to play (though
+    // later gigs share them) and the mystery song locked.
     CircuitSession session;
     facade.SelectCityId(session);
     EXPECT_EQ(session.GetCityId(), 0);
+    for (int32_t e = 0; e < 4; ++e) {
+        const CircuitEvent* gig = tour.GetEvent(0, e);
+        if (gig->IsUnlocked()) {
+            EXPECT_FALSE(songs.GetSong(gig->GetSongId())->IsLocked()) << e;
+        }
+    }
+    EXPECT_TRUE(songs.GetSong(tour.GetMysterySongPool().GetSongId(0))->IsLocked());
+    songs.Unload();
+    fs::remove_all(data);
 }
 
 } // namespace
