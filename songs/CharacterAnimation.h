@@ -11,8 +11,9 @@ class VnAnimation;
 // and, while it plays, a copy of it attached to the member's mesh (the animation's controllers
 // in a time system of their own), registered in the clip's time system, which the caller plays.
 // CreateAnimation replaces any playing copy; StopAndDeleteAnimation ticks the clip's time
-// system once without elapsed time, takes the copy out and releases it. Without an animation or a mesh the animation can
-// drive, nothing plays and CreateAnimation answers null. Main thread only.
+// system once without elapsed time, takes the copy out and releases it. Without an animation
+// or a mesh the animation can drive, nothing plays and CreateAnimation answers null. Main
+// thread only.
 class CharacterAnimation {
 public:
     CharacterAnimation() = default;

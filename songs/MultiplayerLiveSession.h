@@ -6,9 +6,10 @@
 // The session of a band of up to four devices playing one song together over the local link.
 // It keeps one score per band slot (0 to 3); everything else about the band (who is in which
 // slot, their instruments and difficulties, which slot is this device, the connections) is
-// the band state's (BandState::Get(): an empty band until the local network installs itself). Instrument, difficulty
-// and song choices travel through the band state: setting an instrument or a difficulty here
-// does nothing, and the leader's song choice is sent to every peer.
+// the band state's (BandState::Get(): an empty band until the local network installs
+// itself). Instrument, difficulty and song choices travel through the band state: setting an
+// instrument or a difficulty here does nothing, and the leader's song choice is sent to every
+// peer.
 //
 // The band's rules: the song is a success when any occupied slot's score was passed; the
 // game is over when every connected slot's score is filled (a disconnected or empty slot is
