@@ -5,8 +5,10 @@
 #include "game/Settings.h"
 #include "game/Statistics.h"
 #include "game/TutorialManager.h"
+#include "songs/GameModel.h"
 #include "songs/SaveRecord.h"
 #include "songs/SongManager.h"
+#include "songs/TWFacade.h"
 
 namespace {
 
@@ -149,6 +151,8 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
     static LiveRecord<Statistics> statistics;
     static LiveRecord<TutorialManager> tutorials;
     static LiveRecord<Rewards> rewards;
+    static LiveRecord<GameModel> model;
+    static LiveRecord<TWFacade> facade;
     static LiveRecord<SongManager> catalogue;
     if (mRecords[id] != nullptr) {
         return mRecords[id];
@@ -162,6 +166,10 @@ SaveRecord* FileManager::RecordOf(int32_t id) const {
         return &tutorials;
     case kRewards:
         return &rewards;
+    case kGameModel:
+        return &model;
+    case kFacade:
+        return &facade;
     case kSongManager:
         return &catalogue;
     default:

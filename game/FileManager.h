@@ -16,10 +16,11 @@ class SaveRecord;
 //
 // Records move between their objects and their segments by segment id: ReadObject hands the
 // segment to the record's Read, WriteObject (only after EnableWriteObject) to its Write. The
-// game's own records (settings, statistics, tutorials, rewards) are reached through their
-// Get(); the records of other libraries (game model 3, online profile 4, tour 6, catalogue 8)
-// are installed with SetRecord. Segment 5 belongs to no record: it is read from the file and
-// written back unchanged.
+// game's own records (settings, statistics, tutorials, rewards) and those of the managers its
+// registry creates (the game model 3, the facade's tour progress 6, the catalogue 8) are
+// reached through their Get(); the online profile's record (4) is installed with SetRecord,
+// which may also replace any of the others. Segment 5 belongs to no record: it is read from
+// the file and written back unchanged.
 //
 // OnSave writes the current file only when a byte of some segment changed; it reports a
 // failed write (the changes then stay marked and the next save writes them). Both files'

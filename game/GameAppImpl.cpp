@@ -121,6 +121,7 @@ void GameAppImpl::ShutDown(const char* step) {
 }
 
 GameAppImpl::GameAppImpl() {
+    FacadeGameLink::Install(&mFacadeLink);
     GameManagerFactory* factory = GameManagerFactory::Get();
     Created(mLanguageManager, new LanguageManager(), "LanguageManager");
     Created(mMediaPlayer, new MediaPlayer(), "MediaPlayer");
@@ -219,6 +220,9 @@ GameAppImpl::~GameAppImpl() {
     Release(mFacade, "TWFacade");
     mSongManager->Unload();
     Release(mSongManager, "SongManager");
+    if (FacadeGameLink::Get() == &mFacadeLink) {
+        FacadeGameLink::Install(nullptr);
+    }
 }
 
 void GameAppImpl::InitializeCheats() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/SingleInstance.h"
+#include "game/GameFacadeLink.h"
 #include "game/GameSongLink.h"
 
 class BootAppProcess;
@@ -121,4 +122,6 @@ private:
     // The catalogue's link to the game (the cheats), installed for the registry's lifetime.
     GameSongLink mSongLink;
     bool mPushRegistered = false;
+    // Installed while the registry lives.
+    GameFacadeLink mFacadeLink;
 };

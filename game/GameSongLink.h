@@ -6,7 +6,7 @@
 // from the cheat container (off while there is none) and the tips-shown count of the
 // settings (the default link's own count while there are none). Installed while it lives
 // (the game application holds one for the whole run); the link it replaced comes back when
-// it goes. The mystery-song question keeps the default answer until the sessions carry it.
+// it goes. The mystery-song question keeps the default answer (the facade's current session).
 // Main thread only.
 class GameSongLink : public SongGameLink {
 public:

@@ -20,10 +20,12 @@ struct ProfilePopup {
 // What the profile records (statistics, rewards, tutorials, settings) need of the game
 // outside them: the current session and its score, the solo tour's progress, the online
 // profile's fans and inbox, the catalogue's song titles, and the popup queue. The program may
-// install its own; the built-in context answers the session from the game facade (its current
-// kind, the local instrument and difficulty, the score, success when the score's song was
-// passed) and, until the tour, the online profile, the catalogue and the popups can answer,
-// an empty tour (no event, no city), no fans, no titles, and popups that are dropped.
+// install its own; the built-in context answers the session and the solo tour from the game
+// facade (the current kind, the local instrument and difficulty, the score, success when the
+// score's song was passed; the tour's gigs, open and completed cities and fans), the online
+// fans from the online profile (0 without one), titles from the song catalogue (songs of its
+// pool only) and, until the inbox and the popups can answer, no co-op result and popups that
+// are dropped.
 // Main thread only.
 class ProfileContext : public Installable<ProfileContext> {
 public:
@@ -36,22 +38,20 @@ public:
     virtual bool IsSessionSuccess() const;
     virtual const TWScore* GetSessionScore() const;
 
-    // The solo tour.
-    virtual int32_t GetCompletedEventCount() const { return 0; }
-    virtual int32_t GetEventCount() const { return 0; }
-    virtual bool IsCityUnlocked(int32_t city) const { return (void)city, false; }
+    // The solo tour (an empty tour without the facade).
+    virtual int32_t GetCompletedEventCount() const;
+    virtual int32_t GetEventCount() const;
+    virtual bool IsCityUnlocked(int32_t city) const;
     // Whether every event of the city is completed (a city without events is not).
-    virtual bool IsCityCompleted(int32_t city) const { return (void)city, false; }
-    virtual int32_t GetOfflineFans() const { return 0; }
+    virtual bool IsCityCompleted(int32_t city) const;
+    virtual int32_t GetOfflineFans() const;
 
     // The online profile and inbox.
-    virtual int32_t GetOnlineFans() const { return 0; }
+    virtual int32_t GetOnlineFans() const;
     virtual bool HasCoopResult() const { return false; }
 
     // The catalogue: a song's title and band name; false when the song is unknown.
-    virtual bool GetSongTitle(int32_t song, String& title, String& band) const {
-        return (void)song, (void)title, (void)band, false;
-    }
+    virtual bool GetSongTitle(int32_t song, String& title, String& band) const;
     // Queues a message popup.
     virtual void ShowPopup(const ProfilePopup& popup) { (void)popup; }
 };

@@ -9,6 +9,9 @@
 #include "game/DRXDecoder.h"
 #include "game/LeaderboardResult.h"
 #include "game/Utilities.h"
+#include "songs/CircuitCity.h"
+#include "songs/CircuitContext.h"
+#include "songs/MenuText.h"
 #include "songs/SongManager.h"
 #include "songs/TWTypes.h"
 
@@ -252,32 +255,28 @@ String* TWUtils::GetTAFInstrumentIconString(int32_t instrument) {
     return Utilities::GetMenuString(309 + instrument);
 }
 
-void TWUtils::AppendName(int32_t textIndex, String& text, bool highlighted) {
-    const String* name = Utilities::GetMenuString(textIndex);
-    if (name == nullptr) {
-        return;
-    }
-    if (!highlighted) {
-        text.AddAssign(*name);
-        return;
-    }
-    String upper(*name);
-    upper.ToUpper();
-    text.AddAssign(u"\n<1>");
-    text.AddAssign(upper);
-    text.AddAssign(u"</>\n");
-}
-
 void TWUtils::UpdateCityName(int32_t city, String& text, bool highlighted) {
-    AppendName(64 + city, text, highlighted);
+    MenuText::AppendCityName(city, text, highlighted);
 }
 
 void TWUtils::UpdateProgressionName(int32_t reward, String& text, bool highlighted) {
-    AppendName(193 + 2 * reward, text, highlighted);
+    MenuText::AppendProgressionName(reward, text, highlighted);
 }
 
 void TWUtils::UpdateAchievementName(int32_t achievement, String& text, bool highlighted) {
-    AppendName(20 + 2 * achievement, text, highlighted);
+    MenuText::AppendAchievementName(achievement, text, highlighted);
+}
+
+void TWUtils::UpdateSongStatus(const CircuitCity& city) {
+    city.UpdateSongStatus();
+}
+
+void TWUtils::UpdateSongStatus(const CircuitContext& context) {
+    context.UpdateSongStatus();
+}
+
+int32_t TWUtils::GetTotalFans(const CircuitContext& context) {
+    return context.GetFans();
 }
 
 int32_t TWUtils::GetBaseScore(const BaseScoreChart& chart) {

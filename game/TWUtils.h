@@ -6,6 +6,8 @@
 #include "framework/String.h"
 #include "songs/SongSort.h"
 
+class CircuitCity;
+class CircuitContext;
 class DRXDecoder;
 class LeaderboardResult;
 
@@ -93,10 +95,17 @@ public:
     static String* GetTAFInstrumentString(int32_t instrument);  // text 171 + instrument
     static String* GetTAFInstrumentIconString(int32_t instrument); // text 309 + instrument
     // Append a name to a text: plain, or highlighted as "\n<1>" NAME "</>\n" (upper case, in
-    // the text's font 1). Names: menu texts 64 + city, 193 + 2 reward, 20 + 2 achievement.
+    // the text's font 1). Names: menu texts 64 + city, 193 + 2 reward, 20 + 2 achievement;
+    // nothing for a city, reward or achievement outside its range.
     static void UpdateCityName(int32_t city, String& text, bool highlighted);
     static void UpdateProgressionName(int32_t reward, String& text, bool highlighted);
     static void UpdateAchievementName(int32_t achievement, String& text, bool highlighted);
+
+    // The solo tour: a normal gig's song locked while the gig is not open (of a city, or of
+    // every city), and the fans earned on every gig on the four instruments.
+    static void UpdateSongStatus(const CircuitCity& city);
+    static void UpdateSongStatus(const CircuitContext& context);
+    static int32_t GetTotalFans(const CircuitContext& context);
 
     // The chart's unmultiplied maximum score: the vocal rule for vocals, else the note rule.
     // A gem scores 25; a long note adds 3 per sixteenth beyond its first eighth (rounded), a
@@ -130,5 +139,4 @@ public:
 private:
     static bool DecodeLeaderResponse(DRXDecoder& decoder, bool friends, bool songReply,
                                      LeaderboardResult& store, const String& myUserId);
-    static void AppendName(int32_t textIndex, String& text, bool highlighted);
 };

@@ -41,6 +41,14 @@ public:
     }
     void Init();
 
+    // The window settings as set or read from a package.
+    float GetWindowFrontDistance() const { return mFrontDistance; }
+    float GetWindowBackDistance() const { return mBackDistance; }
+    float GetWindowHalfWidth() const { return mHalfWidth; }
+    float GetWindowHalfHeight() const { return mHalfHeight; }
+    float GetWindowCentreX() const { return mCentre[0]; }
+    float GetWindowCentreY() const { return mCentre[1]; }
+
     // Sets the camera window up for a clipping rectangle and the component's absolute
     // position; false when nothing of the component is visible.
     bool EnsureCorrectWindowParameters(int16_t clipX, int16_t clipY, int16_t clipW, int16_t clipH,

@@ -132,11 +132,12 @@ DRXOutcome InboxInvitationReply::Send(const String& messageId, const String& par
 }
 
 DRXOutcome LeaderboardPostScoreRequest::Send(TWSession& session) {
+    const TWScore* score = session.GetScore();
     DRXParams params;
     params.AddField(AccountId())
         .AddField(session.GetSongId())
         .AddField(session.GetInstrumentLocal())
-        .AddField(session.GetScore().GetPoints());
+        .AddField(score != nullptr ? score->GetPoints() : -1);
     return Process(DRXRequest::kPostSongScore, params, kRequestLeaderboardPostSongScore);
 }
 

@@ -1,5 +1,8 @@
 #include "songs/SongGameLink.h"
 
+#include "songs/TWFacade.h"
+#include "songs/TWSession.h"
+
 namespace {
 
 SongGameLink*& Installed() {
@@ -19,4 +22,10 @@ SongGameLink& SongGameLink::Get() {
     static SongGameLink fallback;
     SongGameLink* link = Installed();
     return link != nullptr ? *link : fallback;
+}
+
+bool SongGameLink::IsCurrentSongAMystery() const {
+    const TWFacade* facade = TWFacade::Get();
+    const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr;
+    return session != nullptr && session->IsSongAMystery();
 }

@@ -219,14 +219,14 @@ TEST_F(DispatchTest, NestedCommandsRunInsideTheirCaller) {
         Build({C::cmdGotoMainMenu, C::cmdGotoCompleteSongListMenu});
         TWSession& session = Session(TWTypes::kQuickPlay);
         session.SetInstrument(instrument);
-        session.GetScore().SetPoints(500);
+        session.GetScore()->SetPoints(500);
         EXPECT_EQ(1, handler->Execute(C::cmdCheckForFirstTimePlaying));
         const int32_t scene =
             instrument == 3 ? C::cmdGotoVocalGameScene : C::cmdGotoInstrumentsGameScene;
         EXPECT_EQ(std::vector<int32_t>{scene}, Stack());
         EXPECT_EQ(scene, Incoming());
         EXPECT_EQ(500, static_cast<TestScene*>(stack->GetTop())->pointsAtCreation);
-        EXPECT_EQ(-1, session.GetScore().GetPoints());
+        EXPECT_EQ(-1, session.GetScore()->GetPoints());
         ASSERT_NE(nullptr, LastEvent());
         EXPECT_EQ(121, LastEvent()->id);
         EXPECT_EQ(15, LastEvent()->key1);

@@ -50,7 +50,7 @@ public:
         }
         const TWFacade* facade = TWFacade::Get();
         if (facade != nullptr && facade->GetCurrentSession() != nullptr) {
-            pointsAtCreation = facade->GetCurrentSession()->GetScore().GetPoints();
+            pointsAtCreation = facade->GetCurrentSession()->GetScore()->GetPoints();
         }
     }
     ~TestScene() override {

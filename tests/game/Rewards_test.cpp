@@ -220,14 +220,14 @@ TEST(RewardsWithTheGame, RulesReadTheFacadesCurrentSession) {
     TWSession& session = *facade.GetCurrentSession();
     session.SetInstrument(TWTypes::kBass);
     session.SetDifficulty(TWTypes::kHard);
-    session.GetScore().SetStars(5);
-    session.GetScore().SetGemSuccessPercent(100);
-    session.GetScore().SetComeBackFromRed(true);
+    session.GetScore()->SetStars(5);
+    session.GetScore()->SetGemSuccessPercent(100);
+    session.GetScore()->SetComeBackFromRed(true);
     EXPECT_TRUE(rewards.UpdateAchievementReward(8));
     EXPECT_TRUE(rewards.UpdateAchievementReward(5));
     EXPECT_FALSE(rewards.UpdateAchievementReward(4)) << "flawless on bass, not guitar";
     EXPECT_FALSE(rewards.UpdateAchievementReward(9)) << "the song was not passed";
-    session.GetScore().SetSongSucceeded(true);
+    session.GetScore()->SetSongSucceeded(true);
     EXPECT_TRUE(rewards.UpdateAchievementReward(9));
 
     tutorials.HandleIntroTutorial(30);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/Device.h"
-#include "songs/TWSession.h"
+#include "songs/LeaderboardSession.h"
 #include "tests/support/GameClientRig.h"
 
 namespace {
@@ -106,10 +106,10 @@ TEST_F(DRXRequestsTest, EverySenderWritesItsLineExactly) {
          "inviteReply", "42|m3|p9|true", 193},
         {"song score",
          [&] {
-             TWSession session(0);
+             LeaderboardSession session;
              session.SetSongId(7);
              session.SetInstrument(1);
-             session.GetScore().SetPoints(5000);
+             session.GetScore()->SetPoints(5000);
              return LeaderboardPostScoreRequest::Send(session);
          },
          "postSongScore", "42|7|1|5000|", 202},

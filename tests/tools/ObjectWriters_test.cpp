@@ -16,20 +16,29 @@
 #include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/IndexBuffer.h"
 #include "graphics/IndexedSprite.h"
+#include "graphics/MeshNode.h"
+#include "graphics/Node.h"
+#include "graphics/NodeAnimation.h"
 #include "graphics/Palette.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Selector.h"
 #include "graphics/Shape.h"
+#include "graphics/Skeleton.h"
+#include "graphics/SkinnedMesh.h"
 #include "graphics/Text.h"
+#include "graphics/VertexBuffer.h"
 #include "graphics/Viewport.h"
+#include "graphics/Viewport3D.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tools/packwriter/AnimationWriter.h"
 #include "tools/packwriter/BitmapWriter.h"
 #include "tools/packwriter/ComponentWriter.h"
 #include "tools/packwriter/FontWriter.h"
+#include "tools/packwriter/SceneWriter.h"
 #include "tools/packwriter/SoundWriter.h"
 
 using namespace packwriter;
@@ -262,6 +271,99 @@ TEST_F(ObjectWritersTest, TimeSystemsControllersAndCellsReadBack) {
     EXPECT_EQ((*array)[2], 70000);
     EXPECT_EQ(*EntryAs<int32_t>(l, 3), -5);
     EXPECT_TRUE(*EntryAs<String>(l, 4) == String(u"…"));
+}
+
+// A coloured quad of half size `half` in the z = 0 plane, two triangles.
+MeshForm QuadForm(float half, uint8_t red) {
+    MeshForm m;
+    m.vertices.positions = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+    for (int v = 0; v < 4; ++v) {
+        m.vertices.colours.insert(m.vertices.colours.end(), {red, 0, 0, 255});
+    }
+    m.indices = {0, 1, 2, 0, 2, 3};
+    m.radius = half * 2;
+    return m;
+}
+
+TEST_F(ObjectWritersTest, MeshesSkeletonsAnimationsAndViewportsReadBack) {
+    // Two bones under the root: bone 0 at (1, 0, 0) holding bone 1 at (0, 2, 0) from it.
+    const std::vector<BoneForm> bones = {{{1, 0, 0}, {{{0, 2, 0}, {}}}}};
+    const std::vector<BoneNodes> nodes = NumberBones(bones);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[1].translation, 4);
+    EXPECT_EQ(nodes[1].group, 6);
+
+    PackageWriter w;
+    // Entry 0: a plain mesh.
+    w.Entry().Inline(kMeshNodeType);
+    WriteMesh(w, QuadForm(0.5f, 200));
+    // Entry 1: a skinned quad whose lower corners follow bone 0 and upper ones bone 1.
+    w.Entry().Inline(kSkinnedMeshNodeType);
+    const auto skeleton = [&](PackageWriter& w, bool typeByte) {
+        w.Inline(kSkeletonType, typeByte);
+        WriteBoneSkeleton(w, bones);
+    };
+    WriteSkinnedMesh(w, QuadForm(1.0f, 100), skeleton,
+                     SingleBoneInfluences({3, 3, 6, 6}));
+    // Entry 2: an animation moving bone 1 from (0, 2, 0) to (0, 4, 0) over 1000 ms and turning
+    // bone 0 a quarter about z; the other nodes have no track.
+    std::vector<ObjectRef> tracks(7, NullRef());
+    tracks[nodes[1].translation] =
+        TrackRef(TrackBlock(kTranslationTrack, {{0, {0, 2, 0, 0}}, {1000, {0, 4, 0, 0}}}));
+    const float h = std::sqrt(0.5f);
+    tracks[nodes[0].rotation] =
+        TrackRef(TrackBlock(kRotationTrack, {{0, {1, 0, 0, 0}}, {1000, {h, 0, 0, h}}}));
+    w.Entry().Inline(kAnimationType);
+    WriteAnimation(w, tracks);
+    // Entry 3: a 3D view of entry 0 (referenced), with its window.
+    w.Entry().Inline(kViewport3DType);
+    Viewport3DForm view;
+    view.eye = {0.5f, 1, 6};
+    view.scene = IndexRef(0);
+    view.front = 0.5f;
+    view.back = 12;
+    view.centreX = 0.25f;
+    view.halfHeight = 0.4f;
+    WriteViewport3D(w, {10, 20, 150, 180}, view);
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* mesh = EntryAs<MeshNode>(l, 0);
+    ASSERT_EQ(mesh->GetVertexBuffer()->GetVertexCount(), 4);
+    EXPECT_EQ(mesh->GetIndexBuffer()->GetCount(), 6);
+    EXPECT_EQ(mesh->GetVertexBuffer()->GetVertexColor(2, 0), 0xFFC80000u);
+    ASSERT_NE(mesh->GetBoundingSphere(), nullptr);
+    EXPECT_FLOAT_EQ(mesh->GetBoundingSphere()->radius.ToFloat(), 1.0f);
+
+    auto* skinned = EntryAs<SkinnedMeshNode>(l, 1);
+    ASSERT_NE(skinned->GetSkeleton(), nullptr);
+    EXPECT_EQ(skinned->GetSkeleton()->GetNbNodes(), 7);
+    EXPECT_EQ(skinned->GetInfluenceCount(), 4);
+    EXPECT_EQ(skinned->GetSkeleton()->GetNode(nodes[1].translation)->GetTypeID(),
+              TranslationNode::kTypeId);
+
+    // Played on the skinned mesh, the animation carries the upper corners up by 2 at its end.
+    auto* animation = EntryAs<VnAnimation>(l, 2);
+    ASSERT_EQ(animation->GetSequences()->GetCount(), 7);
+    TimeSystem* time = animation->AttachToThisNode(skinned);
+    ASSERT_NE(time, nullptr);
+    time->OnTime(0, 1000);
+    auto* upper = static_cast<TranslationNode*>(skinned->GetSkeleton()->GetNode(nodes[1].translation));
+    EXPECT_NEAR(upper->GetPosition().y.ToFloat(), 4.0f, 1e-3);
+    auto* turned = static_cast<RotationNode*>(skinned->GetSkeleton()->GetNode(nodes[0].rotation));
+    EXPECT_NEAR(turned->GetOrientation().w.ToFloat(), h, 1e-3);
+    EXPECT_NEAR(turned->GetOrientation().z.ToFloat(), h, 1e-3);
+    delete time;
+
+    auto* viewport = EntryAs<Viewport3D>(l, 3);
+    EXPECT_EQ(viewport->GetTop(), 20);
+    EXPECT_EQ(viewport->GetHeight(), 180);
+    EXPECT_EQ(viewport->GetSceneGraph(), mesh);
+    EXPECT_FLOAT_EQ(viewport->GetWindowFrontDistance(), 0.5f);
+    EXPECT_FLOAT_EQ(viewport->GetWindowBackDistance(), 12.0f);
+    EXPECT_FLOAT_EQ(viewport->GetWindowCentreX(), 0.25f);
+    EXPECT_FLOAT_EQ(viewport->GetWindowHalfHeight(), 0.4f);
+    EXPECT_NEAR(viewport->GetCameraWindow().GetEyePosition().z.ToFloat(), 6.0f, 1e-4);
 }
 
 TEST_F(ObjectWritersTest, OggSoundsReadBackEmbeddedAndFromFile) {

@@ -12,6 +12,7 @@
 #include "tools/packwriter/BitmapWriter.h"
 #include "tools/packwriter/ComponentWriter.h"
 #include "tools/packwriter/FontWriter.h"
+#include "tools/packwriter/SceneWriter.h"
 #include "tools/packwriter/SoundWriter.h"
 
 namespace bundle {
@@ -538,4 +539,45 @@ void AddTexts(Description& package, int count, const std::vector<std::pair<int, 
         package.Add(entry != nullptr ? entry : empty);
     }
 }
+// --- 3D -----------------------------------------------------------------------------------------
+
+Obj Mesh(MeshForm form) {
+    return MakeNode(kMeshNodeType, [form](PackageWriter& w, WriteContext&) { WriteMesh(w, form); });
+}
+
+Obj SkinnedMesh(MeshForm form, std::vector<BoneForm> bones, std::vector<uint8_t> bonePerVertex) {
+    // The stream names skeleton nodes: each bone's group.
+    const std::vector<BoneNodes> nodes = NumberBones(bones);
+    std::vector<uint8_t> groups;
+    for (uint8_t bone : bonePerVertex) {
+        groups.push_back(bone < nodes.size() ? static_cast<uint8_t>(nodes[bone].group) : 0);
+    }
+    return MakeNode(kSkinnedMeshNodeType, [form, bones, groups](PackageWriter& w, WriteContext&) {
+        WriteSkinnedMesh(w, form,
+                         [&bones](PackageWriter& w, bool typeByte) {
+                             w.Inline(kSkeletonType, typeByte);
+                             WriteBoneSkeleton(w, bones);
+                         },
+                         SingleBoneInfluences(groups));
+    });
+}
+
+Obj Animation(std::vector<std::vector<int16_t>> tracks) {
+    return MakeNode(kAnimationType, [tracks](PackageWriter& w, WriteContext&) {
+        std::vector<ObjectRef> refs;
+        for (const std::vector<int16_t>& block : tracks) {
+            refs.push_back(block.empty() ? NullRef() : TrackRef(block));
+        }
+        WriteAnimation(w, refs);
+    });
+}
+
+Obj View3D(Box box, Viewport3DForm form, Obj scene) {
+    return MakeNode(kViewport3DType, [box, form, scene](PackageWriter& w, WriteContext& context) {
+        Viewport3DForm f = form;
+        f.scene = RefTo(scene, context);
+        WriteViewport3D(w, FormOf(box, true, false), f);
+    });
+}
+
 } // namespace bundle

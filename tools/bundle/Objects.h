@@ -7,6 +7,7 @@
 
 #include "tools/bundle/Content.h"
 #include "tools/bundle/Image.h"
+#include "tools/packwriter/SceneWriter.h"
 
 // The objects a package description is built from. Each helper returns a node that the
 // description adds as an entry or as a child; components take further children and settings
@@ -218,6 +219,21 @@ Obj Animate(Obj target, int32_t channel, std::vector<Key> keys, int components =
 Obj Clock(std::vector<Obj> children);
 // A timer sequence (type 86): child i runs in the window (start, duration) of windows[i].
 Obj Sequence(std::vector<Obj> children, std::vector<std::pair<int16_t, int16_t>> windows);
+
+// --- 3D -----------------------------------------------------------------------------------------
+
+// A mesh (type 25).
+Obj Mesh(packwriter::MeshForm form);
+// A skinned mesh (type 100) over a skeleton of bones (built inline), each vertex following the
+// bone of its number in `bonePerVertex` (the bone's pre-order position; its group node moves
+// the vertex).
+Obj SkinnedMesh(packwriter::MeshForm form, std::vector<packwriter::BoneForm> bones,
+                std::vector<uint8_t> bonePerVertex);
+// An animation (type 106) of a skeleton: one track block per skeleton node, an empty block
+// for a node the animation leaves alone.
+Obj Animation(std::vector<std::vector<int16_t>> tracks);
+// A 3D viewport (type 69) over a scene (null: none).
+Obj View3D(Box box, packwriter::Viewport3DForm form, Obj scene = nullptr);
 
 } // namespace bundle
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/EntryPoint.h"
+
+class GameLibrary;
+class MetaPackage;
+
+// One package of the game library held by an object for as long as it needs it: Request asks
+// the library for it (the load starts; a package already held is given back first), IsLoaded
+// polls it, Release gives it back. The holder's destructor gives back what is still held.
+// Without a game library, or when the library refuses the id, nothing is held and the package
+// never counts as loaded. A handle is only ever given back to the library that gave it: once
+// that library has gone, the handle is forgotten. Main thread only.
+class HeldPackage {
+public:
+    explicit HeldPackage(PackageId id) : mId(id) {}
+    ~HeldPackage() { Release(); }
+    HeldPackage(const HeldPackage&) = delete;
+    HeldPackage& operator=(const HeldPackage&) = delete;
+
+    // False when nothing could be requested.
+    bool Request();
+    bool IsLoaded() const;
+    void Release();
+
+    PackageId GetId() const { return mId; }
+    // The handle held, or null.
+    const MetaPackage* GetHandle() const;
+
+private:
+    // The library that gave the handle, while it is still the live one.
+    GameLibrary* Owner() const;
+
+    PackageId mId;
+    GameLibrary* mLibrary = nullptr;
+    MetaPackage* mHandle = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "songs/InviteSession.h"
+
+#include "songs/SessionCommands.h"
+
+int32_t InviteSession::GetSubmitTrackSelectionCommand() const {
+    return SessionCommands::kNetworkRequestInviteSubmitTrack;
+}

@@ -1,0 +1,7 @@
+#include "songs/LeaderboardSession.h"
+
+#include "songs/SessionCommands.h"
+
+int32_t LeaderboardSession::GetResultScreenCommand() const {
+    return SessionCommands::kNone;
+}
