@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -261,6 +262,30 @@ TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
             EXPECT_GT(ogg->GetRing()->GetAvailable(), 22050 / 50) << i; // at least 10 ms
         }
     }
+}
+
+// The bundle's settings file: every setting it sets reads back as its own line's value (the
+// reader takes the first line holding the name anywhere, so no earlier line, comment or not,
+// may hide a later setting).
+TEST(BundleSettingsTest, EverySettingReadsBackItsOwnValue) {
+    Application::SetFolders(TARNWICK_BUNDLE_DIR, TARNWICK_BUNDLE_DIR);
+    std::ifstream file(std::string(TARNWICK_BUNDLE_DIR) + "/config.txt");
+    ASSERT_TRUE(file);
+    int settings = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const std::string name = line.substr(0, space);
+        const String value = String::DecodeUTF8(line.substr(space + 1).c_str());
+        EXPECT_TRUE(Application::GetPropertyValue(String::DecodeUTF8(name.c_str())).Equals(value))
+            << name;
+        ++settings;
+    }
+    EXPECT_GT(settings, 0);
+    EXPECT_TRUE(Application::GetPropertyValue(String(u"Force-Locale")).Equals(String(u"NULL")));
 }
 
 } // namespace
