@@ -7,12 +7,14 @@ namespace {
 
 DisplayManager* gInstance = nullptr;
 
-// A freshly loaded bitmap is drawn once on the main context, like any other draw of the
-// frame, so that its texture exists before it is first shown.
+// A freshly loaded bitmap is drawn once on the main context so that its texture is ready
+// before it is first shown. The draw leaves no pixel behind: packages load between frames,
+// and a quad queued there would be drawn at the top-left corner of the next frame, in sight
+// wherever that frame leaves the corner uncovered (under the loading indicator's shade).
 void DrawLoadedBitmap(Bitmap& bitmap, void* user) {
     auto* manager = static_cast<DisplayManager*>(user);
-    if (DisplayContext* context = manager->GetContext()) {
-        context->DrawAbsoluteBitmap(bitmap, 0, 0);
+    if (auto* gl = dynamic_cast<GLDisplayContext*>(manager->GetContext())) {
+        gl->DrawBitmapUnseen(bitmap);
     }
 }
 

@@ -596,6 +596,19 @@ void GLDisplayContext::ClearClipRectInZBuffer() {
 
 // ---- the 2D batch ----
 
+void GLDisplayContext::DrawBitmapUnseen(const Bitmap& bitmap) {
+    FlushRenderRequests2D();
+    GLboolean mask[4] = {1, 1, 1, 0};
+    gl::GetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const bool noClip = IsNoClip();
+    SetNoClip(true);
+    gl::ColorMask(0, 0, 0, 0);
+    DrawAbsoluteBitmap(bitmap, 0, 0);
+    FlushRenderRequests2D();
+    gl::ColorMask(mask[0], mask[1], mask[2], mask[3]);
+    SetNoClip(noClip);
+}
+
 void GLDisplayContext::DrawAbsoluteBitmapSection(const Bitmap& bitmap, int x, int y, int srcX,
                                                  int srcY, int w, int h, int flags) {
     const int code = (flags >> 16) & 7;

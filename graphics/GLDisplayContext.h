@@ -74,6 +74,12 @@ public:
     virtual void ConcreteFlushRenderRequests2D(int indexCount) const;
     virtual void InitializeGLExtensions();
 
+    // Draws the whole bitmap once at (0, 0) without changing a pixel of the frame: the quads
+    // queued before it are drawn first, then the bitmap with colour writes masked off, so its
+    // texture is bound and sampled by a real draw now (the load-time draw of a bitmap) and
+    // never shows on screen, whatever the frame draws or leaves uncovered afterwards.
+    void DrawBitmapUnseen(const Bitmap& bitmap);
+
     void Set2DMode() const;
     void Set3DMode() const;
     void SetOrthogonalProjectionMatrix(int width, int height) const;

@@ -143,13 +143,49 @@ TEST_F(DisplayManagerTest, RendersTheTreeBackMostFirstAndSwapsOncePerRenderedFra
     EXPECT_EQ(manager.GetVideoModeRect(), VnRect(0, 0, 320, 480));
     EXPECT_EQ(presenter.swaps, 3);
 
-    // A freshly loaded bitmap is drawn once at (0, 0) on the main context.
+    DisplayManager::SetInstance(nullptr);
+}
+
+// A bitmap loaded between two frames is drawn once on the main context, at once and with
+// colour writes off: the quads queued before it still show, and it leaves no pixel in the
+// frame, nor in the next one where nothing covers the top-left corner.
+TEST_F(DisplayManagerTest, TheLoadTimeDrawReachesGLButLeavesNoPixel) {
+    ReadBackPresenter presenter(Context());
+    DisplayManager manager(&presenter);
+    DisplayManager::SetInstance(&manager);
+    const VideoMode phone(320, 480, 16);
+    ASSERT_TRUE(manager.Initialize(phone, phone, false));
+    auto* gl = dynamic_cast<GLDisplayContext*>(manager.GetContext());
+    ASSERT_NE(gl, nullptr);
+
+    TestApp app;
+    app.SetRect(0, 0, 320, 480);
+    SolidBitmap blue(Rgba{0, 0, 255, 255});
+    AddBox(app, 200, 200, 8, 8, Color888{}, &blue);
+    app.RequestRedraw();
+    manager.RenderApplication();
+    auto at = [&](const std::vector<Rgba>& frame, int x, int y) {
+        return frame[static_cast<size_t>(y) * 320 + x];
+    };
+    const Rgba corner = at(presenter.frame, 3, 3);
+    ASSERT_FALSE(Near(corner, Rgba{255, 255, 0, 255}));
+
+    // A quad left queued from the frame's drawing is drawn before the loaded bitmap.
+    gl->SetAbsoluteClippingRect(0, 0, 320, 480);
+    gl->DrawAbsoluteBitmapSection(blue, 100, 100, 0, 0, 8, 8, DisplayContext::kNoTransform, 255);
     SolidBitmap loaded(Rgba{255, 255, 0, 255});
+    gl::ResetStats();
     loaded.FinishLoading();
-    EXPECT_EQ(gl->GetBatchBitmap(), &loaded);
-    EXPECT_EQ(gl->GetBatchQuadCount(), 1);
-    EXPECT_FLOAT_EQ(gl->GetBatchVertices(0)[0], 0.0f);
-    EXPECT_FLOAT_EQ(gl->GetBatchVertices(0)[4], 8.0f);
+    EXPECT_EQ(gl::GetStats().Of(gl::Function::DrawElements), 2u);
+    EXPECT_EQ(gl->GetBatchQuadCount(), 0);
+    const std::vector<Rgba> now = Context().ReadPixels();
+    EXPECT_TRUE(Near(at(now, 103, 103), Rgba{0, 0, 255, 255}));
+    EXPECT_TRUE(Near(at(now, 3, 3), corner));
+
+    app.RequestRedraw();
+    manager.RenderApplication();
+    EXPECT_TRUE(Near(at(presenter.frame, 3, 3), corner));
+    EXPECT_TRUE(Near(at(presenter.frame, 203, 203), Rgba{0, 0, 255, 255}));
 
     DisplayManager::SetInstance(nullptr);
 }

@@ -1,23 +1,29 @@
 // The game library of the built bundle, package by package and language by language, read
-// through the real library and package reader and checked against the package descriptions
-// it was written from.
+// through the real library and package reader, and through the game's own package library
+// with its fixed dependency table, and checked against the package descriptions it was
+// written from.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
+#include "framework/Application.h"
 #include "framework/CircularBuffer.h"
 #include "framework/FrameworkTypes.h"
+#include "framework/LanguageManager.h"
 #include "framework/Library.h"
 #include "framework/Package.h"
 #include "framework/String.h"
 #include "graphics/Font.h"
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
+#include "songs/GameLibrary.h"
 #include "tests/support/GLContext.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/bundle/Content.h"
@@ -86,6 +92,34 @@ private:
     std::vector<Package*> mOrder;
 };
 
+// Checks a loaded package against its description: its entry count, and each entry's type,
+// or for a reference into a dependency, that it is the dependency's own entry (`dependency`
+// answers the loaded dependency of an id).
+void ExpectEntriesOf(const Description& d, Package* package,
+                     const std::function<Package*(uint32_t)>& dependency) {
+    ASSERT_NE(package, nullptr);
+    const std::vector<bundle::Obj>& entries = d.GetEntries();
+    ASSERT_EQ(package->GetEntryCount(), static_cast<int32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto index = static_cast<int32_t>(i);
+        const bundle::Obj& entry = entries[i];
+        if (entry == nullptr) {
+            EXPECT_EQ(package->GetEntryPoint(index), nullptr);
+        } else if (entry->Type() == 0) {
+            // A reference: the dependency's own entry.
+            Package* from = dependency(entry->DependencyId());
+            ASSERT_NE(from, nullptr);
+            EXPECT_EQ(package->GetEntryPoint(index), from->GetEntryPoint(entry->DependencyEntry()));
+            EXPECT_EQ(package->GetEntryKind(index), from->GetEntryKind(entry->DependencyEntry()));
+        } else {
+            // Inline, or a reference to an object of the package read before.
+            EXPECT_NE(package->GetEntryPoint(index), nullptr);
+            EXPECT_EQ(package->GetEntryKind(index), entry->Type());
+        }
+    }
+}
+
 class BundleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -105,30 +139,58 @@ TEST_F(BundleTest, EveryPackageLoadsInEveryLanguageWithTheEntriesOfItsDescriptio
         for (int l = 0; l < (d.IsLanguageDependent() ? 5 : 1); ++l) {
             const auto language = static_cast<Language>(l);
             SCOPED_TRACE(d.GetName() + " " + bundle::LanguageCode(language));
-            Package* package = loader.Get(d.GetId(), language);
-            ASSERT_NE(package, nullptr);
-            const std::vector<bundle::Obj>& entries = d.GetEntries();
-            ASSERT_EQ(package->GetEntryCount(), static_cast<int32_t>(entries.size()));
-            for (size_t i = 0; i < entries.size(); ++i) {
-                SCOPED_TRACE(i);
-                const auto index = static_cast<int32_t>(i);
-                const bundle::Obj& entry = entries[i];
-                if (entry == nullptr) {
-                    EXPECT_EQ(package->GetEntryPoint(index), nullptr);
-                } else if (entry->Type() == 0) {
-                    // A reference: the dependency's own entry.
-                    Package* from = loader.Get(entry->DependencyId(), language);
-                    ASSERT_NE(from, nullptr);
-                    EXPECT_EQ(package->GetEntryPoint(index),
-                              from->GetEntryPoint(entry->DependencyEntry()));
-                    EXPECT_EQ(package->GetEntryKind(index),
-                              from->GetEntryKind(entry->DependencyEntry()));
-                } else {
-                    // Inline, or a reference to an object of the package read before.
-                    EXPECT_NE(package->GetEntryPoint(index), nullptr);
-                    EXPECT_EQ(package->GetEntryKind(index), entry->Type());
-                }
-            }
+            ExpectEntriesOf(d, loader.Get(d.GetId(), language),
+                            [&](uint32_t id) { return loader.Get(id, language); });
+        }
+    }
+}
+
+// The game's package library opens the built bundle and loads every described package in
+// every language through its fixed dependency table: each row is the dependency list the
+// package was written against (references into dependencies go by their place in it), and
+// every reference lands on the dependency's own entry. Releasing everything brings every
+// count back to zero.
+TEST_F(BundleTest, TheGameLibraryLoadsEveryPackageThroughItsDependencyTable) {
+    Application::SetFolders(TARNWICK_BUNDLE_DIR, TARNWICK_BUNDLE_DIR);
+    LanguageManager languages;
+    GameLibrary library;
+    ASSERT_TRUE(library.IsLibraryAvailable());
+    library.SetImmediateLoadModeEnabled(true);
+
+    for (const Description& d : mDescriptions) {
+        SCOPED_TRACE(d.GetName());
+        PackageId table[GameLibrary::kMaxDependencies];
+        const int32_t count = library.GetPackageDependencies(static_cast<PackageId>(d.GetId()),
+                                                             table, GameLibrary::kMaxDependencies);
+        std::vector<uint32_t> row;
+        for (int32_t i = 0; i < count; ++i) {
+            row.push_back(static_cast<uint32_t>(table[i]));
+        }
+        EXPECT_EQ(row, d.GetDependencies());
+    }
+
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const auto language = static_cast<Language>(l);
+        const VnLang::Type lang = languages.GetLanguageFromIndex(l);
+        std::vector<MetaPackage*> held;
+        for (const Description& d : mDescriptions) {
+            SCOPED_TRACE(d.GetName() + " " + bundle::LanguageCode(language));
+            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(d.GetId()), lang);
+            ASSERT_NE(handle, nullptr);
+            held.push_back(handle);
+            ASSERT_TRUE(library.IsPackageLoaded(handle));
+            ExpectEntriesOf(d, handle->GetPackage(), [&](uint32_t id) -> Package* {
+                const MetaPackage* h =
+                    library.GetPackageFromArray(static_cast<PackageId>(id), lang);
+                return h != nullptr ? h->GetPackage() : nullptr;
+            });
+        }
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            library.ReleasePackage(*it);
+        }
+        for (int32_t place = 0; place < GameLibrary::kHandleCount; ++place) {
+            const MetaPackage* h = library.GetHandle(place);
+            EXPECT_TRUE(h == nullptr || h->GetRefCount() == 0) << place;
         }
     }
 }
@@ -200,6 +262,30 @@ TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
             EXPECT_GT(ogg->GetRing()->GetAvailable(), 22050 / 50) << i; // at least 10 ms
         }
     }
+}
+
+// The bundle's settings file: every setting it sets reads back as its own line's value (the
+// reader takes the first line holding the name anywhere, so no earlier line, comment or not,
+// may hide a later setting).
+TEST(BundleSettingsTest, EverySettingReadsBackItsOwnValue) {
+    Application::SetFolders(TARNWICK_BUNDLE_DIR, TARNWICK_BUNDLE_DIR);
+    std::ifstream file(std::string(TARNWICK_BUNDLE_DIR) + "/config.txt");
+    ASSERT_TRUE(file);
+    int settings = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const std::string name = line.substr(0, space);
+        const String value = String::DecodeUTF8(line.substr(space + 1).c_str());
+        EXPECT_TRUE(Application::GetPropertyValue(String::DecodeUTF8(name.c_str())).Equals(value))
+            << name;
+        ++settings;
+    }
+    EXPECT_GT(settings, 0);
+    EXPECT_TRUE(Application::GetPropertyValue(String(u"Force-Locale")).Equals(String(u"NULL")));
 }
 
 } // namespace

@@ -13,15 +13,6 @@ namespace {
 
 std::atomic<int> gTemporaryCounter{0};
 
-Bytes PcmBytes(const std::vector<int16_t>& pcm) {
-    Bytes bytes;
-    bytes.reserve(pcm.size() * 2);
-    for (int16_t s : pcm) {
-        PutU16(bytes, static_cast<uint16_t>(s));
-    }
-    return bytes;
-}
-
 } // namespace
 
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -71,10 +62,7 @@ bool AudioTools::Synthesise(const std::string& recipe, int voices, std::vector<i
         error = "sox " + recipe + ": " + (run.ok ? "no output" : run.error);
         return false;
     }
-    pcm.resize(bytes.size() / 2);
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
+    pcm = PcmSamples(bytes);
     return true;
 }
 

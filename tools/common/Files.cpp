@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 #include "framework/MD5.h"
@@ -11,12 +10,23 @@
 namespace tools {
 
 bool ReadFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    // One read of the whole file: the audio files run to megabytes.
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
@@ -80,6 +90,24 @@ void PutU32(Bytes& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
 }
+Bytes PcmBytes(const std::vector<int16_t>& pcm) {
+    Bytes bytes(pcm.size() * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const auto s = static_cast<uint16_t>(pcm[i]);
+        bytes[2 * i] = static_cast<uint8_t>(s);
+        bytes[2 * i + 1] = static_cast<uint8_t>(s >> 8);
+    }
+    return bytes;
+}
+
+std::vector<int16_t> PcmSamples(const Bytes& bytes) {
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
+    return pcm;
+}
+
 void PutBE16(Bytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));

@@ -27,6 +27,9 @@ void PutU16(Bytes& out, uint16_t v);
 void PutU32(Bytes& out, uint32_t v);
 void PutBE16(Bytes& out, uint16_t v);
 void PutBE32(Bytes& out, uint32_t v);
+// 16-bit samples to and from their little-endian bytes (an odd last byte is ignored).
+Bytes PcmBytes(const std::vector<int16_t>& pcm);
+std::vector<int16_t> PcmSamples(const Bytes& bytes);
 // UTF-8 to UTF-16 code units (invalid sequences become U+FFFD).
 std::u16string Utf16(const std::string& utf8);
 

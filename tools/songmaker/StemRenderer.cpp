@@ -40,23 +40,6 @@ int64_t FileSize(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
-std::vector<int16_t> FromBytes(const tools::Bytes& bytes) {
-    std::vector<int16_t> pcm(bytes.size() / 2);
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    }
-    return pcm;
-}
-
-tools::Bytes ToBytes(const std::vector<int16_t>& pcm) {
-    tools::Bytes bytes;
-    bytes.reserve(pcm.size() * 2);
-    for (int16_t s : pcm) {
-        tools::PutU16(bytes, static_cast<uint16_t>(s));
-    }
-    return bytes;
-}
-
 // A deterministic noise source for the drums.
 class Noise {
 public:
@@ -203,7 +186,7 @@ bool RenderPart(const Song& song, Part part, const RenderSettings& settings, siz
     const std::string cached = audio.CacheFolder() + "/" + key + ".pcm";
     tools::Bytes bytes;
     if (tools::ReadFile(cached, bytes) && bytes.size() == samples * 2) {
-        pcm = FromBytes(bytes);
+        pcm = tools::PcmSamples(bytes);
         return true;
     }
     if (!fluid) {
@@ -227,13 +210,13 @@ bool RenderPart(const Song& song, Part part, const RenderSettings& settings, siz
             return false;
         }
         // Stereo to mono, cut or padded with silence to the song's length.
-        const std::vector<int16_t> frames = FromBytes(stereo);
+        const std::vector<int16_t> frames = tools::PcmSamples(stereo);
         pcm.assign(samples, 0);
         for (size_t i = 0; i < samples && 2 * i + 1 < frames.size(); ++i) {
             pcm[i] = static_cast<int16_t>((frames[2 * i] + frames[2 * i + 1]) / 2);
         }
     }
-    tools::WriteFile(cached, ToBytes(pcm));
+    tools::WriteFile(cached, tools::PcmBytes(pcm));
     return true;
 }
 

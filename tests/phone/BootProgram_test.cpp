@@ -1,0 +1,67 @@
+// The real program booted headless on the bundle the build made: after 200 frames its
+// screenshot (kept in the build's artefacts folder) shows the loading indicator of the game
+// library, the hourglass in its panel at the centre of the shaded screen, and nothing else:
+// no copy of a loaded bitmap at the top-left corner.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "content/Look.h"
+#include "tests/support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::ReadPng;
+using Image = test::PngImage;
+
+bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
+    return std::abs(pixel[0] - colour.r) <= tolerance &&
+           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
+}
+
+TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
+    const fs::path data =
+        fs::temp_directory_path() / ("tarnwick_boot_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(TARNWICK_ARTEFACT_DIR);
+    const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/boot.png";
+    fs::remove(shot);
+    const test::ProgramRun run = test::RunCommand(
+        std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+                    "SDL_DISKAUDIOFILE=/dev/null '") +
+        TARNWICK_PROGRAM + "' --headless --frames 200 --bundle '" + TARNWICK_BUNDLE_DIR +
+        "' --data '" + data.string() + "' --screenshot '" + shot + "' 2>&1");
+    fs::remove_all(data);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    Image image;
+    ASSERT_TRUE(ReadPng(shot, image));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 480);
+    // The shade over the black clear, outside the panel; the panel round the hourglass.
+    EXPECT_TRUE(Near(image.At(60, 400), look::kShadow, 4));
+    EXPECT_TRUE(Near(image.At(116, 290), look::kPanel, 24));
+    // The hourglass: its sand in the accent colour within the sprite's box.
+    int sand = 0;
+    for (int y = 208; y < 272; ++y) {
+        for (int x = 136; x < 184; ++x) {
+            sand += Near(image.At(x, y), look::kAccent, 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sand, 40);
+    // The corner is the shade like the rest of the screen outside the panel.
+    int marked = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            marked += Near(image.At(x, y), look::kShadow, 4) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(marked, 0);
+}
+
+} // namespace
