@@ -2,6 +2,11 @@
 
 void SongClock::Snap(int32_t position, int32_t step) {
     mDrift = 0;
+    // A drift paid off against a track that is behind the clock waits for it instead.
+    if (step < 0) {
+        mFrameStep = 0;
+        return;
+    }
     mSongTime = position;
     mFrameStep = step;
 }
@@ -14,7 +19,10 @@ void SongClock::Tick(int32_t dt, bool trackPlaying, int32_t trackPosition) {
     }
     if (!mStarted) {
         mStarted = true;
-        mStepSum = mSongTime;
+        // The first start seeds the sum; later starts keep the average already learnt.
+        if (mSampleCount == 0) {
+            mStepSum = mSongTime;
+        }
         mSongTime += dt;
         return;
     }
@@ -43,6 +51,10 @@ void SongClock::Tick(int32_t dt, bool trackPlaying, int32_t trackPosition) {
         mFrameStep = average + kDriftPayback;
     } else {
         mFrameStep = average;
+    }
+    // A clock ahead of the track waits for it rather than running backwards.
+    if (mFrameStep < 0) {
+        mFrameStep = 0;
     }
     mSongTime += mFrameStep;
 }

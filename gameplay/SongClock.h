@@ -13,7 +13,11 @@
 // paid back 4 ms per update. A step, or a drift, above 100 ms snaps the time onto the track.
 // The frame step is how far the time moved in the last tick (the highway scrolls by it).
 //
-// Starting synchronisation seeds the step sum with the song time. Main thread only.
+// Starting synchronisation the first time seeds the step sum with the song time; starting it
+// again after a pause keeps the average the clock had (seeding the sum again with the resume
+// time while the update count is kept would pull the average up by about resume time /
+// count, and the time would run hundreds of ms ahead of the audio after every resume).
+// Main thread only.
 class SongClock {
 public:
     enum SyncMode : int32_t { kFreeRunning = 0, kSynchronised = 1, kStopped = 2 };

@@ -29,23 +29,20 @@ public:
     ClockRun(FakeAudioClock audio, std::vector<int32_t> ticks) : mAudio(audio), mTicks(ticks) {}
 
     // The intro from a start position (0: the song's start), the track started at its end,
-    // then `playMs` of play. The first second after the track starts is left out of the
-    // figures when `settle` is true.
+    // then `playMs` of play.
     Stretch PlayFrom(int32_t position, int32_t playMs) {
         mClock.SetSyncMode(SongClock::kStopped);
         mClock.SetSongTime(position - kIntroMs);
         mAudio.Stop();
+        // The intro runs free; the tick in which it ends puts the song time exactly on the
+        // position and starts the track.
         int32_t intro = 0;
-        while (intro <= kIntroMs) {
-            const int32_t dt = NextTick();
-            intro += dt;
-            mClock.Tick(dt, false, 0);
-        }
-        // The tick that ends the intro puts a first start exactly on the position.
         int32_t dt = NextTick();
-        if (position == 0) {
-            dt = position - mClock.GetSongTime();
+        for (intro += dt; intro <= kIntroMs; intro += dt) {
+            mClock.Tick(dt, false, 0);
+            dt = NextTick();
         }
+        dt = position - mClock.GetSongTime();
         mClock.SetSyncMode(SongClock::kSynchronised);
         mClock.ResetSyncStarted();
         mClock.ResetLastTrackPosition();
@@ -73,7 +70,14 @@ public:
         mAudio.Stop();
         return std::max(mClock.GetSongTime() - 3000, 0);
     }
-    const SongClock& Clock() const { return mClock; }
+    SongClock& Clock() { return mClock; }
+    FakeAudioClock& Audio() { return mAudio; }
+    // One tick of play.
+    void Tick() {
+        const int32_t dt = NextTick();
+        mAudio.Advance(dt);
+        mClock.Tick(dt, true, mAudio.GetReportedPosition());
+    }
 
 private:
     int32_t NextTick() { return mTicks[mTick++ % mTicks.size()]; }
@@ -98,16 +102,84 @@ const ChunkCase kChunkCases[] = {
     {"frames longer than a chunk", 26, 4, {33, 31, 34}},
 };
 
-TEST(SongClock, AsWrittenTheClockRunsAheadOfTheAudioAfterEachResume) {
+TEST(SongClock, StaysWithTheAudioThroughPausesAndResumes) {
     for (const ChunkCase& c : kChunkCases) {
         ClockRun run(FakeAudioClock(c.chunkMs, c.jitterMs), c.ticks);
-        const Stretch start = run.PlayFrom(0, 60000);
-        EXPECT_LT(start.maxAhead, 30) << c.name;
-        EXPECT_LT(start.maxBehind, 30) << c.name;
-        const int32_t resume = run.Pause();
-        const Stretch after = run.PlayFrom(resume, 30000);
-        // Seeding the step sum with the resume time while the count is kept.
-        EXPECT_GT(after.maxAhead, 30) << c.name;
+        std::vector<Stretch> stretches = {run.PlayFrom(0, 60000)};
+        for (int32_t pause = 0; pause < 3; ++pause) {
+            stretches.push_back(run.PlayFrom(run.Pause(), 30000));
+        }
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            EXPECT_LT(stretches[i].maxAhead, 30) << c.name << " stretch " << i;
+            EXPECT_LT(stretches[i].maxBehind, 30) << c.name << " stretch " << i;
+            EXPECT_GE(stretches[i].smallestStep, 0) << c.name << " stretch " << i;
+        }
+    }
+}
+
+// A skip of the track: over 100 ms the clock lands on the track at the first report after
+// it (the frame step is the whole step); a small one is caught up through the drift.
+TEST(SongClock, SnapsOntoTheTrackAfterAJumpOfOver100Ms) {
+    struct Case {
+        int32_t skipMs;
+        bool snaps;
+    };
+    const Case cases[] = {{101 + 26, true}, {400, true}, {40, false}};
+    for (const Case& c : cases) {
+        ClockRun run(FakeAudioClock(26, 0, {{20000, c.skipMs}}), {15});
+        run.PlayFrom(0, 19990);
+        int32_t lastReported = run.Audio().GetReportedPosition();
+        bool sawReport = false;
+        for (int i = 0; i < 6 && !sawReport; ++i) {
+            const int32_t before = run.Clock().GetSongTime();
+            run.Tick();
+            const int32_t reported = run.Audio().GetReportedPosition();
+            if (reported - lastReported > 26) {
+                sawReport = true;
+                EXPECT_EQ(run.Clock().GetSongTime() == reported, c.snaps) << c.skipMs;
+                if (c.snaps) {
+                    EXPECT_EQ(run.Clock().GetFrameStep(), reported - before) << c.skipMs;
+                    EXPECT_EQ(run.Clock().GetDrift(), 0);
+                }
+            }
+            lastReported = reported;
+        }
+        ASSERT_TRUE(sawReport) << c.skipMs;
+        // Either way the clock is back with the audio a second later.
+        for (int i = 0; i < 70; ++i) {
+            run.Tick();
+        }
+        EXPECT_LT(std::abs(run.Clock().GetSongTime() - run.Audio().GetTruePosition()), 30)
+            << c.skipMs;
+    }
+}
+
+// Synchronisation off, or a clock not in the synchronised mode, or a track that does not
+// play: the time moves by the elapsed time whatever the track reports.
+TEST(SongClock, RunsFreeUnlessSynchronisedOnAPlayingTrackWithSyncEnabled) {
+    struct Case {
+        const char* name;
+        SongClock::SyncMode mode;
+        bool enabled;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"sync disabled (music volume 0)", SongClock::kSynchronised, false, true},
+        {"free running", SongClock::kFreeRunning, true, true},
+        {"stopped", SongClock::kStopped, true, true},
+        {"track not playing", SongClock::kSynchronised, true, false},
+    };
+    for (const Case& c : cases) {
+        SongClock clock;
+        clock.SetSyncMode(c.mode);
+        clock.SetSyncEnabled(c.enabled);
+        for (int i = 1; i <= 100; ++i) {
+            clock.Tick(15, c.playing, i * 500); // a track far ahead of the clock
+            ASSERT_EQ(clock.GetSongTime(), i * 15) << c.name;
+            ASSERT_EQ(clock.GetFrameStep(), 15) << c.name;
+        }
+        EXPECT_FALSE(clock.IsSyncStarted()) << c.name;
+        EXPECT_EQ(clock.GetSampleCount(), 0) << c.name;
     }
 }
 
