@@ -236,6 +236,44 @@ TEST(GameScene, ALiveBandStartsWhenTheCountdownRunsOutCarryingTheOvershoot) {
     EXPECT_EQ(0, scene->GetCountdown());
 }
 
+// A band of four in which players 2 and 3 left: at the end each is given the band's points and
+// its own share of its notes; a player whose chart had no notes gets 0 %.
+class BandWithLeavers : public FixedBand {
+public:
+    bool Exists(int32_t player) const override { return player >= 0 && player < 4; }
+    bool IsConnected(int32_t player) const override { return player < 2; }
+    int32_t GetPlayerIdLocal() const override { return 0; }
+    int32_t GetNoteHitCount(int32_t player) const override { return player == 2 ? 30 : 7; }
+    int32_t GetSongNoteCount(int32_t player) const override { return player == 2 ? 40 : 0; }
+    int32_t GetNoteStreakMax(int32_t player) const override { return player * 10; }
+};
+
+TEST(GameScene, PlayersWhoLeftTheBandAreScoredAtTheEndWithoutDividingByZero) {
+    GameSceneRig rig(TWTypes::kMultiplayerLive, 4);
+    BandWithLeavers band;
+    HeadlessGameScene* scene = rig.NewScene();
+    scene->Enter();
+    scene->OnMsg(nullptr, TWTypes::kMsgGameStartV1, 16);
+    std::vector<int32_t> states{scene->GetGameState()};
+    TickUntil(*scene, 10000, states, GameScene::kSongOver);
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 4, 6}), states);
+    struct Case {
+        int32_t player;
+        int32_t percent;
+        int32_t streak;
+    };
+    for (const Case& c : {Case{2, 75, 20}, Case{3, 0, 30}}) {
+        const TWScore& left = scene->GetPlayerScore(c.player);
+        EXPECT_EQ(c.percent, left.GetGemSuccessPercent()) << c.player;
+        EXPECT_EQ(c.streak, left.GetMaxStreak()) << c.player;
+        EXPECT_FALSE(left.IsSongSucceeded());
+        EXPECT_EQ(100, left.GetSongDurationCompletePercent());
+    }
+    EXPECT_FALSE(rig.session.Session().GetScore().IsFlawlessTeamworkAttained());
+    EXPECT_EQ(std::vector<int32_t>{CommandIds::cmdGotoMultiplayerLiveResultScreen},
+              rig.handler.Commands());
+}
+
 TEST(GameScene, OverdriveIsSpentByTheKeysOnlyWhilePlaying) {
     GameSceneRig rig(TWTypes::kQuickPlay, 40);
     HeadlessGameScene* scene = rig.NewScene();
