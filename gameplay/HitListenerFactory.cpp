@@ -1,9 +1,6 @@
 #include "gameplay/HitListenerFactory.h"
 
-#include "gameplay/BassHitListener.h"
-#include "gameplay/DrumsHitListener.h"
-#include "gameplay/GuitarHitListener.h"
-#include "gameplay/VocalsHitListener.h"
+#include "gameplay/InstrumentHitListener.h"
 
 HitListener* HitListenerFactory::Create(int32_t instrument, GameplayEventSender& sender,
                                         TWTypes::Difficulty difficulty, int32_t baseScore) {

@@ -31,6 +31,12 @@ void TickUntil(HeadlessGameScene& scene, int32_t limit, std::vector<int32_t>& st
     }
 }
 
+// Ticks through the intro of an entered scene.
+void ReachPlay(HeadlessGameScene& scene) {
+    std::vector<int32_t> states;
+    TickUntil(scene, 5000, states, GameScene::kPlaying);
+}
+
 TEST(GameScene, ASongPlaysThroughIntroAndPlayToItsResultsAndFillsTheScore) {
     GameSceneRig rig(TWTypes::kQuickPlay, 4);
     rig.settings.SetAudioLagDeltaMs(40);
@@ -116,8 +122,7 @@ TEST(GameScene, PauseResumesThreeSecondsBeforeTheResumeTimeOrFromTheStart) {
     GameSceneRig rig(TWTypes::kQuickPlay, 40);
     HeadlessGameScene* scene = rig.NewScene();
     scene->Enter();
-    std::vector<int32_t> states;
-    TickUntil(*scene, 5000, states, GameScene::kPlaying);
+    ReachPlay(*scene);
     for (int32_t t = 0; t < 8000; t += kTick) {
         scene->OnTime(t, kTick);
     }
@@ -126,7 +131,7 @@ TEST(GameScene, PauseResumesThreeSecondsBeforeTheResumeTimeOrFromTheStart) {
     EXPECT_EQ(before, scene->pausedAt); // the lanes were brought up to date first
     EXPECT_EQ(before, scene->GetPauseTime());
     EXPECT_EQ(std::vector<int32_t>{CommandIds::cmdGotoPauseMenu}, rig.handler.Commands());
-    states = {scene->GetGameState()};
+    std::vector<int32_t> states = {scene->GetGameState()};
     scene->Unload();
 
     struct Case {
@@ -164,12 +169,11 @@ TEST(GameScene, AfterTheResumeIntroTheMusicFadesInByATenthEvery150Ms) {
     GameSceneRig rig(TWTypes::kQuickPlay, 40);
     HeadlessGameScene* scene = rig.NewScene();
     scene->Enter();
-    std::vector<int32_t> states;
-    TickUntil(*scene, 20000, states, GameScene::kPlaying);
+    ReachPlay(*scene);
     scene->resumeTime = 9000;
     scene->Pause();
     scene->Unload();
-    states = {scene->GetGameState()};
+    std::vector<int32_t> states = {scene->GetGameState()};
     scene->Load();
     states.push_back(scene->GetGameState());
     scene->GetEntryPoints();
@@ -202,8 +206,7 @@ TEST(GameScene, WithNothingLeftToPlayAResumeEndsTheSongAtOnce) {
     GameSceneRig rig(TWTypes::kQuickPlay, 4);
     HeadlessGameScene* scene = rig.NewScene();
     scene->Enter();
-    std::vector<int32_t> states;
-    TickUntil(*scene, 5000, states, GameScene::kPlaying);
+    ReachPlay(*scene);
     scene->Suspend();
     scene->pausable = false;
     scene->Unload();
@@ -286,8 +289,7 @@ TEST(GameScene, OverdriveIsSpentByTheKeysOnlyWhilePlaying) {
     ASSERT_EQ(GameScene::kIntro, scene->GetGameState());
     scene->OnKeyUp(7);
     EXPECT_FALSE(scene->GetOverdriveMeter().IsActivated());
-    std::vector<int32_t> states;
-    TickUntil(*scene, 5000, states, GameScene::kPlaying);
+    ReachPlay(*scene);
     EXPECT_FALSE(scene->OnPenDown(nullptr, 0, 700, 0)); // key 7 pressed by a touch
     scene->OnPenUp(nullptr, 0, 0, 0);
     EXPECT_TRUE(scene->GetOverdriveMeter().IsActivated());
