@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "game/CommandIds.h"
+#include "game/RecordingEventTracker.h"
+#include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/HitListener.h"
@@ -99,6 +101,28 @@ TEST(GameScene, EachSessionKindAsksForItsResultsScreen) {
         EXPECT_EQ(GameScene::kSongOver, scene->GetGameState());
         EXPECT_FALSE(rig.session.Session().GetScore().IsSongSucceeded());
         EXPECT_EQ(std::vector<int32_t>{c.command}, rig.handler.Commands());
+    }
+}
+
+TEST(GameScene, TheStartOfASongIsLoggedWithModeSongInstrumentAndDifficulty) {
+    RecordingEventTracker events;
+    TarnwickEventsTracker::SetFrameworkTracker(&events);
+    TarnwickEventsTracker tracker;
+    {
+        GameSceneRig rig(TWTypes::kCircuit, 1);
+        rig.NewScene();
+    }
+    TarnwickEventsTracker::SetFrameworkTracker(nullptr);
+    ASSERT_EQ((std::vector<int32_t>{141, 142, 143, 144}), events.GetEventIds());
+    const String texts[] = {
+        TarnwickEventsTracker::GetEventStartModeString(TarnwickEventsTracker::kSoloTourMode),
+        String(GameSceneRig::kSong),
+        TarnwickEventsTracker::GetEventInstrumentString(TWTypes::kGuitar),
+        TarnwickEventsTracker::GetEventDifficultyString(TWTypes::kEasy)};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(15, events.GetEvents()[i].key1);
+        EXPECT_TRUE(texts[i] == events.GetEvents()[i].value1) << i;
+        EXPECT_EQ(-1, events.GetEvents()[i].key2);
     }
 }
 
