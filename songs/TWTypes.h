@@ -88,6 +88,66 @@ public:
     // The searching caption's step: 0 to 3 dots, stepped to (step + 1) mod 4.
     using EllipsisState = int32_t;
 
+    // The messages the rules of a song in play exchange through the game scene (component
+    // messages with a null sender and one parameter). "Merged" parameters carry a 24-bit
+    // value and an instrument (Utilities::InstrumentMerge). The ids 59, 81 and 83 to 93 are
+    // also the codes of the local band's messages that cause them.
+    enum TWApplicationMessage : int32_t {
+        kMsgGemHit = 1,               // note or vocal element parameter
+        kMsgSustainTick = 2,          // note or vocal element parameter
+        kMsgSustainEnded = 3,         // note parameter
+        kMsgWrongTap = 4,             // note or vocal element parameter
+        kMsgGemPassed = 5,            // note or vocal element parameter
+        kMsgInvalidGem = 6,           // note parameter
+        kMsgSustainReleasedEarly = 7, // note or vocal element parameter
+        kMsgVocalSustainCompleted = 8,
+        kMsgVocalElementSkipped = 9,
+        kMsgCrowdValueGuitar = 12, // 12 + instrument: the new crowd value 0..10000
+        kMsgCrowdValueBass = 13,
+        kMsgCrowdValueDrums = 14,
+        kMsgCrowdValueVocals = 15,
+        kMsgDangerEntered = 16,
+        kMsgPlayerFailed = 17, // merged (0, instrument)
+        kMsgBandFailed = 18,
+        kMsgDangerLeft = 19,
+        kMsgScoreChanged = 20,        // merged (points, instrument)
+        kMsgMultiplierIncreased = 21, // shown multiplier
+        kMsgStreakMeterReset = 22,
+        kMsgMultiplierReset = 23,      // shown multiplier
+        kMsgMaxMultiplierReached = 24, // shown multiplier
+        kMsgStreakDigit = 25,          // streak light 0..9
+        kMsgMaxStreakChanged = 26,     // longest streak
+        kMsgStreakDigitsCleared = 27,
+        kMsgOverdriveMultiplierOn = 28,  // shown multiplier
+        kMsgOverdriveMultiplierOff = 29, // shown multiplier
+        kMsgOverdriveResumed = 30,       // instrument
+        kMsgMultiplierRestored = 31,     // shown multiplier
+        kMsgSoloResumed = 32,
+        kMsgStarGained = 33,  // new star count 1..5
+        kMsgStarProgress = 34, // tenths 1..10 towards the next star
+        kMsgOverdriveIncreased = 35, // merged (0, instrument)
+        kMsgOverdriveReady = 36,     // merged (0, instrument)
+        kMsgOverdriveActivated = 37, // instrument, not merged
+        kMsgOverdriveOver = 38,      // merged (overdrive time, instrument)
+        kMsgPhraseStarted = 39,
+        kMsgPhraseBroken = 40, // end time of the phrase
+        kMsgPhraseCompleted = 41,
+        kMsgSoloStarted = 42, // merged (0, instrument)
+        kMsgSoloOver = 43,    // merged (bonus points, instrument)
+        kMsgPitchLineContextChanged = 44,
+        kMsgBackgroundChanged = 45,
+        kMsgPlayerLeft = 59, // player 0..3
+        kMsgGameStartV1 = 81, // ms until the start
+        kMsgUnisonStarted = 83,
+        kMsgUnisonFailed = 84,
+        kMsgUnisonInstrumentDone = 85, // instrument
+        kMsgUnisonWon = 86,
+        kMsgPlayerSaved = 87,
+        kMsgSaviorActivated = 88,
+        kMsgGameStartV2 = 93, // ms until the start
+        kMsgFreeRideStarted = 103,
+    };
+
     static bool IsValidPlayer(Player player) { return static_cast<uint32_t>(player) <= 3; }
     static bool IsValidSong(SongId song) { return static_cast<uint32_t>(song) <= 255; }
     static bool IsValidInstrument(int32_t instrument) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+class GameplayEventSender;
+class SongData;
+
+// The overdrive energy (0 to 10000) and its activation. Completed phrases and unison bonuses
+// add 2500; from 5000 the energy can be spent: overdrive starts (message 37 with the local
+// instrument) or, in a live band with a bandmate to save, 5000 go to saving them (88). The
+// energy and overdrive messages (35, 36, 37, 38) are posted for a valid local instrument
+// only. This form neither drains the energy during overdrive nor draws the meter.
+// Main thread only.
+class OverdriveMeter {
+public:
+    static constexpr int32_t kMaxEnergy = 10000;
+    static constexpr int32_t kActivationEnergy = 5000;
+    static constexpr int32_t kPhraseEnergy = 2500;
+
+    OverdriveMeter() = default;
+    virtual ~OverdriveMeter() = default;
+    OverdriveMeter(const OverdriveMeter&) = delete;
+    OverdriveMeter& operator=(const OverdriveMeter&) = delete;
+
+    void SetGameplayEventSender(GameplayEventSender* sender) { mSender = sender; }
+    void Initialize() { mOverdriveTime = 0; }
+    // Energy 0, not activated.
+    void Reset();
+    void Unload() { mSender = nullptr; }
+
+    bool CanActivate() const { return mEnergy >= kActivationEnergy && !mActivated; }
+    bool IsFull() const { return mEnergy >= kMaxEnergy && !mActivated; }
+    bool IsActivated() const { return mActivated; }
+    void Activate();
+    void IncreaseBy(int32_t amount);
+    void OnIntervalCompleted() { IncreaseBy(kPhraseEnergy); }
+    void OnUnisonBonusSucceed() { IncreaseBy(kPhraseEnergy); }
+    // The tick: how long the present overdrive lasts grows while active.
+    void Update(int32_t songTime, int32_t dt, const SongData& chart, bool active);
+    // Overdrive ends and the energy is lost.
+    void Deactivate();
+    void OnSongOver();
+    void Pause(bool paused) { mPaused = paused; }
+    bool IsPaused() const { return mPaused; }
+    int32_t GetEnergy() const { return mEnergy; }
+
+private:
+    void OnActivate();
+    void OnDeactivate();
+    void Send(int32_t id, int32_t parameter);
+
+    GameplayEventSender* mSender = nullptr;
+    int32_t mEnergy = 0;
+    bool mActivated = false;
+    int32_t mOverdriveTime = 0;
+    bool mPaused = false;
+};
