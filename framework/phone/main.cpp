@@ -18,6 +18,7 @@
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
+#include "services/SocketPeerMedium.h"
 
 namespace {
 
@@ -61,11 +62,14 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 OnlineManagerFactory gManagerFactory;
+// The peer-to-peer session service of this machine (UDP discovery and TCP links).
+SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
 
 // The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
     GameManagerFactory::Install(&gManagerFactory);
+    PeerMedium::Install(&gPeerMedium);
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
