@@ -1,5 +1,7 @@
 #include "game/TWNetworkPlayerGameState.h"
 
+#include <algorithm>
+
 #include "songs/WireBytes.h"
 
 namespace {
@@ -59,7 +61,10 @@ void TWNetworkPlayerGameState::OnSavedRemote() {
 void TWNetworkPlayerGameState::SetCrowdValue(int32_t instrument, int32_t difficulty,
                                              int32_t value) {
     if (!IsAlive(instrument, difficulty, value) && IsAlive(instrument, difficulty, mCrowdValue)) {
-        ++mFailCount;
+        // Held at the wire's limit: a state with more fails would be refused by every peer.
+        if (mFailCount < kMaxFailCount) {
+            ++mFailCount;
+        }
         mOverdrive = kOverdriveNone;
         mEnergyPhrase = kPhraseNone;
         mInSolo = false;
@@ -92,7 +97,8 @@ void TWNetworkPlayerGameState::Assign(const TWNetworkPlayerGameState& other) {
 int TWNetworkPlayerGameState::Write(int8_t* buffer, int pos) const {
     pos = WireBytes::WriteByte(buffer, pos, mFailCount);
     pos = WireBytes::WriteByte(buffer, pos, mSavedRemoteCount);
-    pos = WireBytes::WriteShort(buffer, pos, mCrowdValue);
+    // Within the wire's range, so a failed player (at or below 0) never reads as full.
+    pos = WireBytes::WriteShort(buffer, pos, std::clamp(mCrowdValue, 0, kMaxCrowdValue));
     pos = WireBytes::WriteLong(buffer, pos, mPoints);
     pos = WireBytes::WriteShort(buffer, pos, mNoteHitCount);
     pos = WireBytes::WriteShort(buffer, pos, mNoteStreakMax);

@@ -24,6 +24,9 @@
 #include "online/TWLocalNetwork.h"
 #include "services/InProcessPeerNetwork.h"
 #include "services/PeerSession.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/SongPool.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
 
@@ -87,6 +90,7 @@ struct Device {
     int32_t skew = 0;
     Screen screen;
     Commands commands;
+    SongManager songs;
     std::unique_ptr<TWNetworkGameStateImpl> band;
 };
 
@@ -104,6 +108,7 @@ protected:
         environment.deviceName = [deviceName] { return deviceName; };
         environment.facade = &mFacade;
         environment.commands = &d->commands;
+        environment.songs = &d->songs;
         environment.medium = &medium;
         environment.protocolVersion = version;
         d->band = std::make_unique<TWNetworkGameStateImpl>(environment);
@@ -212,13 +217,16 @@ TEST_F(Band, FourDevicesFormABandAndAFifthIsKeptOut) {
 
 TEST_F(Band, SongListsMergeAndOnlyMergedSongsStart) {
     Form(2);
-    // Songs by game code: everyone has 1, 5 and 9; the second joiner lacks 5.
+    // Every device has songs 0, 4 and 8; the second joiner has song 4 locked.
     for (int32_t d = 0; d < 3; ++d) {
-        BitArray songs(256);
-        songs.Set(1, true);
-        songs.Set(9, true);
-        songs.Set(5, d != 2);
-        B(d).GetLocalNetwork().WriteMenuInitSongListReady(LeaderConnection(d), songs);
+        for (int32_t song : {0, 4, 8}) {
+            At(d).songs.GetSongPool()->Add(song);
+            At(d).songs.GetSong(song)->SetGameCode(song + 1);
+        }
+    }
+    At(2).songs.SetLocked(4, true);
+    for (int32_t d = 0; d < 3; ++d) {
+        B(d).OnMenuInitSongListReadyLocal();
     }
     Settle();
     EXPECT_FALSE(B(1).IsSongListMergedReady());
@@ -226,11 +234,14 @@ TEST_F(Band, SongListsMergeAndOnlyMergedSongsStart) {
     Settle();
     for (int32_t d = 0; d < 3; ++d) {
         ASSERT_TRUE(B(d).IsSongListMergedReady()) << d;
-        const BitArray* merged = B(d).GetMergedSongList();
+        const BitArray* merged = B(d).GetMergedSongList(); // by game code, song id + 1
         EXPECT_TRUE(merged->Get(1) && merged->Get(9)) << d;
         EXPECT_FALSE(merged->Get(5)) << d;
+        EXPECT_TRUE(At(d).songs.GetSong(0)->IsAvailableMultiplayerLive()) << d;
+        EXPECT_FALSE(At(d).songs.GetSong(4)->IsAvailableMultiplayerLive()) << d;
+        EXPECT_TRUE(At(d).songs.GetSong(8)->IsAvailableMultiplayerLive()) << d;
     }
-    // Song ids are game codes - 1: song 4 is not every device's, song 8 is.
+    // Song 4 is not every device's, song 8 is.
     B(0).OnMenuSongListReadyLocal(4);
     B(0).OnMenuSongListReadyLocal(8);
     Settle();
@@ -306,6 +317,12 @@ TEST_F(Band, ForgedPlayerAndLeaderMessagesChangeNothing) {
         EXPECT_EQ(0, B(d).GetPlayerState(0)->GetSongBaseScore()) << d;
     }
     EXPECT_EQ(0x07, B(0).GetPlayerState(1)->GetNetworkStatus());
+
+    // A start countdown from the leader is held within 0 to 10 s.
+    B(0).GetLocalNetwork().Send(B(0).GetPlayerState(1)->GetConnectionId(), M::V2GameStart(mNet.Now() + 60000));
+    Settle();
+    ASSERT_NE(nullptr, At(1).screen.Find(kNoticeStartV2));
+    EXPECT_EQ(TWNetworkGameStateImpl::kMaxCountdownMs, At(1).screen.Find(kNoticeStartV2)->parameter);
 
     // The same messages about its own player pass, and the leader relays them.
     B(2).OnMenuDifficultySelectUpdateLocal(2);
