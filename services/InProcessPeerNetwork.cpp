@@ -434,8 +434,10 @@ void InProcessPeerNetwork::Deliver(Event& event) {
             break;
         case PeerSessionDelegate::kConnected:
             if (!event.local) {
-                if (about == nullptr || !Contains(about->mConnected, target->mSerial) ||
-                    Contains(target->mConnected, event.about)) {
+                // Delivered even when the other side dropped the link meanwhile: its
+                // departure follows on the same link, so this side hears both, as it would
+                // from the real service.
+                if (about == nullptr || Contains(target->mConnected, event.about)) {
                     return;
                 }
                 target->mConnected.push_back(event.about);
