@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int32_t kHelloTimeoutMs = 15000;
+// Streams accepted but not yet answered; more are closed at once, so a peer opening streams
+// without finishing the handshake cannot exhaust the session's sockets.
+constexpr size_t kMaxUnansweredLinks = 16;
 
 // A fresh peer id: 16 hexadecimal digits.
 String NewPeerId() {
@@ -225,6 +229,14 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
                 continue;
             }
             break;
+        }
+        const size_t unanswered = static_cast<size_t>(std::count_if(
+            mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
+                return !l->closed && (l->stage == Link::kAwaitHello || l->stage == Link::kRequested);
+            }));
+        if (unanswered >= kMaxUnansweredLinks) {
+            ::close(fd);
+            continue;
         }
         auto link = std::make_unique<Link>();
         link->fd = fd;

@@ -30,7 +30,8 @@ class SocketPeerMedium;
 // a closed stream, or no answer within the time-out fails the attempt. Data frames are
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
 // over the cap are dropped, any other frame out of turn closes the link, and a link whose
-// unsent bytes pass the medium's limit is dropped. Main thread only.
+// unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
+// their handshake to finish; further ones are closed at once. Main thread only.
 class SocketPeerSession : public PeerSession {
 public:
     SocketPeerSession(SocketPeerMedium& medium, uint64_t serial, const String& sessionId,

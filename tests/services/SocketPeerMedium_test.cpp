@@ -172,6 +172,8 @@ class RawPeer {
 public:
     explicit RawPeer(int32_t port) {
         mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval connectLimit{5, 0}; // a full backlog fails the test instead of hanging it
+        ::setsockopt(mFd, SOL_SOCKET, SO_SNDTIMEO, &connectLimit, sizeof connectLimit);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -245,6 +247,19 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
         ASSERT_TRUE(Pump({&medium}, [&] { return !peer.Read(frames); }));
     }
     EXPECT_TRUE(leader.requests.empty());
+    {
+        // Streams that never say hello: past 16 waiting, the next is closed at once.
+        std::vector<std::unique_ptr<RawPeer>> idle;
+        for (int i = 0; i < 16; ++i) {
+            idle.push_back(std::make_unique<RawPeer>(streamPort));
+            medium.Poll(); // accepted, so the listening backlog never fills
+        }
+        RawPeer extra(streamPort);
+        std::vector<PeerFrameReader::Frame> frames;
+        ASSERT_TRUE(Pump({&medium}, [&] { return !extra.Read(frames); }));
+        EXPECT_TRUE(frames.empty());
+    }
+    medium.Poll(); // the idle streams are gone
 
     RawPeer peer(streamPort);
     peer.SendFrame(PeerWire::kHello, PeerWire::EncodeHello({kSession, u"p1", u"Mallory", serverId}));
