@@ -3,16 +3,26 @@
 #include <cstdint>
 
 #include "framework/SingleInstance.h"
+#include "framework/String.h"
+#include "game/TWNetworkPlayerState.h"
 #include "songs/BandState.h"
 
 class BaseController;
-
 class TWScore;
 
-// The local band (local multiplayer over the peer-to-peer link) as the game sees it. The
-// game's registry creates it through the manager factory; reached through Get(). While it
-// lives it is also the band state the game sessions read (BandState::Get()). This base holds
-// no slot (the local player is -1, never the leader) and sends nothing.
+// The local band (up to four devices playing together over the peer-to-peer link) as the
+// game's menus, game scenes and sessions see it. The game's registry creates it through the
+// manager factory (the online services supply the working band); reached through Get().
+//
+// This base is a band that never forms: no slot (the local player is -1, never the leader),
+// nobody connected, -1 for every player's choice, 0 for the figures (1 for the overdrive
+// multiplier), and every request does nothing.
+//
+// The band tells the current screen what happened through its controller's OnMsg (sender
+// null, message id, parameter); BaseScene attaches the scene that initialises during a live
+// band session and detaches it when it unloads.
+//
+// While it lives it is also the band state the game sessions read (BandState::Get()).
 class TWNetworkGameState : public BandState, public SingleInstance<TWNetworkGameState> {
 public:
     using SingleInstance<TWNetworkGameState>::Get;
@@ -24,45 +34,110 @@ public:
         }
     }
 
-    virtual void Terminate() {}
-    virtual void Disconnect() {}
-    virtual void ClearSessionData() {}
-    virtual void OnSuspend() {}
+    // Notices ---------------------------------------------------------------------------
+    virtual void SetController(BaseController* controller) { mController = controller; }
+    BaseController* GetController() const { return mController; }
+
+    // Queries (a player outside 0 to 3 reads as an empty slot) --------------------------
+    // The record of a slot, null when empty.
+    virtual const TWNetworkPlayerState* GetPlayerState(int32_t /*player*/) const {
+        return nullptr;
+    }
+    virtual bool Exists(int32_t /*player*/) const { return false; }
+    // Occupied slots, 0 to 4.
+    virtual int32_t GetPlayerCount() const { return 0; }
+    // This device's slot, -1 when none.
+    virtual int32_t GetPlayerIdLocal() const { return -1; }
+    virtual bool IsLocalPlayerLeader() const { return false; }
+    virtual String GetDeviceName(int32_t /*player*/) const { return String(); }
+    virtual int32_t GetInstrument(int32_t /*player*/) const { return -1; }
+    virtual int32_t GetDifficulty(int32_t /*player*/) const { return -1; }
+    virtual int32_t GetInstrumentLocal() const { return -1; }
+    virtual int32_t GetDifficultyLocal() const { return -1; }
+    // The first slot playing the instrument, -1 when none; its difficulty, 0 when none.
+    virtual int32_t GetPlayerIdOfInstrument(int32_t /*instrument*/) const { return -1; }
+    virtual int32_t GetDifficultyOfInstrument(int32_t /*instrument*/) const { return 0; }
+    virtual bool IsInstrumentAssigned(int32_t /*instrument*/) const { return false; }
+    virtual bool IsDifficultyAssigned(int32_t /*difficulty*/) const { return false; }
+    // The slot is occupied, its connection is 0 or above and that connection is up.
+    virtual bool IsConnected(int32_t /*player*/) const { return false; }
+    virtual bool IsNetworkFullyConnected() const { return false; }
+    virtual bool IsUsingLatestNetworkProtocolVersion() const { return false; }
+    virtual bool IsSongListMergedReady() const { return false; }
+    virtual int32_t GetConnectionCount() const { return 0; }
+    virtual bool IsConnecting() const { return false; }
+    virtual int32_t GetPeerCandidateCount() const { return 0; }
+    // Writes up to max ids of devices that can be joined; answers how many.
+    virtual int32_t GetPeerCandidateIds(String* /*ids*/, int32_t /*max*/) const { return 0; }
+    virtual String GetPeerCandidateDeviceName(const String& /*peer*/) const { return String(); }
+
+    // Requests of the menus --------------------------------------------------------------
+    // This device becomes player 0, the leader.
+    virtual void InitializeServer() {}
+    virtual void StartPeerSearching(int32_t /*networkType*/, bool /*asLeader*/) {}
+    virtual void ConnectPeer(int32_t /*networkType*/, const String& /*peer*/) {}
+    virtual void ConnectStop() {}
+    // Reports this device's link flags and protocol version to the leader.
+    virtual void CheckNetworkStatusUpdate() {}
+    // Keep-alive to every peer; players whose link went down are treated as gone.
+    virtual void PlayerRemoveDisconnected() {}
+    virtual void OnMenuInitSongListReadyLocal() {}
+    virtual void CheckSongListMerge() {}
+    virtual void OnMenuSongListUpdateLocal(int32_t /*sort*/, int32_t /*scroll*/, int32_t /*row*/) {}
+    virtual void OnMenuSongListReadyLocal(int32_t /*song*/) {}
+    virtual void OnMenuMusicianSelectUpdateLocal(int32_t /*instrument*/) {}
+    virtual void OnMenuDifficultySelectUpdateLocal(int32_t /*difficulty*/) {}
     // Asks the leader to run a menu command on every device; the caller does not run it.
     virtual void OnMenuCommandSynchronizedLocal(int32_t) {}
-    // The scene that receives the band's messages while a live band plays (null: none).
-    virtual void SetController(BaseController*) {}
+    virtual void Disconnect() {}
+    virtual void Terminate() {}
+    virtual void OnSuspend() {}
+    virtual void ClearSessionData() {}
+    virtual void ClearPlayerData() {}
 
-    // --- During a song (the game scene and its rules) ---
-    // Whether some player holds the instrument (the slots' presence, link and instrument are
-    // the band state's queries).
-    virtual bool IsInstrumentAssigned(int32_t) const { return false; }
-    // Mirrors one of the local player's gameplay messages to the band.
-    virtual void OnLocalEvent(int32_t, int32_t) {}
-    // The start synchronisation and the game-state exchange, each tick (elapsed ms).
-    virtual void OnGameStartTime(int32_t) {}
-    virtual void OnTime(int32_t) {}
+    // The song ----------------------------------------------------------------------------
     virtual void OnGameStartReadyLocal() {}
-    // The local chart's base score and gem count.
-    virtual void OnSongSpecUpdateLocal(int32_t, int32_t) {}
-    virtual void OnPlayerScoreUpdateLocal(const TWScore&) {}
-    // Removes the players whose link is gone.
-    virtual void PlayerRemoveDisconnected() {}
-    virtual bool IsFailedLocal() const { return false; }
-    virtual bool CanBeSavedLocal() const { return false; }
-    virtual bool IsFailedAny() const { return false; }
-    virtual bool CanBeSavedAny() const { return false; }
-    // Band totals: points, base score (the sum of the players'), the overdrive multiplier
-    // (2 per player in overdrive, 1 when none) and the longest overdrive in ms.
+    // Every tick while the game scene waits for the band's start.
+    virtual void OnGameStartTime(int32_t /*elapsed*/) {}
+    // Every gameplay message of the local player.
+    virtual void OnLocalEvent(int32_t /*message*/, int32_t /*parameter*/) {}
+    // Every tick of the game scene.
+    virtual void OnTime(int32_t /*elapsed*/) {}
+    virtual void OnSongSpecUpdateLocal(int32_t /*baseScore*/, int32_t /*noteCount*/) {}
+    virtual void OnPlayerScoreUpdateLocal(const TWScore& /*score*/) {}
+    virtual int32_t GetOverdriveMultiplier() const { return 1; }
     virtual int32_t GetPoints() const { return 0; }
     virtual int32_t GetSongBaseScore() const { return 0; }
-    virtual int32_t GetOverdriveMultiplier() const { return 1; }
-    virtual int32_t GetMaxOverdriveDuration() const { return 0; }
-    // One player's game state: saved bandmates, longest streak, gems hit, gems of its chart,
-    // times failed (0 for an empty slot).
-    virtual int32_t GetSavedRemoteCount(int32_t) const { return 0; }
-    virtual int32_t GetNoteStreakMax(int32_t) const { return 0; }
-    virtual int32_t GetNoteHitCount(int32_t) const { return 0; }
-    virtual int32_t GetSongNoteCount(int32_t) const { return 0; }
-    virtual int32_t GetFailCount(int32_t) const { return 0; }
+    // The band's longest overdrive in ms, -1 when there was none.
+    virtual int32_t GetMaxOverdriveDuration() const { return -1; }
+    virtual bool IsFailedAny() const { return false; }
+    virtual bool IsFailedLocal() const { return false; }
+    virtual bool CanBeSavedLocal() const { return false; }
+    virtual bool CanBeSavedAny() const { return false; }
+    virtual void ClearGameData() {}
+    // One player's game state, read from the slot's record: saved bandmates, longest streak,
+    // gems hit, gems of its chart, times failed (0 for an empty slot).
+    virtual int32_t GetSavedRemoteCount(int32_t player) const {
+        const TWNetworkPlayerState* state = GetPlayerState(player);
+        return state != nullptr ? state->GetGameState().GetSavedRemoteCount() : 0;
+    }
+    virtual int32_t GetNoteStreakMax(int32_t player) const {
+        const TWNetworkPlayerState* state = GetPlayerState(player);
+        return state != nullptr ? state->GetGameState().GetNoteStreakMax() : 0;
+    }
+    virtual int32_t GetNoteHitCount(int32_t player) const {
+        const TWNetworkPlayerState* state = GetPlayerState(player);
+        return state != nullptr ? state->GetGameState().GetNoteHitCount() : 0;
+    }
+    virtual int32_t GetSongNoteCount(int32_t player) const {
+        const TWNetworkPlayerState* state = GetPlayerState(player);
+        return state != nullptr ? state->GetSongNoteCount() : 0;
+    }
+    virtual int32_t GetFailCount(int32_t player) const {
+        const TWNetworkPlayerState* state = GetPlayerState(player);
+        return state != nullptr ? state->GetGameState().GetFailCount() : 0;
+    }
+
+private:
+    BaseController* mController = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
+#include "services/SocketPeerMedium.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 OnlineManagerFactory gManagerFactory;
+// The peer-to-peer session service of this machine (UDP discovery and TCP links).
+SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
 
 // With --log-input the game's screens are left out, so that the probe alone takes the touches
 // and keys it reports (the screens would take the focus and the pen from it).
@@ -79,6 +82,7 @@ Application* NewProgramApp() {
     } else {
         GameManagerFactory::Install(&gManagerFactory);
     }
+    PeerMedium::Install(&gPeerMedium);
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());

@@ -1,0 +1,52 @@
+#include "services/PeerFrameReader.h"
+
+#include <algorithm>
+
+#include "services/PeerWire.h"
+
+void PeerFrameReader::Feed(const uint8_t* data, size_t size, std::vector<Frame>& out) {
+    size_t pos = 0;
+    while (data != nullptr) {
+        if (!mInFrame) {
+            if (pos >= size) {
+                return;
+            }
+            const size_t take = std::min(size - pos, PeerWire::kFrameHeaderSize - mHeader.size());
+            mHeader.insert(mHeader.end(), data + pos, data + pos + take);
+            pos += take;
+            if (mHeader.size() < static_cast<size_t>(PeerWire::kFrameHeaderSize)) {
+                return;
+            }
+            mType = mHeader[0];
+            mRemaining = 0;
+            for (int i = 0; i < 4; ++i) {
+                mRemaining |= static_cast<uint64_t>(mHeader[1 + i]) << (8 * i);
+            }
+            mHeader.clear();
+            mInFrame = true;
+            mSkipping = mRemaining > static_cast<uint64_t>(PeerWire::kMaxFramePayload) ||
+                        mType < PeerWire::kHello || mType > PeerWire::kData;
+            mPayload.clear();
+            if (!mSkipping) {
+                mPayload.reserve(static_cast<size_t>(mRemaining));
+            }
+        }
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(size - pos, mRemaining));
+        if (!mSkipping) {
+            mPayload.insert(mPayload.end(), data + pos, data + pos + take);
+        }
+        pos += take;
+        mRemaining -= take;
+        if (mRemaining == 0) {
+            mInFrame = false;
+            if (mSkipping) {
+                ++mDropped;
+            } else {
+                out.push_back(Frame{mType, std::move(mPayload)});
+                mPayload = {};
+            }
+        } else if (pos >= size) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,586 @@
+#include "services/SocketPeerSession.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "services/SocketPeerMedium.h"
+
+namespace {
+
+constexpr int32_t kHelloTimeoutMs = 15000;
+// Streams accepted but not yet answered; more are closed at once, so a peer opening streams
+// without finishing the handshake cannot exhaust the session's sockets.
+constexpr size_t kMaxUnansweredLinks = 16;
+
+// A fresh peer id: 16 hexadecimal digits.
+String NewPeerId() {
+    static std::random_device device;
+    static std::mt19937_64 random((static_cast<uint64_t>(device()) << 32) ^ device());
+    const uint64_t value = random();
+    char16_t units[17];
+    for (int i = 0; i < 16; ++i) {
+        const int digit = static_cast<int>((value >> (60 - 4 * i)) & 0xf);
+        units[i] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10);
+    }
+    units[16] = 0;
+    return String(units);
+}
+
+bool AddressOf(const std::string& address, int32_t port, sockaddr_in& out) {
+    std::memset(&out, 0, sizeof out);
+    out.sin_family = AF_INET;
+    out.sin_port = htons(static_cast<uint16_t>(port));
+    return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+}
+
+void CloseSocket(int& fd) {
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool Retry() {
+    return errno == EINTR;
+}
+
+bool WouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+} // namespace
+
+SocketPeerSession::SocketPeerSession(SocketPeerMedium& medium, uint64_t serial,
+                                     const String& sessionId, const String& displayName,
+                                     int32_t mode, PeerSessionDelegate& delegate)
+    : mMedium(medium), mSerial(serial), mSessionId(sessionId), mDisplayName(displayName),
+      mPeerId(NewPeerId()), mMode(mode), mDelegate(delegate) {}
+
+SocketPeerSession::~SocketPeerSession() {
+    if (Advertises()) {
+        Announce(PeerWire::kGone, nullptr);
+    }
+    for (auto& link : mLinks) {
+        CloseSocket(link->fd);
+    }
+    CloseSocket(mListenFd);
+    CloseSocket(mDiscoveryFd);
+    mMedium.Forget(*this);
+}
+
+bool SocketPeerSession::Open() {
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    for (int32_t i = 0; i < config.discoveryPortCount && mDiscoveryFd < 0; ++i) {
+        sockaddr_in address{};
+        if (!AddressOf(config.address, config.discoveryPort + i, address)) {
+            return false;
+        }
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return false;
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            mDiscoveryFd = fd;
+            mDiscoveryPort = config.discoveryPort + i;
+        } else {
+            ::close(fd);
+        }
+    }
+    if (mDiscoveryFd < 0) {
+        return false;
+    }
+    sockaddr_in address{};
+    if (!AddressOf(config.address, 0, address)) {
+        return false;
+    }
+    mListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    socklen_t size = sizeof address;
+    if (mListenFd < 0 || ::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(mListenFd, 8) != 0 ||
+        ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        CloseSocket(mListenFd);
+        CloseSocket(mDiscoveryFd);
+        return false;
+    }
+    mStreamPort = ntohs(address.sin_port);
+    if (Browses()) {
+        Announce(PeerWire::kQuery, nullptr); // servers answer at once
+    }
+    return true;
+}
+
+void SocketPeerSession::Report(std::function<void(PeerSessionDelegate&)> report) {
+    mMedium.Queue(mSerial, std::move(report));
+}
+
+void SocketPeerSession::Announce(uint8_t kind, const void* toAddress) {
+    if (mDiscoveryFd < 0) {
+        return;
+    }
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    PeerWire::Announcement announcement;
+    announcement.kind = kind;
+    announcement.tcpPort = static_cast<uint16_t>(mStreamPort);
+    announcement.mode = static_cast<uint8_t>(mMode);
+    announcement.realm = config.realm;
+    announcement.sessionId = mSessionId;
+    announcement.peerId = mPeerId;
+    announcement.displayName = mDisplayName;
+    const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(announcement);
+    auto sendTo = [&](const sockaddr_in& address) {
+        ::sendto(mDiscoveryFd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                 reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    };
+    if (toAddress != nullptr) {
+        sendTo(*static_cast<const sockaddr_in*>(toAddress));
+        return;
+    }
+    for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+        const int32_t port = config.discoveryPort + i;
+        sockaddr_in address{};
+        if (port != mDiscoveryPort && AddressOf(config.address, port, address)) {
+            sendTo(address);
+        }
+    }
+}
+
+void SocketPeerSession::ReadDiscovery(int32_t now) {
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    uint8_t buffer[2048];
+    while (mDiscoveryFd >= 0) {
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t got = ::recvfrom(mDiscoveryFd, buffer, sizeof buffer, 0,
+                                       reinterpret_cast<sockaddr*>(&from), &size);
+        if (got < 0) {
+            if (Retry()) {
+                continue;
+            }
+            break;
+        }
+        PeerWire::Announcement a;
+        if (!PeerWire::DecodeAnnouncement(buffer, static_cast<size_t>(got), a) ||
+            a.realm != config.realm || a.sessionId != mSessionId || a.peerId == mPeerId ||
+            a.peerId.IsEmpty()) {
+            continue;
+        }
+        if (a.kind == PeerWire::kQuery) {
+            if (Advertises()) {
+                Announce(PeerWire::kHere, &from);
+            }
+            continue;
+        }
+        if (!Browses() || a.mode == kClient) {
+            continue;
+        }
+        auto it = mFound.begin();
+        while (it != mFound.end() && it->peerId != a.peerId) {
+            ++it;
+        }
+        if (a.kind == PeerWire::kGone) {
+            if (it != mFound.end()) {
+                mFound.erase(it);
+                const String peer = a.peerId;
+                Report([peer](PeerSessionDelegate& d) {
+                    d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
+                });
+            }
+            continue;
+        }
+        if (it != mFound.end()) {
+            it->lastHeard = now;
+            it->streamPort = a.tcpPort;
+            continue;
+        }
+        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now});
+        const String peer = a.peerId;
+        Report([peer](PeerSessionDelegate& d) {
+            d.OnPeerStateChanged(peer, PeerSessionDelegate::kAvailable);
+        });
+    }
+    for (auto it = mFound.begin(); it != mFound.end();) {
+        if (now - it->lastHeard > config.expiryMs) {
+            const String peer = it->peerId;
+            it = mFound.erase(it);
+            Report([peer](PeerSessionDelegate& d) {
+                d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
+            });
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SocketPeerSession::AcceptLinks(int32_t now) {
+    while (mListenFd >= 0) {
+        const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (Retry() || errno == ECONNABORTED) {
+                continue;
+            }
+            break;
+        }
+        const size_t unanswered = static_cast<size_t>(std::count_if(
+            mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
+                return !l->closed && (l->stage == Link::kAwaitHello || l->stage == Link::kRequested);
+            }));
+        if (unanswered >= kMaxUnansweredLinks) {
+            ::close(fd);
+            continue;
+        }
+        auto link = std::make_unique<Link>();
+        link->fd = fd;
+        link->stage = Link::kAwaitHello;
+        link->deadline = now + kHelloTimeoutMs;
+        mLinks.push_back(std::move(link));
+    }
+}
+
+void SocketPeerSession::Pump(int32_t now) {
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    if (Advertises() && now - mNextAnnounce >= 0) {
+        Announce(PeerWire::kHere, nullptr);
+        mNextAnnounce = now + config.announceIntervalMs;
+    }
+    ReadDiscovery(now);
+    AcceptLinks(now);
+    for (size_t i = 0; i < mLinks.size(); ++i) {
+        PumpLink(*mLinks[i], now);
+    }
+    for (auto it = mLinks.begin(); it != mLinks.end();) {
+        it = (*it)->closed ? mLinks.erase(it) : it + 1;
+    }
+}
+
+void SocketPeerSession::PumpLink(Link& link, int32_t now) {
+    if (link.closed) {
+        return;
+    }
+    if (link.stage == Link::kConnecting) {
+        pollfd p{link.fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+            if (now - link.deadline >= 0) {
+                Close(link, kErrorTimedOut);
+            }
+            return;
+        }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(link.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            Close(link, kErrorConnectionRefused);
+            return;
+        }
+        link.stage = Link::kHelloSent;
+        Write(link, PeerWire::kHello,
+              PeerWire::EncodeHello({mSessionId, mPeerId, mDisplayName, link.peerId}));
+    }
+    uint8_t buffer[4096];
+    std::vector<PeerFrameReader::Frame> frames;
+    while (!link.closed) {
+        const ssize_t got = ::recv(link.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            frames.clear();
+            link.reader.Feed(buffer, static_cast<size_t>(got), frames);
+            for (PeerFrameReader::Frame& frame : frames) {
+                if (link.closed) {
+                    break;
+                }
+                HandleFrame(link, frame);
+            }
+            continue;
+        }
+        if (got < 0 && Retry()) {
+            continue;
+        }
+        if (got < 0 && WouldBlock()) {
+            break;
+        }
+        Close(link, kErrorConnectionRefused); // end of stream or a failed read
+    }
+    Flush(link);
+    if (!link.closed && link.stage != Link::kOpen && now - link.deadline >= 0) {
+        Close(link, kErrorTimedOut);
+    }
+}
+
+void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
+    switch (link.stage) {
+    case Link::kAwaitHello: {
+        PeerWire::Hello hello;
+        const bool valid = frame.type == PeerWire::kHello &&
+                           PeerWire::DecodeHello(frame.payload.data(), frame.payload.size(),
+                                                 hello) &&
+                           hello.sessionId == mSessionId && hello.toPeer == mPeerId &&
+                           !hello.fromPeer.IsEmpty() && hello.fromPeer != mPeerId &&
+                           !IsLinkedOrAsking(hello.fromPeer) && mMode != kClient;
+        if (!valid) {
+            Write(link, PeerWire::kDeny, {});
+            Flush(link);
+            Close(link, 0);
+            return;
+        }
+        link.stage = Link::kRequested;
+        link.peerId = hello.fromPeer;
+        link.displayName = hello.displayName;
+        const String peer = hello.fromPeer;
+        Report([peer](PeerSessionDelegate& d) { d.OnConnectionRequest(peer); });
+        return;
+    }
+    case Link::kHelloSent: {
+        PeerWire::Welcome welcome;
+        if (frame.type == PeerWire::kWelcome &&
+            PeerWire::DecodeWelcome(frame.payload.data(), frame.payload.size(), welcome) &&
+            welcome.peerId == link.peerId) {
+            link.stage = Link::kOpen;
+            link.displayName = welcome.displayName;
+            const String peer = link.peerId;
+            Report([peer](PeerSessionDelegate& d) {
+                d.OnPeerStateChanged(peer, PeerSessionDelegate::kConnected);
+            });
+            return;
+        }
+        Close(link, kErrorConnectionRefused);
+        return;
+    }
+    case Link::kOpen:
+        if (frame.type == PeerWire::kData) {
+            const String peer = link.peerId;
+            auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(frame.payload));
+            Report([peer, bytes](PeerSessionDelegate& d) {
+                d.OnDataReceived(peer, reinterpret_cast<const int8_t*>(bytes->data()),
+                                 static_cast<int32_t>(bytes->size()));
+            });
+        }
+        return; // any other frame on an open link is dropped
+    default:
+        Close(link, kErrorConnectionRefused); // nothing may come before the answer
+        return;
+    }
+}
+
+void SocketPeerSession::Write(Link& link, uint8_t type, const std::vector<uint8_t>& payload) {
+    if (link.closed) {
+        return;
+    }
+    const std::vector<uint8_t> frame = PeerWire::EncodeFrame(type, payload.data(), payload.size());
+    if (frame.empty()) {
+        return;
+    }
+    if (link.out.size() + frame.size() > static_cast<size_t>(mMedium.GetConfig().maxQueuedBytes)) {
+        Close(link, kErrorConnectionRefused);
+        return;
+    }
+    link.out.insert(link.out.end(), frame.begin(), frame.end());
+}
+
+void SocketPeerSession::Flush(Link& link) {
+    size_t sent = 0;
+    while (!link.closed && link.stage != Link::kConnecting && sent < link.out.size()) {
+        const ssize_t n = ::send(link.fd, link.out.data() + sent, link.out.size() - sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        } else if (n < 0 && Retry()) {
+            continue;
+        } else if (n < 0 && WouldBlock()) {
+            break;
+        } else {
+            Close(link, kErrorConnectionRefused);
+        }
+    }
+    if (!link.closed) {
+        link.out.erase(link.out.begin(), link.out.begin() + static_cast<std::ptrdiff_t>(sent));
+    }
+}
+
+void SocketPeerSession::Close(Link& link, int32_t failureCode) {
+    if (link.closed) {
+        return;
+    }
+    link.closed = true;
+    CloseSocket(link.fd);
+    link.out.clear();
+    const String peer = link.peerId;
+    if (link.stage == Link::kOpen) {
+        Report([peer](PeerSessionDelegate& d) {
+            d.OnPeerStateChanged(peer, PeerSessionDelegate::kDisconnected);
+        });
+    } else if (link.outgoing && failureCode != 0) {
+        Report([peer, failureCode](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, failureCode); });
+    }
+}
+
+SocketPeerSession::Link* SocketPeerSession::FindLink(const String& peer, Link::Stage stage) {
+    for (auto& link : mLinks) {
+        if (!link->closed && link->stage == stage && link->peerId == peer) {
+            return link.get();
+        }
+    }
+    return nullptr;
+}
+
+bool SocketPeerSession::IsLinkedOrAsking(const String& peer) const {
+    for (const auto& link : mLinks) {
+        if (!link->closed && link->peerId == peer && link->stage != Link::kAwaitHello) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SocketPeerSession::SetAvailable(bool available) {
+    if (available == mAvailable) {
+        return;
+    }
+    const bool advertised = Advertises();
+    mAvailable = available;
+    if (!advertised && Advertises()) {
+        mNextAnnounce = mMedium.Now(); // the next pump announces at once
+    } else if (advertised && !Advertises()) {
+        Announce(PeerWire::kGone, nullptr);
+    }
+}
+
+std::vector<String> SocketPeerSession::GetPeersWithState(int32_t state) const {
+    std::vector<String> peers;
+    if (state == PeerSessionDelegate::kAvailable) {
+        for (const Found& found : mFound) {
+            peers.push_back(found.peerId);
+        }
+    } else if (state == PeerSessionDelegate::kConnected) {
+        for (const auto& link : mLinks) {
+            if (!link->closed && link->stage == Link::kOpen) {
+                peers.push_back(link->peerId);
+            }
+        }
+    }
+    return peers;
+}
+
+String SocketPeerSession::GetDisplayNameForPeer(const String& peer) const {
+    for (const auto& link : mLinks) {
+        if (!link->closed && link->peerId == peer && !link->displayName.IsEmpty()) {
+            return link->displayName;
+        }
+    }
+    for (const Found& found : mFound) {
+        if (found.peerId == peer) {
+            return found.displayName;
+        }
+    }
+    return String();
+}
+
+void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
+    for (const auto& link : mLinks) {
+        if (!link->closed && link->outgoing && link->stage != Link::kOpen) {
+            Report([peer](PeerSessionDelegate& d) {
+                d.OnConnectionFailed(peer, kErrorAttemptInProgress);
+            });
+            return;
+        }
+    }
+    const Found* found = nullptr;
+    for (const Found& f : mFound) {
+        found = f.peerId == peer ? &f : found;
+    }
+    sockaddr_in address{};
+    if (found == nullptr || IsLinkedOrAsking(peer) ||
+        !AddressOf(mMedium.GetConfig().address, found->streamPort, address)) {
+        Report([peer](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, kErrorPeerNotFound); });
+        return;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                   errno != EINPROGRESS)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        Report([peer](PeerSessionDelegate& d) {
+            d.OnConnectionFailed(peer, kErrorConnectionRefused);
+        });
+        return;
+    }
+    auto link = std::make_unique<Link>();
+    link->fd = fd;
+    link->stage = Link::kConnecting;
+    link->outgoing = true;
+    link->peerId = peer;
+    link->displayName = found->displayName;
+    link->deadline = mMedium.Now() + timeoutSeconds * 1000;
+    mLinks.push_back(std::move(link));
+}
+
+bool SocketPeerSession::AcceptConnection(const String& peer) {
+    Link* link = FindLink(peer, Link::kRequested);
+    if (link == nullptr) {
+        return false;
+    }
+    Write(*link, PeerWire::kWelcome, PeerWire::EncodeWelcome({mPeerId, mDisplayName}));
+    link->stage = Link::kOpen;
+    Flush(*link);
+    if (link->closed) {
+        return false;
+    }
+    Report([peer](PeerSessionDelegate& d) {
+        d.OnPeerStateChanged(peer, PeerSessionDelegate::kConnected);
+    });
+    return true;
+}
+
+void SocketPeerSession::DenyConnection(const String& peer) {
+    if (Link* link = FindLink(peer, Link::kRequested)) {
+        Write(*link, PeerWire::kDeny, {});
+        Flush(*link);
+        Close(*link, 0);
+    }
+}
+
+bool SocketPeerSession::SendData(const int8_t* data, int32_t length,
+                                 const std::vector<String>* peers) {
+    if (data == nullptr || length <= 0 || length > PeerWire::kMaxFramePayload) {
+        return false;
+    }
+    const std::vector<uint8_t> payload(reinterpret_cast<const uint8_t*>(data),
+                                       reinterpret_cast<const uint8_t*>(data) + length);
+    bool sent = false;
+    for (auto& link : mLinks) {
+        if (link->closed || link->stage != Link::kOpen) {
+            continue;
+        }
+        bool wanted = peers == nullptr;
+        for (size_t i = 0; peers != nullptr && i < peers->size() && !wanted; ++i) {
+            wanted = (*peers)[i] == link->peerId;
+        }
+        if (!wanted) {
+            continue;
+        }
+        Write(*link, PeerWire::kData, payload);
+        Flush(*link);
+        sent = sent || !link->closed;
+    }
+    return sent;
+}
+
+void SocketPeerSession::DisconnectPeerFromAllPeers(const String& peer) {
+    if (Link* link = FindLink(peer, Link::kOpen)) {
+        Close(*link, 0);
+    }
+}
+
+void SocketPeerSession::DisconnectFromAllPeers() {
+    for (auto& link : mLinks) {
+        Close(*link, 0); // an attempt under way is given up without a report
+    }
+    SetAvailable(false);
+}

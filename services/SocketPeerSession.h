@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/String.h"
+#include "services/PeerFrameReader.h"
+#include "services/PeerSession.h"
+#include "services/PeerWire.h"
+
+class SocketPeerMedium;
+
+// One session of the socket medium (SocketPeerMedium): a UDP discovery socket on the first
+// free port of the medium's range, a TCP listening socket on an ephemeral port of the same
+// address, and one TCP stream per linked peer.
+//
+// Discovery: an available server or peer session announces itself (PeerWire announcement)
+// to every port of the range at once and then every announce interval, and says "gone" when
+// it hides or closes; client and peer sessions list the announcements of their session id
+// and realm, in the order first heard, and forget a peer not heard of within the expiry.
+//
+// Linking: the caller's side opens a stream to the peer's announced port and sends hello
+// (session id, its peer id and display name, the peer id it wants); the other side checks
+// the session id, that the wanted id is its own and that the caller's id is neither its own
+// nor already linked, then asks its owner; accepting answers welcome, which must carry the
+// wanted id. From then on the peer id is bound to that stream: every data frame on it is
+// that peer's, and no frame names a sender. A refused or malformed hello, a wrong welcome,
+// a closed stream, or no answer within the time-out fails the attempt. Data frames are
+// capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
+// over the cap are dropped, any other frame out of turn closes the link, and a link whose
+// unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
+// their handshake to finish; further ones are closed at once. Main thread only.
+class SocketPeerSession : public PeerSession {
+public:
+    SocketPeerSession(SocketPeerMedium& medium, uint64_t serial, const String& sessionId,
+                      const String& displayName, int32_t mode, PeerSessionDelegate& delegate);
+    // Says "gone" when visible and closes every socket.
+    ~SocketPeerSession() override;
+    SocketPeerSession(const SocketPeerSession&) = delete;
+    SocketPeerSession& operator=(const SocketPeerSession&) = delete;
+
+    // Opens the sockets; false when no discovery port or no stream port could be had.
+    bool Open();
+    // Reads and writes the sockets, runs the timers and queues the reports.
+    void Pump(int32_t now);
+
+    uint64_t GetSerial() const { return mSerial; }
+    PeerSessionDelegate& GetDelegate() const { return mDelegate; }
+    int32_t GetDiscoveryPort() const { return mDiscoveryPort; }
+    int32_t GetStreamPort() const { return mStreamPort; }
+
+    int32_t GetMode() const override { return mMode; }
+    String GetPeerId() const override { return mPeerId; }
+    String GetDisplayName() const override { return mDisplayName; }
+    void SetAvailable(bool available) override;
+    bool IsAvailable() const override { return mAvailable; }
+    std::vector<String> GetPeersWithState(int32_t state) const override;
+    String GetDisplayNameForPeer(const String& peer) const override;
+    void Connect(const String& peer, int32_t timeoutSeconds) override;
+    bool AcceptConnection(const String& peer) override;
+    void DenyConnection(const String& peer) override;
+    bool SendData(const int8_t* data, int32_t length, const std::vector<String>* peers) override;
+    void DisconnectPeerFromAllPeers(const String& peer) override;
+    void DisconnectFromAllPeers() override;
+
+private:
+    struct Found {
+        String peerId;
+        String displayName;
+        uint16_t streamPort;
+        int32_t lastHeard;
+    };
+    struct Link {
+        enum Stage { kConnecting, kHelloSent, kAwaitHello, kRequested, kOpen };
+        int fd = -1;
+        Stage stage = kConnecting;
+        bool outgoing = false;
+        String peerId;
+        String displayName;
+        int32_t deadline = 0;
+        std::vector<uint8_t> out;
+        PeerFrameReader reader;
+        bool closed = false;
+    };
+
+    bool Advertises() const { return mAvailable && mMode != kClient; }
+    bool Browses() const { return mMode != kServer; }
+    void Announce(uint8_t kind, const void* toAddress);
+    void ReadDiscovery(int32_t now);
+    void AcceptLinks(int32_t now);
+    void PumpLink(Link& link, int32_t now);
+    void HandleFrame(Link& link, PeerFrameReader::Frame& frame);
+    void Write(Link& link, uint8_t type, const std::vector<uint8_t>& payload);
+    void Flush(Link& link);
+    // Closes the stream and queues what its end means to the owner.
+    void Close(Link& link, int32_t failureCode);
+    Link* FindLink(const String& peer, Link::Stage stage);
+    bool IsLinkedOrAsking(const String& peer) const;
+    void Report(std::function<void(PeerSessionDelegate&)> report);
+
+    SocketPeerMedium& mMedium;
+    uint64_t mSerial;
+    String mSessionId;
+    String mDisplayName;
+    String mPeerId;
+    int32_t mMode;
+    PeerSessionDelegate& mDelegate;
+    bool mAvailable = false;
+    int mDiscoveryFd = -1;
+    int mListenFd = -1;
+    int32_t mDiscoveryPort = 0;
+    int32_t mStreamPort = 0;
+    int32_t mNextAnnounce = 0;
+    std::vector<Found> mFound;
+    std::vector<std::unique_ptr<Link>> mLinks;
+};
