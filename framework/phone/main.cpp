@@ -15,9 +15,12 @@
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
+#include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
+#include "services/VnEventTrackerManager.h"
+#include "services/VnMTContentStoreClient.h"
 
 namespace {
 
@@ -61,11 +64,15 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 OnlineManagerFactory gManagerFactory;
+VnMTContentStoreClient gStoreClient;
 
 // The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
     GameManagerFactory::Install(&gManagerFactory);
+    // The song-pack store and the game's usage events go through the content server.
+    ContentStoreClient::Install(&gStoreClient);
+    TarnwickEventsTracker::SetFrameworkTracker(VnEventTrackerManager::GetInstance());
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());
