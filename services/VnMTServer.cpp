@@ -320,7 +320,10 @@ void VnMTServer::CompleteDownload() {
         Finish(kFailed, VnMTRequest::kBadReply);
         return;
     }
-    const bool unpacked = UnpackArchive(GetDownloadPath());
+    // The store made room for three times the pack: the archive and at most twice its
+    // size unpacked.
+    const bool unpacked = UnpackIntoDataFolder(
+        GetDownloadPath(), 2 * static_cast<int64_t>(std::max(mDownloadSize, 0)));
     DeleteStream();
     if (unpacked) {
         Finish(kCompleted, 0);
@@ -329,7 +332,7 @@ void VnMTServer::CompleteDownload() {
     }
 }
 
-bool VnMTServer::UnpackArchive(const String& archivePath) {
+bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes) {
     std::string data;
     if (!Narrow(Application::GetDataDir(), data)) {
         return false;
@@ -349,10 +352,7 @@ bool VnMTServer::UnpackArchive(const String& archivePath) {
         archive.UnzipCloseFile();
         return false;
     }
-    // The store made room for three times the pack: the archive and at most twice its
-    // size unpacked.
-    const int64_t cap = 2 * static_cast<int64_t>(std::max(mDownloadSize, 0));
-    bool ok = archive.UnzipFileTo(Application::GetDataDir() + unpackName, true, cap);
+    bool ok = archive.UnzipFileTo(Application::GetDataDir() + unpackName, true, maxBytes);
     archive.UnzipCloseFile();
     ok = ok && MoveUnpackedEntries(folder, fs::path(data), unpack);
     fs::remove_all(folder, error);

@@ -68,6 +68,11 @@ public:
     static VnMTServer* Peek();
     // Destroys the client (the application's end; tests).
     static void DestroyInstance();
+    // Unpacks an archive into the data folder as a completed download is: into a private
+    // folder first, at most `maxBytes` written, then moved into place; false, with nothing of
+    // the archive left in the data folder, when an entry fails, the total exceeds the cap, or
+    // an entry would replace a save file, the event store or a file by a folder.
+    static bool UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes);
 
     virtual ~VnMTServer();
     VnMTServer(const VnMTServer&) = delete;
@@ -152,8 +157,6 @@ private:
     void RestoreDownloadFile();
     // The end of a download whose reply was complete and accepted.
     void CompleteDownload();
-    // Unpacks the archive into the data folder; false when anything failed.
-    bool UnpackArchive(const String& archivePath);
     // Ends the request with an event (4, 5 or 6).
     void Finish(RequestEvent event, int32_t error);
 
