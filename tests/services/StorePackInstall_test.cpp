@@ -23,17 +23,6 @@ namespace {
 
 using test::FakeContentServer;
 
-struct StoreScreen : Component {
-    std::vector<int32_t> events;
-    int32_t OnMsg(Component*, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kContentServerState) {
-            events.push_back(TWMicroTransAPI::TranslateMTEvent(param));
-        }
-        return 1;
-    }
-    void OnDraw(DisplayContext&) const override {}
-};
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -61,7 +50,8 @@ protected:
         int32_t last = 0;
         EXPECT_TRUE(test::PumpUntil([&] {
             VnMTXServer::GetInstance()->Iteration();
-            last = screen.events.empty() ? 0 : screen.events.back();
+            last = screen.events.empty() ? 0
+                                        : TWMicroTransAPI::TranslateMTEvent(screen.events.back());
             return last == TWMicroTransAPI::kRequestCompleted ||
                    last == TWMicroTransAPI::kRequestFailed ||
                    last == TWMicroTransAPI::kRequestCancelled;
@@ -75,7 +65,7 @@ protected:
     songtest::TempFolder data{"data"};
     songtest::TempFolder stage{"stage"};
     VnMTContentStoreClient link;
-    StoreScreen screen;
+    test::ContentEventRecorder screen;
     SongManager manager;
 };
 

@@ -38,18 +38,6 @@ struct CountingApp : Application {
     }
 };
 
-// The store's listener while a download runs beside the tracker.
-struct StoreListener : Component {
-    std::vector<int32_t> events;
-    int32_t OnMsg(Component*, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kContentServerState) {
-            events.push_back(param);
-        }
-        return 1;
-    }
-    void OnDraw(DisplayContext&) const override {}
-};
-
 const BlJsonElement* Member(const BlJsonElement* object, const char16_t* name) {
     return object != nullptr && object->GetType() == BlJsonElement::kObject
                ? static_cast<const BlJsonObject*>(object)->FindMember(BlString(name))
@@ -271,7 +259,7 @@ TEST_F(TrackerTest, StoreDownloadBesideTheTrackerLosesNoEventsAndNoCompletion) {
     server.SetReply(FakeContentServer::kCataloguePath,
                     R"({"resultCode":0,"productData":[{"sellId":77,"size":)" +
                         std::to_string(pack.size()) + "}]}");
-    StoreListener store;
+    test::ContentEventRecorder store;
     client->Init(String(u"TWK"), 20000, 512);
     client->SetListener(&store);
     client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);

@@ -23,17 +23,6 @@ namespace {
 using test::FakeContentServer;
 using test::ScriptedReply;
 
-struct StoreScreen : Component {
-    std::vector<int32_t> events;
-    int32_t OnMsg(Component*, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kContentServerState) {
-            events.push_back(TWMicroTransAPI::TranslateMTEvent(param));
-        }
-        return 1;
-    }
-    void OnDraw(DisplayContext&) const override {}
-};
-
 class StoreLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,14 +41,11 @@ protected:
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
-    // Ticks the client until the store screen heard an end (completed, failed, cancelled).
+    // Ticks the client until the store's listener heard the end of a request.
     bool TickUntilStoreEnds() {
         return test::PumpUntil([&] {
             VnMTXServer::GetInstance()->Iteration();
-            return !screen.events.empty() &&
-                   (screen.events.back() == TWMicroTransAPI::kRequestCompleted ||
-                    screen.events.back() == TWMicroTransAPI::kRequestFailed ||
-                    screen.events.back() == TWMicroTransAPI::kRequestCancelled);
+            return screen.Ended();
         });
     }
 
@@ -67,7 +53,7 @@ protected:
     test::ReadThreadScope readThread;
     fs::path root;
     VnMTContentStoreClient link;
-    StoreScreen screen;
+    test::ContentEventRecorder screen;
 };
 
 TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
@@ -89,8 +75,10 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
 
     server.Http().Release();
     ASSERT_TRUE(TickUntilStoreEnds());
-    EXPECT_EQ(screen.events.front(), TWMicroTransAPI::kRequestUnderWay);
-    EXPECT_EQ(screen.events.back(), TWMicroTransAPI::kRequestCompleted);
+    EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.front()),
+              TWMicroTransAPI::kRequestUnderWay);
+    EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.back()),
+              TWMicroTransAPI::kRequestCompleted);
     EXPECT_EQ(TWMicroTransAPI::GetErrorCode(), TWMicroTransAPI::kNoError);
     ASSERT_EQ(TWMicroTransAPI::GetProductCount(), 1);
     const StoreProduct five = TWMicroTransAPI::GetProductFromListWithIndex(0);
@@ -126,7 +114,8 @@ TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
         screen.events.clear();
         TWMicroTransAPI::DownloadProductList();
         ASSERT_TRUE(TickUntilStoreEnds());
-        EXPECT_EQ(screen.events.back(), TWMicroTransAPI::kRequestFailed);
+        EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.back()),
+                  TWMicroTransAPI::kRequestFailed);
         EXPECT_EQ(TWMicroTransAPI::GetErrorCode(), c.error);
     }
 }

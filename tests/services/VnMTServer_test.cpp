@@ -27,18 +27,6 @@ namespace {
 using test::FakeContentServer;
 using test::ScriptedReply;
 
-// The listener of a test: every request event in order.
-struct EventRecorder : Component {
-    std::vector<int32_t> events;
-    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
-        if (id == FrameworkMsg::kContentServerState && sender == this) {
-            events.push_back(param);
-        }
-        return 1;
-    }
-    void OnDraw(DisplayContext&) const override {}
-};
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -111,7 +99,7 @@ protected:
     FakeContentServer server;
     test::ReadThreadScope readThread;
     fs::path root;
-    EventRecorder listener;
+    test::ContentEventRecorder listener;
     VnMTServer* client = nullptr;
 };
 

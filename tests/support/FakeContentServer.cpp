@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "graphics/Messages.h"
+
 namespace test {
 
 namespace {
@@ -133,6 +135,13 @@ std::string FakeContentServer::ZipOfSize(const std::string& name, size_t size) {
         body[i] = static_cast<char>('a' + i % 26);
     }
     return ZipBytes({{name, body}}, true);
+}
+
+int32_t ContentEventRecorder::OnMsg(Component* sender, int32_t id, int32_t param) {
+    if (id == FrameworkMsg::kContentServerState && sender == this) {
+        events.push_back(param);
+    }
+    return 1;
 }
 
 } // namespace test

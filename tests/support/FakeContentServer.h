@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/Component.h"
 #include "tests/support/ScriptedHTTPServer.h"
 
 namespace test {
@@ -61,6 +62,16 @@ private:
     std::map<int32_t, std::pair<std::string, bool>> mPacks;
     bool mFixedDownload = false;
     ScriptedReply mDownloadReply;
+};
+
+// A listener of the content-server client: the request events of message -96 in order
+// (the client sends them with the listener as the sender).
+struct ContentEventRecorder : Component {
+    std::vector<int32_t> events;
+    int32_t OnMsg(Component*, int32_t id, int32_t param) override;
+    void OnDraw(DisplayContext&) const override {}
+    // The last event heard ended a request (completed, failed or cancelled).
+    bool Ended() const { return !events.empty() && events.back() >= 4; }
 };
 
 } // namespace test
