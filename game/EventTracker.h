@@ -10,11 +10,13 @@ class EventTracker {
 public:
     virtual ~EventTracker() = default;
 
-    // Stores the settings. Disabled, the tracker drops every queued and stored event and
-    // keeps none from then on; enabled with nothing queued, it takes back the stored events.
-    // `periodMs` is the time between automatic sends.
-    virtual void ConfigureParameters(bool enabled, int32_t capacity, int32_t counterTableSize,
-                                     bool option1, bool option2, int32_t periodMs) = 0;
+    // Stores the settings: the enabled flag, the size of the per-type counter, the most
+    // events queued, priority mode, timer off (events leave only on SendEventsToServer) and
+    // `periodMs`, the time between automatic sends with the timer on. Disabled, the tracker
+    // drops every queued and stored event and keeps none from then on; enabled with nothing
+    // queued, it takes back the stored events.
+    virtual void ConfigureParameters(bool enabled, int32_t counterSize, int32_t limit,
+                                     bool priorityMode, bool timerOff, int32_t periodMs) = 0;
     // While enabled, queues one event (texts cut to 20 characters) with its priority class.
     virtual void LogEvent(int32_t id, int32_t key1, const String& value1, int32_t key2,
                           const String& value2, int32_t priorityClass, bool flag) = 0;

@@ -106,6 +106,13 @@ int HTTPSocketImplementor::Recv(signed char* buffer, int offset, int length) {
     return count;
 }
 
+int HTTPSocketImplementor::GetResponseCode() const {
+    if (mResponseCode < 0 && mPhoneHandle != nullptr && mState == 2) {
+        return IPhoneHTTPSocket_GetResponseCode(mPhoneHandle);
+    }
+    return mResponseCode;
+}
+
 void HTTPSocketImplementor::Disconnect(bool error) {
     if (mPhoneHandle != nullptr) {
         IPhoneHTTPSocket_Disconnect(mPhoneHandle);

@@ -13,7 +13,8 @@
 // (connect failed, the stream failed, or a read on a closed handle; also while Connect
 // runs). Recv returns a count, 0 when nothing is buffered yet, or -1 after which the state
 // is 3; the end of the reply is seen in the Recv that empties the buffer, which turns the
-// state to 0 and publishes the response code.
+// state to 0 and publishes the response code. While connected, GetResponseCode already
+// answers the reply's status once its header arrived (-1 before).
 //
 // The scheme: a URL that starts with "http://" or "https://" (any case) is used as it
 // stands; any other is taken as host and path and gets "https://" in front when `secure`
@@ -31,7 +32,7 @@ public:
     virtual void ForceBlockingRead(bool) {}
     virtual int GetContentLength() { return -1; }
     virtual void Cancel() { Disconnect(false); }
-    virtual int GetResponseCode() const { return mResponseCode; }
+    virtual int GetResponseCode() const;
     virtual void SetHeaderField(const String& name, const String& value);
     virtual void SetBodyContent(const signed char* data, int length);
     virtual String GetHeader(String) { return String(); }

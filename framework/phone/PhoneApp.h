@@ -46,8 +46,11 @@ void IPhoneApp_SetAccelerometerUpdateRate(float hz);
 // the video-ended event; a stop request ends it at once.
 void IPhoneApp_PlayVideo(const char* path);
 void IPhoneApp_StopVideo();
+// Push notifications are offered when the setting TARNWICK_PUSH_DEVICE_TOKEN holds the device
+// token's bytes in hexadecimal; registration then succeeds at once (push event, kind 1) and
+// the token reads "<" + the bytes in lower-case hexadecimal + ">". Without the setting
+// registration fails at once (push event, kind 0).
 bool IPhoneApp_IsPushNotificationSupported();
-// Registration is not available here: it fails at once (push event, kind 0).
 void IPhoneApp_RegisterForPushNotifications(int kinds);
 void IPhoneApp_UnregisterForPushNotifications();
 int IPhoneApp_GetEnabledNotificationTypes();

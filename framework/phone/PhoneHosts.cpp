@@ -10,6 +10,8 @@
 #include "framework/phone/MoviePlayer.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
+#include "services/VnMailClient.h"
+#include "services/VnPushNotificationManager.h"
 
 namespace {
 
@@ -82,6 +84,8 @@ public:
         VnPenManager::Destroy();
         VnAccelerometer::Destroy();
         VnVideoPlayer::Destroy();
+        VnMailClient::Destroy();
+        VnPushNotificationManager::DestroyInstance();
     }
     void OnExit() override { OnExitEvent(); }
 };

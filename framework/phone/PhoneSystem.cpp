@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,26 @@ char gMachineVersion[kPathSize] = "";
 bool gKeyboardEnabled = false;
 bool gKeyboardCloseOnReturn = true;
 int gBadgeNumber = 0;
+std::string gPushToken;
+int gEnabledPushKinds = 0;
+
+// The device token's bytes from the setting TARNWICK_PUSH_DEVICE_TOKEN (hexadecimal, an
+// even count of digits), in lower case; empty when unset or malformed, and then the machine
+// offers no push notifications.
+std::string PushTokenSetting() {
+    const char* setting = std::getenv("TARNWICK_PUSH_DEVICE_TOKEN");
+    std::string hex = setting != nullptr ? setting : "";
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 256) {
+        return "";
+    }
+    for (char& c : hex) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return "";
+        }
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return hex;
+}
 
 // Never destroyed: the exit-time teardown empties it after static objects may be gone.
 PushPayloadQueue& PushPayloads() {
@@ -328,17 +349,29 @@ void IPhoneApp_SetAccelerometerUpdateRate(float hz) {
 }
 
 bool IPhoneApp_IsPushNotificationSupported() {
-    return false;
+    return !PushTokenSetting().empty();
 }
 
-void IPhoneApp_RegisterForPushNotifications(int) {
-    AddEvent(kEventPushNotification, 0, 0);
+void IPhoneApp_RegisterForPushNotifications(int kinds) {
+    const std::string hex = PushTokenSetting();
+    if (hex.empty()) {
+        AddEvent(kEventPushNotification, 0, 0);
+        return;
+    }
+    // The OS prints the token's bytes as lower-case hexadecimal in groups of four bytes
+    // between angle brackets; the blanks between the groups are removed.
+    gPushToken = "<" + hex + ">";
+    gEnabledPushKinds = kinds & 7;
+    AddEvent(kEventPushNotification, 1, 0);
 }
 
-void IPhoneApp_UnregisterForPushNotifications() {}
+void IPhoneApp_UnregisterForPushNotifications() {
+    gPushToken.clear();
+    gEnabledPushKinds = 0;
+}
 
 int IPhoneApp_GetEnabledNotificationTypes() {
-    return 0;
+    return gEnabledPushKinds;
 }
 
 void IPhoneApp_SetApplicationIconBadgeNumber(int number) {
@@ -350,7 +383,7 @@ int IPhoneApp_GetApplicationIconBadgeNumber() {
 }
 
 const char* IPhoneApp_GetPushNotificationDeviceToken() {
-    return nullptr;
+    return gPushToken.empty() ? nullptr : gPushToken.c_str();
 }
 
 bool IPhoneApp_AddPushNotificationPayload(int kind, const char* json) {

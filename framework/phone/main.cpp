@@ -16,10 +16,13 @@
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
+#include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
+#include "services/VnEventTrackerManager.h"
+#include "services/VnMTContentStoreClient.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 OnlineManagerFactory gManagerFactory;
+VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
 
@@ -83,6 +87,9 @@ Application* NewProgramApp() {
         GameManagerFactory::Install(&gManagerFactory);
     }
     PeerMedium::Install(&gPeerMedium);
+    // The song-pack store and the game's usage events go through the content server.
+    ContentStoreClient::Install(&gStoreClient);
+    TarnwickEventsTracker::SetFrameworkTracker(VnEventTrackerManager::GetInstance());
     Application* app = NewVantorApp();
     auto* probe = new ProgramProbe(); // the tree owns its children
     probe->SetRect(0, 0, app->GetWidth(), app->GetHeight());

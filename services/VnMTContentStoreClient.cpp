@@ -1,0 +1,134 @@
+#include "services/VnMTContentStoreClient.h"
+
+#include "services/VnMTXServer.h"
+
+namespace {
+
+VnMTServer& Client() {
+    return *VnMTXServer::GetInstance();
+}
+
+} // namespace
+
+VnMTContentStoreClient::~VnMTContentStoreClient() {
+    if (VnMTServer* client = VnMTServer::Peek()) {
+        client->CancelWhenIdle(this);
+    }
+}
+
+StoreProduct VnMTContentStoreClient::ToStoreProduct(const VnMTProduct& product) {
+    StoreProduct out;
+    out.sellId = product.GetProductId();
+    out.title = product.GetTitle();
+    out.size = product.GetSize(0);
+    out.isFree = product.IsFree();
+    const String& released = product.GetReleased();
+    bool number = !released.IsEmpty() && released.GetLength() <= 9;
+    for (int32_t i = 0; number && i < released.GetLength(); ++i) {
+        number = released.GetCharAt(i) >= u'0' && released.GetCharAt(i) <= u'9';
+    }
+    out.releaseDate = number ? released.ToLong() : -1;
+    return out;
+}
+
+bool VnMTContentStoreClient::IsTakenByOther() const {
+    const VnMTServer* client = VnMTServer::Peek();
+    return client != nullptr && client->IsBusy() &&
+           (client->GetListener() != mStoreListener || mStoreListener == nullptr);
+}
+
+void VnMTContentStoreClient::Run(std::function<void(VnMTServer&)> operation) {
+    if (mWaiting.empty() && !IsTakenByOther()) {
+        operation(Client());
+        return;
+    }
+    mWaiting.push_back(std::move(operation));
+    Client().WhenIdle(this);
+}
+
+void VnMTContentStoreClient::OnContentServerIdle() {
+    std::vector<std::function<void(VnMTServer&)>> waiting;
+    waiting.swap(mWaiting);
+    for (auto& operation : waiting) {
+        operation(Client());
+    }
+}
+
+void VnMTContentStoreClient::Init(const String& prefix, int32_t timeoutMs, int32_t chunk) {
+    const String copy(prefix);
+    Run([copy, timeoutMs, chunk](VnMTServer& client) { client.Init(copy, timeoutMs, chunk); });
+}
+
+void VnMTContentStoreClient::Configure(const String& prefix, int32_t timeoutMs, int32_t chunk) {
+    const String copy(prefix);
+    Run([copy, timeoutMs, chunk](VnMTServer& client) {
+        client.Configure(copy, timeoutMs, chunk);
+    });
+}
+
+void VnMTContentStoreClient::Reset() {
+    Run([](VnMTServer& client) { client.Reset(); });
+}
+
+void VnMTContentStoreClient::SetListener(Component* listener) {
+    mStoreListener = listener;
+    Run([listener](VnMTServer& client) { client.SetListener(listener); });
+}
+
+void VnMTContentStoreClient::RequestProductList() {
+    Run([](VnMTServer& client) {
+        client.Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+    });
+}
+
+void VnMTContentStoreClient::DownloadPack(int32_t sellId, const String& fileName) {
+    const String name(fileName);
+    Run([sellId, name](VnMTServer& client) {
+        client.DownloadAsset(sellId, -1, true, name, false, true);
+    });
+}
+
+void VnMTContentStoreClient::Cancel() {
+    mWaiting.clear();
+    VnMTServer* client = VnMTServer::Peek();
+    if (client == nullptr) {
+        return;
+    }
+    client->CancelWhenIdle(this);
+    if (mStoreListener != nullptr && client->GetListener() == mStoreListener) {
+        client->SetListener(nullptr);
+        client->CancelRequest();
+        client->ClearDownloadedData();
+    }
+    mStoreListener = nullptr;
+}
+
+int32_t VnMTContentStoreClient::GetProductCount() const {
+    return Client().GetProductCount();
+}
+
+bool VnMTContentStoreClient::GetProduct(int32_t index, StoreProduct& product) const {
+    const VnMTProduct* record = Client().GetProduct(index);
+    if (record == nullptr) {
+        return false;
+    }
+    product = ToStoreProduct(*record);
+    return true;
+}
+
+int32_t VnMTContentStoreClient::FindProduct(int32_t sellId) const {
+    for (int32_t i = 0; i < Client().GetProductCount(); ++i) {
+        if (Client().GetProduct(i)->GetProductId() == sellId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t VnMTContentStoreClient::GetDownloadPct() const {
+    return Client().GetDownloadPct();
+}
+
+int32_t VnMTContentStoreClient::GetRequestError() const {
+    return Client().GetError();
+}

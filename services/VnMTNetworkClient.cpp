@@ -1,0 +1,242 @@
+#include "services/VnMTNetworkClient.h"
+
+#include <cstring>
+
+#include "framework/Application.h"
+#include "services/VnMTServer.h"
+#include "services/VnMTXServer.h"
+
+namespace {
+
+// The most a reply kept in memory may grow to; a server sending more ends the exchange
+// as a broken stream instead of exhausting memory.
+constexpr int32_t kMaxBufferBytes = 64 << 20;
+
+} // namespace
+
+VnMTNetworkClient::VnMTNetworkClient(VnMTServer* client)
+    : mClient(client), mBuffer(new signed char[kInitialCapacity]) {}
+
+VnMTNetworkClient::~VnMTNetworkClient() = default;
+
+void VnMTNetworkClient::ResetBuffer(int32_t capacity) {
+    mBuffer.reset(new signed char[static_cast<size_t>(capacity)]);
+    mCapacity = capacity;
+}
+
+void VnMTNetworkClient::Init(const String& url, const signed char* body, int bodyLength,
+                             TransactionMode mode, const String& range, long connectionTimeoutMs,
+                             int chunk) {
+    mConnectionTimeoutMs = static_cast<int32_t>(connectionTimeoutMs);
+    mChunk = chunk;
+    mGrowthStep = chunk > 0 ? chunk : kInitialCapacity;
+    mMode = mode;
+    mJSONReply = false;
+    mJSONChecked = false;
+    CleanUp();
+    mCount = 0;
+    mReceived = 0;
+    mURL = url;
+    ResetBuffer(mGrowthStep);
+    mRangeSent = false;
+    if (bodyLength < 1) {
+        mSocket.Init(mURL, HTTPSocket::kGet, false);
+        if (mode == kGetToFile && !range.IsEmpty()) {
+            mSocket.SetHeaderField(String(u"Range"), range);
+            mRangeSent = true;
+        }
+    } else {
+        mSocket.Init(mURL, HTTPSocket::kPost, false);
+        mSocket.SetBodyContent(body, bodyLength);
+        if (mode == kPostJSON) {
+            mSocket.SetHeaderField(String(u"Content-Type"), String(u"application/json"));
+        }
+    }
+    mSocket.ForceBlockingRead(true);
+}
+
+void VnMTNetworkClient::Notify(NetworkState state) {
+    if (state == mState) {
+        return;
+    }
+    mState = state;
+    // The client may start its next exchange from here: callers return right after.
+    mClient->NetworkStateChanged(state);
+}
+
+void VnMTNetworkClient::Connect() {
+    mTimeMark = Application::GetRealTime();
+    Notify(kConnecting);
+}
+
+bool VnMTNetworkClient::IsBusy() const {
+    return mState == kConnecting || mState == kConnected || mWritePending;
+}
+
+void VnMTNetworkClient::Iteration() {
+    if (mDisconnectRequested) {
+        mDisconnectRequested = false;
+        mWritePending = false;
+        mFinalWrite = false;
+        mSocket.Disconnect(false);
+        Notify(kIdle);
+        return;
+    }
+    if (mWritePending) {
+        if (!FlushDataToStream(false)) {
+            mFinalWrite = false;
+            mSocket.Disconnect(false);
+            Notify(kWriteFailed);
+            return;
+        }
+        if (mFinalWrite) {
+            mFinalWrite = false;
+            Notify(kIdle);
+            return;
+        }
+    }
+    if (mState == kConnecting) {
+        TryToConnect();
+        if (mState != kConnected) {
+            return;
+        }
+    } else if (mState != kConnected) {
+        return;
+    }
+    TryToRead();
+}
+
+void VnMTNetworkClient::TryToConnect() {
+    mSocket.Connect();
+    const int32_t socketState = mSocket.GetState();
+    if (socketState == 2) {
+        Notify(kConnected);
+        return;
+    }
+    if (socketState == 3) {
+        Notify(kConnectionError);
+        return;
+    }
+    if (Application::GetRealTime() - mTimeMark > mConnectionTimeoutMs) {
+        mSocket.Disconnect(false);
+        Notify(kTimedOut);
+    }
+}
+
+void VnMTNetworkClient::CheckJSONStart() {
+    mJSONChecked = true;
+    if (VnMTXServer::FindJSONStart(mBuffer.get(), mCount) >= 0) {
+        mJSONReply = true;
+        mClient->SetReplyIsJSON(true);
+    }
+}
+
+bool VnMTNetworkClient::IsAcceptedDownloadStatus() const {
+    const int code = mSocket.GetResponseCode();
+    if (code < 0) {
+        return mCount == 0; // nothing received, nothing to write yet
+    }
+    return code == (mRangeSent ? 206 : 200);
+}
+
+void VnMTNetworkClient::TryToRead() {
+    mFinalWrite = false;
+    if (mBuffer == nullptr) { // the owner dropped the received bytes
+        ResetBuffer(mGrowthStep);
+    }
+    if (mCapacity - mCount < kMinimumFreeRoom) {
+        if (mCapacity > kMaxBufferBytes - mGrowthStep) {
+            mSocket.Disconnect(true);
+            Notify(kConnectionError);
+            return;
+        }
+        const int32_t capacity = mCapacity + mGrowthStep;
+        std::unique_ptr<signed char[]> grown(new signed char[static_cast<size_t>(capacity)]);
+        std::memcpy(grown.get(), mBuffer.get(), static_cast<size_t>(mCount));
+        mBuffer = std::move(grown);
+        mCapacity = capacity;
+    }
+    const int r = mSocket.Recv(mBuffer.get(), mCount, mCapacity - mCount);
+    if (r > 0) {
+        mReceived += r;
+        mCount += r;
+        mTimeMark = 0;
+    }
+    if (r == 0 && mSocket.GetState() == 2) {
+        const int32_t now = Application::GetRealTime();
+        if (mTimeMark == 0) {
+            mTimeMark = now;
+        } else if (now - mTimeMark >
+                   (mMode == kGetToFile ? kFileNoDataTimeoutMs : kNoDataTimeoutMs)) {
+            mTimeMark = 0;
+            mSocket.Disconnect(false);
+            Notify(kTimedOut);
+            return;
+        }
+    }
+    const bool checksJSON = mMode == kGetToFile || mMode == kGetCheckJSON;
+    if (checksJSON && !mJSONChecked && mCount >= kJSONCheckBytes) {
+        CheckJSONStart();
+    }
+    if (mMode == kGetToFile && mChunk != -1 && mCount >= mChunk && !mJSONReply) {
+        if (!IsAcceptedDownloadStatus()) {
+            mSocket.Disconnect(false);
+            Notify(kRefusedReply);
+            return;
+        }
+        FlushDataToStream(true);
+    }
+    const int32_t socketState = mSocket.GetState();
+    if (socketState == 0) {
+        if (mMode == kGetToFile && !mJSONChecked) {
+            CheckJSONStart(); // a short reply is judged on what arrived
+        }
+        if (mMode == kGetToFile && !mJSONReply) {
+            if (!IsAcceptedDownloadStatus()) {
+                Notify(kRefusedReply);
+                return;
+            }
+            FlushDataToStream(true);
+            mFinalWrite = true;
+            return;
+        }
+        Notify(kIdle);
+        return;
+    }
+    if (r == -1 || socketState == 3) {
+        mSocket.Disconnect(true);
+        Notify(kConnectionError);
+    }
+}
+
+bool VnMTNetworkClient::FlushDataToStream(bool deferred) {
+    if (deferred) {
+        mWritePending = true;
+        mClient->SendStartWritingEvent();
+        return true;
+    }
+    const bool written = mClient->AppendToFileStream(mBuffer.get(), mCount);
+    mWritePending = false;
+    mClient->SendWritingEndEvent();
+    if (!written) {
+        return false;
+    }
+    ResetBuffer(mCapacity);
+    mCount = 0;
+    return true;
+}
+
+void VnMTNetworkClient::Disconnect() {
+    if (mState == kConnected && mMode == kGetCheckJSON && mBuffer != nullptr) {
+        CleanUp();
+    }
+    mDisconnectRequested = true;
+}
+
+void VnMTNetworkClient::CleanUp() {
+    if (mBuffer != nullptr) {
+        mWritePending = false;
+        mBuffer.reset();
+    }
+    mCount = 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/String.h"
+#include "services/HTTPSocket.h"
+
+class VnMTServer;
+
+// One HTTP exchange of the content-server client over an HTTPSocket: a GET or a POST, polled
+// once per frame, the reply collected in a buffer that grows by the chunk size (1024 bytes
+// when the chunk is 0 or less), two time-outs (the connection time-out; no data for 5000 ms
+// in a download to a file, 30000 ms otherwise), and, for a download to a file, the reply
+// handed to the client in chunks (announced with the client's event 2, written on the next
+// tick, followed by event 3). Every change of state is reported at once to the client
+// (VnMTServer::NetworkStateChanged), which may start its next exchange from that call.
+//
+// A download reply whose start looks like a JSON object ({") is kept in memory for the
+// request to read. Any other download reply is written only with the status the request
+// asked for: 200, or 206 when a "Range" was sent; anything else (an error page, a server that
+// ignored the range) ends the exchange in state 6 before a byte reaches the file. A reply too
+// short for the usual JSON check is checked on what arrived when it ends, so the last bytes
+// of a resumed download are always written. Main thread only; the reply bytes come from the
+// HTTP read thread through HTTPSocket::Recv.
+class VnMTNetworkClient {
+public:
+    enum NetworkState : int32_t {
+        kIdle = 0,            // idle, or the reply is complete
+        kConnecting = 1,
+        kConnected = 2,       // reading the reply
+        kConnectionError = 3, // the connection failed or the stream broke
+        kTimedOut = 4,
+        kWriteFailed = 5,   // the received bytes could not be written
+        kRefusedReply = 6,  // a download answered with a status it did not ask for
+    };
+    enum TransactionMode : int32_t {
+        kGetInMemory = 0,
+        kGetToFile = 1,    // with "Range" when given; a JSON reply stays in memory
+        kGetCheckJSON = 2, // in memory; the start is checked for JSON
+        kPostJSON = 3,     // the body with "Content-Type: application/json"
+    };
+
+    static constexpr int32_t kInitialCapacity = 1024;
+    static constexpr int32_t kMinimumFreeRoom = 128;
+    static constexpr int32_t kJSONCheckBytes = 15;
+    static constexpr int32_t kFileNoDataTimeoutMs = 5000;
+    static constexpr int32_t kNoDataTimeoutMs = 30000;
+
+    explicit VnMTNetworkClient(VnMTServer* client);
+    ~VnMTNetworkClient();
+    VnMTNetworkClient(const VnMTNetworkClient&) = delete;
+    VnMTNetworkClient& operator=(const VnMTNetworkClient&) = delete;
+
+    // Prepares the exchange; nothing is sent yet. A body of length 0 makes it a GET.
+    void Init(const String& url, const signed char* body, int bodyLength, TransactionMode mode,
+              const String& range, long connectionTimeoutMs, int chunk);
+    void Connect();
+    void Iteration();
+    // The exchange is dropped on the next tick (state 0, reported when it changes).
+    void Disconnect();
+    // Frees the read buffer.
+    void CleanUp();
+    // Connecting or reading.
+    bool IsBusy() const;
+
+    const signed char* GetReadBuffer() const { return mBuffer.get(); }
+    int GetReadBufferSize() const { return mCount; }
+    // Bytes received since Init.
+    int32_t GetReceived() const { return mReceived; }
+    NetworkState GetState() const { return mState; }
+    // Announces (deferred) or performs the writing of the buffer to the client's file.
+    bool FlushDataToStream(bool deferred);
+    HTTPSocket& GetSocket() { return mSocket; }
+
+private:
+    void Notify(NetworkState state);
+    void TryToConnect();
+    void TryToRead();
+    void CheckJSONStart();
+    // Whether a download to a file may write this reply.
+    bool IsAcceptedDownloadStatus() const;
+    void ResetBuffer(int32_t capacity);
+
+    HTTPSocket mSocket;
+    VnMTServer* mClient;
+    String mURL;
+    std::unique_ptr<signed char[]> mBuffer;
+    int32_t mTimeMark = 0;
+    int32_t mCapacity = kInitialCapacity;
+    int32_t mChunk = 0;
+    int32_t mGrowthStep = kInitialCapacity;
+    int32_t mCount = 0;
+    int32_t mReceived = 0;
+    bool mDisconnectRequested = false;
+    bool mJSONReply = false;
+    NetworkState mState = kIdle;
+    TransactionMode mMode = kGetInMemory;
+    bool mJSONChecked = false;
+    bool mWritePending = false;
+    bool mFinalWrite = false;
+    int32_t mConnectionTimeoutMs = 0;
+    bool mRangeSent = false;
+};

@@ -1,0 +1,479 @@
+#include "services/VnMTServer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/Application.h"
+#include "framework/Device.h"
+#include "framework/FileStream.h"
+#include "framework/ZipArchive.h"
+#include "graphics/Component.h"
+#include "graphics/Messages.h"
+#include "services/VnMTXServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+VnMTServer* gClient = nullptr;
+
+constexpr int32_t kPathMax = 4096;
+
+// Files of the data folder that a pack may never replace: the two save files and the
+// usage-event store.
+constexpr const char* kProtectedNames[] = {"a1", "a2", "tracking"};
+
+bool Narrow(const String& path, std::string& out) {
+    char narrow[kPathMax];
+    if (!VnCBasicFileStream::NarrowPath(path, narrow, kPathMax)) {
+        return false;
+    }
+    out = narrow;
+    return true;
+}
+
+// The bytes of a text as UTF-8 (no terminator).
+std::vector<signed char> Utf8(const String& text) {
+    std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(text.GetData()));
+    String::ConvertCharToUtf8(text.GetData(), bytes.data());
+    bytes.pop_back();
+    return bytes;
+}
+
+// Moves every entry of `from` into `to` (same file system). False, moving nothing, when an
+// entry would replace a protected file, the unpacking folder itself, or a file by a folder
+// (or the other way round).
+bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::string& unpack) {
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
+         it.increment(error)) {
+        entries.push_back(fs::relative(it->path(), from, error));
+        if (error) {
+            return false;
+        }
+    }
+    if (error) {
+        return false;
+    }
+    for (const fs::path& relative : entries) {
+        const std::string top = relative.begin()->string();
+        if (top == unpack ||
+            std::any_of(std::begin(kProtectedNames), std::end(kProtectedNames),
+                        [&](const char* name) { return top == name; })) {
+            return false;
+        }
+        const bool folder = fs::is_directory(from / relative, error);
+        const fs::file_status target = fs::symlink_status(to / relative, error);
+        if (fs::exists(target) && (fs::is_directory(target) != folder || fs::is_symlink(target))) {
+            return false;
+        }
+    }
+    // Folders come before their contents in the iteration order.
+    for (const fs::path& relative : entries) {
+        if (fs::is_directory(from / relative, error)) {
+            fs::create_directories(to / relative, error);
+        } else {
+            fs::rename(from / relative, to / relative, error);
+        }
+        if (error) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+VnMTServer* VnMTServer::GetInstance() {
+    // The game's client adds no state of its own: whoever asks first gets it.
+    return gClient != nullptr ? gClient : VnMTXServer::GetInstance();
+}
+
+VnMTServer* VnMTServer::Peek() {
+    return gClient;
+}
+
+void VnMTServer::DestroyInstance() {
+    delete gClient;
+}
+
+VnMTServer::VnMTServer() : mTransaction(this), mRequest(this) {
+    gClient = this;
+    mDeviceId = VnDeviceImplementor::GetUniqueDeviceID();
+    mSellId = Application::GetPropertyValue(String(u"MT_SellableEntityId"));
+    mBaseURL = Application::GetPropertyValue(String(u"MTServerURL"));
+    CreateFieldNamesArray();
+    Init(String(), 30000, 102400);
+    ApplicationLinks links = Application::GetLinks();
+    links.contentServer = this;
+    Application::SetLinks(links);
+}
+
+VnMTServer::~VnMTServer() {
+    ApplicationLinks links = Application::GetLinks();
+    if (links.contentServer == this) {
+        links.contentServer = nullptr;
+        Application::SetLinks(links);
+    }
+    if (gClient == this) {
+        gClient = nullptr;
+    }
+}
+
+void VnMTServer::CreateFieldNamesArray() {
+    mFieldNames.reset(new String[VnMTProduct::kFieldCount]);
+    for (int32_t i = 0; i < VnMTProduct::kFieldCount; ++i) {
+        mFieldNames[i] = VnMTProduct::kFieldNames[i];
+    }
+}
+
+void VnMTServer::SetListener(Component* listener) {
+    mListener = listener;
+}
+
+void VnMTServer::Configure(const String& prefix, long timeoutMs, int chunkSize) {
+    mPrefix = prefix;
+    mChunkSize = chunkSize;
+    mEvent = kIdle;
+    mError = 0;
+    mTimeoutMs = static_cast<int32_t>(timeoutMs);
+    mLibrarySuffix = false;
+    if (!mRunning) {
+        mCancel = false; // a pending cancel belongs to the request it cancels
+    }
+}
+
+void VnMTServer::Init(const String& prefix, long timeoutMs, int chunkSize) {
+    Configure(prefix, timeoutMs, chunkSize);
+    mProducts.ReleaseAll();
+    mProducts.Reserve(kProductGrowth);
+}
+
+void VnMTServer::Reset() {
+    Init(String(mPrefix), mTimeoutMs, mChunkSize);
+}
+
+bool VnMTServer::IsBusy() const {
+    return mRunning || mRefused || mCancel || mTransaction.IsBusy();
+}
+
+void VnMTServer::Request(VnMTRequest::RequestType kind, int id, bool force, int value,
+                         String* text) {
+    if (IsBusy()) {
+        mRefused = true;
+        return;
+    }
+    mLibrarySuffix = false;
+    mForce = force;
+    mRequest.Init(kind, id, value, true, text);
+    mRunning = true;
+    PerformRequest();
+}
+
+void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const String& fileName,
+                               bool librarySuffix, bool resume) {
+    // A refused download changes nothing of the one that runs.
+    if (IsBusy()) {
+        mRefused = true;
+        return;
+    }
+    mResume = resume;
+    mLibrarySuffix = librarySuffix;
+    mFileName = fileName;
+    if (mLibrarySuffix) {
+        mFileName += u".rlb";
+    }
+    SetDownloadSize(productId, size);
+    if (mResume && mDownloadSize > 0 && mResumeOffset >= mDownloadSize) {
+        // A file as long as the archive or longer cannot be resumed: start again.
+        DeleteStream();
+        mResumeOffset = 0;
+    }
+    mRequest.Init(VnMTRequest::kDownloadAsset, productId, size, saveOnDisk, nullptr);
+    mRunning = true;
+    PerformRequest();
+}
+
+void VnMTServer::SetDownloadSize(int productId, int) {
+    mResumeOffset = 0;
+    const VnMTProduct* product = GetProductById(productId);
+    if (product == nullptr) {
+        mDownloadSize = -1;
+        return;
+    }
+    mDownloadSize = product->GetSize(0);
+    const String path = GetDownloadPath();
+    if (mResume && VnCBasicFileStream::FileExists(path)) {
+        mResumeOffset = VnCBasicFileStream::GetFileSize(path);
+    }
+}
+
+void VnMTServer::PerformRequest() {
+    PerformNetworkRequest(mRequest.GetURL());
+    UpdateEvents(kRequestSent, 0);
+}
+
+void VnMTServer::PerformNetworkRequest(const String& url) {
+    if (mRequest.SaveResultOnDisk() && !mResume) {
+        DeleteStream();
+    }
+    mBody.reset();
+    mBodyLength = 0;
+    String range;
+    if (mResume && mResumeOffset > 0) {
+        range = String(u"bytes=") + String(mResumeOffset) + u"-" + String(mDownloadSize - 1);
+    }
+    VnMTNetworkClient::TransactionMode mode = VnMTNetworkClient::kGetInMemory;
+    if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
+        mode = mRequest.SaveResultOnDisk() ? VnMTNetworkClient::kGetToFile
+                                           : VnMTNetworkClient::kGetCheckJSON;
+    } else if (mRequest.GetKind() == VnMTRequest::kLogEvents) {
+        mode = VnMTNetworkClient::kPostJSON;
+        // The batch travels as UTF-8: a text beyond one byte per character stays whole.
+        const std::vector<signed char> body = Utf8(mRequest.GetRequestData());
+        mBodyLength = static_cast<int32_t>(body.size());
+        mBody.reset(new signed char[body.size() + 1]);
+        std::copy(body.begin(), body.end(), mBody.get());
+    }
+    mTransaction.Init(url, mBody.get(), mBodyLength, mode, range, mTimeoutMs, mChunkSize);
+    mTransaction.Connect();
+}
+
+void VnMTServer::Finish(RequestEvent event, int32_t error) {
+    mRunning = false;
+    UpdateEvents(event, error);
+}
+
+void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
+    if (mCancel) {
+        mCancel = false;
+        if (mRequest.GetKind() == VnMTRequest::kDownloadAsset && !mResume) {
+            DeleteStream();
+        }
+        mTransaction.CleanUp();
+        Finish(kCancelled, 0);
+        return;
+    }
+    switch (state) {
+    case VnMTNetworkClient::kIdle: {
+        const int32_t result = mRequest.ProcessReceivedData(mTransaction.GetReadBuffer(),
+                                                            mTransaction.GetReadBufferSize());
+        if (result != 0) {
+            mTransaction.CleanUp();
+            if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
+                RestoreDownloadFile();
+            }
+            Finish(kFailed, result);
+            return;
+        }
+        if (mRequest.HasNextStep()) {
+            mRequest.GoToNextStep();
+            PerformRequest();
+            return;
+        }
+        const bool download = mRequest.GetKind() == VnMTRequest::kDownloadAsset;
+        if (!download || mRequest.SaveResultOnDisk()) {
+            mTransaction.CleanUp();
+        }
+        if (download) {
+            CompleteDownload();
+        } else {
+            Finish(kCompleted, 0);
+        }
+        return;
+    }
+    case VnMTNetworkClient::kConnectionError:
+        mTransaction.CleanUp();
+        Finish(kFailed, VnMTRequest::kConnectionFailed);
+        return;
+    case VnMTNetworkClient::kTimedOut:
+        mTransaction.CleanUp();
+        Finish(kFailed, VnMTRequest::kTimeout);
+        return;
+    case VnMTNetworkClient::kWriteFailed:
+        mTransaction.CleanUp();
+        Finish(kFailed, VnMTRequest::kFileError);
+        return;
+    case VnMTNetworkClient::kRefusedReply:
+        mTransaction.CleanUp();
+        RestoreDownloadFile();
+        Finish(kFailed, VnMTRequest::kBadReply);
+        return;
+    default: // connecting, connected
+        return;
+    }
+}
+
+void VnMTServer::CompleteDownload() {
+    const int64_t expected = static_cast<int64_t>(mDownloadSize) - mResumeOffset;
+    const int64_t received = mTransaction.GetReceived();
+    if (expected != received) {
+        if (!mResume) {
+            DeleteStream();
+        } else if (received > expected) {
+            RestoreDownloadFile(); // more than the archive holds: the file is no archive
+        }
+        Finish(kFailed, VnMTRequest::kBadReply);
+        return;
+    }
+    // The store made room for three times the pack: the archive and at most twice its
+    // size unpacked.
+    const bool unpacked = UnpackIntoDataFolder(
+        GetDownloadPath(), 2 * static_cast<int64_t>(std::max(mDownloadSize, 0)));
+    DeleteStream();
+    if (unpacked) {
+        Finish(kCompleted, 0);
+    } else {
+        Finish(kFailed, VnMTRequest::kFileError);
+    }
+}
+
+bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes) {
+    std::string data;
+    if (!Narrow(Application::GetDataDir(), data)) {
+        return false;
+    }
+    UnzipArchive archive;
+    if (!archive.UnzipOpenFile(archivePath)) {
+        archive.UnzipCloseFile();
+        return false;
+    }
+    const String unpackName(kUnpackFolder);
+    std::string unpack;
+    Narrow(unpackName, unpack);
+    const fs::path folder = fs::path(data) / unpack;
+    std::error_code error;
+    fs::remove_all(folder, error); // left behind by an earlier run that ended inside
+    if (!fs::create_directories(folder, error)) {
+        archive.UnzipCloseFile();
+        return false;
+    }
+    bool ok = archive.UnzipFileTo(Application::GetDataDir() + unpackName, true, maxBytes);
+    archive.UnzipCloseFile();
+    ok = ok && MoveUnpackedEntries(folder, fs::path(data), unpack);
+    fs::remove_all(folder, error);
+    return ok;
+}
+
+void VnMTServer::RestoreDownloadFile() {
+    if (!mRequest.SaveResultOnDisk()) {
+        return;
+    }
+    std::string path;
+    if (!mResume || mResumeOffset <= 0 || !Narrow(GetDownloadPath(), path)) {
+        DeleteStream();
+        return;
+    }
+    std::error_code error;
+    if (fs::file_size(path, error) > static_cast<uintmax_t>(mResumeOffset) && !error) {
+        fs::resize_file(path, static_cast<uintmax_t>(mResumeOffset), error);
+    }
+}
+
+void VnMTServer::UpdateEvents(RequestEvent event, int32_t error) {
+    mEvent = event;
+    mError = error;
+    if (mListener != nullptr) {
+        mListener->SendMsg(mListener, FrameworkMsg::kContentServerState, event);
+    }
+}
+
+void VnMTServer::Iteration() {
+    if (mRefused) {
+        mRefused = false;
+        UpdateEvents(kFailed, VnMTRequest::kBusy);
+    } else {
+        mTransaction.Iteration();
+    }
+    while (!IsBusy() && !mWaiters.empty()) {
+        IdleWaiter* waiter = mWaiters.front();
+        mWaiters.pop_front();
+        waiter->OnContentServerIdle();
+    }
+}
+
+void VnMTServer::WhenIdle(IdleWaiter* waiter) {
+    if (waiter != nullptr && std::find(mWaiters.begin(), mWaiters.end(), waiter) == mWaiters.end()) {
+        mWaiters.push_back(waiter);
+    }
+}
+
+void VnMTServer::CancelWhenIdle(IdleWaiter* waiter) {
+    mWaiters.erase(std::remove(mWaiters.begin(), mWaiters.end(), waiter), mWaiters.end());
+}
+
+void VnMTServer::CancelRequest() {
+    if (!mRunning) {
+        return; // nothing runs: a flag left set would refuse every later request
+    }
+    mCancel = true;
+    mTransaction.Disconnect();
+}
+
+const VnMTProduct* VnMTServer::GetProduct(int32_t index) const {
+    return index >= 0 && index < mProducts.GetCount() ? mProducts.GetAt(index) : nullptr;
+}
+
+VnMTProduct* VnMTServer::GetProductById(int id) const {
+    for (int32_t i = 0; i < mProducts.GetCount(); ++i) {
+        if (mProducts.GetAt(i)->GetProductId() == id) {
+            return mProducts.GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+VnMTProduct* VnMTServer::GetDescriptionProduct() const {
+    for (int32_t i = 0; i < mProducts.GetCount(); ++i) {
+        if (mProducts.GetAt(i)->IsDescriptionProduct()) {
+            return mProducts.GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+int VnMTServer::AddProduct(const VnMTProduct* record) {
+    if (record == nullptr) {
+        return -1;
+    }
+    for (int32_t i = 0; i < mProducts.GetCount(); ++i) {
+        if (mProducts.GetAt(i)->GetProductId() == record->GetProductId()) {
+            mProducts.GetAt(i)->UpdateProduct(*record);
+            return i;
+        }
+    }
+    mProducts.Add(new VnMTProduct(*record));
+    return mProducts.GetCount() - 1;
+}
+
+int32_t VnMTServer::GetDownloadPct() const {
+    if (mDownloadSize < 1) {
+        return -1;
+    }
+    const int64_t done = static_cast<int64_t>(mResumeOffset) + mTransaction.GetReceived();
+    return static_cast<int32_t>(done * 100 / mDownloadSize);
+}
+
+void VnMTServer::ClearDownloadedData() {
+    mTransaction.CleanUp();
+}
+
+bool VnMTServer::AppendToFileStream(const signed char* data, int length) {
+    return VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend);
+}
+
+void VnMTServer::DeleteStream() {
+    FileStream::FileDelete(GetDownloadPath());
+}
+
+String VnMTServer::GetDownloadPath() const {
+    return Application::GetDataDir() + mFileName;
+}
+
+void VnMTServer::SetUID(const String& uid) {
+    mUserId = uid;
+}

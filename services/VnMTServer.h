@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "framework/Array.h"
+#include "framework/ApplicationLinks.h"
+#include "framework/String.h"
+#include "services/VnMTNetworkClient.h"
+#include "services/VnMTProduct.h"
+#include "services/VnMTXRequest.h"
+
+class Component;
+
+// The framework's one channel to the content server, shared by the song-pack store, the
+// usage-event tracker and the push-token report: it fetches the catalogue into product
+// records, downloads a pack archive into the data folder (resuming a partial file), checks
+// that the whole archive arrived and unpacks it, asks for the user id every other request
+// carries, and posts the tracker's and the push layer's requests. One request runs at a
+// time; every step is reported to the one listener as message -96 (the listener also being
+// the sender) with the request event as parameter: 0 idle, 1 a step was sent, 2 a chunk is
+// about to be written, 3 it was written, 4 completed, 5 failed (GetError says why, see
+// VnMTRequest::RequestError), 6 cancelled. Application::Iteration ticks it once per frame.
+//
+// Calling order: GetInstance, Init (or Configure), SetListener, then Request or
+// DownloadAsset; then wait for event 4, 5 or 6. A request made while another runs is refused
+// (event 5, error 3, on the next tick). A user that shares the client must not take the
+// listener while another user's request runs: it asks WhenIdle and is called back from the
+// tick once no request runs. Configure sets the time-out, chunk and prefix without emptying
+// the catalogue (Init empties it).
+//
+// Downloads are written to "<data folder><name>" in chunks. A completed download is checked
+// against the product's size, then unpacked with the hardened extraction (at most twice the
+// pack's size in all) into a private folder of the data folder, and moved into place only
+// when every entry came out whole; an archive that names the save files ("a1", "a2") or the
+// event store ("tracking") is refused. Every unpacking attempt deletes the archive; a failed
+// one reports error 4 and leaves nothing of the pack behind. A download answered with an
+// unexpected status leaves the partial file as it was before the request (deleted without
+// resume). Cancelling while no request runs does nothing. Main thread only.
+class VnMTServer : public ContentServerLink {
+public:
+    enum RequestEvent : int32_t {
+        kIdle = 0,
+        kRequestSent = 1,
+        kWritingStarted = 2,
+        kWritingEnded = 3,
+        kCompleted = 4,
+        kFailed = 5,
+        kCancelled = 6,
+    };
+
+    // Someone who waits for the client to be free before taking it.
+    class IdleWaiter {
+    public:
+        virtual ~IdleWaiter() = default;
+        // Called from the client's tick once no request runs; the waiter may start one.
+        virtual void OnContentServerIdle() = 0;
+    };
+
+    // The folder below the data folder where an archive is unpacked before it is moved.
+    static constexpr const char16_t* kUnpackFolder = u".pack-unpack";
+    static constexpr int32_t kProductGrowth = 16;
+
+    // The one client, created on first use (always as the game's VnMTXServer, which adds no
+    // state). Peek answers it without creating it.
+    static VnMTServer* GetInstance();
+    static VnMTServer* Peek();
+    // Destroys the client (the application's end; tests).
+    static void DestroyInstance();
+    // Unpacks an archive into the data folder as a completed download is: into a private
+    // folder first, at most `maxBytes` written, then moved into place; false, with nothing of
+    // the archive left in the data folder, when an entry fails, the total exceeds the cap, or
+    // an entry would replace a save file, the event store or a file by a folder.
+    static bool UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes);
+
+    virtual ~VnMTServer();
+    VnMTServer(const VnMTServer&) = delete;
+    VnMTServer& operator=(const VnMTServer&) = delete;
+
+    virtual void SetListener(Component* listener);
+    // Appends bytes to the download file; false when they could not be written.
+    virtual bool AppendToFileStream(const signed char* data, int length);
+
+    void Init(const String& prefix, long timeoutMs, int chunkSize);
+    // The settings of Init without emptying the catalogue.
+    void Configure(const String& prefix, long timeoutMs, int chunkSize);
+    void Reset();
+    void Request(VnMTRequest::RequestType kind, int id, bool force, int value, String* text);
+    void DownloadAsset(int productId, int size, bool saveOnDisk, const String& fileName,
+                       bool librarySuffix, bool resume);
+    void CancelRequest();
+    void Iteration() override;
+
+    // A request runs (from Request or DownloadAsset until its event 4, 5 or 6), a refusal
+    // waits to be reported, or a cancel is pending.
+    bool IsBusy() const;
+    bool IsRequestRunning() const { return mRunning; }
+    // Calls the waiter back from a tick once the client is not busy (each waiter once, in
+    // the order they asked); asking again while waiting changes nothing.
+    void WhenIdle(IdleWaiter* waiter);
+    void CancelWhenIdle(IdleWaiter* waiter);
+
+    Component* GetListener() const { return mListener; }
+    RequestEvent GetEvent() const { return mEvent; }
+    int32_t GetError() const { return mError; }
+    const String& GetUserId() const { return mUserId; }
+    const String& GetDeviceId() const { return mDeviceId; }
+    const String& GetSellId() const { return mSellId; }
+    const String& GetBaseURL() const { return mBaseURL; }
+    const String& GetPrefix() const { return mPrefix; }
+    const String& GetFileName() const { return mFileName; }
+    int32_t GetChunkSize() const { return mChunkSize; }
+    int32_t GetTimeout() const { return mTimeoutMs; }
+    int32_t GetDownloadSize() const { return mDownloadSize; }
+    int32_t GetResumeOffset() const { return mResumeOffset; }
+    // The member names a catalogue record understands (VnMTProduct::kFieldCount of them).
+    const String* GetFieldNames() const { return mFieldNames.get(); }
+
+    // The catalogue, in the server's order.
+    int32_t GetProductCount() const { return mProducts.GetCount(); }
+    const VnMTProduct* GetProduct(int32_t index) const;
+    VnMTProduct* GetProductById(int id) const;
+    // The first product whose description-pack flag is set, or null.
+    VnMTProduct* GetDescriptionProduct() const;
+    // Merges the record into the listed product of its id or appends a copy; its index.
+    int AddProduct(const VnMTProduct* record);
+
+    // Progress in percent ((bytes on disk before + received) x 100 / size, in 64 bits); -1
+    // while the size is unknown.
+    int32_t GetDownloadPct() const;
+    void ClearDownloadedData();
+
+    // Called by the transaction and the request.
+    void NetworkStateChanged(VnMTNetworkClient::NetworkState state);
+    void SendStartWritingEvent() { UpdateEvents(kWritingStarted, 0); }
+    void SendWritingEndEvent() { UpdateEvents(kWritingEnded, 0); }
+    void UpdateEvents(RequestEvent event, int32_t error);
+    void SetDownloadSize(int productId, int size);
+    void SetUID(const String& uid);
+    void SetReplyIsJSON(bool json) { mRequest.SetReplyIsJSON(json); }
+
+    VnMTNetworkClient& GetTransaction() { return mTransaction; }
+    const VnMTXRequest& GetRequest() const { return mRequest; }
+
+protected:
+    VnMTServer();
+
+private:
+    void PerformRequest();
+    void PerformNetworkRequest(const String& url);
+    void DeleteStream();
+    void CreateFieldNamesArray();
+    String GetDownloadPath() const;
+    // Cuts the download file back to the bytes it had before this request (deletes it
+    // without resume).
+    void RestoreDownloadFile();
+    // The end of a download whose reply was complete and accepted.
+    void CompleteDownload();
+    // Ends the request with an event (4, 5 or 6).
+    void Finish(RequestEvent event, int32_t error);
+
+    VnMTNetworkClient mTransaction;
+    VnMTXRequest mRequest;
+    Component* mListener = nullptr;
+    String mFileName;
+    String mDeviceId;
+    String mSellId;
+    String mBaseURL;
+    String mUserId;
+    RequestEvent mEvent = kIdle;
+    int32_t mError = 0;
+    bool mForce = false;
+    std::unique_ptr<signed char[]> mBody;
+    int32_t mBodyLength = 0;
+    bool mCancel = false;
+    int32_t mChunkSize = 0;
+    String mPrefix;
+    int32_t mTimeoutMs = 0;
+    bool mRefused = false;
+    int32_t mDownloadSize = -1;
+    PtrArray<VnMTProduct> mProducts{kProductGrowth};
+    std::unique_ptr<String[]> mFieldNames;
+    bool mLibrarySuffix = false;
+    bool mResume = false;
+    int32_t mResumeOffset = 0;
+    bool mRunning = false;
+    std::deque<IdleWaiter*> mWaiters;
+};

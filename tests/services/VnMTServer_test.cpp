@@ -1,0 +1,396 @@
+#include "services/VnMTServer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/Application.h"
+#include "graphics/Component.h"
+#include "graphics/Messages.h"
+#include "services/VnMTProduct.h"
+#include "services/VnMTXRequest.h"
+#include "services/VnMTXServer.h"
+#include "tests/support/FakeContentServer.h"
+#include "tests/support/HTTPTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::FakeContentServer;
+using test::ScriptedReply;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Catalogue(int32_t sellId, size_t size) {
+    return R"({"resultCode":0,"productData":[{"sellID":)" + std::to_string(sellId) +
+           R"(,"title":"Pack","size":)" + std::to_string(size) + "}]}";
+}
+
+class ContentServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Http().IsRunning());
+        std::string folder = (fs::temp_directory_path() / "mtserver.XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        root = folder;
+        ASSERT_TRUE(server.WriteConfig(root.string()));
+        Application::SetFolders(root.c_str(), root.c_str());
+        client = VnMTXServer::GetInstance();
+        client->Init(String(u"TWK"), 20000, 256);
+        client->SetListener(&listener);
+    }
+    void TearDown() override {
+        VnMTServer::DestroyInstance();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Ticks the client until the request ends (event 4, 5 or 6); the last event.
+    int32_t RunToEnd() {
+        int32_t last = -1;
+        const bool ended = test::PumpUntil([&] {
+            client->Iteration();
+            last = listener.events.empty() ? -1 : listener.events.back();
+            return last >= VnMTServer::kCompleted;
+        });
+        EXPECT_TRUE(ended);
+        return last;
+    }
+    int32_t RequestCatalogue() {
+        listener.events.clear();
+        client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+        return RunToEnd();
+    }
+    // Lists a pack of these bytes as product 77 and starts its download.
+    void StartDownload(const std::string& pack, bool resume = true) {
+        server.SetReply(FakeContentServer::kCataloguePath, Catalogue(77, pack.size()));
+        ASSERT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+        listener.events.clear();
+        client->DownloadAsset(77, -1, true, String(u"77.zip"), false, resume);
+    }
+    std::vector<std::string> DataFiles() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = fs::relative(entry.path(), root).string();
+            if (name != "config.txt") {
+                out.push_back(name);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    FakeContentServer server;
+    test::ReadThreadScope readThread;
+    fs::path root;
+    test::ContentEventRecorder listener;
+    VnMTServer* client = nullptr;
+};
+
+TEST_F(ContentServerTest, UserIdStepRunsFirstThenTheCatalogueIsRead) {
+    server.SetReply(FakeContentServer::kCataloguePath,
+                    R"({"resultCode":0,"productData":[
+        {"sellID":77,"Title":"Rock Pack","desc":"Five songs","VER":"2","gameCode":"xxTWK_rock",
+         "new":"1","mainAssetDate":"2010-01-31","descriptionPack":0,"lastModifiedDate":1264978799000,
+         "size":1234,"released":20100131,"free":true,"binaryPack":"AAEC/w==","type":"pack",
+         "unknownMember":"ignored"},
+        {"sellId":78,"title":"Info","descriptionPack":1,"free":false,"size":0}]})");
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    EXPECT_EQ(listener.events, (std::vector<int32_t>{1, 1, 4}));
+
+    const auto uid = server.RequestsOf(FakeContentServer::kUidPath);
+    ASSERT_EQ(uid.size(), 1u);
+    EXPECT_EQ(FakeContentServer::Param(uid[0].target, "hwId"), "3685");
+    EXPECT_EQ(FakeContentServer::Param(uid[0].target, "apiVer"), "1.0.0");
+    EXPECT_NE(uid[0].target.find("&udid="), std::string::npos);
+    const auto list = server.RequestsOf(FakeContentServer::kCataloguePath);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "uid"), "4242");
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "masterSellId"), "9001");
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "apiVer"), "1.1.3");
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "typeSubstr"), "1");
+    EXPECT_EQ(client->GetUserId(), String(u"4242"));
+
+    ASSERT_EQ(client->GetProductCount(), 2);
+    const VnMTProduct* rock = client->GetProductById(77);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->GetTitle(), String(u"Rock Pack"));
+    EXPECT_EQ(rock->GetDescription(), String(u"Five songs"));
+    EXPECT_EQ(rock->GetVersion(), String(u"2"));
+    EXPECT_EQ(rock->GetGameCode(), String(u"_rock"));
+    EXPECT_TRUE(rock->IsNew());
+    EXPECT_EQ(rock->GetMainAssetDate(), String(u"2010-01-31"));
+    EXPECT_FALSE(rock->IsDescriptionProduct());
+    EXPECT_EQ(rock->GetLastModifiedDate(), 1264978799000);
+    EXPECT_EQ(rock->GetSize(0), 1234);
+    EXPECT_EQ(rock->GetReleased(), String(u"20100131"));
+    EXPECT_TRUE(rock->IsFree());
+    ASSERT_EQ(rock->GetBinaryDataLength(), 4);
+    EXPECT_EQ(static_cast<uint8_t>(rock->GetBinaryData()[3]), 0xFF);
+    EXPECT_EQ(client->GetDescriptionProduct(), client->GetProductById(78));
+
+    // A second catalogue merges into the list; the user id is not asked again.
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    EXPECT_EQ(listener.events, (std::vector<int32_t>{1, 4}));
+    EXPECT_EQ(client->GetProductCount(), 2);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kUidPath).size(), 1u);
+}
+
+TEST_F(ContentServerTest, RefusedAndBrokenRepliesEndInTheirErrors) {
+    const struct {
+        const char* reply;
+        int status;
+        int32_t error;
+    } cases[] = {
+        {R"({"resultCode":-10004})", 200, 19},
+        {R"({"resultCode":-30008})", 200, 25},
+        {R"({"resultCode":-1})", 200, 5},
+        {R"({"resultCode":"0","productData":[]})", 200, 5},
+        {R"({"resultCode":0,"productData":{}})", 200, 5},
+        {R"({"resultCode":0,"productData":[{"sellId":1,"title":null}]})", 200, 5},
+        {"<html>busy</html>", 503, 5},
+        {"", 200, 5},
+    };
+    client->SetUID(String(u"7"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.SetReply(FakeContentServer::kCataloguePath, c.reply, c.status);
+        EXPECT_EQ(RequestCatalogue(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), c.error);
+    }
+    // Nothing listens on a closed port: the connection fails.
+    std::string config = "MTServerURL http://127.0.0.1:1\nMT_SellableEntityId 1\n";
+    WriteFile(root / "config.txt", config);
+    VnMTServer::DestroyInstance();
+    client = VnMTXServer::GetInstance();
+    client->SetListener(&listener);
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kConnectionFailed);
+}
+
+TEST_F(ContentServerTest, ParametersArePercentEncoded) {
+    WriteFile(root / "config.txt", "MTServerURL " + server.BaseUrl() +
+                                       "\nMT_SellableEntityId 9&uid=1 #\n");
+    VnMTServer::DestroyInstance();
+    client = VnMTXServer::GetInstance();
+    client->SetListener(&listener);
+    client->SetUID(String(u"5"));
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    const auto list = server.RequestsOf(FakeContentServer::kCataloguePath);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "masterSellId"), "9%26uid%3d1%20%23");
+    EXPECT_EQ(FakeContentServer::Param(list[0].target, "uid"), "5");
+}
+
+TEST_F(ContentServerTest, RequestWhileBusyIsRefusedAndTheFirstCompletes) {
+    client->SetUID(String(u"5"));
+    listener.events.clear();
+    client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+    client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+    client->Iteration();
+    ASSERT_GE(listener.events.size(), 2u);
+    EXPECT_EQ(listener.events[1], VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kBusy);
+    listener.events.clear();
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kCataloguePath).size(), 1u);
+}
+
+TEST_F(ContentServerTest, CancelWithNothingRunningChangesNothing) {
+    client->SetUID(String(u"5"));
+    client->CancelRequest();
+    EXPECT_FALSE(client->IsBusy());
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+}
+
+TEST_F(ContentServerTest, DownloadIsUnpackedIntoTheDataFolderAndTheArchiveDeleted) {
+    const std::string song = test::PatternBytes(3000);
+    const std::string pack =
+        FakeContentServer::ZipBytes({{"packs/77/song.ogg", song}, {"packs/77/info.txt", "hi"}});
+    server.SetPack(77, pack);
+    StartDownload(pack, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    // Chunks of 256 bytes are announced (2) and written (3) between the sent step and the end.
+    EXPECT_EQ(listener.events.front(), VnMTServer::kRequestSent);
+    EXPECT_GT(std::count(listener.events.begin(), listener.events.end(), 3), 1);
+    EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), 2),
+              std::count(listener.events.begin(), listener.events.end(), 3));
+    EXPECT_EQ(client->GetDownloadPct(), 100);
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"packs", "packs/77", "packs/77/info.txt",
+                                                      "packs/77/song.ogg"}));
+    EXPECT_EQ(ReadFile(root / "packs/77/song.ogg"), song);
+    const auto download = server.RequestsOf(FakeContentServer::kDownloadPath);
+    ASSERT_EQ(download.size(), 1u);
+    EXPECT_EQ(FakeContentServer::Param(download[0].target, "sellId"), "77");
+    EXPECT_FALSE(download[0].HasHeader("Range"));
+}
+
+TEST_F(ContentServerTest, ResumedDownloadAsksForTheRestAndCompletes) {
+    const std::string pack = FakeContentServer::ZipOfSize("packs/r/a.txt", 1000);
+    ASSERT_EQ(pack.size(), 1000u);
+    server.SetPack(77, pack);
+    WriteFile(root / "77.zip", pack.substr(0, 400));
+    StartDownload(pack);
+    EXPECT_EQ(client->GetDownloadPct(), 40);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    const auto download = server.RequestsOf(FakeContentServer::kDownloadPath);
+    ASSERT_EQ(download.size(), 1u);
+    EXPECT_EQ(download[0].Header("Range"), "bytes=400-999");
+    EXPECT_EQ(client->GetDownloadPct(), 100);
+    EXPECT_TRUE(fs::exists(root / "packs/r/a.txt"));
+    EXPECT_FALSE(fs::exists(root / "77.zip"));
+}
+
+TEST_F(ContentServerTest, BrokenDownloadKeepsItsPartialFileForTheNextAttempt) {
+    const std::string pack = FakeContentServer::ZipBytes({{"p/s.bin", test::PatternBytes(4000)}});
+    ScriptedReply cut;
+    cut.body = pack;
+    cut.stallAfter = 1000;
+    cut.closeAfter = 1500;
+    server.SetDownloadReply(cut);
+    StartDownload(pack);
+    // The first 1000 bytes reach the file in whole chunks of 256, then the server breaks
+    // the connection.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        client->Iteration();
+        return fs::exists(root / "77.zip") && fs::file_size(root / "77.zip") > 1000 - 256;
+    }));
+    server.Http().Release();
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    const std::string partial = ReadFile(root / "77.zip");
+    ASSERT_GT(partial.size(), 1000u - 256);
+    ASSERT_LE(partial.size(), 1500u);
+    EXPECT_EQ(partial, pack.substr(0, partial.size()));
+
+    server.SetPack(77, pack);
+    listener.events.clear();
+    client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).back().Header("Range"),
+              "bytes=" + std::to_string(partial.size()) + "-" + std::to_string(pack.size() - 1));
+    EXPECT_EQ(ReadFile(root / "p/s.bin"), test::PatternBytes(4000));
+}
+
+TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
+    const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
+    ScriptedReply notFound = ScriptedReply::Text(std::string(600, 'e'), 404);
+    ScriptedReply ignoresRange;
+    ignoresRange.body = pack; // 200 with the whole archive although a range was asked for
+    ScriptedReply jsonError = ScriptedReply::Text(R"({"resultCode":-10005})");
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+        int32_t error;
+    } cases[] = {
+        {"404", notFound, 5},
+        {"range ignored", ignoresRange, 5},
+        {"json error", jsonError, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root / "77.zip", pack.substr(0, 400));
+        server.SetDownloadReply(c.reply);
+        StartDownload(pack);
+        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), c.error);
+        EXPECT_EQ(ReadFile(root / "77.zip"), pack.substr(0, 400));
+    }
+    // Without resume a refused reply leaves no file at all.
+    server.SetDownloadReply(notFound);
+    StartDownload(pack, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_FALSE(fs::exists(root / "77.zip"));
+}
+
+TEST_F(ContentServerTest, HostileArchivesAreRefusedAndLeaveNothing) {
+    WriteFile(root / "a1", "save one");
+    const struct {
+        const char* name;
+        FakeContentServer::Entries entries;
+    } cases[] = {
+        {"parent folder", {{"ok.txt", "fine"}, {"../escape.txt", "out"}}},
+        {"absolute path", {{"ok.txt", "fine"}, {"/tmp/abs.txt", "out"}}},
+        {"save file", {{"ok.txt", "fine"}, {"a1", "replaced"}}},
+        {"event store", {{"ok.txt", "fine"}, {"tracking", "replaced"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pack = FakeContentServer::ZipBytes(c.entries);
+        server.SetPack(77, pack);
+        StartDownload(pack, false);
+        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"a1"});
+        EXPECT_EQ(ReadFile(root / "a1"), "save one");
+        EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
+    }
+}
+
+TEST_F(ContentServerTest, CancelledDownloadEndsAndTheClientTakesTheNextRequest) {
+    const std::string pack = FakeContentServer::ZipBytes({{"p/s.bin", test::PatternBytes(4000)}});
+    ScriptedReply held;
+    held.body = pack;
+    held.stallAfter = 1000;
+    server.SetDownloadReply(held);
+    StartDownload(pack, false);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        client->Iteration();
+        return std::count(listener.events.begin(), listener.events.end(), 3) > 0;
+    }));
+    client->CancelRequest();
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCancelled);
+    EXPECT_FALSE(fs::exists(root / "77.zip"));
+    EXPECT_FALSE(client->IsBusy());
+    server.Http().Release();
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+}
+
+TEST_F(ContentServerTest, ProgressOfAPackBeyondTwoGigabytesIsComputedIn64Bits) {
+    // A sparse partial file of 1.5 GB of a 2 GB pack: 75 %, not an overflowed product.
+    const int32_t size = 2000000000;
+    server.SetReply(FakeContentServer::kCataloguePath, Catalogue(77, size));
+    ASSERT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    {
+        std::ofstream touch(root / "77.zip");
+    }
+    fs::resize_file(root / "77.zip", 1500000000);
+    ScriptedReply never;
+    never.neverAnswer = true;
+    server.SetDownloadReply(never);
+    listener.events.clear();
+    client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    EXPECT_EQ(client->GetResumeOffset(), 1500000000);
+    EXPECT_EQ(client->GetDownloadPct(), 75);
+    client->CancelRequest();
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCancelled);
+    EXPECT_EQ(fs::file_size(root / "77.zip"), 1500000000u);
+    server.Http().Release();
+}
+
+TEST(ContentServerResultCodes, ServerCodesTranslate) {
+    const std::pair<int32_t, int32_t> codes[] = {
+        {0, 0},       {-10003, 17}, {-10006, 18}, {-10004, 19}, {-10005, 20}, {-10007, 21},
+        {-30004, 22}, {-30005, 23}, {-30006, 24}, {-30008, 25}, {-30007, 5},  {1, 5},
+    };
+    for (const auto& [server, error] : codes) {
+        EXPECT_EQ(VnMTXRequest::TranslateResultCode(server), error) << server;
+    }
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "tests/support/FakeContentServer.h"
+
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "graphics/Messages.h"
+
+namespace test {
+
+namespace {
+
+ScriptedReply Json(const std::string& body, int status = 200) {
+    ScriptedReply reply = ScriptedReply::Text(body, status);
+    reply.headers = {{"Content-Type", "application/json"}};
+    return reply;
+}
+
+} // namespace
+
+FakeContentServer::FakeContentServer() {
+    SetReply(kUidPath, R"({"resultCode":0,"uid":4242})");
+    SetReply(kCataloguePath, R"({"resultCode":0,"productData":[]})");
+    SetReply(kPushTokenPath, R"({"resultCode":0})");
+    SetReply(kLogEventPath, R"({"resultCode":0})");
+    mHttp.Route(kDownloadPath, [this](const ReceivedRequest& request) {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mFixedDownload) {
+            return mDownloadReply;
+        }
+        const auto pack = mPacks.find(std::atoi(Param(request.target, "sellId").c_str()));
+        if (pack == mPacks.end()) {
+            return Json(R"({"resultCode":-10005})");
+        }
+        ScriptedReply reply;
+        reply.headers = {{"Content-Type", "application/zip"}};
+        reply.body = pack->second.first;
+        reply.honourRange = pack->second.second;
+        return reply;
+    });
+}
+
+bool FakeContentServer::WriteConfig(const std::string& folder, const std::string& sellId) const {
+    std::ofstream file(folder + "/config.txt", std::ios::binary | std::ios::trunc);
+    file << "MTServerURL " << BaseUrl() << "\nMT_SellableEntityId " << sellId << "\n";
+    return static_cast<bool>(file);
+}
+
+void FakeContentServer::SetReply(const std::string& path, const std::string& json, int status) {
+    mHttp.Route(path, Json(json, status));
+}
+
+void FakeContentServer::SetPack(int32_t sellId, std::string bytes, bool honourRange) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mPacks[sellId] = {std::move(bytes), honourRange};
+    mFixedDownload = false;
+}
+
+void FakeContentServer::SetDownloadReply(ScriptedReply reply) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mDownloadReply = std::move(reply);
+    mFixedDownload = true;
+}
+
+std::vector<ReceivedRequest> FakeContentServer::RequestsOf(const std::string& path) const {
+    std::vector<ReceivedRequest> out;
+    for (const ReceivedRequest& request : mHttp.Requests()) {
+        if (request.path == path) {
+            out.push_back(request);
+        }
+    }
+    return out;
+}
+
+std::string FakeContentServer::Param(const std::string& target, const std::string& name) {
+    const size_t query = target.find('?');
+    if (query == std::string::npos) {
+        return "";
+    }
+    size_t at = query + 1;
+    while (at < target.size()) {
+        size_t end = target.find('&', at);
+        if (end == std::string::npos) {
+            end = target.size();
+        }
+        const std::string pair = target.substr(at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos && pair.substr(0, equals) == name) {
+            return pair.substr(equals + 1);
+        }
+        at = end + 1;
+    }
+    return "";
+}
+
+std::string FakeContentServer::ZipBytes(const Entries& entries, bool stored) {
+    std::string path = (std::filesystem::temp_directory_path() / "pack.XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        return "";
+    }
+    close(fd);
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, body] : entries) {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                            stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION);
+        if (!body.empty()) {
+            zipWriteInFileInZip(zip, body.data(), static_cast<unsigned>(body.size()));
+        }
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::remove(path.c_str());
+    return bytes;
+}
+
+std::string FakeContentServer::ZipOfSize(const std::string& name, size_t size) {
+    // Stored entries grow the archive byte for byte: measure the overhead once.
+    const size_t overhead = ZipBytes({{name, ""}}, true).size();
+    if (size <= overhead) {
+        return "";
+    }
+    std::string body(size - overhead, 'x');
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>('a' + i % 26);
+    }
+    return ZipBytes({{name, body}}, true);
+}
+
+int32_t ContentEventRecorder::OnMsg(Component* sender, int32_t id, int32_t param) {
+    if (id == FrameworkMsg::kContentServerState && sender == this) {
+        events.push_back(param);
+    }
+    return 1;
+}
+
+} // namespace test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/Component.h"
+#include "tests/support/ScriptedHTTPServer.h"
+
+namespace test {
+
+// A fake content server on 127.0.0.1 speaking the store's HTTP API: the user id
+// ("/user/api/iphone/getUid"), the catalogue ("/product/api/core/getAvailableItems"), pack
+// downloads ("/product/api/core/downloadBinaryItem", the pack of the "sellId" parameter,
+// honouring a single byte range with 206), the push token ("/m2u/api/iphone/storePushToken")
+// and the usage-event batch ("/tracking/api/core/logEvent", a POST of JSON). Every reply is
+// JSON with "resultCode" 0 unless a test scripts another; a download of an unknown pack
+// answers {"resultCode":-10005}. Requests are recorded by the scripted server underneath.
+class FakeContentServer {
+public:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+
+    static constexpr const char* kUidPath = "/user/api/iphone/getUid";
+    static constexpr const char* kCataloguePath = "/product/api/core/getAvailableItems";
+    static constexpr const char* kDownloadPath = "/product/api/core/downloadBinaryItem";
+    static constexpr const char* kPushTokenPath = "/m2u/api/iphone/storePushToken";
+    static constexpr const char* kLogEventPath = "/tracking/api/core/logEvent";
+
+    FakeContentServer();
+
+    ScriptedHTTPServer& Http() { return mHttp; }
+    // "http://127.0.0.1:port", the configured "MTServerURL".
+    std::string BaseUrl() const { return mHttp.Url(""); }
+    // Writes config.txt into the folder: the server's address and the sell id.
+    bool WriteConfig(const std::string& folder, const std::string& sellId = "9001") const;
+
+    // The reply body of a path (JSON text) with a status.
+    void SetReply(const std::string& path, const std::string& json, int status = 200);
+    // The archive served for a product id; honourRange false serves it whole with 200 even
+    // when a range was asked for.
+    void SetPack(int32_t sellId, std::string bytes, bool honourRange = true);
+    // The download route replaced by a fixed reply (an error page, a JSON error).
+    void SetDownloadReply(ScriptedReply reply);
+
+    // The requests of one path, in order.
+    std::vector<ReceivedRequest> RequestsOf(const std::string& path) const;
+    // The value of a query parameter of a target ("" when absent; not decoded).
+    static std::string Param(const std::string& target, const std::string& name);
+
+    // A zip archive of the entries (minizip, deflated or stored) as bytes.
+    static std::string ZipBytes(const Entries& entries, bool stored = false);
+    // A stored archive of one entry whose bytes total exactly `size` (the entry's text is
+    // padded to fit); empty when the size is too small for the entry's headers.
+    static std::string ZipOfSize(const std::string& name, size_t size);
+
+private:
+    ScriptedHTTPServer mHttp;
+    mutable std::mutex mLock;
+    std::map<int32_t, std::pair<std::string, bool>> mPacks;
+    bool mFixedDownload = false;
+    ScriptedReply mDownloadReply;
+};
+
+// A listener of the content-server client: the request events of message -96 in order
+// (the client sends them with the listener as the sender).
+struct ContentEventRecorder : Component {
+    std::vector<int32_t> events;
+    int32_t OnMsg(Component*, int32_t id, int32_t param) override;
+    void OnDraw(DisplayContext&) const override {}
+    // The last event heard ended a request (completed, failed or cancelled).
+    bool Ended() const { return !events.empty() && events.back() >= 4; }
+};
+
+} // namespace test
