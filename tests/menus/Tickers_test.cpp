@@ -21,9 +21,9 @@ struct Window {
         viewport.SetClipping(true);
         viewport.SetRect(30, 4, windowWidth, 23);
         text.SetRect(0, 0, textWidth, 23);
-        viewport.AddChild(text);
+        text.SetViewport(&viewport);
     }
-    ~Window() { viewport.RemoveChild(text); }
+    ~Window() { text.SetViewport(nullptr); }
 };
 
 // Counts the moves and the stops at an end.
