@@ -46,6 +46,7 @@ struct TestList {
             auto row = std::make_unique<Selection>();
             row->SetRect(0, static_cast<int16_t>(i * rowHeight), 320, rowHeight);
             row->SetCommand(static_cast<int16_t>(251 + i));
+            row->SetEnabledState(true);
             row->SetViewport(&content);
             scroller.SetElementAt(i, row.get());
             rows.push_back(std::move(row));
