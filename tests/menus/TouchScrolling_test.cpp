@@ -13,8 +13,8 @@
 #include "framework/PenManager.h"
 #include "framework/phone/PhoneHosts.h"
 #include "graphics/Messages.h"
-#include "menus/ScrollerHelper.h"
-#include "menus/ScrollerPenController.h"
+#include "game/ScrollerHelper.h"
+#include "game/ScrollerPenController.h"
 
 namespace {
 

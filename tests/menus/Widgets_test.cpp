@@ -7,7 +7,7 @@
 #include "game/Settings.h"
 #include "graphics/BitmapMap.h"
 #include "menus/CheckBox.h"
-#include "menus/Scrollbar.h"
+#include "game/Scrollbar.h"
 #include "menus/SliderBar.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "menus/Scrollbar.h"
+#include "game/Scrollbar.h"
 
 #include "game/PackageEntries.h"
 #include "graphics/Scroller.h"

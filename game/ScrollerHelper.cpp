@@ -1,9 +1,9 @@
-#include "menus/ScrollerHelper.h"
+#include "game/ScrollerHelper.h"
 
 #include <cmath>
 
 #include "game/Utilities.h"
-#include "menus/ScrollerPenController.h"
+#include "game/ScrollerPenController.h"
 
 ScrollerHelper::ScrollerHelper(ScrollerPenController* controller, Scroller* scroller, int32_t cut)
     : mController(controller), mScroller(scroller), mCut(cut) {}

@@ -1,4 +1,4 @@
-#include "menus/ScrollerPenController.h"
+#include "game/ScrollerPenController.h"
 
 #include "framework/Application.h"
 #include "framework/PenManager.h"
@@ -7,7 +7,7 @@
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Viewport.h"
-#include "menus/ScrollerHelper.h"
+#include "game/ScrollerHelper.h"
 
 namespace {
 
