@@ -12,6 +12,7 @@
 #include "game/Cheat.h"
 #include "game/CheatActivationController.h"
 #include "game/CheatContainer.h"
+#include "game/Cheats.h"
 #include "game/CircuitInbox.h"
 #include "game/FConstantsManager.h"
 #include "game/FacebookManager.h"
@@ -228,7 +229,7 @@ GameAppImpl::~GameAppImpl() {
 void GameAppImpl::InitializeCheats() {
     for (const CheatCode& c : kCheatCodes) {
         const std::vector<int32_t> keys = ReadDigitCode(c.code);
-        auto* cheat = new Cheat();
+        Cheat* cheat = NewCheat(c.id);
         cheat->Initialize(c.id, keys.data(), static_cast<int32_t>(keys.size()), c.paramLength);
         mCheatContainer->AddCheat(cheat);
     }

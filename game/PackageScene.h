@@ -14,6 +14,10 @@ public:
     ~PackageScene() override = default;
 
     void ReceiveFocus() override;
+    // A stand-in shows its package as it is: no shared transition over it and no sound when
+    // it is left, so navigation through stand-ins is as quick as the scene lifecycle.
+    bool HasAnimatedTransition() const override { return false; }
+    void PlayMenuTransitionSound(bool) override {}
     const SceneSpec& GetSpec() const { return mSpec; }
 
 private:

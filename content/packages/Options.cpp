@@ -1,0 +1,37 @@
+// Package 0x1b8037: the options screen. Its own components (and its soft keys, entries 1 and
+// 2) come with the screen; for now it holds the scene frame and the pictures of the widgets
+// the screen builds in code.
+//   0 the root viewport
+//   3 the page viewport (empty until the screen fills it)
+//   4 the slider segments, two 6 x 21 frames: 0 lit, 1 unlit
+
+#include "content/Look.h"
+
+using namespace bundle;
+
+namespace {
+
+constexpr int16_t kSegmentWidth = 6;
+constexpr int16_t kSegmentHeight = 21;
+
+Image SliderSegments() {
+    Image strip(2 * kSegmentWidth, kSegmentHeight);
+    strip.FillRect(1, 2, kSegmentWidth - 2, kSegmentHeight - 4, Opaque(look::kAccent));
+    strip.FillRect(kSegmentWidth + 1, 2, kSegmentWidth - 2, kSegmentHeight - 4,
+                   Opaque(look::kPanelEdge));
+    return strip;
+}
+
+} // namespace
+
+TARNWICK_PACKAGE(options) {
+    Description p("options", 0x1b8037);
+    auto page = Viewport(look::kScreen);
+    auto root = Viewport(look::kScreen);
+    root->Add(Shape(look::kScreen, look::kBackground));
+    root->Add(page);
+    p.Add(root);
+    p.Set(3, page);
+    p.Add(Atlas(SliderSegments(), kSegmentWidth));
+    return p;
+}
