@@ -49,8 +49,10 @@ public:
             AddFlags(kGameScene);
         }
         const TWFacade* facade = TWFacade::Get();
-        if (facade != nullptr && facade->GetCurrentSession() != nullptr) {
-            pointsAtCreation = facade->GetCurrentSession()->GetScore()->GetPoints();
+        const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr;
+        // A live session without this device's slot has no score.
+        if (const TWScore* score = session != nullptr ? session->GetScore() : nullptr) {
+            pointsAtCreation = score->GetPoints();
         }
     }
     ~TestScene() override {
