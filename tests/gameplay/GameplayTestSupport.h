@@ -66,6 +66,7 @@ public:
 // A live band of fixed answers, recording what the game tells it.
 class FixedBand : public TWNetworkGameState {
 public:
+    int32_t GetPlayerIdLocal() const override { return localPlayer; }
     int32_t GetPlayerCount() const override { return playerCount; }
     bool IsInstrumentAssigned(int32_t instrument) const override {
         return instrument >= 0 && instrument < 4 && assigned[instrument];
@@ -76,6 +77,7 @@ public:
     int32_t GetSongBaseScore() const override { return baseScore; }
     int32_t GetOverdriveMultiplier() const override { return overdriveMultiplier; }
 
+    int32_t localPlayer = 0;
     int32_t playerCount = 2;
     bool assigned[4] = {true, true, false, false};
     int32_t localInstrument = 0;

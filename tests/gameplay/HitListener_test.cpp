@@ -292,6 +292,7 @@ TEST_F(HitListenerTest, ALiveBandScoresWithTheBandsTotals) {
     CurrentSession live(TWTypes::kMultiplayerLive, TWTypes::kBass, TWTypes::kHard);
     FixedBand band;
     band.playerCount = 2;
+    band.localInstrument = TWTypes::kBass; // a live session plays the band's choice
     band.assigned[TWTypes::kBass] = true;
     band.baseScore = 2000;
     band.points = 1234;
