@@ -26,6 +26,8 @@ Image SliderSegments() {
 
 TARNWICK_PACKAGE(options) {
     Description p("options", 0x1b8037);
+    // The game library loads these with the options screen.
+    p.DependsOn({0x17802f, 0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, 0xc0018, 0xd801b, 0xb8017});
     auto page = Viewport(look::kScreen);
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
