@@ -16,6 +16,7 @@
 #include "game/CommandIds.h"
 #include "songs/MediaPlayer.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/CapturedAudio.h"
 #include "tests/gameplay/GameSceneTestSupport.h"
 
 // The game scene's song clock against the real mixer: both tracks of a three-minute song are
@@ -51,13 +52,8 @@ class GameSceneAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAudioTypes();
-        AudioOutput::SetBackend(AudioBackend::Capture);
-        AudioSession::Reset();
-        SoundManager* manager = SoundManager::Get();
-        manager->SetMixingFlag(true);
-        ASSERT_TRUE(manager->GetPhoneManager()->Construct());
-        queue = manager->GetPhoneManager()->GetEngine().GetQueue();
-        ASSERT_TRUE(queue != nullptr && queue->WaitRunning(5000));
+        queue = StartCapturedAudio();
+        ASSERT_NE(queue, nullptr);
         player = std::make_unique<MediaPlayer>();
         rig = std::make_unique<GameSceneRig>(TWTypes::kQuickPlay, kGems);
         Song* song = rig->songs.GetSong(GameSceneRig::kSong);
@@ -69,9 +65,7 @@ protected:
     void TearDown() override {
         rig.reset();
         player.reset();
-        VibrationManager::Destroy();
-        SoundManager::Destroy();
-        AudioSession::Reset();
+        StopCapturedAudio();
     }
 
     // The audio played up to the time of the next frame, then the frame.

@@ -16,6 +16,7 @@
 #include "game/Menu.h"
 #include "graphics/Messages.h"
 #include "songs/MediaPlayer.h"
+#include "tests/audio/CapturedAudio.h"
 
 namespace {
 
@@ -40,21 +41,14 @@ protected:
     void SetUp() override {
         BundleTest::SetUp();
         Hold({Menu::kTransitionPackage, kMenuSounds});
-        AudioOutput::SetBackend(AudioBackend::Capture);
-        AudioSession::Reset();
-        SoundManager* manager = SoundManager::Get();
-        manager->SetMixingFlag(true);
-        ASSERT_TRUE(manager->GetPhoneManager()->Construct());
-        queue = manager->GetPhoneManager()->GetEngine().GetQueue();
-        ASSERT_TRUE(queue != nullptr && queue->WaitRunning(5000));
+        queue = StartCapturedAudio();
+        ASSERT_NE(queue, nullptr);
         player = std::make_unique<MediaPlayer>();
         player->SetMenuSoundsPackage(held[1]);
     }
     void TearDown() override {
         player.reset();
-        VibrationManager::Destroy();
-        SoundManager::Destroy();
-        AudioSession::Reset();
+        StopCapturedAudio();
         BundleTest::TearDown();
     }
     static int32_t Pen(int pen) { return PackPenParam(10, 10, pen); }

@@ -23,6 +23,7 @@
 #include "songs/MetaPackage.h"
 #include "songs/SoundResourcesHandler.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/CapturedAudio.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {
@@ -54,13 +55,8 @@ class MediaPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAudioTypes();
-        AudioOutput::SetBackend(AudioBackend::Capture);
-        AudioSession::Reset();
-        SoundManager* manager = SoundManager::Get();
-        manager->SetMixingFlag(true);
-        ASSERT_TRUE(manager->GetPhoneManager()->Construct());
-        queue = manager->GetPhoneManager()->GetEngine().GetQueue();
-        ASSERT_TRUE(queue != nullptr && queue->WaitRunning(5000));
+        queue = StartCapturedAudio();
+        ASSERT_NE(queue, nullptr);
         // Menu sounds: the ramp (1 s) at entry 2 (id 1), short clicks elsewhere.
         std::vector<std::string> menu(27, "click.ogg");
         menu[2] = "ramp.ogg";
@@ -77,9 +73,7 @@ protected:
         menuSounds.reset();
         gameSounds.reset();
         instrumentSounds.reset();
-        VibrationManager::Destroy();
-        SoundManager::Destroy();
-        AudioSession::Reset();
+        StopCapturedAudio();
     }
 
     // What the mix sounds like from now on: the four buffers mixed before are dropped, then
