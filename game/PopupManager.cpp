@@ -12,6 +12,12 @@ void PopupManager::AddPopup(Popup* popup) {
     if (popup == nullptr) {
         return;
     }
+    // The shared request popup is described anew while it waits; it is never queued twice.
+    for (int32_t i = 0; i < mCount; ++i) {
+        if (mQueue[i] == popup) {
+            return;
+        }
+    }
     if (mCount >= kCapacity) {
         FreePopup(popup);
         return;

@@ -7,8 +7,9 @@
 class Popup;
 
 // Keeps the popups waiting to be shown, oldest first, at most ten (a popup added to a full
-// queue is released at once). Created once by the game's registry and reached through Get().
-// For now no popup is ever shown: hiding drops the next waiting popup.
+// queue is released at once; a popup already waiting keeps its place and is not added again).
+// Created once by the game's registry and reached through Get(). For now no popup is ever
+// shown: the oldest waiting popup stands for the one on screen, and hiding drops it.
 class PopupManager : public SingleInstance<PopupManager> {
 public:
     static constexpr int32_t kCapacity = 10;

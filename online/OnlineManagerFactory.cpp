@@ -1,6 +1,9 @@
 #include "online/OnlineManagerFactory.h"
 
+#include "online/CircuitInboxImpl.h"
 #include "online/HTTPEngine.h"
+#include "online/NetworkPopupControllerImpl.h"
+#include "online/NetworkProfileImpl.h"
 #include "online/TWDRXClientImpl.h"
 
 TWDRXClient* OnlineManagerFactory::NewDRXClient() {
@@ -11,4 +14,16 @@ TimeControlled* OnlineManagerFactory::NewHTTPEngine(TWDRXClient* client) {
     auto* engine = new HTTPEngine();
     engine->SetListener(dynamic_cast<TWDRXClientImpl*>(client));
     return engine;
+}
+
+NetworkProfile* OnlineManagerFactory::NewNetworkProfile() {
+    return new NetworkProfileImpl();
+}
+
+CircuitInbox* OnlineManagerFactory::NewCircuitInbox() {
+    return new CircuitInboxImpl();
+}
+
+NetworkPopupController* OnlineManagerFactory::NewNetworkPopupController() {
+    return new NetworkPopupControllerImpl();
 }
