@@ -31,31 +31,6 @@ using test::Bytes;
 using test::Latin1;
 using C = CommandIds;
 
-// Popup texts "text <i>", but for the pieces of the login message; menu texts for the
-// achievement popups.
-class Texts : public PreLoadedPackageSource {
-public:
-    Texts()
-        : mPopups(gametest::TextPackage(60, {{17, u"Welcome"},
-                                             {39, u"You gained [x] fans"},
-                                             {40, u"new invitations"},
-                                             {41, u"new invitation"}})),
-          mMenu(gametest::TextPackage(330, {})) {
-        EntryPoint::SetPackageSource(this);
-    }
-    ~Texts() override { EntryPoint::SetPackageSource(nullptr); }
-    Package* GetPreLoadedPackage(PackageId id) override {
-        if (id == CommandHandler::kPopupTextPackage) {
-            return &mPopups.package;
-        }
-        return id == CommandHandler::kMenuTextPackage ? &mMenu.package : nullptr;
-    }
-
-private:
-    LoadedPackage mPopups;
-    LoadedPackage mMenu;
-};
-
 // The game's command handler, noting the hide command of the popup each close took away
 // (-1 when nothing was on screen).
 class ClosingHandler : public GameCommandHandler {
@@ -154,7 +129,15 @@ protected:
     test::FakeGameServer mServer;
     test::FakeGameWorld mWorld{mServer};
     test::GameClientRig mRig{mServer};
-    Texts mTexts;
+    // Popup texts "text <i>" but for the pieces of the login message; menu texts for the
+    // achievement popups.
+    gametest::TextPackages mTexts{{},
+                                  u"...",
+                                  330,
+                                  {{17, u"Welcome"},
+                                   {39, u"You gained [x] fans"},
+                                   {40, u"new invitations"},
+                                   {41, u"new invitation"}}};
     RequestPopup mRequest;
     PopupManager mPopups;
     ClosingHandler mHandler;
