@@ -14,8 +14,12 @@ IDRXHandler* DRXHandlerFactory::Create(int32_t request) {
         return new DRXLookupFriendsHandler();
     case DRXRequest::kPostOpenScoreSocial:
         return new OJScorePostedHandler();
+    case DRXRequest::kValidateName:
+        return new ValidateInviteeHandler();
     case DRXRequest::kCreatePartySocial:
         return new PartyCreationHandler();
+    case DRXRequest::kSelectInstrument:
+        return new InstrumentSelectHandler();
     case DRXRequest::kPostPartyScore:
         return new InviteSubmitTrackHandler();
     case DRXRequest::kGetMessagesSocial:
@@ -24,6 +28,8 @@ IDRXHandler* DRXHandlerFactory::Create(int32_t request) {
         return new DeleteMsgHandler();
     case DRXRequest::kDeleteAllMsg:
         return new ClearInboxHandler();
+    case DRXRequest::kInviteReply:
+        return new InviteReplyHandler();
     case DRXRequest::kPostSongScore:
         return new LBScorePostedHandler();
     case DRXRequest::kGetSocialSongRanking:

@@ -13,6 +13,9 @@
 #include "online/DRXParams.h"
 #include "online/DRXRequests.h"
 #include "online/NetworkProfileImpl.h"
+#include "songs/PrivatePartySession.h"
+#include "songs/TWFacade.h"
+#include "songs/TWSession.h"
 #include "songs/TWTypes.h"
 
 namespace {
@@ -24,6 +27,13 @@ constexpr int32_t kLogin = 176;
 constexpr int32_t kLoginFansGainedNewInviteMsg = 177;
 constexpr int32_t kLoginFansGained = 178;
 constexpr int32_t kLoginNewInviteMsg = 179;
+constexpr int32_t kValidateMoreName = 183;
+constexpr int32_t kValidateAllName = 184;
+constexpr int32_t kUserNameNotFound = 185;
+constexpr int32_t kInstrumentValid = 187;
+constexpr int32_t kInstrumentInvalid = 188;
+constexpr int32_t kInvitationReplyAccept = 194;
+constexpr int32_t kInvitationReplyDecline = 195;
 constexpr int32_t kInboxMessageMarkAsRead = 214;
 constexpr int32_t kMTXUpdateSuccess = 215;
 constexpr int32_t kMTXUpdateFailure = 216;
@@ -268,4 +278,68 @@ int32_t AvailableMsgHandler::Process(const DRXDataResponse& reply) {
         profile->FlushReadMarks();
     }
     return kInboxGetMessages;
+}
+
+int32_t InviteReplyHandler::Process(const DRXDataResponse& reply) {
+    DRXDecoder decoder;
+    DecodeParams(decoder, reply);
+    int32_t mask = 0;
+    if (!ReadTypedInt(decoder, mask) || !AvailableInstrument::IsAvailableInstrumentValid(mask)) {
+        return OnParsingError(reply);
+    }
+    if (mask == 0) {
+        return kInvitationReplyDecline;
+    }
+    if (TWFacade* facade = TWFacade::Get()) {
+        facade->SetCurrentSession(TWTypes::kInvite);
+        facade->GetCurrentSession()->SetAvailableInstruments(mask);
+    }
+    return kInvitationReplyAccept;
+}
+
+int32_t InstrumentSelectHandler::Process(const DRXDataResponse& reply) {
+    DRXDecoder decoder;
+    DecodeParams(decoder, reply);
+    int32_t mask = 0;
+    if (!ReadTypedInt(decoder, mask)) {
+        return OnParsingError(reply);
+    }
+    if (mask == 0) {
+        return kInstrumentValid;
+    }
+    const TWFacade* facade = TWFacade::Get();
+    if (TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr) {
+        session->SetInstrument(-1);
+        session->SetAvailableInstruments(mask);
+    }
+    return kInstrumentInvalid;
+}
+
+int32_t ValidateInviteeHandler::OnRecoverableError(int32_t errorId, const String&) {
+    for (int32_t unknown : kUnknownUserErrors) {
+        if (errorId == unknown) {
+            return kUserNameNotFound;
+        }
+    }
+    return 0;
+}
+
+int32_t ValidateInviteeHandler::Process(const DRXDataResponse& reply) {
+    const TWFacade* facade = TWFacade::Get();
+    auto* party = dynamic_cast<PrivatePartySession*>(facade != nullptr ? facade->GetCurrentSession()
+                                                                       : nullptr);
+    if (party == nullptr) {
+        return OnParsingError(reply); // no party to add the player to
+    }
+    const int32_t invited = party->GetInvitedPlayerCount();
+    const int32_t added = party->GetAddedPlayerCount();
+    DRXDecoder decoder;
+    DecodeParams(decoder, reply);
+    String accountId;
+    String name;
+    if (!ReadTypedString(decoder, accountId) || !ReadTypedString(decoder, name)) {
+        return OnParsingError(reply);
+    }
+    party->AddPlayerInfo(name, accountId);
+    return added < Difference(invited, 1) ? kValidateMoreName : kValidateAllName;
 }

@@ -1,11 +1,12 @@
 #include "songs/TWFacade.h"
 
 #include "framework/ObjectManager.h"
+#include "songs/PrivatePartySession.h"
 #include "songs/TWSession.h"
 
 TWFacade::TWFacade() {
     for (int32_t i = 0; i < kSessionKinds; ++i) {
-        mSessions[i] = new TWSession(i);
+        mSessions[i] = i == TWTypes::kPrivateParty ? new PrivatePartySession() : new TWSession(i);
     }
 }
 

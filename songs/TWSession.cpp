@@ -4,5 +4,6 @@ void TWSession::Reset() {
     mSongId = -1;
     mInstrument = -1;
     mDifficulty = -1;
+    mAvailableInstruments = AvailableInstrument::kAll;
     ClearScore();
 }

@@ -1,7 +1,7 @@
 // The reply handlers against the fake game server: for each request kind, the reply the
 // server gives, the command the client hands on and what the reply changed in the game's
-// records (profile, inbox, leaderboard store, social-network friends), with the error replies,
-// the replies that cannot be read and the edge rows of the handlers.
+// records (profile, inbox, leaderboard store, sessions, social-network friends), with the
+// error replies, the replies that cannot be read and the edge rows of the handlers.
 #include "online/DRXHandlers.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@
 #include "online/DRXDataResponse.h"
 #include "online/DRXHandlerFactory.h"
 #include "online/DRXRequest.h"
+#include "songs/PrivatePartySession.h"
+#include "songs/TWFacade.h"
+#include "songs/TWSession.h"
 #include "tests/support/GameClientRig.h"
 #include "tests/support/OnlineRecords.h"
 
@@ -107,6 +110,73 @@ TEST_F(HandlerTest, ConfirmationsErrorsAndSimpleReplies) {
     EXPECT_EQ(none->Handle(DRXDataResponse(Latin1("1|VOID|x"))), 168);
 }
 
+// The party replies: the instrument chosen in an invited party, the answer to an invitation
+// and the names confirmed for a private party, with what each leaves in the sessions.
+TEST_F(HandlerTest, PartyRepliesChangeTheSessions) {
+    using R = DRXRequest;
+    TWFacade facade;
+    const auto session = [&](int32_t type) -> TWSession& {
+        facade.SetCurrentSession(type);
+        return *facade.GetCurrentSession();
+    };
+    // "type instrument mask" of the current session.
+    const auto state = [&] {
+        const TWSession* s = facade.GetCurrentSession();
+        return std::to_string(s->GetSessionType()) + " " + std::to_string(s->GetInstrumentLocal()) +
+               " " + std::to_string(s->GetAvailableInstruments());
+    };
+    const struct {
+        const char* name;
+        int32_t current; // the session current before the reply
+        R::Request kind;
+        std::string body;
+        int32_t command;
+        std::string after;
+    } cases[] = {
+        {"instrument valid", 3, R::kSelectInstrument, DRXValues().Int(0).Text(), 187, "3 2 15"},
+        {"instrument taken", 3, R::kSelectInstrument, DRXValues().Int(6).Text(), 188, "3 -1 6"},
+        {"instrument reply unreadable", 3, R::kSelectInstrument, DRXValues().Str("6").Text(), 168,
+         "3 2 15"},
+        {"invitation declined", 0, R::kInviteReply, DRXValues().Int(0).Text(), 195, "0 2 15"},
+        {"invitation accepted", 0, R::kInviteReply, DRXValues().Int(5).Text(), 194, "3 2 5"},
+        {"mask out of range", 0, R::kInviteReply, DRXValues().Int(16).Text(), 168, "0 2 15"},
+        {"negative mask", 0, R::kInviteReply, DRXValues().Int(-1).Text(), 168, "0 2 15"},
+        {"a name outside a private party", 3, R::kValidateName,
+         DRXValues().Str("acc1").Str("Bea").Text(), 168, "3 2 15"},
+    };
+    for (const auto& c : cases) {
+        for (int32_t type : {0, 3}) {
+            session(type).Reset();
+            session(type).SetInstrument(2);
+        }
+        session(c.current);
+        EXPECT_EQ(Reply(c.kind, c.body), c.command) << c.name;
+        EXPECT_EQ(state(), c.after) << c.name;
+    }
+
+    // Names for a private party: the first of a new party is the last to check; with three
+    // invited, more remain; an unknown user is 185; the four slots are never passed.
+    auto& party = static_cast<PrivatePartySession&>(session(TWTypes::kPrivateParty));
+    const std::string bea = DRXValues().Str("acc1").Str("Bea").Text();
+    EXPECT_EQ(Reply(R::kValidateName, bea), 184);
+    EXPECT_EQ(Bytes(party.GetPlayerName(0)) + "/" + Bytes(party.GetPlayerId(0)), "Bea/acc1");
+    EXPECT_EQ(party.GetInvitedPlayerCount(), 1);
+    party.Reset();
+    party.SetInvitedPlayerCount(3);
+    EXPECT_EQ(Reply(R::kValidateName, bea), 183);
+    EXPECT_EQ(Reply(R::kValidateName, DRXErrorExt(-1061, "no such user")), 185);
+    EXPECT_EQ(Reply(R::kValidateName, DRXErrorExt(-1012, "no such user")), 185);
+    EXPECT_EQ(Reply(R::kValidateName, DRXErrorExt(5, "busy")), 168);
+    EXPECT_EQ(Reply(R::kValidateName, DRXValues().Str("acc9").Int(1).Text()), 168);
+    EXPECT_EQ(party.GetAddedPlayerCount(), 1);
+    for (const char* id : {"acc2", "acc3", "acc4", "acc5"}) {
+        Reply(R::kValidateName, DRXValues().Str(id).Str("Cid").Text());
+    }
+    EXPECT_EQ(party.GetAddedPlayerCount(), 4);
+    EXPECT_EQ(Bytes(party.GetPlayerId(3)), "acc4");
+    EXPECT_EQ(Bytes(party.GetPlayerId(4)), "");
+}
+
 TEST_F(HandlerTest, LoginFillsTheProfile) {
     NetworkProfileImpl& profile = mRecords.profile;
     const auto login = [&](const std::string& account, int total, int invitations) {
@@ -177,8 +247,7 @@ TEST_F(HandlerTest, FriendsLookupMarksTheFriendsWithAnAccount) {
               (std::map<std::string, std::string>{{"f1", "acc1"}, {"f4", "acc4"}}));
 
     mRecords.social.lookedUpAll = false;
-    EXPECT_EQ(Reply(DRXRequest::kLookupFriends,
-                    DRXValues().Array("STRING", {"f5~UNKNOWN"}).Text()),
+    EXPECT_EQ(Reply(DRXRequest::kLookupFriends, DRXValues().Array("STRING", {"f5~UNKNOWN"}).Text()),
               250)
         << "more batches to go";
     EXPECT_EQ(Reply(DRXRequest::kLookupFriends, "nonsense"), 250) << "unreadable: still going";
@@ -204,8 +273,7 @@ TEST_F(HandlerTest, RankingsGoToTheLeaderboardStore) {
     EXPECT_EQ(Reply(DRXRequest::kGetFriendsSocialSongRanking, song), 207);
     EXPECT_GT(store.friendLeaders.GetCount(), 0);
 
-    const std::string fans =
-        DRXValues().Str("").Int(40).Int(0).Array("STRING", {"u3~80~1"}).Text();
+    const std::string fans = DRXValues().Str("").Int(40).Int(0).Array("STRING", {"u3~80~1"}).Text();
     EXPECT_EQ(Reply(DRXRequest::kGetSocialFansRanking, fans), 209);
     ASSERT_EQ(store.leaders.GetCount(), 1);
     EXPECT_EQ(Bytes(store.leaders[0]->score), "80");
@@ -222,9 +290,9 @@ TEST_F(HandlerTest, NameFilterConfirmsTheNamesAsTheyWereSent) {
         store.leaders.GetLast()->username = Latin1(name);
     }
     // The names travel without ", " and ":"; the server lets "AnnLee", "Bo" and "" through.
-    EXPECT_EQ(Reply(DRXRequest::kFilterNames,
-                    DRXValues().Array("STRING", {"AnnLee", "Bo", ""}).Text()),
-              47);
+    EXPECT_EQ(
+        Reply(DRXRequest::kFilterNames, DRXValues().Array("STRING", {"AnnLee", "Bo", ""}).Text()),
+        47);
     std::string confirmed;
     for (int i = 0; i < store.leaders.GetCount(); ++i) {
         confirmed += store.leaders[i]->validated ? "V" : "-";
@@ -244,10 +312,10 @@ TEST_F(HandlerTest, InboxReplyRefillsTheInbox) {
         }
         return std::to_string(type) + "~" + id + "~N~d~Hit#Band~-1~" + song + "~f2~p9~1~f1";
     };
-    const std::string three =
-        DRXValues()
-            .Array("STRING", {element("m1", 0, "5"), element("m2", 1, "-300"), element("m3", 1, "12")})
-            .Text();
+    const std::string three = DRXValues()
+                                  .Array("STRING", {element("m1", 0, "5"), element("m2", 1, "-300"),
+                                                    element("m3", 1, "12")})
+                                  .Text();
     EXPECT_EQ(Reply(DRXRequest::kGetMessagesSocial, three), 174);
     EXPECT_EQ(inbox.GetInviteMsgCount(), 1);
     EXPECT_EQ(inbox.GetResultsMsgCount(), 1);
@@ -274,9 +342,7 @@ TEST_F(HandlerTest, InboxReplyRefillsTheInbox) {
     EXPECT_EQ(inbox.GetTotalMsgCount(), 1);
     EXPECT_EQ(Reply(DRXRequest::kGetMessagesSocial, DRXValues().Array("STRING", {}).Text()), 174);
     EXPECT_EQ(inbox.GetTotalMsgCount(), 0);
-    EXPECT_EQ(Reply(DRXRequest::kGetMessagesSocial,
-                    "ARRAY|STRING|4|" + element("m7", 0, "5")),
-              168)
+    EXPECT_EQ(Reply(DRXRequest::kGetMessagesSocial, "ARRAY|STRING|4|" + element("m7", 0, "5")), 168)
         << "a list shorter than its count";
     EXPECT_EQ(inbox.GetInviteMsgCount(), 1) << "the elements before the end stay";
 }
