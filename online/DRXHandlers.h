@@ -161,8 +161,8 @@ public:
 };
 
 // Accepting or declining a party invitation: "INTEGER" m, the instruments still free (at most
-// the lowest four bits). 0: declined, 195. Otherwise the invitation session becomes current
-// with the mask m: 194.
+// the lowest four bits, else 168). 0: declined, 195. Otherwise the invitation session becomes
+// current with the mask m: 194.
 class InviteReplyHandler : public BaseDRXHandler {
 public:
     int32_t Process(const DRXDataResponse& reply) override;
@@ -177,8 +177,10 @@ public:
 };
 
 // A name typed for a private-party invitation: "STRING" account id, "STRING" name, added to
-// the current private-party session. 183 while more invited players remain to be checked,
-// 184 when this was the last. "ERROR_EXT" -1061 or -1012 (no such user): 185.
+// the current private-party session (PrivatePartySession::AddPlayerInfo, which never passes
+// its four slots). 183 while more invited players remain to be checked (fewer added than the
+// invited count less one, both as they were before), 184 when this was the last. Without a
+// private party current: 168. "ERROR_EXT" -1061 or -1012 (no such user): 185.
 class ValidateInviteeHandler : public BaseDRXHandler {
 public:
     static constexpr int32_t kUnknownUserErrors[] = {-1061, -1012};
