@@ -18,9 +18,11 @@
 
 namespace {
 
-// The file's contents after the checksum word, as a handler would write them.
-std::vector<signed char> Contents(const FileHandler& handler) {
-    std::vector<signed char> bytes(static_cast<size_t>(handler.GetFileSize() - 4));
+// The file's contents after the checksum word, as a handler would write them, into a buffer
+// kept from run to run (the size of a save file is fixed).
+const std::vector<signed char>& Contents(const FileHandler& handler) {
+    static std::vector<signed char> bytes;
+    bytes.assign(static_cast<size_t>(handler.GetFileSize() - 4), 0);
     MemoryStream out(bytes.data(), static_cast<int32_t>(bytes.size()));
     out.WriteLong(FileHandler::kMagic);
     out.WriteLong(handler.GetWriteCounter());
@@ -33,10 +35,14 @@ std::vector<signed char> Contents(const FileHandler& handler) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<signed char> input(data, data + size);
-    MemoryStream in(input.data(), static_cast<int32_t>(input.size()));
-    FileHandler handler(String(u"fuzz"), FileManager::AllocateSegments(),
-                        FileManager::kSegmentCount);
+    // The input is only read; the two handlers are made once per process (a read clears every
+    // segment first), so that a run takes no fresh heap blocks for them.
+    MemoryStream in(reinterpret_cast<signed char*>(const_cast<uint8_t*>(data)),
+                    static_cast<int32_t>(size));
+    static FileHandler handler(String(u"fuzz"), FileManager::AllocateSegments(),
+                               FileManager::kSegmentCount);
+    static FileHandler reread(String(u"fuzz"), FileManager::AllocateSegments(),
+                              FileManager::kSegmentCount);
     handler.ReadFromStream(in, true);
 
     LanguageManager languages;
@@ -66,10 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     statistics.Write(handler.GetSegmentStream(FileManager::kStatistics, FileSegmentStream::kWrite));
     tutorials.Write(handler.GetSegmentStream(FileManager::kTutorials, FileSegmentStream::kWrite));
     rewards.Write(handler.GetSegmentStream(FileManager::kRewards, FileSegmentStream::kWrite));
-    std::vector<signed char> rewritten = Contents(handler);
-    MemoryStream again(rewritten.data(), static_cast<int32_t>(rewritten.size()));
-    FileHandler reread(String(u"fuzz"), FileManager::AllocateSegments(),
-                       FileManager::kSegmentCount);
+    const std::vector<signed char>& rewritten = Contents(handler);
+    MemoryStream again(const_cast<signed char*>(rewritten.data()),
+                       static_cast<int32_t>(rewritten.size()));
     reread.ReadFromStream(again, true);
     if (valid && reread.GetReadState() != FileHandler::kValid) {
         std::abort();

@@ -2,11 +2,18 @@
 // folder, and as an entry name given to the target-path check. Whatever the bytes, no
 // file may appear outside the folder and an accepted name never climbs out of it.
 #include "framework/ZipArchive.h"
+#include "fuzz/FuzzScratch.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -34,20 +41,55 @@ std::string Narrow(const String& s) {
     return out;
 }
 
-// The scratch folder lies in memory when the machine has a memory file system: every
-// extracted entry is flushed to disk before its rename, which a disk makes slow.
-const fs::path& Scratch() {
-    static const fs::path root = [] {
-        std::error_code error;
-        const fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string tmpl = (base / "zip_fuzz.XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
+// The scratch folder's paths, and a descriptor of it for listing, are made once: a run
+// makes no heap block of its own beyond what the extraction does (under ASan every fresh
+// block costs new pages).
+struct Scratch {
+    FuzzScratchFolder root{"zip_fuzz"};
+    std::string zip = root.Path() + "/in.zip";
+    std::string out = root.Path() + "/out";
+    String zipWide = Widen(zip);
+    String outWide = Widen(out);
+    int rootFd = ::open(root.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    Scratch() {
+        if (rootFd < 0) {
             std::abort();
         }
-        return fs::path(tmpl);
-    }();
-    return root;
+    }
+    ~Scratch() { ::close(rootFd); }
+};
+
+Scratch& TheScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+// True when the scratch root holds nothing but the archive and the output folder. The
+// listing goes into a buffer on the stack (opendir would take a fresh heap block per run).
+bool OnlyArchiveAndOutput(int rootFd) {
+    if (::lseek(rootFd, 0, SEEK_SET) != 0) {
+        std::abort();
+    }
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::getdents64(rootFd, buffer, sizeof buffer);
+        if (n < 0) {
+            std::abort();
+        }
+        if (n == 0) {
+            return true;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+                std::strcmp(name, "in.zip") != 0 && std::strcmp(name, "out") != 0) {
+                return false;
+            }
+            at += entry->d_reclen;
+        }
+    }
 }
 
 void CheckName(const std::string& bytes) {
@@ -76,24 +118,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     CheckName(bytes);
 
-    const fs::path& root = Scratch();
-    const fs::path zip = root / "in.zip";
-    const fs::path out = root / "out";
-    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
-    fs::create_directory(out);
+    Scratch& scratch = TheScratch();
+    FuzzWriteFile(scratch.zip, data, size);
+    if (::mkdir(scratch.out.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::abort();
+    }
 
     UnzipArchive archive;
-    if (archive.UnzipOpenFile(Widen(zip.string()))) {
-        archive.UnzipFileTo(Widen(out.string()), true, kMaxExtractedBytes);
+    if (archive.UnzipOpenFile(scratch.zipWide)) {
+        archive.UnzipFileTo(scratch.outWide, true, kMaxExtractedBytes);
         archive.UnzipCloseFile();
     }
     // Only the archive and the output folder may exist in the scratch root.
-    for (const auto& entry : fs::directory_iterator(root)) {
-        if (entry.path() != zip && entry.path() != out) {
-            std::abort();
-        }
+    if (!OnlyArchiveAndOutput(scratch.rootFd)) {
+        std::abort();
     }
-    std::error_code ignored;
-    fs::remove_all(out, ignored);
+    // Most inputs extract nothing: an empty output folder goes with one call, a full one
+    // is walked and emptied.
+    if (::rmdir(scratch.out.c_str()) != 0) {
+        std::error_code ignored;
+        fs::remove_all(scratch.out, ignored);
+    }
     return 0;
 }

@@ -47,7 +47,8 @@ for src in "${sources[@]}"; do
     log="$BUILD_DIR/$name.log"
     # Start-up and the seeds alone first, so that the rate below is that of the fuzzing.
     started=$(date +%s%N)
-    "$BUILD_DIR/fuzz/$name" -runs=0 -print_final_stats=1 "${args[@]}" >"$log.start" 2>&1 || true
+    "$BUILD_DIR/fuzz/$name" -runs=0 -print_final_stats=1 -artifact_prefix="$work/$name-start-" \
+        "${args[@]}" >"$log.start" 2>&1 || true
     startup=$(($(date +%s%N) - started))
     startupUnits=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.start" | tail -n 1)
     started=$(date +%s%N)

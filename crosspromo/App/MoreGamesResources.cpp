@@ -21,6 +21,9 @@ enum ErrorKind { kDataError, kOutOfMemory };
 
 constexpr uint32_t kHeaderBytes = 6;
 constexpr uint32_t kPictureHeaderBytes = 20;
+// The least bytes a catalogue record takes: three empty UTF-16 texts, the five numbers and
+// four empty narrow texts.
+constexpr uint32_t kLeastRecordBytes = 3 * 2 + 20 + 4;
 
 struct CatalogueHeader {
     uint16_t count = 0;
@@ -55,6 +58,7 @@ bool gDataPathSet = false;
 
 MoreGames_ImageSlot* gSlots = nullptr;
 MoreGames_ImageSlot* gButtonSlot = nullptr;
+bool gKeepSlots = false;
 
 // The picture being loaded.
 uint8_t gPictureSize[4];
@@ -102,6 +106,14 @@ void PrepareSlot(MoreGames_ImageSlot& slot, const Core_TexMeta* format) {
     slot.owner = -1;
     slot.u = 1.0f;
     slot.v = 1.0f;
+}
+
+// A kept picture slot as a load makes it: its texture record afresh, its GL texture (made
+// at 256 x 256 in the slot's format and only ever written into) kept.
+void ResetSlot(MoreGames_ImageSlot& slot, const Core_TexMeta* format) {
+    const uint32_t glName = slot.texture.glName;
+    PrepareSlot(slot, format);
+    slot.texture.glName = glName;
 }
 
 void BindSlotTexture(MoreGames_ImageSlot& slot) {
@@ -210,13 +222,16 @@ void LoadStringBank() {
 void ParseCatalogue() {
     const uint8_t* body = gCatalogue + kHeaderBytes;
     const uint32_t length = gHeader.bodyLength;
+    // Room for the records the body can hold, and for the one that does not parse.
+    const uint32_t room = length / kLeastRecordBytes + 1;
+    const uint32_t slots = gHeader.count < room ? gHeader.count : room;
     auto* parsed = static_cast<ParsedRecord*>(
-        Core_MemTryAlloc(static_cast<uint32_t>(sizeof(ParsedRecord) * gHeader.count)));
+        Core_MemTryAlloc(static_cast<uint32_t>(sizeof(ParsedRecord) * slots)));
     if (parsed == nullptr) {
         HandleError(kOutOfMemory, kResCatalogue);
         return;
     }
-    std::memset(parsed, 0, sizeof(ParsedRecord) * gHeader.count);
+    std::memset(parsed, 0, sizeof(ParsedRecord) * slots);
     uint32_t language = MoreGames_GetAppLanguage();
     uint32_t accepted = 0;
     for (;;) {
@@ -452,19 +467,26 @@ void CompleteCB(Core_FileIOResult result) {
         break;
     case kResPictureHeader: {
         const uint64_t size = uint64_t{ReadU32(gPictureSize)} + kPictureHeaderBytes;
-        gPictureFile = size <= UINT32_MAX
-                           ? static_cast<uint8_t*>(Core_MemTryAlloc(static_cast<uint32_t>(size)))
-                           : nullptr;
+        if (size > UINT32_MAX || !Core_MemFits(static_cast<uint32_t>(size))) {
+            HandleError(kDataError, state);
+            return;
+        }
+        char name[32];
+        PictureFileName(*MoreGames_GetMutableEntry(gPictureGame), gPictureKind, name);
+        const char* path = MoreGames_Resources_DataPath(name);
+        // A file shorter than its header says fails as its load would, without a buffer.
+        if (!Core_FileIO_Holds(path, static_cast<uint32_t>(size), 0)) {
+            HandleError(kDataError, kResPicture);
+            return;
+        }
+        gPictureFile = static_cast<uint8_t*>(Core_MemTryAlloc(static_cast<uint32_t>(size)));
         if (gPictureFile == nullptr) {
             HandleError(kDataError, state);
             return;
         }
         gPictureFileSize = static_cast<uint32_t>(size);
         geMoreGames_ResourcesState = kResPicture;
-        char name[32];
-        PictureFileName(*MoreGames_GetMutableEntry(gPictureGame), gPictureKind, name);
-        Core_FileIO_LoadFile(MoreGames_Resources_DataPath(name), gPictureFile, gPictureFileSize,
-                             &CompleteCB, 0);
+        Core_FileIO_LoadFile(path, gPictureFile, gPictureFileSize, &CompleteCB, 0);
         break;
     }
     case kResPicture:
@@ -584,20 +606,35 @@ void MoreGames_UnloadResources() {
     if (gSlots != nullptr) {
         MoreGames_Window_MakeCurrent();
         for (int i = 0; i <= kBackSlot; ++i) {
-            DeleteSlotTexture(gSlots[i]);
+            if (gKeepSlots) {
+                ResetSlot(gSlots[i], &gsCore_TexMeta565);
+            } else {
+                DeleteSlotTexture(gSlots[i]);
+            }
         }
-        Core_MemFree(gSlots);
-        gSlots = nullptr;
+        if (!gKeepSlots) {
+            Core_MemFree(gSlots);
+            gSlots = nullptr;
+        }
     }
     if (gButtonSlot != nullptr) {
+        // The button texture is made per picture, at the picture's size.
         DeleteSlotTexture(*gButtonSlot);
-        Core_MemFree(gButtonSlot);
-        gButtonSlot = nullptr;
+        if (gKeepSlots) {
+            PrepareSlot(*gButtonSlot, &gsCore_TexMeta8888);
+        } else {
+            Core_MemFree(gButtonSlot);
+            gButtonSlot = nullptr;
+        }
     }
     gHeader = CatalogueHeader{};
     gHasHeader = false;
     gInitialised = false;
     geMoreGames_ResourcesState = kResIdle;
+}
+
+void MoreGames_Resources_KeepSlots(bool keep) {
+    gKeepSlots = keep;
 }
 
 bool MoreGames_Resources_IsReady() {

@@ -76,6 +76,14 @@ struct MoreGames_ImageSlot {
 
 bool MoreGames_LoadResources(const char* dataPath, const char* language, uint16_t options);
 void MoreGames_UnloadResources();
+// Slot reuse, for a host that loads and unloads many times in one GL context and one memory
+// budget: while on, an unload keeps the picture slots (their blocks stay in the budget, the
+// six picture textures stay made) and sets them back to what a load makes (unowned, 256 x
+// 256, no button texture), and the next load takes them as its new slots. Off, the default
+// and what the screen does, every load makes the slots and every unload frees them; turning
+// it off lets the next unload free kept slots. Kept slots belong to the budget they were made
+// in: it must stay open while they are kept.
+void MoreGames_Resources_KeepSlots(bool keep);
 bool MoreGames_Resources_IsReady();
 bool MoreGames_Resources_IsLoading();
 uint8_t MoreGames_Resources_GetState();

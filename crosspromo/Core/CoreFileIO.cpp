@@ -1,8 +1,13 @@
 #include "crosspromo/Core/CoreFileIO.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "crosspromo/App/MoreGamesPlatform.h"
+#include "framework/FileDescriptor.h"
 
 namespace moregames {
 
@@ -16,6 +21,12 @@ bool JoinPath(const char* base, const char* path, char* out, uint32_t size) {
     return n > 0 && static_cast<uint32_t>(n) < size;
 }
 
+bool FullPath(const char* path, uint8_t location, char* out, uint32_t size) {
+    const char* base =
+        location == 0 ? GetPlatform().GetBundleFolder() : GetPlatform().GetDocumentsFolder();
+    return path != nullptr && JoinPath(base, path, out, size);
+}
+
 } // namespace
 
 bool Core_BundlePath(const char* path, char* out, uint32_t size) {
@@ -26,19 +37,26 @@ void Core_FileIO_LoadFile(const char* path, void* buffer, uint32_t count,
                           Core_FileIOCallback completion, uint8_t location) {
     Core_FileIOResult result = Core_FileIO_Failure;
     char full[2048];
-    const char* base =
-        location == 0 ? GetPlatform().GetBundleFolder() : GetPlatform().GetDocumentsFolder();
-    if (path != nullptr && (buffer != nullptr || count == 0) &&
-        JoinPath(base, path, full, sizeof full)) {
-        if (FILE* file = std::fopen(full, "rb")) {
-            const size_t read = count == 0 ? 0 : std::fread(buffer, 1, count, file);
-            result = read == count ? Core_FileIO_Success : Core_FileIO_Failure;
-            std::fclose(file);
+    if ((buffer != nullptr || count == 0) && FullPath(path, location, full, sizeof full)) {
+        // Straight into the caller's buffer: no stream buffer is taken for the few reads.
+        const int fd = ::open(full, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            result = ReadAll(fd, buffer, count) ? Core_FileIO_Success : Core_FileIO_Failure;
+            ::close(fd);
         }
     }
     if (completion != nullptr) {
         completion(result);
     }
+}
+
+bool Core_FileIO_Holds(const char* path, uint32_t count, uint8_t location) {
+    char full[2048];
+    struct stat st;
+    if (!FullPath(path, location, full, sizeof full) || ::stat(full, &st) != 0) {
+        return false;
+    }
+    return !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) >= count;
 }
 
 } // namespace moregames

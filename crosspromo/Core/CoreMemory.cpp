@@ -52,11 +52,7 @@ void* Core_MemoryMgr::MemAlloc(uint32_t size) {
 }
 
 void* Core_MemoryMgr::MemTryAlloc(uint32_t size) {
-    const uint64_t total = uint64_t{size} + kHeaderSize;
-    if (mUsed + total > mLimit) {
-        return nullptr;
-    }
-    return Take(size);
+    return Fits(size) ? Take(size) : nullptr;
 }
 
 uint32_t Core_MemoryMgr::GetMemSize(const void* block) const {
@@ -113,6 +109,10 @@ void* Core_MemAlloc(uint32_t size) {
 
 void* Core_MemTryAlloc(uint32_t size) {
     return gCrs_MemMgr != nullptr ? gCrs_MemMgr->MemTryAlloc(size) : nullptr;
+}
+
+bool Core_MemFits(uint32_t size) {
+    return gCrs_MemMgr != nullptr && gCrs_MemMgr->Fits(size);
 }
 
 void Core_MemFree(void* block) {

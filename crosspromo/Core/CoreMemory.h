@@ -21,6 +21,8 @@ public:
     void* MemAlloc(uint32_t size);
     // As MemAlloc, but null when the block would pass the limit (nothing is accounted).
     void* MemTryAlloc(uint32_t size);
+    // Whether a block of that size stays within the limit (what MemTryAlloc asks).
+    bool Fits(uint32_t size) const { return uint64_t{mUsed} + size + kHeaderSize <= mLimit; }
     uint32_t GetMemSize(const void* block) const;
     void MemFree(void* block);
 
@@ -49,6 +51,8 @@ uint32_t Core_GetMemoryUsedAtClose();
 // The session manager's allocation (null without a manager) and free.
 void* Core_MemAlloc(uint32_t size);
 void* Core_MemTryAlloc(uint32_t size);
+// Whether the session manager would give a block of that size (false without a manager).
+bool Core_MemFits(uint32_t size);
 void Core_MemFree(void* block);
 
 } // namespace moregames

@@ -94,6 +94,11 @@ void Core_StringBankLoadedCallback(Core_FileIOResult result) {
         Finish(Core_FileIO_Failure);
         return;
     }
+    // A file shorter than its header says fails its load: no buffer is taken for it.
+    if (!Core_FileIO_Holds(gBankName, static_cast<uint32_t>(total), 0)) {
+        Finish(Core_FileIO_Failure);
+        return;
+    }
     Core_ReleaseStringBank();
     gBankBuffer = static_cast<uint8_t*>(Core_MemTryAlloc(static_cast<uint32_t>(total)));
     if (gBankBuffer == nullptr) {

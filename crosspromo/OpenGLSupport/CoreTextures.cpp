@@ -91,6 +91,11 @@ void Core_TexturePackLoadedCallback(Core_FileIOResult result) {
         FinishPack(Core_FileIO_Failure);
         return;
     }
+    // A file shorter than its header says fails its load: no buffer is taken for it.
+    if (!Core_FileIO_Holds(gPackName, static_cast<uint32_t>(total), 0)) {
+        FinishPack(Core_FileIO_Failure);
+        return;
+    }
     if (gPackBuffer != nullptr) {
         Core_MemFree(gPackBuffer);
     }

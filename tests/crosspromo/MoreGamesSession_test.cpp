@@ -9,6 +9,7 @@
 #include "crosspromo/App/MoreGamesResources.h"
 #include "crosspromo/App/MoreGamesSession.h"
 #include "crosspromo/App/MoreGamesWindowModule.h"
+#include "crosspromo/Core/CoreEvents.h"
 #include "crosspromo/Core/CoreMemory.h"
 #include "crosspromo/Core/CoreStringBank.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
@@ -326,6 +327,11 @@ TEST_F(SessionTest, BadDataFilesAreRefusedAndNeverEndTheProgram) {
     const Bytes catalogue = moregames_data::WriteCatalogue(moregames_data::ContentGames());
     Bytes truncated(catalogue.begin(), catalogue.begin() + 40);
     std::vector<moregames_data::TextureSpec> textures = moregames_data::ContentTextures();
+    // Files whose headers declare more than the file holds.
+    const Bytes bank = moregames_data::WriteStringBank({u"More Games", u"Play the trailer"});
+    const Bytes shortBank(bank.begin(), bank.end() - 3);
+    const Bytes pack = moregames_data::WriteTexturePack(textures);
+    const Bytes shortPack(pack.begin(), pack.end() - 3);
     auto packWith = [&](auto change) {
         std::vector<moregames_data::TextureSpec> t = textures;
         change(t);
@@ -347,8 +353,10 @@ TEST_F(SessionTest, BadDataFilesAreRefusedAndNeverEndTheProgram) {
          moregames_data::WriteCatalogue(moregames_data::ContentGames(), {0, -1, 20}), true, 1},
         {"missing string bank", "mgstrbnken.dat", {}, true, 1},
         {"string bank count 0", "mgstrbnken.dat", moregames_data::WriteStringBank({}), true, 1},
+        {"string bank cut short", "mgstrbnken.dat", shortBank, true, 1},
         {"missing texture pack", "mgtexture.dat", {}, false, 1},
         {"texture pack count 0", "mgtexture.dat", moregames_data::WriteTexturePack({}), false, 1},
+        {"texture pack cut short", "mgtexture.dat", shortPack, false, 1},
         {"stored size past the end", "mgtexture.dat",
          packWith([](auto& t) { t[1].storedSizeOverride = 1 << 20; }), false, 1},
         {"unterminated name", "mgtexture.dat",
@@ -398,7 +406,8 @@ TEST_F(SessionTest, BadPicturesShowTheDefaultTexture) {
         const char* name;
         Bytes bytes;
     };
-    Bytes hugeSize = moregames_data::WritePicture(16, 16, 1, 1, moregames_data::MakeSolid565(16, 16, 0), false);
+    const Bytes picture = moregames_data::WritePicture(16, 16, 1, 1, moregames_data::MakeSolid565(16, 16, 0), false);
+    Bytes hugeSize = picture;
     hugeSize[0] = hugeSize[1] = hugeSize[2] = hugeSize[3] = 0xFF;
     const Case cases[] = {
         {"wider than the slot", moregames_data::WritePicture(300, 200, 1, 1,
@@ -409,6 +418,7 @@ TEST_F(SessionTest, BadPicturesShowTheDefaultTexture) {
                                                                      moregames_data::MakeSolid565(16, 16, 0xFF0000), true)},
         {"data size past the budget", hugeSize},
         {"cut short", Bytes(hugeSize.begin(), hugeSize.begin() + 10)},
+        {"data shorter than its size", Bytes(picture.begin(), picture.end() - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,6 +440,48 @@ TEST_F(SessionTest, BadPicturesShowTheDefaultTexture) {
         }
         EXPECT_EQ(Core_GetMemoryUsedAtClose(), 0u);
     }
+}
+
+// Loads and unloads in the host's context with the slots kept: the next load finds them as
+// new (no game owns one), pictures stream into them again, and only their blocks stay in
+// the budget until slot reuse is turned off.
+TEST_F(SessionTest, KeptSlotsComeBackAsNewSlots) {
+    Write("mgimagez.dat", moregames_data::WritePicture(
+                              64, 32, 0.25f, 0.125f, moregames_data::MakeSolid565(64, 32, 0), false));
+    const uint32_t slotBytes = 7 * sizeof(MoreGames_ImageSlot) + 2 * Core_MemoryMgr::kHeaderSize;
+    Core_InitHandler();
+    MoreGames_Resources_KeepSlots(true);
+    MoreGames_ImageSlot* first = nullptr;
+    uint32_t firstTexture = 0;
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        Core_Rendering_Setup();
+        ASSERT_TRUE(MoreGames_LoadResources("", "en", 28));
+        EXPECT_EQ(MoreGames_GetImageInfo(0, 1), nullptr); // no game owns a slot yet
+        ASSERT_EQ(MoreGames_LoadImageData(0, kImageFront), 1);
+        MoreGames_ImageSlot* slot = MoreGames_GetImageInfo(0, 1);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->texture.width, 64);
+        EXPECT_FLOAT_EQ(slot->u, 0.25f);
+        if (load == 0) {
+            first = slot;
+            firstTexture = slot->texture.glName;
+        } else {
+            EXPECT_EQ(slot, first);
+            EXPECT_EQ(slot->texture.glName, firstTexture);
+        }
+        MoreGames_UnloadResources();
+        Core_Rendering_Cleanup();
+        EXPECT_EQ(Core_GetMemoryMgr()->GetUsed(), slotBytes);
+        EXPECT_EQ(MoreGames_GetImageInfo(0, 0)->texture.width, 256);
+        EXPECT_TRUE(glIsTexture(firstTexture));
+    }
+    MoreGames_Resources_KeepSlots(false);
+    MoreGames_UnloadResources();
+    EXPECT_EQ(MoreGames_GetImageInfo(0, 0), nullptr);
+    EXPECT_EQ(Core_GetMemoryMgr()->GetUsed(), 0u);
+    EXPECT_FALSE(glIsTexture(firstTexture));
+    Core_MemoryClose();
 }
 
 } // namespace
