@@ -20,16 +20,6 @@ void PopupManager::AddPopup(Popup* popup) {
     if (popup == nullptr) {
         return;
     }
-    // A popup already on screen or waiting (the shared request popup is described anew while
-    // it waits) is never queued twice.
-    if (popup == mActive) {
-        return;
-    }
-    for (int32_t i = 0; i < mPending.GetCount(); ++i) {
-        if (mPending.Peek(i) == popup) {
-            return;
-        }
-    }
     if (!mPending.Add(popup)) {
         FreePopup(popup);
     }

@@ -12,8 +12,7 @@ class Component;
 class Softkey;
 
 // Shows the popups one at a time. Popups wait in a first-in, first-out queue of ten (one added
-// to a full queue is released at once, never shown; one already shown or waiting is not added
-// again); while any wait, the manager is in the
+// to a full queue is released at once, never shown); while any wait, the manager is in the
 // global time and offers the next one every tick by sending message 46 (the pending count) to
 // the focused component, until a scene that is ready takes it with ShowPopup. The scene's soft
 // keys are saved before the first popup of a run and given back when the last has gone (the

@@ -137,11 +137,17 @@ void NetworkPopupControllerImpl::Close() {
     }
 }
 
+Popup* NetworkPopupControllerImpl::Current() {
+    const PopupManager* popups = PopupManager::Get();
+    if (popups == nullptr) {
+        return nullptr;
+    }
+    return popups->HasActivePopup() ? popups->GetActivePopup() : popups->GetPending(0);
+}
+
 void NetworkPopupControllerImpl::SetClosingCommand(int32_t command) {
-    // The popup at the front of the queue is the one on screen.
-    PopupManager* popups = PopupManager::Get();
-    if (Popup* active = popups != nullptr ? popups->GetPending(0) : nullptr) {
-        active->commandWhenHidden = command;
+    if (Popup* current = Current()) {
+        current->SetCommandWhenHidden(command);
     }
 }
 
@@ -323,8 +329,9 @@ bool NetworkPopupControllerImpl::OnCommand(int32_t command) {
 
     case C::cmdNetworkRequestInboxGetMessages: {
         mLastRequest = command;
-        const PopupManager* popups = PopupManager::Get();
-        if (popups == nullptr || !popups->IsPopupPending()) {
+        // A popup on screen or waiting keeps the screen: the inbox is often asked for again
+        // while its first request still runs.
+        if (Current() == nullptr) {
             ShowWaiting(command, C::cmdNetworkCancelRequest);
         }
         return true;

@@ -4,6 +4,7 @@
 
 #include "game/NetworkPopupController.h"
 
+class Popup;
 class String;
 
 // The working network result controller: turns the command id of every network outcome (a
@@ -39,6 +40,10 @@ public:
 
     // The request command of the last waiting popup opened, 0 for none.
     int32_t GetLastRequestCommand() const { return mLastRequest; }
+
+    // The popup on screen: the active popup, else the next one waiting (about to be shown);
+    // null when there is none or no popup manager.
+    static Popup* Current();
 
 private:
     // Closes the popup on screen.

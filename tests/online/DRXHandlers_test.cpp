@@ -146,7 +146,8 @@ TEST_F(HandlerTest, PartyRepliesChangeTheSessions) {
     };
     for (const auto& c : cases) {
         for (int32_t type : {0, 3}) {
-            session(type).Reset();
+            session(type).Reset(); // keeps the free-instrument mask
+            session(type).SetAvailableInstruments(AvailableInstrument::kAll);
             session(type).SetInstrument(2);
         }
         session(c.current);
@@ -160,7 +161,8 @@ TEST_F(HandlerTest, PartyRepliesChangeTheSessions) {
     const std::string bea = DRXValues().Str("acc1").Str("Bea").Text();
     EXPECT_EQ(Reply(R::kValidateName, bea), 184);
     EXPECT_EQ(Bytes(party.GetPlayerName(0)) + "/" + Bytes(party.GetPlayerId(0)), "Bea/acc1");
-    EXPECT_EQ(party.GetInvitedPlayerCount(), 1);
+    EXPECT_EQ(party.GetPlayerCount(), 1);
+    EXPECT_EQ(party.GetInvitedPlayerCount(), 0); // the size the creator chose stays
     party.Reset();
     party.SetInvitedPlayerCount(3);
     EXPECT_EQ(Reply(R::kValidateName, bea), 183);

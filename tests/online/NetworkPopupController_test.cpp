@@ -17,6 +17,7 @@
 #include "game/Popup.h"
 #include "game/PopupManager.h"
 #include "game/ProfileContext.h"
+#include "game/PromptPopup.h"
 #include "game/RequestPopup.h"
 #include "game/Rewards.h"
 #include "online/DRXRequests.h"
@@ -37,8 +38,8 @@ class ClosingHandler : public GameCommandHandler {
 public:
     int32_t Execute(int32_t command) override {
         if (command == C::cmdCancelAndHidePopup) {
-            const Popup* shown = PopupManager::Get()->GetPending(0);
-            closes.push_back(shown != nullptr ? shown->commandWhenHidden : -1);
+            const Popup* shown = NetworkPopupControllerImpl::Current();
+            closes.push_back(shown != nullptr ? shown->GetCommandWhenHidden() : -1);
         }
         return GameCommandHandler::Execute(command);
     }
@@ -63,31 +64,36 @@ public:
 // "wait 30 s0 cancel 217", "msg 32 s0 sel 93 hide 41 volatile", "choice 37 s1 171/94": the
 // kind, popup text (its number for "text <n>"), style and commands of a queued popup.
 std::string Describe(const Popup* p) {
-    std::string text = Bytes(p->message);
+    std::string text = p->GetMessage() != nullptr ? Bytes(*p->GetMessage()) : "";
     if (text.rfind("text ", 0) == 0) {
         text = text.substr(5);
     }
-    text += " s" + std::to_string(p->type);
-    if (p->IsPrompt()) {
-        EXPECT_EQ(p->choiceTextIds, (std::vector<int32_t>{0, 1}));
-        return "choice " + text + " " + std::to_string(p->choiceCommands[0]) + "/" +
-               std::to_string(p->choiceCommands[1]);
+    text += " s" + std::to_string(p->GetType());
+    if (const auto* prompt = dynamic_cast<const PromptPopup*>(p)) {
+        EXPECT_EQ(prompt->GetChoiceTextIds(), (std::vector<int32_t>{0, 1}));
+        const std::vector<int32_t>& commands = prompt->GetChoiceCommands();
+        EXPECT_EQ(commands.size(), 2u);
+        return commands.size() != 2 ? "choice " + text
+                                    : "choice " + text + " " + std::to_string(commands[0]) +
+                                          "/" + std::to_string(commands[1]);
     }
     if (p == RequestPopup::Get()) {
         // Every waiting popup is volatile and silent, and cancelled by its clear key.
-        EXPECT_TRUE(p->isVolatile && !p->soundEnabled && p->clearEnabled && !p->selectEnabled)
+        EXPECT_TRUE(p->IsVolatile() && !p->IsSoundFlagSet() && p->IsClearEnabled() &&
+                    !p->IsSelectEnabled())
             << text;
-        text = "wait " + text + " cancel " + std::to_string(p->clearCommand);
-        if (p->commandWhenShown != 0) {
-            text += " shown " + std::to_string(p->commandWhenShown);
+        text = "wait " + text + " cancel " + std::to_string(p->GetClearCommand());
+        if (p->GetCommandWhenShown() != 0) {
+            text += " shown " + std::to_string(p->GetCommandWhenShown());
         }
-        return p->commandWhenHidden != 0 ? text + " hide " + std::to_string(p->commandWhenHidden)
-                                         : text;
+        return p->GetCommandWhenHidden() != 0
+                   ? text + " hide " + std::to_string(p->GetCommandWhenHidden())
+                   : text;
     }
-    EXPECT_TRUE(p->selectEnabled && !p->clearEnabled) << text;
-    text = "msg " + text + " sel " + std::to_string(p->selectCommand) + " hide " +
-           std::to_string(p->commandWhenHidden);
-    return text + (p->isVolatile ? " volatile" : "") + (p->soundEnabled ? "" : " mute");
+    EXPECT_TRUE(p->IsSelectEnabled() && !p->IsClearEnabled()) << text;
+    text = "msg " + text + " sel " + std::to_string(p->GetSelectCommand()) + " hide " +
+           std::to_string(p->GetCommandWhenHidden());
+    return text + (p->IsVolatile() ? " volatile" : "") + (p->IsSoundFlagSet() ? "" : " mute");
 }
 
 class ControllerTest : public ::testing::Test {
@@ -109,6 +115,9 @@ protected:
 
     std::vector<std::string> Screen() const {
         std::vector<std::string> popups;
+        if (const Popup* active = mPopups.GetActivePopup()) {
+            popups.push_back(Describe(active));
+        }
         for (int32_t i = 0; i < mPopups.GetPendingCount(); ++i) {
             popups.push_back(Describe(mPopups.GetPending(i)));
         }
@@ -116,6 +125,7 @@ protected:
     }
     // Back to an empty screen with nothing noted.
     void Clear() {
+        mPopups.ReleaseCurrentPopup();
         mPopups.RemovePendingPopups();
         mHandler.closes.clear();
         mRecords.social.requests.clear();
@@ -273,9 +283,11 @@ TEST_F(ControllerTest, SecondInboxRequestAndRetries) {
     EXPECT_TRUE(mController.OnCommand(C::cmdNetworkRequestInboxGetMessages));
     EXPECT_EQ(Screen(), (std::vector<std::string>{"wait 30 s0 cancel 163"}));
 
-    // A waiting popup asked for while one waits is the same popup, described anew.
+    // A waiting popup asked for while one waits is the same popup, described anew and queued
+    // once more.
     EXPECT_TRUE(mController.OnCommand(C::cmdFacebookRequestPostFansOnWall));
-    EXPECT_EQ(Screen(), (std::vector<std::string>{"wait 50 s0 cancel 219"}));
+    EXPECT_EQ(Screen(), (std::vector<std::string>{"wait 50 s0 cancel 219",
+                                                  "wait 50 s0 cancel 219"}));
 
     // A retry shows the remembered request's waiting popup, in its style, cancelled by 163.
     const struct {
