@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "framework/Installable.h"
-
-class String;
+#include "framework/String.h"
 
 // The device services the game asks for, which the layers above it provide: push
 // notifications, mail, the browser, the peer-to-peer link and the cross-promotion screen. The program
@@ -24,6 +23,8 @@ public:
     // The integer value of a key of the last notification, -1 when absent.
     virtual int32_t GetNotificationIntValue(const String&) { return -1; }
     virtual void SetIconBadgeNumber(int32_t) {}
+    // The device token of push notifications as text (empty before registration).
+    virtual String GetPushDeviceToken() { return String(); }
     // The application's badge number (0 for none).
     virtual int32_t GetIconBadgeNumber() { return 0; }
     // True when mail is written in the game's own composer.

@@ -174,8 +174,15 @@ DRXOutcome LeaderboardFilterUsernamesRequest::Send(const String& languageCode,
 }
 
 DRXOutcome InboxMarkReadMessages::Send(const String& messageId) {
+    return Send(std::vector<String>{messageId});
+}
+
+DRXOutcome InboxMarkReadMessages::Send(const std::vector<String>& messageIds) {
+    if (messageIds.empty()) {
+        return DRXOutcome::kDropped;
+    }
     DRXParams params;
-    params.AddField(AccountId()).AddList({messageId});
+    params.AddField(AccountId()).AddList(messageIds);
     return Process(DRXRequest::kMarkReadMessagesSocial, params);
 }
 

@@ -141,10 +141,11 @@ public:
     static DRXOutcome Send(const String& languageCode, const std::vector<String>& names);
 };
 
-// "markReadMessagesSocial": one message id as a list.
+// "markReadMessagesSocial": the message ids as a list; nothing is sent without an id.
 class InboxMarkReadMessages {
 public:
     static DRXOutcome Send(const String& messageId);
+    static DRXOutcome Send(const std::vector<String>& messageIds);
 };
 
 // "mtxUpdate": the account id, the configuration value "MT_SellableEntityId", the device's

@@ -1,6 +1,9 @@
 #include "online/OnlineManagerFactory.h"
 
+#include "online/CircuitInboxImpl.h"
 #include "online/HTTPEngine.h"
+#include "online/NetworkPopupControllerImpl.h"
+#include "online/NetworkProfileImpl.h"
 #include "online/TWDRXClientImpl.h"
 #include "online/TWNetworkGameStateImpl.h"
 
@@ -16,4 +19,16 @@ TimeControlled* OnlineManagerFactory::NewHTTPEngine(TWDRXClient* client) {
 
 TWNetworkGameState* OnlineManagerFactory::NewNetworkGameState() {
     return new TWNetworkGameStateImpl();
+}
+
+NetworkProfile* OnlineManagerFactory::NewNetworkProfile() {
+    return new NetworkProfileImpl();
+}
+
+CircuitInbox* OnlineManagerFactory::NewCircuitInbox() {
+    return new CircuitInboxImpl();
+}
+
+NetworkPopupController* OnlineManagerFactory::NewNetworkPopupController() {
+    return new NetworkPopupControllerImpl();
 }

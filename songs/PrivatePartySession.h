@@ -28,6 +28,11 @@ public:
     // Copies the texts into the next free entry; false (nothing changed) when four are in use.
     bool AddPlayerInfo(const String& name, const String& id);
     int32_t GetPlayerCount() const { return mCount; }
+    // The number of players the party is meant to have, as the creator chose it (kept by
+    // Reset and not part of the record): the invitations are complete once that many less the
+    // creator have been added.
+    int32_t GetInvitedPlayerCount() const { return mInvitedCount; }
+    void SetInvitedPlayerCount(int32_t count) { mInvitedCount = count; }
     // The texts of an entry; the empty text for an index outside the four.
     const String& GetPlayerName(int32_t index) const;
     const String& GetPlayerId(int32_t index) const;
@@ -35,6 +40,7 @@ public:
 private:
     int32_t mCount = 0;
     int32_t mNext = 0;
+    int32_t mInvitedCount = 0;
     String mNames[kMaxPlayers];
     String mIds[kMaxPlayers];
 };

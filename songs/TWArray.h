@@ -8,9 +8,9 @@
 // The game's growable array of element pointers. It starts with room for 10 (or the given
 // capacity) and doubles its room whenever an append finds it full. FreeMemory releases every
 // element by the release rule (package-owned elements go back to their package, heap
-// elements are deleted) and empties the array, keeping its room; the destructor frees only
-// the pointer storage, so an owner calls FreeMemory first. Indexes are the caller's to keep
-// below the count.
+// elements are deleted) and empties the array, keeping its room; RemoveAt hands one element
+// back to the caller; the destructor frees only the pointer storage, so an owner calls
+// FreeMemory first. Indexes are the caller's to keep below the count.
 template <class T> class TWArray {
 public:
     static constexpr int32_t kDefaultCapacity = 10;
@@ -40,6 +40,20 @@ public:
             mCapacity *= 2;
         }
         mData[mCount++] = element;
+    }
+
+    // Takes element i out without releasing it (the caller owns it from now on); the later
+    // elements move down by one. Nothing for an index outside the count.
+    T* RemoveAt(int32_t i) {
+        if (i < 0 || i >= mCount) {
+            return nullptr;
+        }
+        T* element = mData[i];
+        for (int32_t j = i + 1; j < mCount; ++j) {
+            mData[j - 1] = mData[j];
+        }
+        --mCount;
+        return element;
     }
 
     // Releases every element and empties the array.

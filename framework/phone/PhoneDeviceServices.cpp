@@ -21,6 +21,15 @@ void PhoneDeviceServices::SetIconBadgeNumber(int32_t number) {
     IPhoneApp_SetApplicationIconBadgeNumber(number);
 }
 
+String PhoneDeviceServices::GetPushDeviceToken() {
+    const char* token = IPhoneApp_GetPushNotificationDeviceToken();
+    String text;
+    for (const char* c = token; c != nullptr && *c != 0; ++c) {
+        text += String::FromChar(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    }
+    return text;
+}
+
 String PhoneDeviceServices::BuildMailAddress(const String& to, const String& subject,
                                              const String& body) {
     String address(u"mailto:");

@@ -11,6 +11,8 @@ public:
     bool IsPushNotificationSupported() override;
     void RegisterForPushNotifications(int32_t kinds) override;
     void SetIconBadgeNumber(int32_t number) override;
+    // The shell's token text widened unit by unit; empty while the shell has none.
+    String GetPushDeviceToken() override;
     bool WillUseInAppEmail() override { return false; }
     // mailto:<to>?subject=<subject>&body=<body>, each part percent-encoded as UTF-8.
     void SendMail(const String& to, const String& subject, const String& body) override;

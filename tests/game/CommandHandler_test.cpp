@@ -21,11 +21,11 @@
 #include "game/Popup.h"
 #include "game/PopupManager.h"
 #include "game/PromptPopup.h"
+#include "game/RecordingEventTracker.h"
 #include "game/RequestPopup.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Statistics.h"
-#include "game/RecordingEventTracker.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/SongManager.h"
 
@@ -34,25 +34,6 @@ namespace {
 using fakes::Log;
 using fakes::TestScene;
 using C = CommandIds;
-
-// The popup texts, prompt labels and menu texts: "text <i>" for entry i.
-class Texts : public PreLoadedPackageSource {
-public:
-    Texts() : mPopups(gametest::TextPackage(50, {})), mMenu(gametest::TextPackage(320, {})) {
-        EntryPoint::SetPackageSource(this);
-    }
-    ~Texts() override { EntryPoint::SetPackageSource(nullptr); }
-    Package* GetPreLoadedPackage(PackageId id) override {
-        if (id == CommandHandler::kPopupTextPackage) {
-            return &mPopups.package;
-        }
-        return id == CommandHandler::kMenuTextPackage ? &mMenu.package : nullptr;
-    }
-
-private:
-    LoadedPackage mPopups;
-    LoadedPackage mMenu;
-};
 
 std::string Text(int i) {
     return "text " + std::to_string(i);
@@ -139,7 +120,7 @@ protected:
 
     fakes::Factory factory;
     fakes::Services services;
-    Texts texts;
+    gametest::TextPackages texts; // "text <i>" for popup and menu entry i
     std::unique_ptr<LanguageManager> languages;
     std::unique_ptr<TWFacade> facade;
     std::unique_ptr<SceneStack> stack;
@@ -326,10 +307,10 @@ TEST_F(DispatchTest, LeaderboardChoiceAndSongItems) {
     struct SessionCase {
         int32_t command;
         int32_t type;
-        int32_t scene;       // with the song list built
+        int32_t scene;        // with the song list built
         int32_t loadingScene; // before: the song list's loading screen first
-    } const sessions[] = {{4, 0, 24, 109}, {5, 1, 39, 108}, {6, 2, 24, 109}, {7, 3, 24, 109},
-                          {8, 4, 24, 109}};
+    } const sessions[] = {
+        {4, 0, 24, 109}, {5, 1, 39, 108}, {6, 2, 24, 109}, {7, 3, 24, 109}, {8, 4, 24, 109}};
     for (const SessionCase& c : sessions) {
         EXPECT_EQ(1, handler->Execute(c.command));
         EXPECT_EQ(c.type, facade->GetCurrentSessionType());

@@ -103,7 +103,10 @@ public:
 
 class NetworkPopups : public NetworkPopupController {
 public:
-    void OnCommand(int32_t command) override { Note("network popup " + std::to_string(command)); }
+    bool OnCommand(int32_t command) override {
+        Note("network popup " + std::to_string(command));
+        return true;
+    }
 };
 
 class Band : public TWNetworkGameState {

@@ -32,14 +32,16 @@ inline std::vector<uint8_t> TextPackage(int count, const std::map<int, std::u16s
     return w.Finish();
 }
 
-// The catalogue as far as texts go: the menu text package and the application text package
-// (whose text 3 is the ellipsis), installed as the entry points' package source while alive.
+// The catalogue as far as texts go: the menu text package, the application text package
+// (whose text 3 is the ellipsis) and the 60 popup texts, installed as the entry points'
+// package source while alive.
 class TextPackages : public PreLoadedPackageSource {
 public:
     explicit TextPackages(std::map<int, std::u16string> menuTexts = {},
-                          std::u16string ellipsis = u"...", int menuCount = 320)
-        : mMenu(TextPackage(menuCount, menuTexts)),
-          mApplication(TextPackage(4, {{3, ellipsis}})) {
+                          std::u16string ellipsis = u"...", int menuCount = 320,
+                          std::map<int, std::u16string> popupTexts = {})
+        : mMenu(TextPackage(menuCount, menuTexts)), mApplication(TextPackage(4, {{3, ellipsis}})),
+          mPopups(TextPackage(60, popupTexts)) {
         EntryPoint::SetPackageSource(this);
     }
     ~TextPackages() override { EntryPoint::SetPackageSource(nullptr); }
@@ -51,12 +53,13 @@ public:
         if (id == static_cast<PackageId>(0x804f8082u)) {
             return &mApplication.package;
         }
-        return nullptr;
+        return id == static_cast<PackageId>(0x80598086u) ? &mPopups.package : nullptr;
     }
 
 private:
     LoadedPackage mMenu;
     LoadedPackage mApplication;
+    LoadedPackage mPopups;
 };
 
 // A bitmap font over the printable ASCII characters: the space is 3 pixels wide, "." 2,

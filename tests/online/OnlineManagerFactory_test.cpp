@@ -1,7 +1,8 @@
 // The game application built with the online services' manager factory: its registry holds
-// the working game-server client and the HTTP engine, registered in the global time with the
-// client as its listener, so a request the game's command handler sends reaches the fake game
-// server while the application alone ticks, and both go with the application.
+// the working game-server client, online profile, inbox and result controller, and the HTTP
+// engine, registered in the global time with the client as its listener, so a request the
+// game's command handler sends reaches the fake game server while the application alone
+// ticks, and all of them go with the application.
 #include "online/OnlineManagerFactory.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@
 #include "framework/Lang.h"
 #include "game/GameApp.h"
 #include "graphics/GraphicsTypes.h"
+#include "online/CircuitInboxImpl.h"
 #include "online/HTTPEngine.h"
+#include "online/NetworkPopupControllerImpl.h"
+#include "online/NetworkProfileImpl.h"
 #include "online/TWDRXClientImpl.h"
 #include "services/VnConnectionManager.h"
 #include "tests/support/FakeGameServer.h"
@@ -51,6 +55,9 @@ TEST(OnlineManagerFactory, TheRegistryHoldsTheWorkingClientAndEngine) {
     ASSERT_NE(client, nullptr);
     ASSERT_NE(HTTPEngine::Get(), nullptr);
     EXPECT_TRUE(HTTPEngine::Get()->IsRegisteredInGlobalTime());
+    EXPECT_NE(dynamic_cast<NetworkProfileImpl*>(NetworkProfile::Get()), nullptr);
+    EXPECT_NE(dynamic_cast<CircuitInboxImpl*>(CircuitInbox::Get()), nullptr);
+    EXPECT_NE(dynamic_cast<NetworkPopupControllerImpl*>(NetworkPopupController::Get()), nullptr);
 
     // As the command handler sends it; the least online profile has no account yet.
     TWDRXClient::Get()->SendLeaderboardScoreBySong(7, 1);
@@ -69,6 +76,9 @@ TEST(OnlineManagerFactory, TheRegistryHoldsTheWorkingClientAndEngine) {
     app.reset();
     EXPECT_EQ(TWDRXClient::Get(), nullptr);
     EXPECT_EQ(HTTPEngine::Get(), nullptr);
+    EXPECT_EQ(NetworkProfile::Get(), nullptr);
+    EXPECT_EQ(CircuitInbox::Get(), nullptr);
+    EXPECT_EQ(NetworkPopupController::Get(), nullptr);
     GameManagerFactory::Install(nullptr);
     VnConnectionManager::GetInstance()->ClearForcedConnectionStatus();
     VnLang::SetPropertyReader(nullptr);

@@ -26,7 +26,10 @@ namespace test {
 // The network result controller of a test: the command ids the client hands on, in order.
 struct CommandRecorder : NetworkPopupController {
     std::vector<int32_t> commands;
-    void OnCommand(int32_t command) override { commands.push_back(command); }
+    bool OnCommand(int32_t command) override {
+        commands.push_back(command);
+        return true;
+    }
 };
 
 // The online profile of a test: a player logged in as account 42, named "Ana|Bo" (a name
