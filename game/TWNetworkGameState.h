@@ -43,24 +43,24 @@ public:
     virtual const TWNetworkPlayerState* GetPlayerState(int32_t /*player*/) const {
         return nullptr;
     }
-    virtual bool Exists(int32_t /*player*/) const { return false; }
+    bool Exists(int32_t /*player*/) const override { return false; }
     // Occupied slots, 0 to 4.
-    virtual int32_t GetPlayerCount() const { return 0; }
+    int32_t GetPlayerCount() const override { return 0; }
     // This device's slot, -1 when none.
-    virtual int32_t GetPlayerIdLocal() const { return -1; }
-    virtual bool IsLocalPlayerLeader() const { return false; }
+    int32_t GetPlayerIdLocal() const override { return -1; }
+    bool IsLocalPlayerLeader() const override { return false; }
     virtual String GetDeviceName(int32_t /*player*/) const { return String(); }
-    virtual int32_t GetInstrument(int32_t /*player*/) const { return -1; }
-    virtual int32_t GetDifficulty(int32_t /*player*/) const { return -1; }
-    virtual int32_t GetInstrumentLocal() const { return -1; }
-    virtual int32_t GetDifficultyLocal() const { return -1; }
+    int32_t GetInstrument(int32_t /*player*/) const override { return -1; }
+    int32_t GetDifficulty(int32_t /*player*/) const override { return -1; }
+    int32_t GetInstrumentLocal() const override { return -1; }
+    int32_t GetDifficultyLocal() const override { return -1; }
     // The first slot playing the instrument, -1 when none; its difficulty, 0 when none.
-    virtual int32_t GetPlayerIdOfInstrument(int32_t /*instrument*/) const { return -1; }
-    virtual int32_t GetDifficultyOfInstrument(int32_t /*instrument*/) const { return 0; }
+    int32_t GetPlayerIdOfInstrument(int32_t /*instrument*/) const override { return -1; }
+    int32_t GetDifficultyOfInstrument(int32_t /*instrument*/) const override { return 0; }
     virtual bool IsInstrumentAssigned(int32_t /*instrument*/) const { return false; }
     virtual bool IsDifficultyAssigned(int32_t /*difficulty*/) const { return false; }
     // The slot is occupied, its connection is 0 or above and that connection is up.
-    virtual bool IsConnected(int32_t /*player*/) const { return false; }
+    bool IsConnected(int32_t /*player*/) const override { return false; }
     virtual bool IsNetworkFullyConnected() const { return false; }
     virtual bool IsUsingLatestNetworkProtocolVersion() const { return false; }
     virtual bool IsSongListMergedReady() const { return false; }
@@ -84,7 +84,7 @@ public:
     virtual void OnMenuInitSongListReadyLocal() {}
     virtual void CheckSongListMerge() {}
     virtual void OnMenuSongListUpdateLocal(int32_t /*sort*/, int32_t /*scroll*/, int32_t /*row*/) {}
-    virtual void OnMenuSongListReadyLocal(int32_t /*song*/) {}
+    void OnMenuSongListReadyLocal(int32_t /*song*/) override {}
     virtual void OnMenuMusicianSelectUpdateLocal(int32_t /*instrument*/) {}
     virtual void OnMenuDifficultySelectUpdateLocal(int32_t /*difficulty*/) {}
     // Asks the leader to run a menu command on every device; the caller does not run it.
@@ -114,7 +114,7 @@ public:
     virtual bool IsFailedLocal() const { return false; }
     virtual bool CanBeSavedLocal() const { return false; }
     virtual bool CanBeSavedAny() const { return false; }
-    virtual void ClearGameData() {}
+    void ClearGameData() override {}
     // One player's game state, read from the slot's record: saved bandmates, longest streak,
     // gems hit, gems of its chart, times failed (0 for an empty slot).
     virtual int32_t GetSavedRemoteCount(int32_t player) const {
