@@ -47,6 +47,6 @@ TWNetworkGameState* GameManagerFactory::NewNetworkGameState() {
     return new TWNetworkGameState();
 }
 
-BaseScene* GameManagerFactory::NewScene(const SceneSpec& spec) {
-    return new PackageScene(spec);
+BaseScene* GameManagerFactory::NewScene(const SceneOrder& order) {
+    return new PackageScene(order);
 }

@@ -16,7 +16,7 @@ class SceneTransitionController;
 class TimeControlled;
 class TWDRXClient;
 class TWNetworkGameState;
-struct SceneSpec;
+struct SceneOrder;
 
 // How the game makes the objects whose classes live in the layers above it (gameplay, menus,
 // network and online services), so that no game library links one above it. The program
@@ -46,5 +46,5 @@ public:
     virtual TWNetworkGameState* NewNetworkGameState();
     // The screen the scene factory chose for a navigation command, reference count 0; null
     // when it cannot be made.
-    virtual BaseScene* NewScene(const SceneSpec& spec);
+    virtual BaseScene* NewScene(const SceneOrder& order);
 };

@@ -2,17 +2,17 @@
 
 #include "game/CommandIds.h"
 
-PackageScene::PackageScene(const SceneSpec& spec)
-    : Menu(spec.sceneId, spec.packageId), mSpec(spec) {
-    SetFlags(spec.flags);
+PackageScene::PackageScene(const SceneOrder& order)
+    : Menu(order.sceneId, order.packageId), mOrder(order) {
+    SetFlags(order.flags);
 }
 
 void PackageScene::ReceiveFocus() {
     Menu::ReceiveFocus();
-    if (mEnded || mSpec.ending == SceneSpec::kStays) {
+    if (mEnded || mOrder.ending == SceneOrder::kStays) {
         return;
     }
     mEnded = true;
-    OnCommand(mSpec.ending == SceneSpec::kRunsNextCommand ? mSpec.nextCommand
+    OnCommand(mOrder.ending == SceneOrder::kRunsNextCommand ? mOrder.nextCommand
                                                            : CommandIds::cmdPopToNextBootSequenceScene);
 }

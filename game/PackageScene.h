@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/Menu.h"
-#include "game/SceneSpec.h"
+#include "game/SceneOrder.h"
 
 // The stand-in of a screen whose class is not built yet: a plain scene that shows the
 // screen's package (its root and soft keys, like every scene) with the flags of the class it
@@ -10,7 +10,7 @@
 // navigation goes on through the screens that exist.
 class PackageScene : public Menu {
 public:
-    explicit PackageScene(const SceneSpec& spec);
+    explicit PackageScene(const SceneOrder& order);
     ~PackageScene() override = default;
 
     void ReceiveFocus() override;
@@ -18,9 +18,9 @@ public:
     // it is left, so navigation through stand-ins is as quick as the scene lifecycle.
     bool HasAnimatedTransition() const override { return false; }
     void PlayMenuTransitionSound(bool) override {}
-    const SceneSpec& GetSpec() const { return mSpec; }
+    const SceneOrder& GetOrder() const { return mOrder; }
 
 private:
-    SceneSpec mSpec;
+    SceneOrder mOrder;
     bool mEnded = false;
 };

@@ -23,7 +23,7 @@
 namespace {
 
 using C = CommandIds;
-using S = SceneSpec;
+using S = SceneOrder;
 
 constexpr int32_t kMenu = BaseScene::kMenu;
 constexpr int32_t kSocial = BaseScene::kSocialScene;
@@ -261,35 +261,35 @@ bool RunWithoutScene(int32_t command, const SceneStack* stack) {
     }
 }
 
-SceneSpec SpecOf(const Row& row) {
-    SceneSpec spec;
-    spec.command = row.command;
-    spec.screen = row.screen;
-    spec.sceneId = row.sceneId;
-    spec.packageId = static_cast<PackageId>(row.packageId);
-    spec.flags = row.flags;
-    spec.nextCommand = row.nextCommand;
-    spec.ending = row.ending;
-    spec.usesSongPool = row.screen == S::kSongListMenu;
-    return spec;
+SceneOrder OrderOf(const Row& row) {
+    SceneOrder order;
+    order.command = row.command;
+    order.screen = row.screen;
+    order.sceneId = row.sceneId;
+    order.packageId = static_cast<PackageId>(row.packageId);
+    order.flags = row.flags;
+    order.nextCommand = row.nextCommand;
+    order.ending = row.ending;
+    order.usesSongPool = row.screen == S::kSongListMenu;
+    return order;
 }
 
 } // namespace
 
-bool SceneFactory::FindSpec(int32_t command, SceneSpec& spec) {
+bool SceneFactory::FindOrder(int32_t command, SceneOrder& order) {
     for (const Row& row : kRows) {
         if (row.command == command) {
-            spec = SpecOf(row);
+            order = OrderOf(row);
             return true;
         }
     }
     if (command >= kFirstHelpPage && command <= kLastHelpPage) {
-        spec = SpecOf({command, 0, kNothing, S::kHelpContentsScene,
+        order = OrderOf({command, 0, kNothing, S::kHelpContentsScene,
                        command - kHelpPageSceneOffset, kHelpPagePackage, kMenu, 0, S::kStays});
         return true;
     }
     if (command == C::cmdGoToTipViewer) {
-        spec = SpecOf({command, 0, kNothing, S::kTipViewerScene, kLoadingSceneId, kLoadingPackage,
+        order = OrderOf({command, 0, kNothing, S::kTipViewerScene, kLoadingSceneId, kLoadingPackage,
                        kMenu, 0, S::kStays});
         return true;
     }
@@ -300,8 +300,8 @@ BaseScene* SceneFactory::CreateScene(int32_t command, const SceneStack* stack) {
     if (RunWithoutScene(command, stack)) {
         return nullptr;
     }
-    SceneSpec spec;
-    if (!FindSpec(command, spec)) {
+    SceneOrder order;
+    if (!FindOrder(command, order)) {
         return nullptr;
     }
     for (const Row& row : kRows) {
@@ -309,14 +309,14 @@ BaseScene* SceneFactory::CreateScene(int32_t command, const SceneStack* stack) {
             RunBefore(row, stack);
         }
     }
-    if (spec.screen == S::kDownloadSongLoadingMenu) {
+    if (order.screen == S::kDownloadSongLoadingMenu) {
         const TWFacade* facade = TWFacade::Get();
         if (const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr) {
-            spec.songId = session->GetSongId();
-            spec.instrument = session->GetInstrumentLocal();
+            order.songId = session->GetSongId();
+            order.instrument = session->GetInstrumentLocal();
         }
     }
-    return GameManagerFactory::Get()->NewScene(spec);
+    return GameManagerFactory::Get()->NewScene(order);
 }
 
 bool SceneFactory::IsWebAddress(const String& address) {

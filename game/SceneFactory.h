@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/SceneSpec.h"
+#include "game/SceneOrder.h"
 
 class BaseScene;
 class SceneStack;
@@ -12,7 +12,7 @@ class String;
 // table it performs the side effects that belong to opening that screen, in their order (a
 // usage event, the current session kind, the transition sound 52 of the menu being left, the
 // leaderboard's board-choice mode, releasing the loaded songs), then has the manager factory
-// build the scene (reference count 0) from the command's SceneSpec. A few commands open no
+// build the scene (reference count 0) from the command's SceneOrder. A few commands open no
 // screen and act at once (a web page in the browser, a social-network request or logout, the
 // tip viewer switched off away from the main menu); they, and every command outside the
 // table, answer null.
@@ -29,6 +29,6 @@ public:
     // the menu-sound and tip-viewer rules look at.
     static BaseScene* CreateScene(int32_t command, const SceneStack* stack);
     // The command's row without any side effect; false for a command outside the table.
-    static bool FindSpec(int32_t command, SceneSpec& spec);
+    static bool FindOrder(int32_t command, SceneOrder& order);
     static bool IsWebAddress(const String& address);
 };

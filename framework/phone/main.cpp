@@ -74,7 +74,7 @@ SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
 // and keys it reports (the screens would take the focus and the pen from it).
 class NoScreens : public OnlineManagerFactory {
 public:
-    BaseScene* NewScene(const SceneSpec&) override { return nullptr; }
+    BaseScene* NewScene(const SceneOrder&) override { return nullptr; }
 };
 NoScreens gNoScreens;
 

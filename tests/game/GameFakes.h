@@ -21,7 +21,7 @@
 #include "game/NetworkProfile.h"
 #include "game/ParticleGenerator.h"
 #include "game/SceneFactory.h"
-#include "game/SceneSpec.h"
+#include "game/SceneOrder.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
 #include "songs/TWFacade.h"
@@ -153,19 +153,19 @@ class Factory : public GameManagerFactory {
 public:
     // Screens exist for the screen commands only, so every other command goes on to the
     // application and popup kinds.
-    BaseScene* NewScene(const SceneSpec& spec) override {
-        if (screens.count(spec.command) == 0) {
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (screens.count(order.command) == 0) {
             return nullptr;
         }
-        Note("create " + std::to_string(spec.command));
-        return new TestScene(spec.command, spec.sceneId,
-                             (spec.flags & BaseScene::kGameScene) != 0);
+        Note("create " + std::to_string(order.command));
+        return new TestScene(order.command, order.sceneId,
+                             (order.flags & BaseScene::kGameScene) != 0);
     }
     // The screen of a command as the scene factory's table describes it, without the table's
     // side effects (for building stacks).
     BaseScene* CreateScene(int32_t command) {
-        SceneSpec spec;
-        return SceneFactory::FindSpec(command, spec) ? NewScene(spec) : nullptr;
+        SceneOrder order;
+        return SceneFactory::FindOrder(command, order) ? NewScene(order) : nullptr;
     }
     ParticleGenerator* NewParticleGenerator() override { return new ParticleGenerator(); }
     FacebookManager* NewFacebookManager() override { return new Social(); }

@@ -337,9 +337,9 @@ TEST_F(PopupTest, PopupsOverAGameScenePlayNoSound) {
         {BaseScene::kGameScene, true, false},
     };
     for (const Case& c : cases) {
-        SceneSpec spec;
-        spec.flags = c.flags;
-        PackageScene scene(spec);
+        SceneOrder order;
+        order.flags = c.flags;
+        PackageScene scene(order);
         MessagePopup popup;
         popup.SetParentScene(&scene);
         popup.SetSoundEnabled(c.sound);

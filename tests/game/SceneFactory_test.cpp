@@ -107,49 +107,49 @@ protected:
 TEST_F(SceneFactoryTest, TheTableGivesEachCommandItsScreen) {
     struct Row {
         int32_t command;
-        SceneSpec::Screen screen;
+        SceneOrder::Screen screen;
         int32_t sceneId;
         uint32_t package;
         int32_t flags;
         int32_t next;
         int32_t event;
     } const rows[] = {
-        {C::cmdGotoHelpMenu, SceneSpec::kHelpMenu, 21, 0x1b0036, 2, 0, 0},
-        {C::cmdGotoExtrasMenu, SceneSpec::kExtrasMenu, 25, 0x1c8039, 2, 0, 157},
-        {C::cmdGotoMainMenu, SceneSpec::kMainMenu, 16, 0x1a8035, 0x42, 0, 0},
-        {C::cmdGotoLanguageMenuFromBootProcess, SceneSpec::kLanguageMenu, 12, 0x198033, 2, 0, 0},
-        {C::cmdGotoMakerSplash, SceneSpec::kMakerSplash, 3, 0x190032, 1, 0, 0},
-        {C::cmdGotoInstrumentsGameScene, SceneSpec::kInstrumentsGameScene, 82, 0x330066, 4, 0, 0},
-        {C::cmdGotoVocalGameScene, SceneSpec::kVocalGameScene, 81, 0x308061, 4, 0, 0},
-        {C::cmdGotoClaimsToFameMenu, SceneSpec::kClaimsToFameMenu, 23, 0x1c0038, 2, 0, 151},
-        {C::cmdGotoProgressionMenu, SceneSpec::kProgressionMenu, 28, 0x1e003c, 2, 0, 152},
-        {C::cmdGotoMusicStore, SceneSpec::kStoreListMenu, 59, 0x400080, 2, 0, 0},
-        {C::cmdGotoDownloadingPackMenu, SceneSpec::kDownloadingPackMenu, 62, 0x27004e, 0x22,
+        {C::cmdGotoHelpMenu, SceneOrder::kHelpMenu, 21, 0x1b0036, 2, 0, 0},
+        {C::cmdGotoExtrasMenu, SceneOrder::kExtrasMenu, 25, 0x1c8039, 2, 0, 157},
+        {C::cmdGotoMainMenu, SceneOrder::kMainMenu, 16, 0x1a8035, 0x42, 0, 0},
+        {C::cmdGotoLanguageMenuFromBootProcess, SceneOrder::kLanguageMenu, 12, 0x198033, 2, 0, 0},
+        {C::cmdGotoMakerSplash, SceneOrder::kMakerSplash, 3, 0x190032, 1, 0, 0},
+        {C::cmdGotoInstrumentsGameScene, SceneOrder::kInstrumentsGameScene, 82, 0x330066, 4, 0, 0},
+        {C::cmdGotoVocalGameScene, SceneOrder::kVocalGameScene, 81, 0x308061, 4, 0, 0},
+        {C::cmdGotoClaimsToFameMenu, SceneOrder::kClaimsToFameMenu, 23, 0x1c0038, 2, 0, 151},
+        {C::cmdGotoProgressionMenu, SceneOrder::kProgressionMenu, 28, 0x1e003c, 2, 0, 152},
+        {C::cmdGotoMusicStore, SceneOrder::kStoreListMenu, 59, 0x400080, 2, 0, 0},
+        {C::cmdGotoDownloadingPackMenu, SceneOrder::kDownloadingPackMenu, 62, 0x27004e, 0x22,
          C::cmdBack, 0},
-        {C::cmdGotoLeaderboardMenu, SceneSpec::kLeaderboardMenu, 35, 0x228045, 0x42, 0, 155},
-        {C::cmdGotoQuickPlayResultScreen, SceneSpec::kQuickPlayResultsScreen, 43, 0x290052, 0x42,
+        {C::cmdGotoLeaderboardMenu, SceneOrder::kLeaderboardMenu, 35, 0x228045, 0x42, 0, 155},
+        {C::cmdGotoQuickPlayResultScreen, SceneOrder::kQuickPlayResultsScreen, 43, 0x290052, 0x42,
          0, 0},
-        {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, SceneSpec::kInitSongListLoadingMenu, 62,
+        {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, SceneOrder::kInitSongListLoadingMenu, 62,
          0x27004e, 0x22, C::cmdGotoStudioMenu, 0},
         {C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu,
-         SceneSpec::kInitSongListLoadingMenu, 62, 0x27004e, 0x22, C::cmdGotoCompleteSongListMenu,
+         SceneOrder::kInitSongListLoadingMenu, 62, 0x27004e, 0x22, C::cmdGotoCompleteSongListMenu,
          0},
-        {C::cmdGotoOptInOptOutMenu, SceneSpec::kOptInOptOutMenu, 78, 0x2d805b, 2, 0, 0},
-        {C::cmdGotoHelpContentsIntroductionScene, SceneSpec::kHelpContentsScene, 63, 0x2a8055, 2,
+        {C::cmdGotoOptInOptOutMenu, SceneOrder::kOptInOptOutMenu, 78, 0x2d805b, 2, 0, 0},
+        {C::cmdGotoHelpContentsIntroductionScene, SceneOrder::kHelpContentsScene, 63, 0x2a8055, 2,
          0, 0},
-        {150, SceneSpec::kHelpContentsScene, 68, 0x2a8055, 2, 0, 0},
-        {C::cmdGotoHelpContentsCreditsScene, SceneSpec::kHelpContentsScene, 76, 0x2a8055, 2, 0,
+        {150, SceneOrder::kHelpContentsScene, 68, 0x2a8055, 2, 0, 0},
+        {C::cmdGotoHelpContentsCreditsScene, SceneOrder::kHelpContentsScene, 76, 0x2a8055, 2, 0,
          0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
         PackageScene* scene = Create(r.command);
         ASSERT_NE(nullptr, scene);
-        EXPECT_EQ(r.screen, scene->GetSpec().screen);
+        EXPECT_EQ(r.screen, scene->GetOrder().screen);
         EXPECT_EQ(r.sceneId, scene->GetSceneId());
         EXPECT_EQ(static_cast<PackageId>(r.package), scene->GetPackageId());
         EXPECT_EQ(r.flags, scene->GetFlags());
-        EXPECT_EQ(r.next, scene->GetSpec().nextCommand);
+        EXPECT_EQ(r.next, scene->GetOrder().nextCommand);
         EXPECT_EQ(r.event, LastEvent());
     }
     // Every value in neither table: nothing, and no side effect.
@@ -179,7 +179,7 @@ TEST_F(SceneFactoryTest, SideEffectsRunBeforeTheSceneIsMade) {
     EXPECT_FALSE(board.isSongLeaderboard);
     PackageScene* list = Create(C::cmdGotoLeaderboardSelectSongMenu);
     EXPECT_EQ(29, list->GetSceneId());
-    EXPECT_TRUE(list->GetSpec().usesSongPool);
+    EXPECT_TRUE(list->GetOrder().usesSongPool);
     EXPECT_EQ(TWTypes::kLeaderboard, facade.GetCurrentSessionType());
     EXPECT_TRUE(board.isSongLeaderboard);
 
@@ -195,9 +195,9 @@ TEST_F(SceneFactoryTest, SideEffectsRunBeforeTheSceneIsMade) {
     facade.GetCurrentSession()->SetSongId(12);
     facade.GetCurrentSession()->SetInstrument(2);
     PackageScene* loading = Create(C::cmdGotoMTLoadingMenuDLSong);
-    EXPECT_EQ(12, loading->GetSpec().songId);
-    EXPECT_EQ(2, loading->GetSpec().instrument);
-    EXPECT_EQ(C::cmdCheckForFirstTimePlaying, loading->GetSpec().nextCommand);
+    EXPECT_EQ(12, loading->GetOrder().songId);
+    EXPECT_EQ(2, loading->GetOrder().instrument);
+    EXPECT_EQ(C::cmdCheckForFirstTimePlaying, loading->GetOrder().nextCommand);
 }
 
 TEST_F(SceneFactoryTest, TheTipViewerOpensOnlyFromTheMainMenu) {
@@ -220,7 +220,7 @@ TEST_F(SceneFactoryTest, TheTipViewerOpensOnlyFromTheMainMenu) {
         EXPECT_EQ(c.opens, scene != nullptr);
         EXPECT_EQ(c.opens, viewer->IsActivated());
         if (scene != nullptr) {
-            EXPECT_EQ(SceneSpec::kTipViewerScene, scene->GetSpec().screen);
+            EXPECT_EQ(SceneOrder::kTipViewerScene, scene->GetOrder().screen);
             EXPECT_EQ(62, scene->GetSceneId());
             EXPECT_EQ(0x27004e, scene->GetPackageId());
         }

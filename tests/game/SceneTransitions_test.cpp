@@ -87,10 +87,10 @@ TEST_F(TransitionTest, ALaterRequestReplacesTheQueuedOne) {
     tick = 0;
     trace.clear();
     fakes::Log().clear();
-    SceneSpec b;
-    SceneSpec c;
-    ASSERT_TRUE(SceneFactory::FindSpec(C::cmdGotoOptionsMenu, b));
-    ASSERT_TRUE(SceneFactory::FindSpec(C::cmdGotoHelpMenu, c));
+    SceneOrder b;
+    SceneOrder c;
+    ASSERT_TRUE(SceneFactory::FindOrder(C::cmdGotoOptionsMenu, b));
+    ASSERT_TRUE(SceneFactory::FindOrder(C::cmdGotoHelpMenu, c));
     Transitions()->EnqueueTransition(factory.NewScene(b));
     Tick();
     Transitions()->EnqueueTransition(factory.NewScene(c));

@@ -63,8 +63,8 @@ inline const std::vector<Screen>& Screens() {
 
 class NamedScene : public PackageScene {
 public:
-    NamedScene(const SceneSpec& spec, std::string sceneName)
-        : PackageScene(spec), name(std::move(sceneName)) {}
+    NamedScene(const SceneOrder& order, std::string sceneName)
+        : PackageScene(order), name(std::move(sceneName)) {}
     ~NamedScene() override { fakes::Note("deleted " + name); }
     void Load() override {
         ++loads;
@@ -87,10 +87,10 @@ public:
 // The test screens with their packages; any other command opens nothing.
 class Factory : public GameManagerFactory {
 public:
-    BaseScene* NewScene(const SceneSpec& spec) override {
+    BaseScene* NewScene(const SceneOrder& order) override {
         for (const Screen& screen : Screens()) {
-            if (screen.command == spec.command) {
-                SceneSpec mine = spec;
+            if (screen.command == order.command) {
+                SceneOrder mine = order;
                 mine.packageId = scenetest::IdOf(screen.slot);
                 auto* scene = new NamedScene(mine, screen.name);
                 scene->onLoad = onLoad;

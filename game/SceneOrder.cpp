@@ -1,6 +1,6 @@
-#include "game/SceneSpec.h"
+#include "game/SceneOrder.h"
 
-const char* SceneSpec::ScreenName(Screen screen) {
+const char* SceneOrder::ScreenName(Screen screen) {
     static const char* const kNames[kScreenCount] = {
         "HelpMenu",
         "OptionsMenu",

@@ -8,7 +8,7 @@
 // which scene id, package and constructor values, and the scene flags the class's constructor
 // sets. The manager factory turns it into a scene of that class (the screens live in the
 // layers above the game); until a class exists, a plain scene showing the package stands in.
-struct SceneSpec {
+struct SceneOrder {
     enum Screen : int32_t {
         kHelpMenu,
         kOptionsMenu,
