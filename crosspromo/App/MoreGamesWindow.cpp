@@ -9,14 +9,6 @@ namespace moregames {
 
 namespace {
 
-int NextPowerOfTwo(int v) {
-    int p = 1;
-    while (p < v && p < 4096) {
-        p <<= 1;
-    }
-    return p;
-}
-
 void DrawTexturedQuad(GLuint texture, float x0, float y0, float x1, float y1, float u0, float v0,
                       float u1, float v1, float alpha) {
     const GLfloat vertices[] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};

@@ -8,8 +8,6 @@
 
 namespace moregames {
 
-namespace {
-
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v && p < 4096) {
@@ -17,6 +15,8 @@ int NextPowerOfTwo(int v) {
     }
     return p;
 }
+
+namespace {
 
 constexpr float kShadowOffsetY = -1.0f;
 

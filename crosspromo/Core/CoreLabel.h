@@ -12,6 +12,10 @@
 // texture (in the current context).
 namespace moregames {
 
+// The side of a texture that holds v pixels: the least power of two at or above v, at most
+// 4096.
+int NextPowerOfTwo(int v);
+
 class MoreGames_Label {
 public:
     MoreGames_Label() = default;

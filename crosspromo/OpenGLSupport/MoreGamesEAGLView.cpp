@@ -11,14 +11,6 @@ namespace moregames {
 
 namespace {
 
-int NextPowerOfTwo(int v) {
-    int p = 1;
-    while (p < v && p < 4096) {
-        p <<= 1;
-    }
-    return p;
-}
-
 // Makes the view's context current for the time of a call and restores the previous one.
 class ScopedContext {
 public:
