@@ -1,6 +1,7 @@
 #include "menus/SubMenu.h"
 
 #include "framework/Array.h"
+#include "framework/ClassRecord.h"
 #include "framework/Controller.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
@@ -32,6 +33,19 @@ void ActivateDepthBuffer(bool active) {
 
 // Word i of a descriptor, 0 past its end.
 int32_t At(const Descriptor& d, int32_t i) { return i >= 0 && i < d.GetCount() ? d[i] : 0; }
+
+// Adds a controller to the opening animation; a timer sequence (the shared transition) ticks
+// only children with a window, so it gets one open from the start.
+void AddToOpening(TimeSystem* opening, TimeControlled* controller) {
+    if (opening == nullptr) {
+        return;
+    }
+    if (auto* sequence = AsKind<TimerSequence>(opening)) {
+        sequence->AddChildInWindow(controller, 0, TimerSequence::kOpenWindow);
+    } else {
+        opening->Register(controller);
+    }
+}
 
 } // namespace
 
@@ -106,9 +120,7 @@ void SubMenu::CreateSelectorAnimation() {
     if (mEntryController != nullptr && scroller != nullptr && scroller->GetViewport() != nullptr) {
         Component* target = scroller->GetViewport()->GetChild(0);
         mEntryController->SetControlParameters(target, mEntryController->GetChannel());
-        if (opening != nullptr) {
-            opening->Register(mEntryController);
-        }
+        AddToOpening(opening, mEntryController);
     }
     mAnimatedCount = scroller != nullptr ? CountAnimatedEntries(*scroller) : 0;
     for (int32_t group = 0; group < kGroups; ++group) {
@@ -134,9 +146,7 @@ void SubMenu::BuildAnimation(int32_t entry, int32_t group, int32_t count) {
         count = kMaxAnimated;
     }
     for (int32_t i = 0; i < count; ++i) {
-        auto* element = static_cast<Viewport*>(nullptr);
-        Component* component = scroller->GetElementAt(i);
-        element = component != nullptr ? AsKind<Viewport>(component) : nullptr;
+        auto* element = AsKind<Viewport>(scroller->GetElementAt(i));
         if (element == nullptr || child < 0 || child >= element->GetChildCount()) {
             continue;
         }
@@ -155,9 +165,7 @@ void SubMenu::BuildAnimation(int32_t entry, int32_t group, int32_t count) {
         controller->SetIsAbsolute(true);
         mTracks[group][i] = track;
         mControllers[group][i] = controller;
-        if (TimeSystem* opening = GetOpeningAnimation()) {
-            opening->Register(controller);
-        }
+        AddToOpening(GetOpeningAnimation(), controller);
         if (i == count - 1 && lastTime > GetOpeningEndTime()) {
             SetOpeningEndTime(lastTime);
         }
