@@ -2,15 +2,16 @@
 // 320 x 480: eight list rows of the bundle's list-row package whose long titles scroll in
 // their tickers, the scrollbar of the bundle beside them, and a message popup (the bundle's
 // popup frame and message panel) over the list. Each frame ticks the clock by 16 ms (the
-// tickers move) and renders the whole tree until the pixels are finished. Prints the frames
-// per second and their ratio to the 60 frames a second the screen must reach.
+// tickers move) and renders the whole tree through the display manager until its pixels are finished.
+// Reports the frames per second, their ratio to the 60 frames a second the screen must reach
+// and the draw calls of one frame.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/Sound.h"
@@ -24,6 +25,7 @@
 #include "game/PackageEntries.h"
 #include "game/Scrollbar.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/GL.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Selector.h"
 #include "graphics/Text.h"
@@ -58,19 +60,23 @@ public:
         RegisterGraphicsTypes();
         RegisterAudioTypes();
         if (!surface.CreateHeadless(320, 480)) {
+            why = "no headless GL surface: " + surface.Error();
             return;
         }
         const VideoMode phone(320, 480, 16);
         if (!manager.Initialize(phone, phone, false)) {
+            why = "no display context";
             return;
         }
         previous = DisplayManager::SetInstance(&manager);
         Application::SetFolders(TARNWICK_BUNDLE_DIR "/", TARNWICK_BUNDLE_DIR "/");
-        library.SetImmediateLoadModeEnabled(true);
+        library = std::make_unique<GameLibrary>(); // opens the bundle's library file
+        library->SetImmediateLoadModeEnabled(true);
         for (uint32_t id : {ListMenuSelection::kPackage, Scrollbar::kPackage, kPopupFrame,
                             kMessagePopup}) {
-            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(id));
-            if (!library.IsPackageLoaded(handle)) {
+            MetaPackage* handle = library->GetPackage(static_cast<PackageId>(id));
+            if (!library->IsPackageLoaded(handle)) {
+                why = "package " + std::to_string(id) + " did not load";
                 return;
             }
             held.push_back(handle);
@@ -101,7 +107,7 @@ public:
         }
         SetGlobalTime(nullptr);
         for (auto it = held.rbegin(); it != held.rend(); ++it) {
-            library.ReleasePackage(*it);
+            library->ReleasePackage(*it);
         }
         if (previous != nullptr || DisplayManager::GetInstance() == &manager) {
             DisplayManager::SetInstance(previous);
@@ -113,9 +119,11 @@ public:
         clock.OnTime(now, 16);
         app->RequestRedraw();
         manager.RenderApplication();
+        gl::Finish(); // the pixels are done, as a swap would wait for them
     }
 
     bool ok = false;
+    std::string why;
 
 private:
     void BuildList() {
@@ -175,7 +183,7 @@ private:
     DisplayManager manager{&surface};
     DisplayManager* previous = nullptr;
     LanguageManager languages;
-    GameLibrary library;
+    std::unique_ptr<GameLibrary> library;
     std::vector<MetaPackage*> held;
     TimeSystem clock;
     int32_t now = 0;
@@ -190,10 +198,16 @@ private:
 void BM_ListMenuWithTickersScrollbarAndPopup(benchmark::State& state) {
     Screen screen;
     if (!screen.ok) {
-        state.SkipWithError("no headless GL surface or bundle packages");
+        state.SkipWithError(screen.why.c_str());
         return;
     }
+    gl::ResetStats();
     screen.Frame(); // textures made and uploaded
+    const uint64_t draws = gl::GetStats().draw;
+    if (draws == 0) {
+        state.SkipWithError("the frame drew nothing");
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -205,9 +219,7 @@ void BM_ListMenuWithTickersScrollbarAndPopup(benchmark::State& state) {
     const double fps = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
     state.counters["fps"] = fps;
     state.counters["ratio_to_60fps"] = fps / kTargetFps;
-    std::printf("list menu with tickers, scrollbar and popup at 320 x 480: %.1f frames/s "
-                "(%.2fx the 60 frames/s target)\n",
-                fps, fps / kTargetFps);
+    state.counters["draws_per_frame"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_ListMenuWithTickersScrollbarAndPopup)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

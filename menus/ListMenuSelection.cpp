@@ -204,4 +204,12 @@ void ListMenuSelection::DetachParts() {
 void ListMenuSelection::OnDelete() {
     ReleaseTickers();
     DetachParts();
+    // The pictures and fonts belong to the list-row package: a row kept after its list let
+    // the package go holds none of them.
+    for (Sprite* sprite : {&mTopLineSprite, &mFillSprite, &mGroupSprite}) {
+        sprite->SetBitmap(nullptr);
+    }
+    for (Text* text : {&mTopLeftText, &mCenterLeftText, &mBottomLeftText, &mBottomRightText}) {
+        text->SetFont(nullptr);
+    }
 }

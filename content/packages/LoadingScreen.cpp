@@ -27,13 +27,7 @@ TARNWICK_PACKAGE(loading_screen) {
                        {From(kMenuFonts, 77), From(kMenuFonts, 87)}, centred);
     panel->Add(tip);
     root->Add(panel);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    softkeys::AddSceneFrame(p, root);
     p.Add(tip);
     return p;
 }

@@ -34,13 +34,7 @@ TARNWICK_PACKAGE(options) {
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(page);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    softkeys::AddSceneFrame(p, root);
     p.Set(3, page);
     p.Add(Atlas(SliderSegments(), kSegmentWidth));
     return p;

@@ -29,16 +29,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using menutest::RecordingHandler;
 
-class RecordingHandler : public GameCommandHandler {
-public:
-    int32_t Execute(int32_t command) override {
-        executed.push_back(command);
-        return 1;
-    }
-    std::vector<int32_t> executed;
-};
+namespace fs = std::filesystem;
 
 // The application, recording the key messages that reach it (it is its own focus).
 class KeyApp : public Application {

@@ -23,6 +23,8 @@
 
 namespace {
 
+using menutest::RecordingHandler;
+
 class Row : public ListMenuSelection {
 public:
     ~Row() override { ++destroyed; }
@@ -105,15 +107,6 @@ private:
     RowList& mList;
 };
 
-class RecordingHandler : public GameCommandHandler {
-public:
-    int32_t Execute(int32_t command) override {
-        executed.push_back(command);
-        return 1;
-    }
-    std::vector<int32_t> executed;
-};
-
 class RecordingBand : public TWNetworkGameState {
 public:
     void OnMenuCommandSynchronizedLocal(int32_t command) override { sent.push_back(command); }
@@ -183,6 +176,11 @@ TEST_F(ListMenuTest, TooLongTextsTickAndTwoTooLongTextsScrollInStep) {
             Tick(33);
         }
         EXPECT_EQ(c.topTicks, row.GetTopLeftText().GetLeft() < 0);
+        // Deleted, the row puts its text back and keeps nothing of the package.
+        row.OnDelete();
+        EXPECT_EQ(0, row.GetTopLeftText().GetLeft());
+        EXPECT_EQ(nullptr, row.GetFillSprite().GetBitmap());
+        EXPECT_EQ(nullptr, row.GetTopLeftText().GetFont());
     }
 }
 
