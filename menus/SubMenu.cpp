@@ -51,6 +51,11 @@ void AddToOpening(TimeSystem* opening, TimeControlled* controller) {
 
 SubMenu::~SubMenu() {
     FlushAnimatedComponent();
+    if (mAnimationPackage != nullptr) {
+        if (GameLibrary* library = GameLibrary::Get()) {
+            library->ReleasePackage(mAnimationPackage);
+        }
+    }
 }
 
 void SubMenu::OnTime(int32_t total, int32_t delta) {
