@@ -3,13 +3,11 @@
 // The two soft keys every scene package carries as its entries 1 and 2: a selection in a
 // bottom corner of the screen holding the button (child 0) and the label (child 1, an indexed
 // sprite over the soft-key package's labels). A scene package that depends on the soft-key
-// package 0x1a0034 adds them with:
+// package 0x1a0034 writes its root and both keys as entries 0 to 2 with
 //
-//   p.Add(root);                                   // entry 0, the root viewport
-//   p.Add(softkeys::Key(softkeys::kSelect, 0));    // entry 1
-//   p.Add(softkeys::Key(softkeys::kClear, -68));   // entry 2
+//   softkeys::AddSceneFrame(p, root);   // the root (keys inside), select, clear
 //
-// and puts both selections in the root too.
+// or places Key(...) selections itself.
 
 #include "content/Look.h"
 
@@ -36,6 +34,18 @@ inline std::shared_ptr<bundle::SelectionNode> Key(Side side, int16_t command) {
     key->Add(IndexedSprite({labelX, 0, look::kSoftKeyLabelWidth, look::kSoftKeyHeight},
                            From(kPackage, kLabelsEntry), side == kSelect ? kTick : kBack));
     return key;
+}
+
+// Entries 0 to 2 of a scene package: the root viewport (entry 0) with both soft keys put in
+// it, then the select key (entry 1, no command) and the clear key (entry 2, back).
+inline void AddSceneFrame(bundle::Description& p, std::shared_ptr<bundle::ViewportNode> root) {
+    auto select = Key(kSelect, 0);
+    auto clear = Key(kClear, -68);
+    root->Add(select);
+    root->Add(clear);
+    p.Add(root);
+    p.Add(select);
+    p.Add(clear);
 }
 
 } // namespace softkeys

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "framework/Accelerometer.h"
+#include "framework/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 
@@ -69,6 +70,11 @@ void Dispatch(const IPhoneEvent& event) {
         break;
     case kEventKeyboardClosed:
         VnKeyManager::GetInstance()->EnableOnScreenKeyboard(false);
+        break;
+    case kEventKey:
+        if (Application* app = Application::GetInstance()) {
+            app->OnKeyFromOS(event.a, event.b != 0);
+        }
         break;
     default:
         if (event.type >= kEventOrientation && event.type <= kEventLowMemory && gHandler) {

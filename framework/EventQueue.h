@@ -4,9 +4,10 @@
 
 // The OS event queue: every OS callback becomes a small fixed-size record posted here, and
 // the frame drains the queue at its start. Acceleration, pens and the keyboard-closed event
-// go straight to their framework managers; every other type goes to the installed handler
-// (the frame bridge of the phone layer). Suspend and quit requests are never queued: they
-// run at once inside AddEvent.
+// go straight to their framework managers and keys to the application's OS key entry (so a
+// key posted during a tick arrives at the start of the next frame); every other type goes to
+// the installed handler (the frame bridge of the phone layer). Suspend and quit requests are
+// never queued: they run at once inside AddEvent.
 enum IPhoneEventType : int32_t {
     kEventAcceleration = 0,
     kEventPenDown = 1,
@@ -24,6 +25,7 @@ enum IPhoneEventType : int32_t {
     kEventPushNotification = 13,
     kEventQuitRequest = 14,
     kEventLowMemory = 15,
+    kEventKey = 16, // a: the OS key, b: 1 released, 0 pressed; to Application::OnKeyFromOS
 };
 
 struct IPhoneEvent {

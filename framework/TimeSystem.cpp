@@ -260,6 +260,18 @@ void TimerSequence::AppendChild(TimeControlled* child, int16_t start, int16_t du
     Children().Add(child);
 }
 
+void TimerSequence::AddChildInWindow(TimeControlled* child, int16_t start, int16_t duration) {
+    PtrArray<TimeControlled>& children = Children();
+    for (int32_t i = 0; i < WindowedSlots(); ++i) {
+        if (children[i] == nullptr && GetWindowStart(i) == start &&
+            GetWindowDuration(i) == duration) {
+            children[i] = child;
+            return;
+        }
+    }
+    AppendChild(child, start, duration);
+}
+
 void TimerSequence::SetWindows(int16_t* windows, int16_t valueCount) {
     if (windows != mWindows) {
         SafeReleaseBlock(mWindows);

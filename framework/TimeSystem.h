@@ -112,6 +112,9 @@ public:
 
     // Appends a child with its window, for sequences built at run time.
     void AppendChild(TimeControlled* child, int16_t start, int16_t duration);
+    // The same, reusing a slot left empty by UnRegister that had the same window, so that
+    // children added and removed at run time again and again do not grow the tables.
+    void AddChildInWindow(TimeControlled* child, int16_t start, int16_t duration);
     // Takes the window table (two values per child slot: start, duration), heap
     // or package memory, released by the release rule.
     void SetWindows(int16_t* windows, int16_t valueCount);

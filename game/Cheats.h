@@ -4,6 +4,8 @@
 
 #include "game/Cheat.h"
 
+class SongData;
+
 // The developer cheats with an effect of their own. Each is created by the game's registry
 // with its code from the settings.
 
@@ -16,9 +18,21 @@ public:
     void Deactivate() override {}
 };
 
-// While on, the game scenes press the lanes of the chart's gems for the player.
+// While on, the game scenes press the lanes of the chart's gems for the player: each tick the
+// scene calls MonitorAutoplay, which handles at most one gem that has started. A gem later
+// than the last one pressed first releases every lane still pressed. The key-ups and the
+// key-down are posted to the OS event queue, so they reach the scene at the start of the next
+// frame, never from inside the tick that asked for them; a key the full queue refuses is not
+// marked pressed. Lane keys: 4, 8, 9, 10 for lanes 0-3; on the vocals scene (81) tracks
+// 124-127 are 9, 12, 15, 18. A gem of any other lane or track is skipped.
 class AutoPlayCheat : public Cheat {
 public:
+    static constexpr int32_t kVocalsSceneId = 81;
+    static constexpr int32_t kFirstVocalTrack = 124;
+
+    void MonitorAutoplay(int32_t sceneId, int32_t songTimeMs, const SongData& data);
+    int32_t GetCursor() const { return mCursor; }
+    bool IsLanePressed(int32_t lane) const { return lane >= 0 && lane < 4 && mLanePressed[lane]; }
     void Reset() {
         mLastPressedTime = 0;
         mCursor = 0;
@@ -35,6 +49,14 @@ private:
 
 // While on, every song reports itself unlocked.
 class UnlockAllSongsCheat : public Cheat {};
+
+// Completes the solo tour: five stars on every gig; an unwon mystery gig takes its song from
+// the mystery pool and the song is unlocked; all six progression rewards obtained; then back
+// to the main menu. Nothing happens to the tour without the game facade.
+class CompleteCircuitCheat : public Cheat {
+public:
+    void Activate(int32_t parameter) override;
+};
 
 // Opens the tip viewer (the scene factory opens it only over the main menu).
 class TipViewerCheat : public Cheat {

@@ -210,6 +210,12 @@ bool Rewards::UpdateProgressionReward(TWTypes::RewardsProgression reward) {
     return true;
 }
 
+void Rewards::SetProgressionRewardObtained(TWTypes::RewardsProgression reward) {
+    if (reward >= 0 && reward < TWTypes::kProgressionCount) {
+        mProgression[reward] = true;
+    }
+}
+
 bool Rewards::IsMakeSomeNoiseUnlock() const {
     return ProfileContext::Get()->IsCityCompleted(0);
 }

@@ -50,6 +50,9 @@ public:
     void HandleFansAchievementsPopups();
     // True when the flag was false and its rule now holds; it then becomes true.
     bool UpdateProgressionReward(TWTypes::RewardsProgression reward);
+    // Marks a progression reward obtained without its rule (the developer cheat); indexes
+    // outside 0-5 are ignored.
+    void SetProgressionRewardObtained(TWTypes::RewardsProgression reward);
 
     // Every event of tour city 0 completed; every event of all five cities completed.
     bool IsMakeSomeNoiseUnlock() const;

@@ -4,6 +4,8 @@
 #include "audio/SoundChannelGroup.h"
 #include "framework/String.h"
 #include "game/CheatActivationController.h"
+#include "game/CheatContainer.h"
+#include "game/Cheats.h"
 #include "game/CommandHandler.h"
 #include "game/CommandIds.h"
 #include "game/FileManager.h"
@@ -32,6 +34,14 @@
 #include "songs/TWSession.h"
 
 namespace {
+
+// The autoplay cheat while it is on, else null.
+AutoPlayCheat* ActiveAutoPlay() {
+    CheatContainer* cheats = CheatContainer::Get();
+    Cheat* cheat = cheats != nullptr ? cheats->GetCheat(Cheat::kAutoPlay) : nullptr;
+    auto* autoplay = dynamic_cast<AutoPlayCheat*>(cheat);
+    return autoplay != nullptr && autoplay->IsActivated() ? autoplay : nullptr;
+}
 
 int32_t AudioLag() {
     const Settings* settings = Settings::Get();
@@ -474,6 +484,11 @@ void GameScene::OnTime(int32_t total, int32_t dt) {
     }
     FadeIn(dt, savedVolume);
     SyncVisualWithAudio(dt);
+    if (mGameState == kPlaying) {
+        if (AutoPlayCheat* autoplay = ActiveAutoPlay()) {
+            autoplay->MonitorAutoplay(GetSceneId(), mClock.GetSongTime(), mSongData);
+        }
+    }
     mAnimatedBackground.OnTime(mClock.GetSongTime(), dt);
     const bool active = !IsPaused() && mClock.GetSongTime() > mPauseTime;
     mOverdriveMeter.Update(mClock.GetSongTime(), dt, mSongData, active);
@@ -1085,6 +1100,11 @@ void GameScene::UnloadSounds() {
 }
 
 void GameScene::OnDelete() {
+    if (CheatContainer* cheats = CheatContainer::Get()) {
+        if (auto* autoplay = dynamic_cast<AutoPlayCheat*>(cheats->GetCheat(Cheat::kAutoPlay))) {
+            autoplay->Reset();
+        }
+    }
     delete[] mTouchKeys;
     mTouchKeys = nullptr;
     delete mHitListener;

@@ -25,6 +25,10 @@ public:
     Selector* GetSelector() const { return mSelector; }
     int32_t GetRememberedSelection() const { return mRemembered; }
 
+protected:
+    // A screen that builds its selector in code gives it here (after GetEntryPoints).
+    void SetSelector(Selector* selector) { mSelector = selector; }
+
 private:
     void ApplyAnchor();
 

@@ -135,6 +135,20 @@ void CircuitEvent::OnMysterySongSuccess(const CircuitSession& session) {
     }
 }
 
+TWTypes::SongId CircuitEvent::CompleteWithFiveStars() {
+    TWTypes::SongId drawn = -1;
+    if (mInfo != nullptr && EventInfo::IsMysteryInfo(*mInfo) && mPlayedSong == -1) {
+        const TWTypes::SongId song = GetSongId();
+        if (song >= 0 && song <= 254) {
+            mContext.GetMysterySongPool().Remove(song);
+            mPlayedSong = song;
+            drawn = song;
+        }
+    }
+    mStars = TWTypes::kMaxStars;
+    return drawn;
+}
+
 void CircuitEvent::Reset() {
     if (mInfo != nullptr && EventInfo::IsMysteryInfo(*mInfo) && mPlayedSong != -1) {
         mContext.GetMysterySongPool().Add(mPlayedSong);

@@ -70,6 +70,10 @@ public:
     void OnMysterySongSuccess(const CircuitSession& session);
     // No result: a mystery's won song goes back at the end of the mystery pool.
     void Reset();
+    // The developer cheat's completion: five stars; an unwon mystery gig first draws its song,
+    // which leaves the mystery pool and becomes the gig's own. Answers the song drawn, -1 when
+    // none was (not a mystery, already won, or an empty pool).
+    TWTypes::SongId CompleteWithFiveStars();
     void Write(FileSegmentStream& segment) const;
     void Read(FileSegmentStream& segment);
 

@@ -1,11 +1,13 @@
-// Package 0x1b8037: the options screen. Its own components (and its soft keys, entries 1 and
-// 2) come with the screen; for now it holds the scene frame and the pictures of the widgets
-// the screen builds in code.
+// Package 0x1b8037: the options screen. Its own components come with the screen; for now it
+// holds the scene frame, the soft keys and the pictures of the widgets the screen builds in
+// code.
 //   0 the root viewport
+//   1, 2 the select and clear soft keys
 //   3 the page viewport (empty until the screen fills it)
 //   4 the slider segments, two 6 x 21 frames: 0 lit, 1 unlit
 
 #include "content/Look.h"
+#include "content/SoftKeys.h"
 
 using namespace bundle;
 
@@ -32,7 +34,7 @@ TARNWICK_PACKAGE(options) {
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(page);
-    p.Add(root);
+    softkeys::AddSceneFrame(p, root);
     p.Set(3, page);
     p.Add(Atlas(SliderSegments(), kSegmentWidth));
     return p;

@@ -127,7 +127,7 @@ TEST_F(EventQueueTest, EventsPostedFromAnotherThreadAreAllDelivered) {
 }
 
 TEST_F(EventQueueTest, UnknownTypesAreDropped) {
-    AddEvent(static_cast<IPhoneEventType>(16), 0, 0);
+    AddEvent(static_cast<IPhoneEventType>(17), 0, 0);
     AddEvent(static_cast<IPhoneEventType>(-1), 0, 0);
     ProcessEvents();
     EXPECT_TRUE(handler.events.empty());

@@ -15,6 +15,7 @@
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"
+#include "game/GameCommandHandler.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
@@ -22,6 +23,16 @@
 #include "songs/GameLibrary.h"
 
 namespace menutest {
+
+// The command sink of the game, recording what reaches it.
+class RecordingHandler : public GameCommandHandler {
+public:
+    int32_t Execute(int32_t command) override {
+        executed.push_back(command);
+        return 1;
+    }
+    std::vector<int32_t> executed;
+};
 
 // A list of `rows` selections of `rowHeight` pixels (commands 251, 252, ...) in a window of
 // `windowHeight` pixels at (0, top), 320 wide.
