@@ -248,7 +248,8 @@ bool VoiceElementsManager::OnTrackHit(int32_t track) {
     }
     if (valid) {
         const int32_t index = mCurrentIndex + 1 < mElementCount ? mCurrentIndex + 1 : mCurrentIndex;
-        SendForElement(TWTypes::kMsgWrongTap, index, instrument);
+        // A chart without elements reports its wrong taps for index 0.
+        SendForElement(TWTypes::kMsgWrongTap, index > 0 ? index : 0, instrument);
     }
     return false;
 }
