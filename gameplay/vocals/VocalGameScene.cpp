@@ -42,7 +42,16 @@ TWTypes::Instruments AsInstrument(int32_t instrument) {
 VocalGameScene::VocalGameScene(int32_t sceneId, PackageId packageId)
     : GameScene(sceneId, packageId) {}
 
-VocalGameScene::~VocalGameScene() = default;
+VocalGameScene::~VocalGameScene() {
+    // The package's root sits in the renderer, the renderer in the view: each leaves its
+    // parent before the game scene deletes the renderer and the base scene the view.
+    if (Viewport* root = GetRootComponent()) {
+        root->SetViewport(nullptr);
+    }
+    if (GameSceneRenderer* renderer = GameScene::GetView()) {
+        renderer->SetViewport(nullptr);
+    }
+}
 
 template <class T> T* VocalGameScene::Entry(int32_t index) const {
     return PackageEntries::As<T>(GetPackage(), index);
