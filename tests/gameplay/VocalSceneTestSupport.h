@@ -51,6 +51,8 @@ protected:
         handler.Initialize(&transitions, &stack);
     }
     void TearDown() override {
+        // Scenes the transitions hold are unloaded while the library is still there.
+        transitions.Terminate();
         // As the scene framework leaves a scene: unloaded and its view deleted, then released.
         if (entered != nullptr) {
             entered->Unload();

@@ -3,6 +3,13 @@
 #include <vector>
 
 #include "framework/TimeSystem.h"
+#include "game/CommandIds.h"
+#include "game/GameManagerFactory.h"
+#include "game/PackageScene.h"
+#include "game/SceneFactory.h"
+#include "game/SceneOrder.h"
+#include "gameplay/GameSceneRenderer.h"
+#include "gameplay/GameplayScenes.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
 #include "gameplay/HitListener.h"
@@ -292,6 +299,60 @@ TEST_F(VocalSceneTest, PitchLineContextMessagesAreTakenByTheVocalScene) {
     EXPECT_EQ(PitchLine::kClaps, scene->GetPitchLine().GetPitchLineContext());
     EXPECT_EQ(1, scene->OnMsg(nullptr, TWTypes::kMsgPitchLineContextChanged, 0));
     EXPECT_EQ(PitchLine::kCues, scene->GetPitchLine().GetPitchLineContext());
+}
+
+// The program's manager factory: the game scenes of the gameplay library, stand-ins else.
+class ProgramLikeFactory : public GameManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* scene = GameplayScenes::NewScene(order);
+        return scene != nullptr ? scene : GameManagerFactory::NewScene(order);
+    }
+};
+
+TEST_F(VocalSceneTest, TheVocalCommandOpensTheVocalSceneThroughTheTransitionsAndLeavesNothingHeld) {
+    UseChart(vocaltest::VocalChart({{1000, 0, 124}, {2000, 0, 125}}));
+    ProgramLikeFactory factory;
+    GameManagerFactory* previous = GameManagerFactory::Install(&factory);
+    BaseScene* scene = SceneFactory::CreateScene(CommandIds::cmdGotoVocalGameScene, &stack);
+    auto* vocal = dynamic_cast<VocalGameScene*>(scene);
+    ASSERT_NE(nullptr, vocal);
+    EXPECT_EQ(81, scene->GetSceneId());
+    EXPECT_EQ(0x308061, scene->GetPackageId());
+    EXPECT_TRUE(scene->HasFlag(BaseScene::kGameScene));
+
+    stack.Push(scene);
+    transitions.EnqueueTransition(scene);
+    for (int i = 0; i < 100 && scene->GetTransitionState() != BaseScene::kActiveState; ++i) {
+        Tick();
+    }
+    ASSERT_EQ(BaseScene::kActiveState, scene->GetTransitionState());
+    // The package's root is drawn by the game scene's renderer inside the scene's view.
+    ASSERT_NE(nullptr, vocal->GetPackage());
+    GameSceneRenderer* renderer = vocal->GameScene::GetView();
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(renderer, vocal->GetRootComponent()->GetViewport());
+    EXPECT_EQ(static_cast<BaseScene*>(vocal)->GetView(), renderer->GetViewport());
+    EXPECT_EQ(2, vocal->GetElementsManager().GetElementCount());
+    EXPECT_NE(nullptr, library->GetPreLoadedPackage(static_cast<PackageId>(PitchLine::kPackage)));
+
+    // A menu replaces it: the scene is unloaded and its packages are given back.
+    SceneOrder order;
+    order.screen = SceneOrder::kOptionsMenu;
+    order.packageId = 0x1b8037;
+    order.flags = BaseScene::kMenu;
+    BaseScene* menu = new PackageScene(order);
+    stack.Push(menu);
+    transitions.EnqueueTransition(menu);
+    for (int i = 0; i < 100 && menu->GetTransitionState() != BaseScene::kActiveState; ++i) {
+        Tick();
+    }
+    ASSERT_EQ(BaseScene::kActiveState, menu->GetTransitionState());
+    EXPECT_EQ(nullptr, vocal->GetPackage());
+    for (uint32_t id : {0x308061u, 0x310062u, 0x318063u, 0x320064u}) {
+        EXPECT_EQ(nullptr, library->GetPreLoadedPackage(static_cast<PackageId>(id))) << std::hex << id;
+    }
+    GameManagerFactory::Install(previous);
 }
 
 // The script: each frame, every element in its hit zone that is not played yet is tapped on
