@@ -71,6 +71,9 @@ void RunTicks(benchmark::State& state, int32_t count, Measured& measured) {
         manager->Update(t, chart); // jumps over the first half of the chart once
     };
     restart();
+    // The restarts (a reset of every element and the jump to the middle) are not ticks of
+    // play: their time is left out.
+    std::chrono::duration<double> restarts{0};
     long long ticks = 0;
     const long long before = bench::AllocationCount();
     const auto start = std::chrono::steady_clock::now();
@@ -78,7 +81,9 @@ void RunTicks(benchmark::State& state, int32_t count, Measured& measured) {
         t += kTickMs;
         if (t > from + kWindowMs) {
             state.PauseTiming();
+            const auto paused = std::chrono::steady_clock::now();
             restart();
+            restarts += std::chrono::steady_clock::now() - paused;
             state.ResumeTiming();
         }
         manager->Update(t, chart);
@@ -94,7 +99,7 @@ void RunTicks(benchmark::State& state, int32_t count, Measured& measured) {
         }
         ++ticks;
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start - restarts;
     const long long allocations = bench::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(allocations);
     measured.seconds += spent.count();
