@@ -82,8 +82,8 @@ protected:
         root.OnTime(now, ms);
     }
     // The session on vocals (easy) with a song whose chart is the given MIDI file.
-    void UseChart(const std::vector<uint8_t>& midi) {
-        session = std::make_unique<gameplaytest::CurrentSession>(TWTypes::kQuickPlay, TWTypes::kVocals,
+    void UseChart(const std::vector<uint8_t>& midi, int32_t sessionType = TWTypes::kQuickPlay) {
+        session = std::make_unique<gameplaytest::CurrentSession>(sessionType, TWTypes::kVocals,
                                                                  TWTypes::kEasy, kChartSong);
         auto* bytes = new signed char[midi.size()];
         for (size_t i = 0; i < midi.size(); ++i) {

@@ -301,6 +301,73 @@ TEST_F(VocalSceneTest, PitchLineContextMessagesAreTakenByTheVocalScene) {
     EXPECT_EQ(PitchLine::kCues, scene->GetPitchLine().GetPitchLineContext());
 }
 
+// A live band whose local singer can fail and be saved.
+class SingerBand : public gameplaytest::FixedBand {
+public:
+    SingerBand() {
+        localInstrument = TWTypes::kVocals;
+        assigned[3] = true;
+    }
+    int32_t GetDifficultyLocal() const override { return TWTypes::kEasy; }
+    bool IsFailedLocal() const override { return failed; }
+    bool CanBeSavedLocal() const override { return failed; }
+    bool failed = false;
+};
+
+TEST_F(VocalSceneTest, AFailedSingerTapsNothingUntilSavedAndThenPlaysOnlyWhatLies3500MsAhead) {
+    SingerBand band;
+    // Cues a second apart from 1 s to 12 s.
+    std::vector<Gem> gems;
+    for (int32_t t = 1000; t <= 12000; t += 1000) {
+        gems.push_back({t, 0, 124});
+    }
+    UseChart(vocaltest::VocalChart(gems), TWTypes::kMultiplayerLive);
+    VocalGameScene* scene = Enter();
+    ASSERT_EQ(GameScene::kWaitingForBand, scene->GetGameState());
+    scene->OnMsg(nullptr, TWTypes::kMsgGameStartV1, 100);
+    PlayIntro(*scene);
+    while (scene->GetSongTime() < 1500) {
+        Frame(*scene);
+    }
+    VoiceElementsManager& elements = scene->GetElementsManager();
+    ASSERT_EQ(12, elements.GetElementCount());
+    band.failed = true;
+    scene->OnFailed(TWTypes::kVocals);
+    for (int32_t i = 0; i < elements.GetElementCount(); ++i) {
+        EXPECT_EQ(VoiceElement::kHidden, elements.GetElement(i)->GetState()) << i;
+    }
+    // A tap on the next cue's band in its zone plays nothing.
+    while (scene->GetSongTime() < 2000) {
+        Frame(*scene);
+    }
+    const int32_t hitsBefore = scene->GetHitListener()->GetHitCount(TWTypes::kHitGem);
+    scene->OnPenDown(nullptr, 0, 80, 445);
+    scene->OnPenUp(nullptr, 0, 80, 445);
+    EXPECT_EQ(hitsBefore, scene->GetHitListener()->GetHitCount(TWTypes::kHitGem));
+
+    // Saved at about 2 s: what lies beyond the carpet's right edge 3500 ms later plays again.
+    const int32_t savedAt = scene->GetSongTime();
+    scene->OnSavior();
+    band.failed = false;
+    const int32_t edge = (savedAt + 3500) * 20 / 125 + VoiceElement::kVisibleAhead;
+    for (int32_t i = 0; i < elements.GetElementCount(); ++i) {
+        const VoiceElement& element = *elements.GetElement(i);
+        const bool ahead = element.GetCarpetStart() > edge;
+        EXPECT_EQ(ahead ? VoiceElement::kWaiting : VoiceElement::kHidden, element.GetState()) << i;
+    }
+    // The first of them is played by a tap in its zone.
+    int32_t first = 0;
+    while (first < 12 && elements.GetElement(first)->GetState() != VoiceElement::kWaiting) {
+        ++first;
+    }
+    ASSERT_EQ(7, first); // the cue at 8 s
+    while (elements.GetHitIndex() != first && scene->GetSongTime() < 14000) {
+        Frame(*scene);
+    }
+    scene->OnPenDown(nullptr, 0, 80, 445);
+    EXPECT_EQ(hitsBefore + 1, scene->GetHitListener()->GetHitCount(TWTypes::kHitGem));
+}
+
 // The program's manager factory: the game scenes of the gameplay library, stand-ins else.
 class ProgramLikeFactory : public GameManagerFactory {
 public:
