@@ -14,6 +14,7 @@
 #include "game/Utilities.h"
 #include "gameplay/HitListener.h"
 #include "gameplay/vocals/PitchLine.h"
+#include "gameplay/vocals/VocalGameSceneIntroOutroAnimator.h"
 #include "gameplay/vocals/VoiceCarpet.h"
 #include "gameplay/vocals/VoiceElement.h"
 #include "gameplay/vocals/VoiceStreakFeedbackBanner.h"
@@ -267,6 +268,31 @@ TEST_F(VocalSceneTest, BannersShowAt10_20And30HitsInARowAndGoOnAReset) {
         }
     }
     banner.Unload();
+}
+
+TEST_F(VocalSceneTest, TheIntroLasts4000MsAndTheOutroEndsItselfAfter967Ms) {
+    UseChart(vocaltest::VocalChart({{1000, 0, 124}}));
+    Hold(VocalGameScene::kPackage);
+    VocalGameSceneIntroOutroAnimator animator;
+    animator.GetEntryPoints();
+    animator.Initialize(false);
+    animator.StartIntro(0);
+    for (int32_t t = 0; t <= 4000; t += kTick) {
+        EXPECT_FALSE(animator.IsIntroOver()) << t;
+        animator.OnTime(t, kTick);
+    }
+    EXPECT_TRUE(animator.IsIntroOver());
+    // The outro runs in global time and takes itself out of it once over.
+    animator.StartOutro();
+    EXPECT_TRUE(animator.IsRegisteredInGlobalTime());
+    int32_t ticks = 0;
+    while (animator.IsRegisteredInGlobalTime() && ticks < 200) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_FALSE(animator.IsOutroPlaying());
+    EXPECT_EQ(61, ticks); // the first tick past 967 ms
+    animator.Unload();
 }
 
 TEST_F(VocalSceneTest, ASustainCountsOneTickPerSixteenthHoweverOftenTheMessageComes) {
