@@ -309,6 +309,23 @@ Obj Atlas(const Image& strip, int16_t cellWidth, BitmapFormat format) {
     });
 }
 
+Obj AtlasOf(const Image& image, std::vector<Box> cells, BitmapFormat format) {
+    return MakeNode(kBitmapMapType, [image, cells, format](PackageWriter& w,
+                                                           WriteContext& context) {
+        std::vector<AtlasElement> elements;
+        for (const Box& c : cells) {
+            elements.push_back({c.x, c.y, c.width, c.height, 0, 0, c.width, c.height});
+        }
+        WriteBitmapMap(
+            w,
+            [elements](PackageWriter& w, bool typeByte) {
+                w.Inline(kBitmapMapBlobType, typeByte);
+                WriteBitmapMapBlob(w, elements);
+            },
+            RefTo(Bitmap(image, format), context));
+    });
+}
+
 // --- Fonts ------------------------------------------------------------------------------------
 
 Obj FontObj(const FontSpec& spec) {

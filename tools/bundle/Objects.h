@@ -54,6 +54,9 @@ Obj MaskBitmap(const Image& mask, Rgb colour);
 Obj MaskPalette(Rgb colour);
 // An atlas (type 37): equal cells of `cellWidth` across the image, one element per cell.
 Obj Atlas(const Image& strip, int16_t cellWidth, BitmapFormat format = BitmapFormat::kPaletted);
+// An atlas (type 37) of cells of any size cut from one image, one element per cell in order.
+Obj AtlasOf(const Image& image, std::vector<Box> cells,
+            BitmapFormat format = BitmapFormat::kPaletted);
 
 // --- Fonts ------------------------------------------------------------------------------------
 
