@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/Application.h"
+#include "game/CommandIds.h"
+#include "game/SceneStack.h"
+#include "game/SceneTransitionController.h"
+#include "game/Settings.h"
+#include "gameplay/HitListener.h"
+#include "gameplay/hud/IntroOutroAnimator.h"
+#include "gameplay/instruments/InstrumentsGameScene.h"
+#include "songs/Event.h"
+#include "songs/SongData.h"
+#include "songs/SongManager.h"
+#include "tests/gameplay/GameSceneTestSupport.h"
+#include "tests/support/SongFiles.h"
+
+// The instrument scene played headless on a manual clock over the built-in songs of the
+// built bundle (their real MIDI charts): touches and keys to lanes, chords, drums, a whole
+// song pressed by a script, a song of misses, the synchronisation delay and overdrive.
+namespace {
+
+using gameplaytest::CurrentSession;
+using gameplaytest::RecordingCommandHandler;
+
+constexpr int32_t kTick = 16;
+
+// The scene with an intro of a chosen length, driven as the scene framework drives it.
+class TestScene : public InstrumentsGameScene {
+public:
+    explicit TestScene(int32_t introMs) { SetIntroOutroAnimator(new IntroOutroAnimator(introMs, 100)); }
+    void Enter() {
+        Load();
+        GetEntryPoints();
+        CreateView();
+        Initialize();
+        OnInitialized();
+        ReceiveFocus();
+    }
+    // Frames until the song is playing.
+    void RunToPlay() {
+        for (int32_t i = 0; i < 1000 && GetGameState() != kPlaying; ++i) {
+            OnTime(0, kTick);
+        }
+    }
+};
+
+// The game around the scene, with the bundle's songs as the catalogue.
+class Rig {
+public:
+    // With a chart, the song plays that MIDI file instead of its own.
+    Rig(int32_t instrument, int32_t difficulty, int32_t song = 0,
+        const std::vector<uint8_t>& chart = {})
+        : session(TWTypes::kQuickPlay, instrument, difficulty, song) {
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        songs.UpdateSongList();
+        songs.InitSong(song, instrument);
+        if (!chart.empty()) {
+            auto* bytes = new signed char[chart.size()];
+            for (size_t i = 0; i < chart.size(); ++i) {
+                bytes[i] = static_cast<signed char>(chart[i]);
+            }
+            songs.GetSong(song)->SetMidiBuffer(bytes, static_cast<int32_t>(chart.size()));
+        }
+        handler.Initialize(&transitions, &stack);
+    }
+    ~Rig() {
+        stack.PopAll();
+        songs.Unload();
+    }
+    TestScene* NewScene(int32_t introMs = 1000) {
+        auto* scene = new TestScene(introMs);
+        stack.Push(scene);
+        scene->SetTransitionState(BaseScene::kActiveState);
+        scene->Enter();
+        return scene;
+    }
+
+    songtest::TempFolder data{"instrument-scene"};
+    Settings settings;
+    SongManager songs;
+    CurrentSession session;
+    SceneStack stack;
+    SceneTransitionController transitions;
+    RecordingCommandHandler handler;
+};
+
+int32_t LaneKey(int32_t lane) { return lane == 0 ? 4 : lane + 7; }
+
+TEST(InstrumentsGameScene, TouchesOnTheBottomStripPickLanes) {
+    Rig rig(TWTypes::kGuitar, TWTypes::kEasy);
+    TestScene* scene = rig.NewScene();
+    struct Case {
+        int16_t x, y;
+        int32_t key;
+    };
+    const Case cases[] = {{0, 302, 4},   {80, 302, 4},  {81, 302, 8},   {160, 479, 8},
+                          {161, 400, 9}, {240, 400, 9}, {241, 400, 10}, {319, 400, 10},
+                          {80, 301, -1}, {320, 400, -1}, {-1, 400, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(scene->PenToKey(c.x, c.y), c.key) << c.x << "," << c.y;
+    }
+}
+
+TEST(InstrumentsGameScene, SynchronisationDelayOfTheChart) {
+    EXPECT_EQ(InstrumentsGameScene::CalculateHighwayTempoTime(1000, 2.0f), 2000);
+    EXPECT_EQ(InstrumentsGameScene::CalculateHighwayTempoTime(9000, 2.0f), 18000);
+    // One tempo of 120 BPM, an intro of 0 ms, the sync point at 1000 ms: 2027.
+    gameplaytest::GameSceneRig base(TWTypes::kQuickPlay, 4);
+    struct SyncScene : InstrumentsGameScene {
+        SyncScene() { SetIntroOutroAnimator(new IntroOutroAnimator(0, 0)); }
+        SongData& Chart() { return const_cast<SongData&>(GetSongData()); }
+    };
+    SyncScene scene;
+    scene.Chart().SetHighwayAnimSyncTime(1000);
+    EXPECT_EQ(scene.GetSynchronizationDelay(), 2027);
+}
+
+// Plays a whole song: every gem pressed on its frame (a chord's keys together), each key
+// held to its gem's end. Returns the scene, song over.
+TestScene* PlayEverything(Rig& rig, bool press) {
+    TestScene* scene = rig.NewScene();
+    scene->RunToPlay();
+    const SongData& chart = scene->GetSongData();
+    int32_t next = 0;
+    int32_t releaseAt[4] = {-1, -1, -1, -1};
+    for (int32_t frame = 0; frame < 20000 && scene->GetGameState() != GameScene::kSongOver; ++frame) {
+        scene->OnTime(0, kTick);
+        const int32_t now = scene->GetSongTime();
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            if (releaseAt[lane] != -1 && now >= releaseAt[lane]) {
+                scene->OnKeyUp(LaneKey(lane));
+                releaseAt[lane] = -1;
+            }
+        }
+        while (next < chart.GetGemCount() && chart.GetInstrumentGemEvent(next)->GetStartTime() <= now) {
+            const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(next++);
+            if (press) {
+                scene->OnKeyDown(LaneKey(gem->GetLane()));
+                releaseAt[gem->GetLane()] = gem->GetEndTime();
+            }
+        }
+    }
+    return scene;
+}
+
+TEST(InstrumentsGameScene, AWholeSongPressedOnTimeScoresEveryNote) {
+    struct Case {
+        int32_t instrument;
+        int32_t difficulty;
+        int32_t song;
+    };
+    for (const Case& c : {Case{TWTypes::kGuitar, TWTypes::kHard, 0}, Case{TWTypes::kDrums, TWTypes::kHard, 1},
+                          Case{TWTypes::kBass, TWTypes::kMedium, 2}}) {
+        SCOPED_TRACE(c.instrument);
+        Rig rig(c.instrument, c.difficulty, c.song);
+        TestScene* scene = PlayEverything(rig, true);
+        const int32_t gems = scene->GetSongData().GetGemCount();
+        ASSERT_GT(gems, 50);
+        const HitListener* hits = scene->GetHitListener();
+        EXPECT_EQ(scene->GetGameState(), GameScene::kSongOver);
+        EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem), gems);
+        EXPECT_EQ(hits->GetHitCount(TWTypes::kMissedGem), 0);
+        EXPECT_EQ(hits->GetHitCount(TWTypes::kEmptyTouch), 0);
+        EXPECT_EQ(hits->GetMaxConsecutiveHits(), gems);
+        EXPECT_EQ(hits->GetStars(), TWTypes::kMaxStars);
+        EXPECT_GT(hits->GetHitCount(TWTypes::kSustainTick), 0);
+        EXPECT_EQ(rig.handler.Commands(), std::vector<int32_t>{CommandIds::cmdGotoQuickPlayResultScreen});
+        scene->Unload();
+        EXPECT_EQ(scene->GetLaneManager().GetNoteGenerator().GetPool().CountUsed(), 0);
+        EXPECT_EQ(scene->GetLaneManager().GetNodeGenerator().GetPool().CountUsed(), 0);
+    }
+}
+
+TEST(InstrumentsGameScene, ASongOfMissesScoresNothing) {
+    Rig rig(TWTypes::kGuitar, TWTypes::kEasy);
+    TestScene* scene = PlayEverything(rig, false);
+    const HitListener* hits = scene->GetHitListener();
+    EXPECT_EQ(hits->GetHitCount(TWTypes::kMissedGem), scene->GetSongData().GetGemCount());
+    EXPECT_EQ(hits->GetPoints(), 0);
+    EXPECT_EQ(hits->GetStars(), 0);
+}
+
+// Runs to the first chord of the chart and returns its two lanes and its start.
+struct Chord {
+    int32_t first = -1, second = -1, start = -1;
+};
+Chord RunToFirstChord(TestScene* scene) {
+    const SongData& chart = scene->GetSongData();
+    Chord chord;
+    for (int32_t i = 0; i + 1 < chart.GetGemCount(); ++i) {
+        const InstrumentGemEvent* a = chart.GetInstrumentGemEvent(i);
+        const InstrumentGemEvent* b = chart.GetInstrumentGemEvent(i + 1);
+        if (a->GetStartTime() == b->GetStartTime()) {
+            chord = {a->GetLane(), b->GetLane(), a->GetStartTime()};
+            break;
+        }
+    }
+    // Every gem before the chord is pressed on its frame, so the chord is the next thing.
+    int32_t next = 0;
+    while (scene->GetSongTime() < chord.start) {
+        scene->OnTime(0, 1);
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() < chord.start &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() <= scene->GetSongTime()) {
+            scene->OnKeyDown(LaneKey(chart.GetInstrumentGemEvent(next++)->GetLane()));
+        }
+    }
+    return chord;
+}
+
+// Hard guitar (or another part's channel) at 120 beats a minute: single gems, then a chord of lanes 1 and 2 on beat 5,
+// then single gems again.
+std::vector<uint8_t> ChordChart(int channel = SongData::kGuitarChannel) {
+    SmfWriter w(480);
+    w.Tempo(0, 500000);
+    uint32_t delta = 480;
+    for (int32_t i = 0; i < 4; ++i) {
+        w.Note(delta, channel, 84 + i % 4, 120);
+        delta = 360;
+    }
+    w.NoteOn(360, channel, 85).NoteOn(0, channel, 86).NoteOff(120, channel, 85).NoteOff(0, channel, 86);
+    for (int32_t i = 0; i < 4; ++i) {
+        w.Note(360, channel, 84 + i % 4, 120);
+    }
+    return w.Finish();
+}
+
+TEST(InstrumentsGameScene, AChordWaitsUpTo100MsForItsSecondFinger) {
+    for (int32_t joinAfter : {99, -1}) {
+        SCOPED_TRACE(joinAfter);
+        Rig rig(TWTypes::kGuitar, TWTypes::kHard, 0, ChordChart());
+        TestScene* scene = rig.NewScene();
+        scene->RunToPlay();
+        const Chord chord = RunToFirstChord(scene);
+        ASSERT_NE(chord.start, -1);
+        const int32_t wrongBefore = scene->GetHitListener()->GetHitCount(TWTypes::kEmptyTouch);
+        const int32_t hitsBefore = scene->GetHitListener()->GetHitCount(TWTypes::kHitGem);
+        EXPECT_TRUE(scene->OnKeyDown(LaneKey(chord.first)));
+        EXPECT_EQ(scene->GetPendingChordLane(), chord.first);
+        if (joinAfter > 0) {
+            for (int32_t t = 0; t < joinAfter; ++t) {
+                scene->OnTime(0, 1);
+            }
+            scene->OnKeyDown(LaneKey(chord.second));
+        }
+        for (int32_t i = 0; i < 10; ++i) {
+            scene->OnTime(0, 16);
+        }
+        EXPECT_EQ(scene->GetPendingChordLane(), -1);
+        const HitListener* hits = scene->GetHitListener();
+        if (joinAfter > 0) {
+            EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem) - hitsBefore, 2);
+        } else {
+            EXPECT_EQ(hits->GetHitCount(TWTypes::kEmptyTouch) - wrongBefore, 1);
+        }
+    }
+}
+
+TEST(InstrumentsGameScene, DrumsNeverWaitForAChord) {
+    Rig rig(TWTypes::kDrums, TWTypes::kHard, 1, ChordChart(SongData::kDrumsChannel));
+    TestScene* scene = rig.NewScene();
+    EXPECT_FALSE(scene->AreChordsEnabled());
+    scene->RunToPlay();
+    const Chord chord = RunToFirstChord(scene);
+    ASSERT_NE(chord.start, -1);
+    scene->OnKeyDown(LaneKey(chord.first));
+    EXPECT_EQ(scene->GetPendingChordLane(), -1);
+}
+
+// 10000 energy at 120 beats a minute in 4/4 lasts 16000 ms of play.
+TEST(InstrumentsGameScene, OverdriveLasts16SecondsAt120) {
+    gameplaytest::GameSceneRig base(TWTypes::kQuickPlay, 200);
+    gameplaytest::MessageLog log;
+    GameplayEventSender sender;
+    sender.SetBaseScene(&log);
+    SongData chart;
+    chart.AddTempo(new TempoEvent(500000, 0));
+    chart.AddTimeSignature(new TimeSignatureEvent(0, 4, 4));
+    chart.AddGem(new InstrumentGemEvent(0, 0, 0));
+    chart.SetDuration(100000);
+    chart.PostBuildProcess();
+    OverdriveMeter meter;
+    meter.SetGameplayEventSender(&sender);
+    meter.IncreaseBy(10000);
+    meter.Activate();
+    ASSERT_TRUE(meter.IsActivated());
+    int32_t t = 0;
+    while (meter.IsActivated() && t < 40000) {
+        meter.Update(t, kTick, chart, true);
+        t += kTick;
+    }
+    EXPECT_NEAR(t, 16000, kTick);
+    ASSERT_FALSE(log.Params(TWTypes::kMsgOverdriveOver).empty());
+}
+
+} // namespace
