@@ -17,6 +17,7 @@
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
 #include "game/TarnwickEventsTracker.h"
+#include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "online/OnlineManagerFactory.h"
@@ -65,7 +66,16 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
-OnlineManagerFactory gManagerFactory;
+
+// The game's managers and screens: the gameplay library's scenes first, then the rest.
+class ProgramManagerFactory : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* scene = GameplayScenes::NewScene(order);
+        return scene != nullptr ? scene : OnlineManagerFactory::NewScene(order);
+    }
+};
+ProgramManagerFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
