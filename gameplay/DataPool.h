@@ -64,7 +64,9 @@ public:
 
     // The object becomes free again (it keeps its state).
     void Release(const T* object) {
-        for (int32_t i = 0; i < mNext; ++i) {
+        // An object sits in one entry only; the search runs from the high-water mark down,
+        // where the objects handed out last are.
+        for (int32_t i = mNext - 1; i >= 0; --i) {
             if (mEntries[i] == object) {
                 mUsed[i] = 0;
                 return;
