@@ -214,3 +214,64 @@ TEST(InstrumentsGameScene, OverdriveLasts16SecondsAt120) {
 }
 
 } // namespace
+
+namespace {
+
+// Guitar at 120 beats a minute (a sixteenth 125 ms): a gem on lane 1 at 1000 ms, a hammer-on
+// on lane 2 at 1200 ms, a plain gem on lane 3 at 2062 ms, then a sustain of 2000 ms on lane 0.
+std::vector<uint8_t> SlideChart() {
+    SmfWriter w(480);
+    w.Tempo(0, 500000);
+    w.Note(960, SongData::kGuitarChannel, 85, 60);
+    w.Note(132, SongData::kGuitarChannel, 86, 60);
+    w.Note(768, SongData::kGuitarChannel, 87, 60);
+    w.Note(1920, SongData::kGuitarChannel, 84, 1920);
+    return w.Finish();
+}
+
+TEST(InstrumentsGameScene, SlidesPlayHammerOnsOnly) {
+    Rig rig(TWTypes::kGuitar, TWTypes::kHard, 0, SlideChart());
+    TestScene* scene = rig.NewScene();
+    scene->RunToPlay();
+    const SongData& chart = scene->GetSongData();
+    ASSERT_EQ(chart.GetGemCount(), 4);
+    auto runTo = [&](int32_t t) {
+        while (scene->GetSongTime() < t) {
+            scene->OnTime(0, 1);
+        }
+    };
+    const HitListener* hits = scene->GetHitListener();
+    runTo(chart.GetInstrumentGemEvent(0)->GetStartTime());
+    scene->OnPenDown(nullptr, 0, 120, 400); // lane 1
+    runTo(chart.GetInstrumentGemEvent(1)->GetStartTime());
+    EXPECT_TRUE(scene->OnPenMove(nullptr, 0, 200, 400)); // slides onto lane 2: a hammer-on
+    runTo(chart.GetInstrumentGemEvent(1)->GetStartTime() + 20);
+    EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem), 2);
+    runTo(chart.GetInstrumentGemEvent(2)->GetStartTime());
+    scene->OnPenMove(nullptr, 0, 280, 400); // onto lane 3: a plain gem is a wrong press
+    scene->OnPenMove(nullptr, 0, 280, 250); // off the strip: nothing
+    runTo(chart.GetInstrumentGemEvent(2)->GetStartTime() + 20);
+    EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem), 2);
+    EXPECT_EQ(hits->GetHitCount(TWTypes::kEmptyTouch), 1);
+    scene->OnPenUp(nullptr, 0, 280, 400);
+}
+
+TEST(InstrumentsGameScene, AHeldSustainScoresOneTickASixteenthAtMost) {
+    Rig rig(TWTypes::kGuitar, TWTypes::kHard, 0, SlideChart());
+    TestScene* scene = rig.NewScene();
+    scene->RunToPlay();
+    const InstrumentGemEvent* sustain = scene->GetSongData().GetInstrumentGemEvent(3);
+    while (scene->GetSongTime() < sustain->GetStartTime()) {
+        scene->OnTime(0, 4);
+    }
+    scene->OnKeyDown(LaneKey(0));
+    while (scene->GetSongTime() < sustain->GetEndTime() + 200) {
+        scene->OnTime(0, 4); // many frames a sixteenth
+    }
+    const int32_t ticks = scene->GetHitListener()->GetHitCount(TWTypes::kSustainTick);
+    const int32_t sixteenths = sustain->GetLength() / 125;
+    EXPECT_LE(ticks, sixteenths);
+    EXPECT_GE(ticks, sixteenths - 2);
+}
+
+} // namespace
