@@ -116,10 +116,7 @@ void BM_TickLogic(benchmark::State& state) {
     Settings settings;
     SongManager songs;
     gameplaytest::CurrentSession session(TWTypes::kQuickPlay, TWTypes::kGuitar, TWTypes::kHard, 3);
-    const std::vector<uint8_t> chart = DenseChart();
-    auto* bytes = new signed char[chart.size()];
-    std::copy(chart.begin(), chart.end(), bytes);
-    songs.GetSong(3)->SetMidiBuffer(bytes, static_cast<int32_t>(chart.size()));
+    gameplaytest::SetChart(*songs.GetSong(3), DenseChart());
     SceneStack stack;
     SceneTransitionController transitions;
     gameplaytest::RecordingCommandHandler handler;

@@ -1,15 +1,11 @@
 #include "gameplay/instruments/NoteGraph.h"
 
+#include "game/Utilities.h"
+
 namespace {
 
 FVec3 Z(float z) { return FVec3{VnFixed(0), VnFixed(0), VnFixed::FromFloat(z)}; }
 FVec3 ScaleZ(float s) { return FVec3{VnFixed(1), VnFixed(1), VnFixed::FromFloat(s)}; }
-
-void Empty(GroupNode& group) {
-    while (group.GetNumChildren() > 0) {
-        group.RemoveChildAt(group.GetNumChildren() - 1);
-    }
-}
 
 } // namespace
 
@@ -29,13 +25,13 @@ NoteGraph::~NoteGraph() {
     DetachFrom(mActiveTrailParent, &mTrailRoot);
     mTrailRoot.SetChild(nullptr);
     mTrailOffset.SetChild(nullptr);
-    Empty(mTrailGroup);
-    Empty(mTipGroup);
+    Utilities::EmptyGroupNode(&mTrailGroup);
+    Utilities::EmptyGroupNode(&mTipGroup);
     mTipScaling.SetChild(nullptr);
-    Empty(mBodyGroup);
+    Utilities::EmptyGroupNode(&mBodyGroup);
     mBodyOffset.SetChild(nullptr);
     mBodyScaling.SetChild(nullptr);
-    Empty(mGemGroup);
+    Utilities::EmptyGroupNode(&mGemGroup);
     mGemRoot.SetChild(nullptr);
 }
 

@@ -1,12 +1,8 @@
 #include "gameplay/instruments/SustainedNoteNode.h"
 
-namespace {
+#include "game/Utilities.h"
 
-void Empty(GroupNode& group) {
-    while (group.GetNumChildren() > 0) {
-        group.RemoveChildAt(group.GetNumChildren() - 1);
-    }
-}
+namespace {
 
 void SetMesh(GroupNode& holder, GroupNode* mesh) {
     if (holder.GetNumChildren() > 0) {
@@ -34,13 +30,13 @@ SustainedNoteNode::SustainedNoteNode() : GroupNode(8) {
 }
 
 SustainedNoteNode::~SustainedNoteNode() {
-    Empty(mNormalHolder);
-    Empty(mOverdriveHolder);
-    Empty(mNormalTrail);
-    Empty(mOverdriveTrail);
-    Empty(mNextHolder);
+    Utilities::EmptyGroupNode(&mNormalHolder);
+    Utilities::EmptyGroupNode(&mOverdriveHolder);
+    Utilities::EmptyGroupNode(&mNormalTrail);
+    Utilities::EmptyGroupNode(&mOverdriveTrail);
+    Utilities::EmptyGroupNode(&mNextHolder);
     mOffset.SetChild(nullptr);
-    Empty(*this);
+    Utilities::EmptyGroupNode(this);
 }
 
 void SustainedNoteNode::SetNodeNodePosition(float z) {
@@ -88,9 +84,9 @@ void SustainedNoteNode::SetTrailOverdriveVisible(bool visible) {
 }
 
 void SustainedNoteNode::Reset() {
-    Empty(mNormalHolder);
-    Empty(mOverdriveHolder);
-    Empty(mNextHolder);
+    Utilities::EmptyGroupNode(&mNormalHolder);
+    Utilities::EmptyGroupNode(&mOverdriveHolder);
+    Utilities::EmptyGroupNode(&mNextHolder);
     mNormalTrail.SetVisible(false);
     mOverdriveTrail.SetVisible(false);
     SetNodeNodePosition(0.0f);

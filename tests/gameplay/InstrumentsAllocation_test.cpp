@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "gameplay/HitListener.h"
+#include "tests/gameplay/CountingAllocator.h"
 #include "tests/gameplay/InstrumentsTestSupport.h"
 
 // Every allocation of this program is counted while counting is on: the instrument scene
@@ -11,52 +9,8 @@
 // gems and wrong presses.
 namespace {
 
-bool gCounting = false;
-long gAllocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (gCounting) {
-        ++gAllocations;
-    }
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-// The song streams' buffers are taken with the no-throw form.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (gCounting) {
-        ++gAllocations;
-    }
-    return std::malloc(size > 0 ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using countingallocator::gAllocations;
+using countingallocator::gCounting;
 
 TEST(InstrumentsAllocation, NothingIsAllocatedWhileASongPlays) {
     // The hook is live: an allocation while counting is seen.

@@ -29,14 +29,7 @@ constexpr int32_t kTick = 16;
 class TestScene : public InstrumentsGameScene {
 public:
     explicit TestScene(int32_t introMs) { SetIntroOutroAnimator(new IntroOutroAnimator(introMs, 100)); }
-    void Enter() {
-        Load();
-        GetEntryPoints();
-        CreateView();
-        Initialize();
-        OnInitialized();
-        ReceiveFocus();
-    }
+    void Enter() { gameplaytest::EnterScene(*this); }
     // Frames until the song is playing.
     void RunToPlay() {
         for (int32_t i = 0; i < 1000 && GetGameState() != kPlaying; ++i) {
@@ -56,11 +49,7 @@ public:
         songs.UpdateSongList();
         songs.InitSong(song, instrument);
         if (!chart.empty()) {
-            auto* bytes = new signed char[chart.size()];
-            for (size_t i = 0; i < chart.size(); ++i) {
-                bytes[i] = static_cast<signed char>(chart[i]);
-            }
-            songs.GetSong(song)->SetMidiBuffer(bytes, static_cast<int32_t>(chart.size()));
+            gameplaytest::SetChart(*songs.GetSong(song), chart);
         }
         handler.Initialize(&transitions, &stack);
     }
