@@ -211,18 +211,12 @@ void InstrumentsGameScene::OnResume() {
     }
 }
 
-void InstrumentsGameScene::Pause() { GameScene::Pause(); }
-
 void InstrumentsGameScene::OnSavior() {
     const TWNetworkGameState* band = GameplayContext::GetLiveBand();
     if (band != nullptr && band->CanBeSavedLocal()) {
         mHighway.OnSaved();
     }
     GameScene::OnSavior();
-}
-
-void InstrumentsGameScene::OnSongOver(bool success) {
-    GameScene::OnSongOver(success);
 }
 
 void InstrumentsGameScene::OnFailed(int32_t instrument) {
@@ -561,8 +555,9 @@ int32_t InstrumentsGameScene::OnMsg(Component* sender, int32_t id, int32_t param
 
 // --- Sustain and trail looks ---
 
-void InstrumentsGameScene::ToggleSustainedNote(int32_t lane, bool on, bool) {
-    (void)lane;
+// The play line's buttons are the head-up display's; the scene keeps whether the held-sustain
+// effect and the moving trails are shown.
+void InstrumentsGameScene::ToggleSustainedNote(int32_t, bool on, bool) {
     if (on) {
         mSustainShown = true;
         return;
@@ -571,16 +566,9 @@ void InstrumentsGameScene::ToggleSustainedNote(int32_t lane, bool on, bool) {
     for (int32_t i = 0; i < kLaneCount; ++i) {
         anyHeld = anyHeld || mLaneManager.HasActiveNote(i);
     }
-    if (!anyHeld) {
-        mSustainShown = false;
-    }
+    mSustainShown = anyHeld && mSustainShown;
 }
 
 void InstrumentsGameScene::ShowTrailsViewport(bool show) {
-    const int32_t held = mLaneManager.GetActiveSustainNotesCount();
-    if (held >= 1 || show) {
-        mTrailsShown = true;
-    } else {
-        mTrailsShown = false;
-    }
+    mTrailsShown = show || mLaneManager.GetActiveSustainNotesCount() >= 1;
 }

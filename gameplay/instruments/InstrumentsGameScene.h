@@ -49,7 +49,6 @@ public:
     bool OnKeyUp(int32_t key) override;
     bool OnPenMove(Component* sender, int8_t touch, int16_t x, int16_t y) override;
     int32_t PenToKey(int16_t x, int16_t y) const override;
-    void OnSongOver(bool success) override;
     void OnFailed(int32_t instrument) override;
     void OnSavior() override;
     bool IsValidRenderingComponent(GameSceneRenderingState::RenderedComponent which) const override;
@@ -71,7 +70,6 @@ public:
     void OnResume() override;
     int32_t GetOnResumeTime() override;
     bool IsGamePausable() override;
-    void Pause() override;
 
     void ToggleSustainedNote(int32_t lane, bool on, bool overdrive);
     void ShowTrailsViewport(bool show);
@@ -87,6 +85,7 @@ public:
     int32_t GetPendingChordLane() const { return mPendingChordLane; }
     bool AreChordsEnabled() const { return mChordsEnabled; }
     bool IsSustainEffectShown() const { return mSustainShown; }
+    bool AreTrailsShown() const { return mTrailsShown; }
 
 private:
     void ApplyTempoChange();

@@ -40,6 +40,12 @@ TEST(InstrumentsGameScene, TouchesOnTheBottomStripPickLanes) {
     for (const Case& c : cases) {
         EXPECT_EQ(scene->PenToKey(c.x, c.y), c.key) << c.x << "," << c.y;
     }
+    // Touch indexes outside the five touches are ignored.
+    for (int8_t touch : {-1, 5, 100}) {
+        scene->OnPenDown(nullptr, touch, 100, 400);
+        scene->OnPenMove(nullptr, touch, 200, 400);
+        scene->OnPenUp(nullptr, touch, 200, 400);
+    }
 }
 
 TEST(InstrumentsGameScene, SynchronisationDelayOfTheChart) {
@@ -211,6 +217,22 @@ TEST(InstrumentsGameScene, OverdriveLasts16SecondsAt120) {
     }
     EXPECT_NEAR(t, 16000, kTick);
     ASSERT_FALSE(log.Params(TWTypes::kMsgOverdriveOver).empty());
+
+    // A tempo map whose measure is shorter than 1 ms drains as if it were 1 ms long.
+    SongData fast;
+    fast.AddTempo(new TempoEvent(1, 0));
+    fast.AddTimeSignature(new TimeSignatureEvent(0, 4, 4));
+    fast.AddGem(new InstrumentGemEvent(0, 0, 0));
+    fast.SetDuration(100000);
+    fast.PostBuildProcess();
+    meter.IncreaseBy(10000);
+    meter.Activate();
+    ASSERT_TRUE(meter.IsActivated());
+    meter.Update(0, 1, fast, true);
+    EXPECT_EQ(meter.GetEnergy(), 10000 - 1250);
+    meter.Update(1, kTick, fast, true);
+    EXPECT_EQ(meter.GetEnergy(), 0);
+    EXPECT_FALSE(meter.IsActivated());
 }
 
 } // namespace
