@@ -8,8 +8,8 @@ struct SceneOrder;
 // back to its own screens for any other order.
 namespace GameplayScenes {
 
-// A new game scene for the order (reference count 0, owned by the caller): the vocal scene
-// for the vocal game scene's order. Null for an order of any other screen.
+// A new game scene for the order (reference count 0, owned by the caller): the instruments
+// scene or the vocal scene for their orders. Null for an order of any other screen.
 BaseScene* NewScene(const SceneOrder& order);
 
 } // namespace GameplayScenes

@@ -66,7 +66,8 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
-// The online services' managers, and the game scenes of the gameplay library.
+
+// The game's managers and screens: the gameplay library's scenes first, then the rest.
 class ProgramManagerFactory : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneOrder& order) override {
