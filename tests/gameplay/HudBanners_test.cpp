@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gameplay/hud/BandScoreMultiplier.h"
 #include "gameplay/hud/OverdriveTutorial.h"
 #include "gameplay/hud/SavedFailedBandmates.h"
 #include "gameplay/hud/UnisonBonus.h"
@@ -147,6 +148,37 @@ TEST(SavedFailedBandmates, DeployPromptStartsOnceAndRetracts) {
         banners.OnTime(t, 10);
     }
     EXPECT_FALSE(banners.IsAnimInProgress());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BandScoreMultiplier, BannerFlashesThenStaysAndOtherValuesHideIt) {
+    BandScoreMultiplier banner;
+    banner.Update(6);
+    EXPECT_EQ(banner.GetShownMultiplier(), 6);
+    struct Row {
+        int32_t at;
+        int32_t filtering;
+        bool flashing;
+    } rows[] = {{230, 0, true}, {240, 1, true}, {530, 1, true}, {540, 0, true},
+                {550, 1, true}, {560, 0, true}, {800, 0, true}, {810, 1, false}};
+    int32_t t = 0;
+    for (const Row& row : rows) {
+        for (; t < row.at; t += 10) {
+            banner.OnTime(t, 10);
+        }
+        EXPECT_EQ(banner.GetFiltering(), row.filtering) << row.at;
+        EXPECT_EQ(banner.IsFlashing(), row.flashing) << row.at;
+    }
+    EXPECT_EQ(banner.GetShownMultiplier(), 6);
+    for (int32_t other : {1, 3, 10, -2}) {
+        banner.Update(6);
+        banner.Update(other);
+        EXPECT_EQ(banner.GetShownMultiplier(), 1) << other;
+        EXPECT_FALSE(banner.IsFlashing());
+    }
 }
 
 } // namespace
