@@ -651,7 +651,8 @@ int32_t GameScene::OnMsg(Component* sender, int32_t id, int32_t param) {
         return 1;
     case TWTypes::kMsgGameStartV1:
     case TWTypes::kMsgGameStartV2:
-        mCountdown = param;
+        // The countdown comes from a peer: held to 0-10 s.
+        mCountdown = param < 0 ? 0 : (param > 10000 ? 10000 : param);
         return 1;
     case TWTypes::kMsgUnisonStarted: {
         bool assigned[TWTypes::kInstrumentCount] = {};

@@ -1,35 +1,63 @@
 #pragma once
 
-class GroupNode;
+#include <cstdint>
 
-// The failed and saved banners of a live band and the prompt to save a failed bandmate.
-// This form keeps which of them runs (0 none, 1 failed, 2 saved, 7 the prompt); nothing is
-// drawn yet. Main thread only.
-class SavedFailedBandmates {
+#include "framework/TimeControlled.h"
+
+class GroupNode;
+class Texture;
+class TimeSystem;
+class TranslationNode;
+
+// The banners of a live band's saving rule: the failed banner with the saves used (spent
+// markers) and left, the saved banner after a bandmate spent overdrive on this player, and
+// the deploy-to-save prompt offered to a player who can save a failed bandmate. States:
+// 0 nothing, 1 failed coming in, 2 failed leaving, 3 pause, 4 saved shown, 5 saved leaving,
+// 7 prompt shown, 8 prompt retracting. The fail count read from the band is held to 0-3
+// (three markers exist). The nodes come from the HUD package; without it the same states run
+// undrawn. Main thread only.
+class SavedFailedBandmates : public TimeControlled {
 public:
-    enum State : int { kIdle = 0, kFailed = 1, kSaved = 2, kDeployToSave = 7 };
+    static constexpr int32_t kHudPackage = static_cast<int32_t>(0x804d0075u);
+    enum State : int32_t { kIdle = 0, kFailed = 1, kFailedLeaving = 2, kPauseBeforeSaved = 3,
+                           kSaved = 4, kSavedLeaving = 5, kDeployToSave = 7, kRetracting = 8 };
 
     SavedFailedBandmates() = default;
-    virtual ~SavedFailedBandmates() = default;
+    ~SavedFailedBandmates() override;
     SavedFailedBandmates(const SavedFailedBandmates&) = delete;
     SavedFailedBandmates& operator=(const SavedFailedBandmates&) = delete;
 
-    void GetEntryPoints() {}
-    void SetParentSceneGraph(GroupNode*) {}
+    void GetEntryPoints();
+    void SetParentSceneGraph(GroupNode* parent);
     void Initialize() {}
-    void Reset() { mState = kIdle; }
+    void Reset();
     bool IsAnimInProgress() const { return mState != kIdle; }
-    void FailedAnim() { mState = kFailed; }
-    void SavedAnim() { mState = kSaved; }
-    void StartDeployToSaveAnim() { mState = kDeployToSave; }
-    void RetractDeployToSaveAnim() {
-        if (mState == kDeployToSave) {
-            mState = kIdle;
-        }
-    }
-    void Unload() { mState = kIdle; }
+    void FailedAnim();
+    void SavedAnim();
+    void StartDeployToSaveAnim();
+    void RetractDeployToSaveAnim();
+    void OnTime(int32_t total, int32_t dt) override;
+    void Unload();
+
     State GetState() const { return mState; }
+    // The markers last laid out: how many are spent (of three).
+    int32_t GetSpentMarkers() const { return mSpentMarkers; }
 
 private:
+    void EmptyGroups();
+    // Group g (1 to 6) gets node n (6 to 22).
+    void Put(int32_t group, int32_t node);
+
+    TimeSystem* mBannerAnimation = nullptr;
+    TimeSystem* mDeployAnimation = nullptr;
+    TimeSystem* mSecondDeployAnimation = nullptr;
+    // The root, then groups 1 to 6.
+    GroupNode* mGroups[7] = {};
+    // Nodes 6 to 22 at index node - 6.
+    TranslationNode* mNodes[17] = {};
     State mState = kIdle;
+    int32_t mElapsed = 0;
+    Texture* mDeployTexture = nullptr;
+    Texture* mSavedTexture = nullptr;
+    int32_t mSpentMarkers = 0;
 };

@@ -263,6 +263,19 @@ TEST(GameScene, ALiveBandStartsWhenTheCountdownRunsOutCarryingTheOvershoot) {
     EXPECT_EQ(0, scene->GetCountdown());
 }
 
+// The countdown comes from a peer: beyond 10 s (or below 0) it is held to 0-10 s.
+TEST(GameScene, APeersCountdownIsHeldToTenSeconds) {
+    const int32_t cases[][2] = {{25000, 10000}, {-40, 0}, {7000, 7000}};
+    for (const auto& c : cases) {
+        GameSceneRig rig(TWTypes::kMultiplayerLive, 4);
+        FixedBand band;
+        HeadlessGameScene* scene = rig.NewScene();
+        scene->Enter();
+        scene->OnMsg(nullptr, TWTypes::kMsgGameStartV1, c[0]);
+        EXPECT_EQ(c[1], scene->GetCountdown()) << c[0];
+    }
+}
+
 // A band of four in which players 2 and 3 left: at the end each is given the band's points and
 // its own share of its notes; a player whose chart had no notes gets 0 %.
 class BandWithLeavers : public FixedBand {
