@@ -19,6 +19,7 @@
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/store/StoreScenes.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -65,7 +66,15 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
-OnlineManagerFactory gManagerFactory;
+// The screens built so far; the others stay the factory's plain scenes.
+class ProgramFactory : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* scene = StoreScenes::New(order);
+        return scene != nullptr ? scene : OnlineManagerFactory::NewScene(order);
+    }
+};
+ProgramFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
