@@ -521,3 +521,79 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
 }
 
 } // namespace
+
+namespace {
+
+// A pack named by an invitation opens its popup as soon as the list is built; a sell id that
+// no pack has shows the "not found" message, whose key leaves the store. Either way the
+// invitation is used up.
+TEST_F(StoreScreensTest, AnInvitationOpensItsPacksPopupOrSaysItIsNotThere) {
+    OfferPacks();
+    struct Case {
+        int32_t sellId;
+        bool prompt;
+    };
+    for (const Case c : {Case{kPaidSellId, true}, Case{99, false}}) {
+        SCOPED_TRACE(c.sellId);
+        SongManager::Get()->SetInviteSongPackSellId(c.sellId);
+        StoreListMenu* store = OpenStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(SongManager::Get()->GetInviteSongPackSellId(), -1);
+        const Popup* popup = ShownPopup();
+        ASSERT_NE(popup, nullptr);
+        if (c.prompt) {
+            EXPECT_NE(dynamic_cast<const PromptPopup*>(popup), nullptr);
+            EXPECT_EQ(store->GetChosenPack(), PackIdOf(c.sellId));
+        } else {
+            EXPECT_EQ(Utf8(popup->GetMessage()),
+                      "The pack of this invitation is not in the music store.");
+            EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
+        }
+        store->OnCommand(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive("A"));
+    }
+}
+
+// The row's parts that follow from its pack alone: the title's two lines, the status icon and
+// the "new" badge, which only the first five packs of the store order carry while in the store.
+TEST(StoreListSelectionTest, TitleLinesIconAndBadgeFollowThePack) {
+    struct TitleCase {
+        const char16_t* title;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const TitleCase titles[] = {
+        {u"Rock - Live", u"Rock", u"Live"},
+        {u"A - B - C", u"A", u"B - C"},
+        {u"No separator", u"No separator", u""},
+        {u"Dash-without-blanks", u"Dash-without-blanks", u""},
+        {u" - Leading", u"", u"Leading"},
+        {u"", u"", u""},
+    };
+    for (const TitleCase& c : titles) {
+        EXPECT_TRUE(StoreListSelection::TitleFirstLine(String(c.title)) == String(c.first));
+        EXPECT_TRUE(StoreListSelection::TitleSecondLine(String(c.title)) == String(c.second));
+    }
+    struct BadgeCase {
+        int32_t type;
+        int32_t order;
+        bool badge;
+        int32_t frame;
+    };
+    const BadgeCase badges[] = {
+        {TWTypes::kOfferedPack, 0, true, 4},      {TWTypes::kOfferedPack, 4, true, 4},
+        {TWTypes::kOfferedPack, 5, false, 4},     {TWTypes::kOfferedPack, -1, false, 4},
+        {TWTypes::kRecordOnlyPack, 0, false, 1},  {TWTypes::kInstalledPack, 0, false, 0},
+    };
+    for (const BadgeCase& c : badges) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.order);
+        SongPack pack(3);
+        pack.SetType(c.type);
+        pack.SetOrderedIdx(c.order);
+        const StoreListSelection row(&pack);
+        EXPECT_EQ(row.IsBadgeShown(), c.badge);
+        EXPECT_EQ(StoreListSelection::StatusFrame(c.type), c.frame);
+    }
+}
+
+} // namespace
