@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,6 @@
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/HTTPTestSupport.h"
-#include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -48,11 +46,6 @@ using test::FakeContentServer;
 constexpr int32_t kPackSellId = 15;
 constexpr int32_t kPaidSellId = 16;
 constexpr int32_t kSongId = 70;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Utf8(const String* text) {
     std::string out;
@@ -116,36 +109,10 @@ protected:
         DisplayManager::SetInstance(previousDisplay);
     }
 
-    // The pack the server offers for download: one song (record, chart, eight streams), its
-    // list and its information file, and as many stored bytes of padding as asked.
-    std::string MakePack(size_t padding = 0) {
-        songtest::TempFolder stage("stage");
-        songtest::SongRecordFields record;
-        record.id = kSongId;
-        record.title = u"Downloaded";
-        SmfWriter chart(480);
-        chart.Tempo(0, 500000).Note(0, 2, 60, 480).Note(0, 2, 61, 480);
-        songtest::InstallSong(stage.Path(), "dl0", record, chart.Finish(),
-                              songtest::AudioFixture("short.ogg"));
-        songtest::WriteText(stage.Path("pack.list"), "dl0\n");
-        songtest::WriteText(stage.Path("pack.info"), "info");
-        FakeContentServer::Entries entries;
-        for (const std::string& name : songtest::ListFolder(stage.Path())) {
-            entries.emplace_back(name, ReadAll(stage.Path(name)));
-        }
-        if (padding > 0) {
-            std::string bytes(padding, '\0');
-            for (size_t i = 0; i < padding; ++i) {
-                bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
-            }
-            entries.emplace_back("padding.bin", bytes);
-        }
-        return FakeContentServer::ZipBytes(entries, padding > 0);
-    }
     // Three packs: the downloadable free one, a paid one of 5 MB and a bit, a third whose
     // title has two separators.
     void OfferPacks(size_t padding = 0) {
-        pack = MakePack(padding);
+        pack = FakeContentServer::OneSongPack(kSongId, u"Downloaded", padding);
         server.SetPack(kPackSellId, pack);
         server.SetReply(
             FakeContentServer::kCataloguePath,
