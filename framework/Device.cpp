@@ -71,8 +71,17 @@ String VnDeviceImplementor::GetUniqueDeviceID() {
     return WidenShellText(gUniqueDeviceID);
 }
 
+namespace {
+bool gIdleTimerEnabled = true;
+}
+
 void VnDeviceImplementor::EnableIdleTimer(bool enable) {
+    gIdleTimerEnabled = enable;
     IPhoneApp_EnableIdleTimer(enable);
+}
+
+bool VnDeviceImplementor::IsIdleTimerEnabled() {
+    return gIdleTimerEnabled;
 }
 
 int64_t IPhoneApp_GetTimeOfDayMs() {

@@ -16,6 +16,8 @@ public:
     static String GetUniqueDeviceID();
     // false keeps the screen from dimming and locking; true lets it lock again.
     static void EnableIdleTimer(bool enable);
+    // The last setting asked of EnableIdleTimer (true until one is asked).
+    static bool IsIdleTimerEnabled();
 };
 
 // Constants of this device.

@@ -331,7 +331,7 @@ PtrArray<String>* FileStream::ListAllFiles(const String& folder) {
     return IPhoneBasicFileStream::ListAllFiles(folder);
 }
 
-bool FileStream::IsSpaceAvailable(int bytes) {
+bool FileStream::IsSpaceAvailable(int64_t bytes) {
     const int64_t space = IPhoneBasicFileStream::GetAvailableSpace();
     return space >= 0 && space >= bytes;
 }

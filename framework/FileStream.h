@@ -61,7 +61,7 @@ public:
     // Names of the entries of a folder (owned by the caller), null when it cannot be read.
     static PtrArray<String>* ListAllFiles(const String& folder);
     // True when the free-space query succeeds and reports at least `bytes` free.
-    static bool IsSpaceAvailable(int bytes);
+    static bool IsSpaceAvailable(int64_t bytes);
 
     static constexpr int32_t kLineBufferSize = 2048;
 
@@ -136,8 +136,12 @@ public:
     static PtrArray<String>* ListAllFiles(const String& folder);
     // True when the file was removed.
     static bool FileDelete(const String& path);
-    // Free bytes on the file system of the documents folder; -1 when the query fails.
+    // Free bytes on the file system of the documents folder; -1 when the query fails. A
+    // figure set with SetAvailableSpace (or the setting TARNWICK_FREE_SPACE_BYTES, read once)
+    // is answered instead of the file system's.
     static int64_t GetAvailableSpace();
+    // The free-space figure answered from now on; a negative figure measures the disk again.
+    static void SetAvailableSpace(int64_t bytes);
     // The folder whose file system GetAvailableSpace measures (the data folder).
     static void SetDocumentsFolder(const String& folder);
     // Creates a folder with its intermediate folders; true when it exists afterwards.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -242,7 +243,32 @@ bool IPhoneBasicFileStream::FileDelete(const String& path) {
     return NarrowPath(path, narrow, kPathMax) && ::unlink(narrow) == 0;
 }
 
+namespace {
+
+// The free-space figure that replaces the disk's: -1 none; the setting is read on first use.
+int64_t& AvailableSpaceFigure() {
+    static int64_t figure = [] {
+        const char* setting = std::getenv("TARNWICK_FREE_SPACE_BYTES");
+        if (setting == nullptr || *setting == 0) {
+            return int64_t{-1};
+        }
+        char* end = nullptr;
+        const long long value = std::strtoll(setting, &end, 10);
+        return *end == 0 && value >= 0 ? static_cast<int64_t>(value) : int64_t{-1};
+    }();
+    return figure;
+}
+
+} // namespace
+
+void IPhoneBasicFileStream::SetAvailableSpace(int64_t bytes) {
+    AvailableSpaceFigure() = bytes < 0 ? -1 : bytes;
+}
+
 int64_t IPhoneBasicFileStream::GetAvailableSpace() {
+    if (AvailableSpaceFigure() >= 0) {
+        return AvailableSpaceFigure();
+    }
     struct statvfs fs;
     if (::statvfs(DocumentsFolder().c_str(), &fs) != 0) {
         return -1;

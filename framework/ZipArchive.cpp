@@ -385,8 +385,9 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction
     }
 
     // The entry goes to a temporary file beside its target and is renamed into place only
-    // when it gave exactly its declared size, its CRC matched and it reached the disk. Each
-    // folder's temporary files left by an earlier crash are removed once per extraction.
+    // when it gave exactly its declared size, its CRC matched and (unless the caller flushes
+    // the folder itself) it reached the disk. Each folder's temporary files left by an
+    // earlier crash are removed once per extraction.
     const std::string parent = TemporaryFiles::FolderOf(path);
     if (extraction.sweptFolders.insert(parent).second) {
         TemporaryFiles::RemoveStaleIn(parent);
@@ -423,7 +424,7 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction
     if (error == kNone && entryBytes != static_cast<int64_t>(info.uncompressed_size)) {
         error = kReadFailed;
     }
-    if (error == kNone && ::fsync(fd) != 0) {
+    if (error == kNone && mFlushEachEntry && ::fsync(fd) != 0) {
         error = kWriteFailed;
     }
     if (::close(fd) != 0 && error == kNone) {

@@ -9,8 +9,8 @@
 // Entry names are untrusted: a name that is absolute, holds a ".." component, or
 // otherwise would land outside the target folder is refused. A backslash counts as a
 // folder separator, like "/". Each file is written beside its target under a temporary
-// name, flushed to disk and renamed into place only after the entry gave exactly the size
-// its header declares and its CRC checked, so a failed entry leaves no partial file and
+// name, flushed to disk (unless the caller flushes the folder itself) and renamed into place
+// only after the entry gave exactly the size its header declares and its CRC checked, so a failed entry leaves no partial file and
 // keeps the file it would replace. The bytes an archive may write in all are capped: an
 // archive whose entries declare more is refused before anything is written, and one that
 // would still write more has every file it wrote removed.
@@ -50,6 +50,11 @@ public:
     }
     // Closes the archive; false when none was open or closing failed.
     bool UnzipCloseFile();
+    // With false, an entry is renamed into place without being flushed to disk first (its
+    // size and CRC are still checked before the rename): for a caller that extracts into a
+    // private folder and flushes the whole folder once before using any of it (many small
+    // flushes cost more than the extraction itself). True by default.
+    void SetFlushEachEntry(bool flush) { mFlushEachEntry = flush; }
 
     Error GetLastError() const { return mLastError; }
     // A diagnostic text for the last error (not meant for the player).
@@ -72,4 +77,5 @@ private:
 
     void* mArchive = nullptr; // the minizip handle
     Error mLastError = kNone;
+    bool mFlushEachEntry = true;
 };

@@ -1,5 +1,8 @@
 #include "services/VnMTServer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -46,6 +49,19 @@ std::vector<signed char> Utf8(const String& text) {
 // Moves every entry of `from` into `to` (same file system). False, moving nothing, when an
 // entry would replace a protected file, the unpacking folder itself, or a file by a folder
 // (or the other way round).
+// Flushes what was written below a folder to disk, then the folder's own entry list: the
+// file system's pending writes at once (syncfs), which costs one journal commit where a
+// flush per file costs one each.
+bool FlushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::string& unpack) {
     std::error_code error;
     std::vector<fs::path> entries;
@@ -352,9 +368,15 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
         archive.UnzipCloseFile();
         return false;
     }
+    // The pack's files are flushed once, all together, before any of them is moved into
+    // place: a crash before the move leaves only the private folder (removed by the next
+    // install); after it, every file moved in is whole on disk.
+    archive.SetFlushEachEntry(false);
     bool ok = archive.UnzipFileTo(Application::GetDataDir() + unpackName, true, maxBytes);
     archive.UnzipCloseFile();
+    ok = ok && FlushFolder(folder);
     ok = ok && MoveUnpackedEntries(folder, fs::path(data), unpack);
+    ok = ok && FlushFolder(fs::path(data));
     fs::remove_all(folder, error);
     return ok;
 }

@@ -20,6 +20,7 @@
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/store/StoreScenes.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -67,11 +68,15 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 
-// The game's managers and screens: the gameplay library's scenes first, then the rest.
+// The game's managers and screens: the gameplay library's scenes first, then the menus'
+// screens built so far; the others stay the factory's plain scenes.
 class ProgramManagerFactory : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneOrder& order) override {
         BaseScene* scene = GameplayScenes::NewScene(order);
+        if (scene == nullptr) {
+            scene = StoreScenes::New(order);
+        }
         return scene != nullptr ? scene : OnlineManagerFactory::NewScene(order);
     }
 };

@@ -265,13 +265,16 @@ TEST_F(ZipTest, EntriesMustGiveTheirDeclaredSizeAndCrc) {
         {"declared smaller, CRC of what is read", 3, Crc("hel"), "hel"},
         {"declared empty, CRC of the data", 0, Crc(data), nullptr},
     };
+    // The checks are the same whether each entry is flushed or the caller flushes later.
+    for (const bool flushEachEntry : {true, false})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (flushEachEntry ? "" : ", flushed by the caller"));
         fs::remove_all(root / "data");
         fs::create_directory(root / "data");
         const std::string zip =
             MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize, c.declaredCrc}});
         UnzipArchive archive;
+        archive.SetFlushEachEntry(flushEachEntry);
         ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
         EXPECT_EQ(c.extracted != nullptr, archive.UnzipFileTo(Data(), true));
         if (c.extracted != nullptr) {

@@ -2,8 +2,6 @@
 // unpacked into the data folder, installed by the song catalogue and opened for play.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,17 +14,11 @@
 #include "songs/TWMicroTransAPI.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
-#include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
 
 using test::FakeContentServer;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class StorePackInstallTest : public ::testing::Test {
 protected:
@@ -63,29 +55,13 @@ protected:
     test::ReadThreadScope readThread;
     songtest::TempFolder bundle{"bundle"};
     songtest::TempFolder data{"data"};
-    songtest::TempFolder stage{"stage"};
     VnMTContentStoreClient link;
     test::ContentEventRecorder screen;
     SongManager manager;
 };
 
 TEST_F(StorePackInstallTest, DownloadedPackAppearsInTheSongListAndPlays) {
-    // The pack as the server keeps it: one song (record, chart, eight streams), its list and
-    // its information file, at the top of the archive.
-    songtest::SongRecordFields record;
-    record.id = 70;
-    record.title = u"Downloaded";
-    SmfWriter chart(480);
-    chart.Tempo(0, 500000).Note(0, 2, 60, 480).Note(0, 2, 61, 480);
-    songtest::InstallSong(stage.Path(), "dl0", record, chart.Finish(),
-                          songtest::AudioFixture("short.ogg"));
-    songtest::WriteText(stage.Path("pack.list"), "dl0\n");
-    songtest::WriteText(stage.Path("pack.info"), "info");
-    FakeContentServer::Entries entries;
-    for (const std::string& name : songtest::ListFolder(stage.Path())) {
-        entries.emplace_back(name, ReadAll(stage.Path(name)));
-    }
-    const std::string pack = FakeContentServer::ZipBytes(entries);
+    const std::string pack = FakeContentServer::OneSongPack(70, u"Downloaded");
     server.SetPack(15, pack);
     server.SetReply(FakeContentServer::kCataloguePath,
                     R"({"resultCode":0,"productData":[{"sellId":15,"title":"Fresh Pack","size":)" +

@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "graphics/Messages.h"
+#include "tests/support/SmfWriter.h"
+#include "tests/support/SongFiles.h"
 
 namespace test {
 
@@ -142,6 +144,33 @@ int32_t ContentEventRecorder::OnMsg(Component* sender, int32_t id, int32_t param
         events.push_back(param);
     }
     return 1;
+}
+
+std::string FakeContentServer::OneSongPack(int32_t songId, const std::u16string& title,
+                                           size_t padding) {
+    songtest::TempFolder stage("stage");
+    songtest::SongRecordFields record;
+    record.id = songId;
+    record.title = title;
+    SmfWriter chart(480);
+    chart.Tempo(0, 500000).Note(0, 2, 60, 480).Note(0, 2, 61, 480);
+    songtest::InstallSong(stage.Path(), "dl0", record, chart.Finish(),
+                          songtest::AudioFixture("short.ogg"));
+    songtest::WriteText(stage.Path("pack.list"), "dl0\n");
+    songtest::WriteText(stage.Path("pack.info"), "info");
+    Entries entries;
+    for (const std::string& name : songtest::ListFolder(stage.Path())) {
+        std::ifstream in(stage.Path(name), std::ios::binary);
+        entries.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    if (padding > 0) {
+        std::string bytes(padding, '\0');
+        for (size_t i = 0; i < padding; ++i) {
+            bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        }
+        entries.emplace_back("padding.bin", bytes);
+    }
+    return ZipBytes(entries, padding > 0);
 }
 
 } // namespace test

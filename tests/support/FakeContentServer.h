@@ -55,6 +55,12 @@ public:
     // A stored archive of one entry whose bytes total exactly `size` (the entry's text is
     // padded to fit); empty when the size is too small for the entry's headers.
     static std::string ZipOfSize(const std::string& name, size_t size);
+    // A pack as the server keeps it: one song of that id and title (record, a two-note chart,
+    // the eight streams of a short Ogg fixture) named "dl0", its pack list and information
+    // file at the top of the archive; with padding, a stored entry of that many bytes more
+    // (and every entry stored).
+    static std::string OneSongPack(int32_t songId, const std::u16string& title,
+                                   size_t padding = 0);
 
 private:
     ScriptedHTTPServer mHttp;

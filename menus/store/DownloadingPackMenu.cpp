@@ -1,0 +1,188 @@
+#include "menus/store/DownloadingPackMenu.h"
+
+#include "framework/Device.h"
+#include "framework/String.h"
+#include "framework/TimeSystem.h"
+#include "framework/VnMath.h"
+#include "game/CommandIds.h"
+#include "game/PackageEntries.h"
+#include "menus/store/PackageText.h"
+#include "game/PopupBuilder.h"
+#include "game/TarnwickEventsTracker.h"
+#include "game/Utilities.h"
+#include "game/View.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "songs/SongManager.h"
+#include "songs/SongPack.h"
+#include "songs/TWMicroTransAPI.h"
+
+namespace {
+
+using C = CommandIds;
+
+constexpr PackageId kPackage = static_cast<PackageId>(LoadingMenu::kLoadingPackage);
+constexpr int32_t kCaptionEntry = 4;
+constexpr int32_t kFrameEntry = 5;
+constexpr int32_t kBarEntry = 6;
+constexpr int32_t kTipString = 8;
+constexpr int32_t kCaptionString = 9;
+constexpr int32_t kFailedString = 10;
+constexpr int32_t kSucceededString = 11;
+constexpr int32_t kFirstAnimation = 12;
+constexpr int32_t kFrameGap = 5;
+constexpr int32_t kSellIdKey = 2;
+
+String* CopyOf(const String* text) {
+    return text != nullptr ? new String(*text) : new String();
+}
+
+} // namespace
+
+DownloadingPackMenu::DownloadingPackMenu() : LoadingMenu(kSceneId, kPackage, C::cmdBack) {}
+
+int32_t DownloadingPackMenu::PackSellId() const {
+    const SongManager* songs = SongManager::Get();
+    const SongPack* pack = songs != nullptr ? songs->GetSongPack(mPack) : nullptr;
+    return pack != nullptr ? pack->GetSellId() : -1;
+}
+
+int32_t DownloadingPackMenu::OnMsg(Component* sender, int32_t id, int32_t param) {
+    if (id != kContentServerMsg) {
+        return LoadingMenu::OnMsg(sender, id, param);
+    }
+    switch (TWMicroTransAPI::TranslateMTEvent(param)) {
+    case TWMicroTransAPI::kRequestUnderWay:
+        mState = kRunning;
+        RegisterForTicks();
+        break;
+    case TWMicroTransAPI::kRequestCompleted:
+        OnCompleted();
+        RegisterForTicks();
+        break;
+    case TWMicroTransAPI::kRequestFailed:
+        if (mRetries < kMaxRetries) {
+            if (View* view = GetView()) {
+                view->UnRegisterInGlobalTime();
+            }
+            ++mRetries;
+            mState = kRequested;
+            TWMicroTransAPI::DownloadPack(PackSellId());
+        } else {
+            mState = kFailed;
+            RegisterForTicks();
+        }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void DownloadingPackMenu::RegisterForTicks() {
+    View* view = GetView();
+    if (view != nullptr && !view->IsRegisteredInGlobalTime()) {
+        view->RegisterInGlobalTime();
+    }
+}
+
+void DownloadingPackMenu::OnCompleted() {
+    SongManager* songs = SongManager::Get();
+    // The pack is installed only when the catalogue takes it; a refused install is a failure
+    // and the pack keeps its type.
+    if (songs == nullptr || !songs->OnSongPackDownload(mPack)) {
+        mState = kFailed;
+        return;
+    }
+    mState = kCompleted;
+    if (TarnwickEventsTracker* tracker = TarnwickEventsTracker::Get()) {
+        tracker->LogEvent(kPackDownloadEvent, kSellIdKey, String(static_cast<int>(PackSellId())),
+                          -1, String());
+    }
+}
+
+void DownloadingPackMenu::OnTime(int32_t, int32_t) {
+    if (mState == kRunning) {
+        if (mProgressBar != nullptr) {
+            const int32_t percent = TWMicroTransAPI::GetTransCompletionPct();
+            const int32_t width = percent < 0 ? 0 : percent * kBarFullWidth / 100;
+            mProgressBar->SetSize(static_cast<int16_t>(width), kBarHeight);
+        }
+        return;
+    }
+    if ((mState != kCompleted && mState != kFailed) || mEnded) {
+        return;
+    }
+    mEnded = true;
+    const bool succeeded = mState == kCompleted;
+    if (View* view = GetView()) {
+        view->UnRegisterInGlobalTime();
+    }
+    OnMsg(GetView(), kLoadingDoneMsg, 0);
+    PopupBuilder builder;
+    const String* text =
+        PackageText(kPackage, succeeded ? kSucceededString : kFailedString);
+    builder.text = text;
+    builder.type = succeeded ? 0 : 1;
+    builder.selectCommand = C::cmdSelectAndHidePopup;
+    builder.selectEnabled = true;
+    builder.soundEnabled = true;
+    builder.Build();
+}
+
+void DownloadingPackMenu::GetEntryPoints() {
+    LoadingMenu::GetEntryPoints();
+    mCaption = PackageEntries::As<Text>(kPackage, kCaptionEntry);
+    mProgressFrame = PackageEntries::As<Viewport>(kPackage, kFrameEntry);
+    mProgressBar = PackageEntries::As<Viewport>(kPackage, kBarEntry);
+}
+
+void DownloadingPackMenu::Initialize() {
+    LoadingMenu::Initialize();
+    if (auto* animation =
+            PackageEntries::As<TimeSystem>(kPackage, kFirstAnimation + VnMath::Random(0, 3))) {
+        Utilities::StartAnimationTimeSystem(*animation, 0);
+        SetLoadingAnimation(animation);
+    }
+    SetTipCaption(CopyOf(PackageText(kPackage, kTipString)));
+    if (mCaption != nullptr) {
+        mCaption->SetCaption(CopyOf(PackageText(kPackage, kCaptionString)), false);
+    }
+    if (mProgressFrame != nullptr) {
+        const Text* tip = GetTipText();
+        const int32_t y = tip != nullptr ? tip->GetAbsoluteTop() + tip->GetHeight() + kFrameGap
+                                         : mProgressFrame->GetTop();
+        mProgressFrame->SetTopLeft(mProgressFrame->GetLeft(), static_cast<int16_t>(y));
+        mProgressFrame->SetVisible(true);
+    }
+    if (mProgressBar != nullptr) {
+        mProgressBar->SetSize(0, kBarHeight);
+    }
+    mState = kRequested;
+    mEnded = false;
+    SongManager* songs = SongManager::Get();
+    mPack = songs != nullptr ? songs->GetDownloadSongPackId() : -1;
+    if (SongPack* pack = songs != nullptr ? songs->GetSongPack(mPack) : nullptr) {
+        if (!pack->HasStartedDownload()) {
+            pack->DeleteZipFile();
+            pack->OnStartingDownload();
+        }
+    }
+    TWMicroTransAPI::SetEventListener(GetView());
+    TWMicroTransAPI::DownloadPack(PackSellId());
+    VnDeviceImplementor::EnableIdleTimer(false);
+    SoftkeyClearSetCommand(C::cmdBack);
+    SoftkeyClearSetEnabled(true);
+}
+
+void DownloadingPackMenu::Unload() {
+    TWMicroTransAPI::Cancel();
+    VnDeviceImplementor::EnableIdleTimer(true);
+    if (View* view = GetView()) {
+        view->UnRegisterInGlobalTime();
+    }
+    mCaption = nullptr;
+    mProgressFrame = nullptr;
+    mProgressBar = nullptr;
+    LoadingMenu::Unload();
+}

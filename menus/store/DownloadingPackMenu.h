@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "menus/LoadingMenu.h"
+
+class Text;
+class Viewport;
+
+// The song-pack download screen (scene 62 over the loading screens' package): downloads the
+// pack the store chose (the song manager's download pack), resuming its partial file when the
+// pack's download was started before, shows the progress bar (222 pixels at 100 %), repeats a
+// failed request up to five times (six requests in all), installs the pack when the transfer
+// completes and then goes back to the store list (-68) with a popup telling success or
+// failure, which survives this screen and shows over the list. The device's idle timer is off
+// while the screen is up. Leaving early (the clear key, -68) cancels the transfer; the partial
+// file stays, so choosing the pack again resumes it.
+//
+// Failures: a transfer error is retried at once; after the sixth failed request, or when the
+// song catalogue refuses to install the completed pack, the failure popup shows and the pack
+// keeps its type. Main thread only.
+class DownloadingPackMenu : public LoadingMenu {
+public:
+    static constexpr int32_t kSceneId = 62;
+    static constexpr int32_t kContentServerMsg = -96;
+    static constexpr int32_t kMaxRetries = 5;
+    static constexpr int32_t kBarFullWidth = 222;
+    static constexpr int32_t kBarHeight = 32;
+    static constexpr int32_t kPackDownloadEvent = 40002;
+    enum State : int32_t {
+        kBuilt = -1,
+        kRequested = 0,
+        kRunning = 1,
+        kCompleted = 2,
+        kFailed = 3,
+    };
+
+    DownloadingPackMenu();
+
+    void RemovePendingPopups() override {}
+    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override;
+    void OnTime(int32_t total, int32_t elapsed) override;
+    void GetEntryPoints() override;
+    void Initialize() override;
+    void Unload() override;
+
+    int32_t GetState() const { return mState; }
+    int32_t GetPack() const { return mPack; }
+    int32_t GetRetries() const { return mRetries; }
+    Viewport* GetProgressBar() const { return mProgressBar; }
+    Viewport* GetProgressFrame() const { return mProgressFrame; }
+
+private:
+    int32_t PackSellId() const;
+    void OnCompleted();
+    // The view's ticks reach OnTime (once, however often asked).
+    void RegisterForTicks();
+
+    int32_t mState = kBuilt;
+    int32_t mPack = -1;
+    int32_t mRetries = 0;
+    // The result popup has been queued.
+    bool mEnded = false;
+    Text* mCaption = nullptr;
+    Viewport* mProgressFrame = nullptr;
+    Viewport* mProgressBar = nullptr;
+};

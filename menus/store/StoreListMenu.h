@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+#include "menus/ScrollerMenu.h"
+
+class SongPack;
+class StoreListSelection;
+class String;
+class TimeSystem;
+class Viewport;
+
+// The song-pack store's list (scene 59 over package 0x400080): one row per pack of the song
+// manager's store order (types 1, 2 and 3). On its first showing it asks the content server
+// for the product list with the application's hourglass up and the list frozen; the arrived
+// list is merged into the song manager's packs and the rows are built. The scene object
+// remembers that the catalogue is loaded, so coming back from the download screen rebuilds
+// the rows without a new request.
+//
+// A row opens its pack's popup: an installed pack offers deletion (no space check); any other
+// pack first checks that three times its size is free on disk (else the "not enough space"
+// message, whose key leaves the store) and then offers the download, which hands the pack to
+// the song manager and opens the downloading screen (command 34). A pack named by an
+// invitation opens its popup as soon as the list is built, or a "not found" message.
+//
+// Failures: a content-server error shows one of three messages (error code 3, code 2, any
+// other) whose select key leaves the store (-68); the catalogue stays not loaded, so the next
+// store screen asks again. A completion heard while nothing was requested changes nothing.
+// Leaving the store (-68) or unloading cancels a running content-server request and takes the
+// hourglass down. Main thread only.
+class StoreListMenu : public SelectableScrollerMenu {
+public:
+    static constexpr int32_t kSceneId = 59;
+    static constexpr uint32_t kPackage = 0x400080;
+    static constexpr int32_t kContentServerMsg = -96;
+    static constexpr int32_t kNoRequest = -1;
+    static constexpr int32_t kProductListRequested = 0;
+    static constexpr int32_t kVisibleHeightCut = 28;
+    // Texts of the store package.
+    enum StoreText : int32_t {
+        kDeletePaidPrompt = 23,
+        kDeleteFreePrompt = 24,
+        kDownloadPrompt = 27,
+        kErrorCode3Text = 19,
+        kErrorCode2Text = 31,
+        kOtherErrorText = 20,
+        kNoSpaceText = 21,
+        kInviteNotFoundText = 29,
+    };
+
+    StoreListMenu();
+    ~StoreListMenu() override;
+
+    int32_t OnMsg(Component* sender, int32_t id, int32_t param) override;
+    void OnInitialized() override;
+    int32_t OnCommand(int32_t command) override;
+    void GetEntryPoints() override;
+    void Initialize() override;
+    void Unload() override;
+    void SerializeObjects(TransitionContext context) override;
+    void UpdateScrollbar() override;
+
+    // The rows again from the song manager's store order.
+    void UpdateStoreList();
+    // Appends a row for the pack.
+    void AddStoreSelectionToScroller(const SongPack& pack);
+
+    int32_t GetRequestState() const { return mRequestState; }
+    int32_t GetChosenPack() const { return mChosenPack; }
+    bool IsCatalogueLoaded() const { return mCatalogueLoaded; }
+    int32_t GetRowCount() const;
+    StoreListSelection* GetRow(int32_t index) const;
+
+private:
+    void OnRequestingAppStore(bool requesting);
+    void OnSuccess();
+    void OnError();
+    void BuildMessagePopup(int32_t type, int32_t text, int32_t command);
+    void BuildPromptPopup(int32_t type, int32_t text, int32_t choice, int32_t command);
+    void HidePopupWithSelectCmd();
+    void OpenPackPopup(int32_t packId);
+    void RemoveSelections();
+    void InitializeScroller();
+
+    int32_t mRequestState = kNoRequest;
+    int32_t mChosenPack = -1;
+    bool mCatalogueLoaded = false;
+    TimeSystem* mBackgroundAnimation = nullptr;
+};

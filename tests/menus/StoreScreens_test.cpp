@@ -1,0 +1,566 @@
+// The song-pack store's screens in a whole game application over the built bundle, against a
+// fake content server on 127.0.0.1: the list built from the real catalogue reply, a pack
+// downloaded, unpacked, installed and opened for play, repeated failures, low disk space,
+// content-server errors and leaving a download half-way. The screens are rendered by the real
+// OpenGL ES renderer; the screenshots are kept in the build's artefacts folder.
+
+#include "tests/game/SceneWorld.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/Device.h"
+#include "framework/FileStream.h"
+#include "framework/phone/GLSurface.h"
+#include "songs/MediaPlayer.h"
+#include "game/Hourglass.h"
+#include "game/Popup.h"
+#include "game/PopupManager.h"
+#include "game/PromptPopup.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Presenter.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "menus/store/DownloadingPackMenu.h"
+#include "menus/store/StoreListMenu.h"
+#include "menus/store/StoreListSelection.h"
+#include "menus/store/StoreScenes.h"
+#include "services/VnMTContentStoreClient.h"
+#include "services/VnMTServer.h"
+#include "songs/SongManager.h"
+#include "songs/SongPack.h"
+#include "songs/TWTypes.h"
+#include "tests/support/FakeContentServer.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/HTTPTestSupport.h"
+#include "tests/support/SongFiles.h"
+
+namespace {
+
+using namespace sceneworld;
+using test::FakeContentServer;
+
+constexpr int32_t kPackSellId = 15;
+constexpr int32_t kPaidSellId = 16;
+constexpr int32_t kSongId = 70;
+
+std::string Utf8(const String* text) {
+    std::string out;
+    for (int32_t i = 0; text != nullptr && i < text->GetLength(); ++i) {
+        out += static_cast<char>(text->GetCharAt(i)); // the tests' texts are ASCII
+    }
+    return out;
+}
+
+std::string Caption(const Text* text) {
+    return text != nullptr ? Utf8(text->GetCaption()) : std::string("<none>");
+}
+
+class ReadBackPresenter : public Presenter {
+public:
+    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
+    void Present() override { frame = mContext.ReadPixels(); }
+    int GetSurfaceWidth() const override { return mContext.Width(); }
+    int GetSurfaceHeight() const override { return mContext.Height(); }
+    std::vector<test::GLContext::Rgba> frame;
+
+private:
+    test::GLContext& mContext;
+};
+
+// The manager factory of the test: the store's screens, the test scenes for the others.
+class StoreFactory : public Factory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* scene = StoreScenes::New(order);
+        return scene != nullptr ? scene : Factory::NewScene(order);
+    }
+};
+
+class StoreScreensTest : public SceneWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid()) << gl.Error();
+        ASSERT_TRUE(server.Http().IsRunning());
+        const VideoMode phone(320, 480, 16);
+        ASSERT_TRUE(display.Initialize(phone, phone, false));
+        previousDisplay = DisplayManager::SetInstance(&display);
+        SceneWorld::SetUp();
+        GameManagerFactory::Install(&storeFactory);
+        // The content server's address beside the language the scene tests use.
+        ASSERT_TRUE(server.WriteConfig(folder.string()));
+        std::ofstream(folder / "config.txt", std::ios::app) << "Force-Locale en\n";
+        IPhoneBasicFileStream::SetDocumentsFolder(songtest::Str(folder.string()));
+        ContentStoreClient::Install(&link);
+        std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
+        BootToMainMenu();
+        // Nothing plays the audio output here: with sound effects off, menus close when their
+        // animation ends instead of waiting for their sound.
+        MediaPlayer::Get()->SetSoundFxEnabled_(false);
+    }
+    void TearDown() override {
+        IPhoneBasicFileStream::SetAvailableSpace(-1);
+        SceneWorld::TearDown();
+        ContentStoreClient::Install(nullptr);
+        VnMTServer::DestroyInstance();
+        DisplayManager::SetInstance(previousDisplay);
+    }
+
+    // Three packs: the downloadable free one, a paid one of 5 MB and a bit, a third whose
+    // title has two separators.
+    void OfferPacks(size_t padding = 0) {
+        pack = FakeContentServer::OneSongPack(kSongId, u"Downloaded", padding);
+        server.SetPack(kPackSellId, pack);
+        server.SetReply(
+            FakeContentServer::kCataloguePath,
+            R"({"resultCode":0,"productData":[)"
+            R"({"sellId":15,"title":"Fresh Pack - Volume One","size":)" +
+                std::to_string(pack.size()) +
+                R"(,"free":"true","released":20261215},)"
+                R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
+                R"("released":20261101},)"
+                R"({"sellId":17,"title":"Quiet Songs - Acoustic - Live","size":1048575,)"
+                R"("free":"false","released":20261001}]})");
+    }
+
+    // Ticks the game (with real time for the server's replies) until `done`.
+    bool TickUntil(const std::function<bool()>& done) {
+        return test::PumpUntil([&] {
+            Tick();
+            return done();
+        });
+    }
+    template <class T> T* Active() const {
+        BaseScene* scene = Transitions()->GetCurrentScene();
+        return scene != nullptr && scene->GetTransitionState() == BaseScene::kActiveState
+                   ? dynamic_cast<T*>(scene)
+                   : nullptr;
+    }
+    // The download screen once it has started its request, while it opens or is up (a quick
+    // download may end it before it is fully open).
+    DownloadingPackMenu* DownloadScreen() {
+        DownloadingPackMenu* screen = nullptr;
+        EXPECT_TRUE(TickUntil([&] {
+            BaseScene* scene = Transitions()->GetCurrentScene();
+            screen = dynamic_cast<DownloadingPackMenu*>(
+                scene != nullptr ? scene : Transitions()->GetIncomingScene());
+            return screen != nullptr && screen->GetState() != DownloadingPackMenu::kBuilt;
+        }));
+        return screen;
+    }
+    template <class T> T* ActiveWhenReady() {
+        T* scene = nullptr;
+        EXPECT_TRUE(TickUntil([&] { return (scene = Active<T>()) != nullptr; }));
+        return scene;
+    }
+    // Opens the store and waits for its rows.
+    StoreListMenu* OpenStore() {
+        Execute(C::cmdGotoMusicStore);
+        StoreListMenu* store = ActiveWhenReady<StoreListMenu>();
+        if (store != nullptr) {
+            EXPECT_TRUE(TickUntil([&] { return store->GetRequestState() == -1; }));
+        }
+        return store;
+    }
+    // The popup on screen once it has fully opened (null when none comes).
+    const Popup* ShownPopup() {
+        const Popup* shown = nullptr;
+        TickUntil([&] {
+            const Popup* active = PopupManager::Get()->GetActivePopup();
+            if (active != nullptr && active->GetState() == Popup::kShown) {
+                shown = active;
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    }
+    int32_t PackIdOf(int32_t sellId) const {
+        const SongPack* found = SongManager::Get()->GetSongPackWithSellId(sellId);
+        return found != nullptr ? found->GetSongPackId() : -1;
+    }
+    // Renders the application and keeps the picture under the artefacts folder.
+    void Screenshot(const std::string& name) {
+        Application::GetInstance()->RequestRedraw();
+        display.RenderApplication();
+        std::vector<uint8_t> rgba;
+        rgba.reserve(presenter.frame.size() * 4);
+        for (const auto& pixel : presenter.frame) {
+            rgba.insert(rgba.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
+        }
+        EXPECT_TRUE(WritePng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + name, rgba, 320, 480));
+    }
+    // Downloads the chosen pack from the store list: the prompt's download choice, then ticks
+    // until the store is back. The download screen while it was up, or null.
+    void DownloadFromStore(StoreListMenu* store, int32_t packId) {
+        store->OnCommand(StoreListSelection::kFirstRowCommand + packId);
+        const Popup* prompt = ShownPopup();
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_EQ(dynamic_cast<const PromptPopup*>(prompt)->GetChoiceCommands(),
+                  (std::vector<int32_t>{C::cmdDownloadPack, C::cmdCancelAndHidePopup}));
+        store->OnCommand(C::cmdDownloadPack);
+        DownloadingPackMenu* screen = DownloadScreen();
+        ASSERT_NE(screen, nullptr);
+        idleTimerDuringDownload = VnDeviceImplementor::IsIdleTimerEnabled();
+        ASSERT_TRUE(TickUntil([&] { return Active<StoreListMenu>() == store; }));
+    }
+
+    test::GLContext gl{320, 480};
+    ReadBackPresenter presenter{gl};
+    DisplayManager display{&presenter};
+    DisplayManager* previousDisplay = nullptr;
+    StoreFactory storeFactory;
+    FakeContentServer server;
+    test::ReadThreadScope readThread;
+    VnMTContentStoreClient link;
+    std::string pack;
+    bool idleTimerDuringDownload = true;
+};
+
+TEST_F(StoreScreensTest, APackIsListedDownloadedInstalledAndPlays) {
+    OfferPacks();
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->IsCatalogueLoaded());
+    EXPECT_FALSE(Hourglass::Get()->IsVisible());
+    Screenshot("store-list.png");
+
+    // One row per pack in the store order, with the title split at its first " - ", the
+    // size in whole megabytes, the status and the badge of a new pack still in the store.
+    struct RowCase {
+        const char* top;
+        const char* centre;
+        const char* size;
+        const char* status;
+    };
+    const RowCase rows[] = {
+        {"Fresh Pack", "Volume One", "0 MB", "Free"},
+        {"Big Rock Pack", "", "5 MB", "Not free"},
+        {"Quiet Songs", "Acoustic - Live", "0 MB", "Not free"},
+    };
+    ASSERT_EQ(store->GetRowCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const StoreListSelection* row = store->GetRow(i);
+        EXPECT_EQ(Caption(row->GetTopLeftText()), rows[i].top);
+        EXPECT_EQ(Caption(row->GetCentreLeftText()), rows[i].centre);
+        EXPECT_EQ(Caption(row->GetBottomRightText()), rows[i].size);
+        EXPECT_EQ(Caption(row->GetBottomLeftText()), rows[i].status);
+        EXPECT_EQ(row->GetStatusIcon()->GetCurrentFrame(), 4);
+        EXPECT_TRUE(row->IsBadgeShown());
+        EXPECT_EQ(row->GetTop(), i * StoreListSelection::kHeight);
+    }
+
+    const int32_t packId = PackIdOf(kPackSellId);
+    ASSERT_GE(packId, 0);
+    ASSERT_FALSE(SongManager::Get()->IsSongInCatalogue(kSongId));
+    store->OnCommand(StoreListSelection::kFirstRowCommand + packId);
+    ASSERT_NE(ShownPopup(), nullptr);
+    Screenshot("store-download-prompt.png");
+    store->OnCommand(C::cmdDownloadPack);
+    DownloadingPackMenu* screen = DownloadScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(VnDeviceImplementor::IsIdleTimerEnabled());
+    EXPECT_EQ(screen->GetPack(), packId);
+    Screenshot("store-downloading.png");
+    ASSERT_TRUE(TickUntil([&] { return Active<StoreListMenu>() == store; }));
+
+    // Back on the same list, no new product-list request, the success popup over it.
+    EXPECT_TRUE(VnDeviceImplementor::IsIdleTimerEnabled());
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kCataloguePath).size(), 1u);
+    const Popup* result = ShownPopup();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetType(), 0);
+    EXPECT_EQ(Utf8(result->GetMessage()),
+              "The song pack is installed. Its songs are in your song list.");
+    Screenshot("store-pack-installed.png");
+    const StoreListSelection* row = store->GetRow(0);
+    EXPECT_EQ(Caption(row->GetBottomLeftText()), "Installed");
+    EXPECT_EQ(row->GetStatusIcon()->GetCurrentFrame(), 0);
+    EXPECT_FALSE(row->IsBadgeShown());
+
+    // The pack's song is in the song catalogue (what the song list shows) and opens for play.
+    SongManager* songs = SongManager::Get();
+    EXPECT_EQ(songs->GetSongPack(packId)->GetType(), TWTypes::kInstalledPack);
+    EXPECT_TRUE(songs->IsSongInCatalogue(kSongId));
+    EXPECT_TRUE(songs->InitSong(kSongId, 0));
+    EXPECT_TRUE(songs->IsSongReady(kSongId, 0));
+    songs->ReleaseAllSongs();
+
+    // An installed pack offers deletion (never a space check, even with no space at all).
+    IPhoneBasicFileStream::SetAvailableSpace(0);
+    PopupManager::Get()->GetActivePopup(); // the result popup is still up: close it first
+    store->OnCommand(C::cmdSelectAndHidePopup);
+    ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+    store->OnCommand(StoreListSelection::kFirstRowCommand + packId);
+    const auto* prompt = dynamic_cast<const PromptPopup*>(ShownPopup());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetChoiceCommands(),
+              (std::vector<int32_t>{C::cmdDeletePack, C::cmdCancelAndHidePopup}));
+    store->OnCommand(C::cmdDeletePack);
+    EXPECT_FALSE(songs->IsSongInCatalogue(kSongId));
+    EXPECT_EQ(Caption(store->GetRow(0)->GetBottomLeftText()), "Free");
+}
+
+// Each failed request is repeated at once; the sixth failure in a row shows the failure popup
+// over the store and leaves the pack as it was.
+TEST_F(StoreScreensTest, FiveFailuresThenSuccessInstallSixFail) {
+    OfferPacks();
+    struct Case {
+        int failures;
+        bool installed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5, true, "The song pack is installed. Its songs are in your song list."},
+        {6, false, "The song pack could not be downloaded. Please try again later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        int answered = 0;
+        std::mutex lock;
+        server.Http().Route(FakeContentServer::kDownloadPath, [&](const test::ReceivedRequest&) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (answered++ < c.failures) {
+                return test::ScriptedReply::Text("overloaded", 503);
+            }
+            test::ScriptedReply reply;
+            reply.body = pack;
+            reply.headers = {{"Content-Type", "application/zip"}};
+            return reply;
+        });
+        StoreListMenu* store = OpenStore();
+        ASSERT_NE(store, nullptr);
+        const int32_t packId = PackIdOf(kPackSellId);
+        const int32_t typeBefore = SongManager::Get()->GetSongPack(packId)->GetType();
+        DownloadFromStore(store, packId);
+        EXPECT_FALSE(idleTimerDuringDownload);
+        EXPECT_TRUE(VnDeviceImplementor::IsIdleTimerEnabled());
+        const Popup* result = ShownPopup();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(Utf8(result->GetMessage()), c.message);
+        EXPECT_EQ(result->GetType(), c.installed ? 0 : 1);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            EXPECT_EQ(answered, c.installed ? c.failures + 1 : 6);
+        }
+        const SongPack* chosen = SongManager::Get()->GetSongPack(packId);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->GetType(), c.installed ? TWTypes::kInstalledPack : typeBefore);
+        EXPECT_EQ(SongManager::Get()->IsSongInCatalogue(kSongId), c.installed);
+        EXPECT_FALSE(songtest::FileExists((folder / "15.zip").string()) && c.installed);
+        if (!c.installed) {
+            Screenshot("store-download-failed.png");
+        }
+        // Back to the main menu for the next case; the installed pack is deleted again.
+        store->OnCommand(C::cmdSelectAndHidePopup);
+        ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+        if (c.installed) {
+            SongManager::Get()->DeleteSongPackOnDisk(packId);
+        }
+        store->OnCommand(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive("A"));
+    }
+}
+
+// A pack not on the device needs three times its size free: below that the store shows its
+// message (whose key leaves the store) and no download prompt. Sizes are 64-bit: a pack over
+// 715 MB needs more than 2 GB.
+TEST_F(StoreScreensTest, LowDiskSpaceShowsItsMessage) {
+    OfferPacks();
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    SongPack* big = SongManager::Get()->GetSongPackWithSellId(kPaidSellId);
+    ASSERT_NE(big, nullptr);
+    big->SetSize(800 * 1048576); // needs 2.4 GB
+    struct Case {
+        int64_t free;
+        bool prompt;
+    };
+    const Case cases[] = {
+        {int64_t{2400} * 1048576 - 1, false},
+        {int64_t{2400} * 1048576, true},
+        {0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free);
+        IPhoneBasicFileStream::SetAvailableSpace(c.free);
+        store->OnCommand(StoreListSelection::kFirstRowCommand + big->GetSongPackId());
+        const Popup* popup = ShownPopup();
+        ASSERT_NE(popup, nullptr);
+        if (c.prompt) {
+            EXPECT_NE(dynamic_cast<const PromptPopup*>(popup), nullptr);
+        } else {
+            EXPECT_EQ(dynamic_cast<const PromptPopup*>(popup), nullptr);
+            EXPECT_EQ(Utf8(popup->GetMessage()),
+                      "There is not enough free space on this device to download this pack.");
+            EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
+            if (c.free == 0) {
+                Screenshot("store-no-space.png");
+            }
+        }
+        store->OnCommand(c.prompt ? C::cmdCancelAndHidePopup : C::cmdSelectAndHidePopup);
+        ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+    }
+}
+
+// The catalogue request's errors each show their message; confirming leaves the store, and
+// the next store screen asks again.
+TEST_F(StoreScreensTest, ContentServerErrorsShowTheirMessageAndLeaveTheStore) {
+    struct Case {
+        int resultCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {-10005, "The music store cannot be reached right now. Please try again later."},
+        {-30008, "The music store is busy. Please try again in a moment."},
+        {-10003, "The music store reported an error. Please try again later."},
+    };
+    size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resultCode);
+        server.SetReply(FakeContentServer::kCataloguePath,
+                        R"({"resultCode":)" + std::to_string(c.resultCode) + "}");
+        StoreListMenu* store = OpenStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(server.RequestsOf(FakeContentServer::kCataloguePath).size(), ++requests);
+        EXPECT_FALSE(store->IsCatalogueLoaded());
+        EXPECT_EQ(store->GetRowCount(), 0);
+        EXPECT_FALSE(Hourglass::Get()->IsVisible());
+        const Popup* popup = ShownPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(Utf8(popup->GetMessage()), c.message);
+        EXPECT_EQ(popup->GetType(), 1);
+        EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
+        if (c.resultCode == -10005) {
+            Screenshot("store-error.png");
+        }
+        store->OnCommand(popup->GetSelectCommand()); // the popup's select key
+        ASSERT_TRUE(RunUntilActive("A"));
+    }
+}
+
+// Leaving the download screen half-way cancels the transfer and turns the idle timer back on;
+// the partial file stays and choosing the pack again resumes it with a range request.
+TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes) {
+    // Larger than one written chunk (750,000 bytes), held after 1,000,000 bytes.
+    OfferPacks(1600000);
+    test::ScriptedReply stalled;
+    stalled.body = pack;
+    stalled.stallAfter = 1000000;
+    server.SetDownloadReply(stalled);
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    const int32_t packId = PackIdOf(kPackSellId);
+    store->OnCommand(StoreListSelection::kFirstRowCommand + packId);
+    ASSERT_NE(ShownPopup(), nullptr);
+    store->OnCommand(C::cmdDownloadPack);
+    DownloadingPackMenu* screen = DownloadScreen();
+    ASSERT_NE(screen, nullptr);
+    const std::string partial = (folder / "15.zip").string();
+    ASSERT_TRUE(TickUntil([&] {
+        return screen->GetState() == DownloadingPackMenu::kRunning &&
+               screen->GetProgressBar()->GetWidth() > 0;
+    }));
+    EXPECT_FALSE(VnDeviceImplementor::IsIdleTimerEnabled());
+    Screenshot("store-download-progress.png");
+    screen->OnCommand(C::cmdBack); // the clear soft key
+    ASSERT_TRUE(TickUntil([&] { return Active<StoreListMenu>() == store; }));
+    EXPECT_TRUE(VnDeviceImplementor::IsIdleTimerEnabled());
+    EXPECT_TRUE(SongManager::Get()->GetSongPack(packId)->HasStartedDownload());
+    const auto kept = std::filesystem::file_size(partial);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, pack.size());
+
+    // The whole pack this time, from where the file stopped.
+    server.Http().Release();
+    server.SetPack(kPackSellId, pack);
+    DownloadFromStore(store, packId);
+    const std::vector<test::ReceivedRequest> downloads =
+        server.RequestsOf(FakeContentServer::kDownloadPath);
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].Header("Range"), "");
+    EXPECT_EQ(downloads[1].Header("Range"), "bytes=" + std::to_string(kept) + "-" +
+                                                std::to_string(pack.size() - 1));
+    EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
+}
+
+} // namespace
+
+namespace {
+
+// A pack named by an invitation opens its popup as soon as the list is built; a sell id that
+// no pack has shows the "not found" message, whose key leaves the store. Either way the
+// invitation is used up.
+TEST_F(StoreScreensTest, AnInvitationOpensItsPacksPopupOrSaysItIsNotThere) {
+    OfferPacks();
+    struct Case {
+        int32_t sellId;
+        bool prompt;
+    };
+    for (const Case c : {Case{kPaidSellId, true}, Case{99, false}}) {
+        SCOPED_TRACE(c.sellId);
+        SongManager::Get()->SetInviteSongPackSellId(c.sellId);
+        StoreListMenu* store = OpenStore();
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(SongManager::Get()->GetInviteSongPackSellId(), -1);
+        const Popup* popup = ShownPopup();
+        ASSERT_NE(popup, nullptr);
+        if (c.prompt) {
+            EXPECT_NE(dynamic_cast<const PromptPopup*>(popup), nullptr);
+            EXPECT_EQ(store->GetChosenPack(), PackIdOf(c.sellId));
+        } else {
+            EXPECT_EQ(Utf8(popup->GetMessage()),
+                      "The pack of this invitation is not in the music store.");
+            EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
+        }
+        store->OnCommand(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive("A"));
+    }
+}
+
+// The row's parts that follow from its pack alone: the title's two lines, the status icon and
+// the "new" badge, which only the first five packs of the store order carry while in the store.
+TEST(StoreListSelectionTest, TitleLinesIconAndBadgeFollowThePack) {
+    struct TitleCase {
+        const char16_t* title;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const TitleCase titles[] = {
+        {u"Rock - Live", u"Rock", u"Live"},
+        {u"A - B - C", u"A", u"B - C"},
+        {u"No separator", u"No separator", u""},
+        {u"Dash-without-blanks", u"Dash-without-blanks", u""},
+        {u" - Leading", u"", u"Leading"},
+        {u"", u"", u""},
+    };
+    for (const TitleCase& c : titles) {
+        EXPECT_TRUE(StoreListSelection::TitleFirstLine(String(c.title)) == String(c.first));
+        EXPECT_TRUE(StoreListSelection::TitleSecondLine(String(c.title)) == String(c.second));
+    }
+    struct BadgeCase {
+        int32_t type;
+        int32_t order;
+        bool badge;
+        int32_t frame;
+    };
+    const BadgeCase badges[] = {
+        {TWTypes::kOfferedPack, 0, true, 4},      {TWTypes::kOfferedPack, 4, true, 4},
+        {TWTypes::kOfferedPack, 5, false, 4},     {TWTypes::kOfferedPack, -1, false, 4},
+        {TWTypes::kRecordOnlyPack, 0, false, 1},  {TWTypes::kInstalledPack, 0, false, 0},
+    };
+    for (const BadgeCase& c : badges) {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.order);
+        SongPack pack(3);
+        pack.SetType(c.type);
+        pack.SetOrderedIdx(c.order);
+        const StoreListSelection row(&pack);
+        EXPECT_EQ(row.IsBadgeShown(), c.badge);
+        EXPECT_EQ(StoreListSelection::StatusFrame(c.type), c.frame);
+    }
+}
+
+} // namespace
