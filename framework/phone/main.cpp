@@ -19,6 +19,7 @@
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/SettingsScreens.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -65,7 +66,19 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
-OnlineManagerFactory gManagerFactory;
+
+// The online services' managers and the screens of the menus built so far (a stand-in scene
+// for the others).
+class ProgramFactory : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* screen = NewSettingsScreen(order)) {
+            return screen;
+        }
+        return OnlineManagerFactory::NewScene(order);
+    }
+};
+ProgramFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());

@@ -1,0 +1,146 @@
+#include "content/SettingsTexts.h"
+
+using bundle::Text5;
+
+namespace {
+
+// Help pages: title 86 + 2i, body 87 + 2i, i = 0 .. 11.
+const Text5 kHelpTitles[12] = {
+    {"Einführung", "Introduction", "Introducción", "Introduction", "Introduzione"},
+    {"Spielablauf", "Gameplay", "Cómo se juega", "Déroulement", "Come si gioca"},
+    {"Steuerung", "Controls", "Controles", "Commandes", "Comandi"},
+    {"Schnelles Spiel", "Quick Play", "Partida rápida", "Partie rapide", "Partita veloce"},
+    {"Welttournee", "World Tour", "Gira mundial", "Tournée mondiale", "Tour mondiale"},
+    {"Solotour", "Solo Tour", "Gira en solitario", "Tournée solo", "Tour in solitaria"},
+    {"Live spielen", "Play Live", "Tocar en vivo", "Jouer en direct", "Suona dal vivo"},
+    {"Bestenlisten", "Leaderboards", "Clasificaciones", "Classements", "Classifiche"},
+    {"Ruhmeshalle", "Claims to Fame", "Logros", "Palmarès", "Albo d'oro"},
+    {"Mehrspieler", "Multiplayer", "Multijugador", "Multijoueur", "Multigiocatore"},
+    {"Laden", "Store", "Tienda", "Boutique", "Negozio"},
+    {"Optionen", "Options", "Opciones", "Options", "Opzioni"},
+};
+const Text5 kHelpBodies[12] = {
+    {"Spiele Gitarre, Bass, Schlagzeug oder Gesang zu echten Songs.",
+     "Play guitar, bass, drums or vocals along with real songs.",
+     "Toca guitarra, bajo, batería o voz con canciones de verdad.",
+     "Joue de la guitare, de la basse, de la batterie ou chante sur de vrais morceaux.",
+     "Suona chitarra, basso, batteria o canta su vere canzoni."},
+    {"Tippe die Spur, wenn ein Ton die Linie erreicht. Serien erhöhen den Multiplikator.",
+     "Tap the lane as a note reaches the line. Streaks raise your multiplier.",
+     "Toca el carril cuando la nota llegue a la línea. Las rachas suben el multiplicador.",
+     "Touche la piste quand la note atteint la ligne. Les séries augmentent le multiplicateur.",
+     "Tocca la corsia quando la nota raggiunge la linea. Le serie alzano il moltiplicatore."},
+    {"Neige das Gerät, um Overdrive auszulösen.", "Tilt the device to release overdrive.",
+     "Inclina el dispositivo para activar el overdrive.",
+     "Incline l'appareil pour déclencher l'overdrive.",
+     "Inclina il dispositivo per attivare l'overdrive."},
+    {"Wähle einen Song und spiele sofort los.", "Pick a song and play right away.",
+     "Elige una canción y toca al momento.", "Choisis un morceau et joue tout de suite.",
+     "Scegli una canzone e suona subito."},
+    {"Reise von Stadt zu Stadt und sammle Sterne.", "Travel from city to city and earn stars.",
+     "Viaja de ciudad en ciudad y gana estrellas.", "Va de ville en ville et gagne des étoiles.",
+     "Viaggia di città in città e guadagna stelle."},
+    {"Jeder Auftritt bringt Fans. Sterne öffnen neue Städte.",
+     "Every gig brings fans. Stars open new cities.",
+     "Cada concierto trae fans. Las estrellas abren ciudades.",
+     "Chaque concert apporte des fans. Les étoiles ouvrent des villes.",
+     "Ogni concerto porta fan. Le stelle aprono nuove città."},
+    {"Spiele mit Freunden in der Nähe.", "Play with friends nearby.",
+     "Toca con amigos cercanos.", "Joue avec des amis à proximité.",
+     "Suona con gli amici vicini."},
+    {"Vergleiche deine Punkte mit der Welt.", "Compare your scores with the world.",
+     "Compara tus puntos con el mundo.", "Compare tes scores avec le monde.",
+     "Confronta i tuoi punti con il mondo."},
+    {"Hier siehst du Belohnungen und Erfolge.", "See your rewards and achievements here.",
+     "Aquí ves tus recompensas y logros.", "Vois ici tes récompenses et succès.",
+     "Qui vedi ricompense e obiettivi."},
+    {"Bis zu vier Geräte bilden eine Band.", "Up to four devices form a band.",
+     "Hasta cuatro dispositivos forman una banda.",
+     "Jusqu'à quatre appareils forment un groupe.",
+     "Fino a quattro dispositivi formano una band."},
+    {"Lade neue Songpakete herunter.", "Download new song packs.",
+     "Descarga nuevos paquetes de canciones.", "Télécharge de nouveaux packs de morceaux.",
+     "Scarica nuovi pacchetti di canzoni."},
+    {"Stelle Lautstärke, Neigung und Sprache ein.", "Set volumes, tilt and language.",
+     "Ajusta volumen, inclinación e idioma.", "Règle volumes, inclinaison et langue.",
+     "Imposta volume, inclinazione e lingua."},
+};
+
+// Reward descriptions, text 194 + 2r.
+const Text5 kRewardDescriptions[6] = {
+    {"Deine erste eigene Gitarre.", "Your very own guitar.", "Tu propia guitarra.",
+     "Ta propre guitare.", "La tua chitarra."},
+    {"Ein Bass mit tiefem Klang.", "A bass with a deep sound.", "Un bajo de sonido profundo.",
+     "Une basse au son profond.", "Un basso dal suono profondo."},
+    {"Ein glänzendes Schlagzeug.", "A shiny drum kit.", "Una batería brillante.",
+     "Une batterie brillante.", "Una batteria lucente."},
+    {"Ein Mikrofon für große Bühnen.", "A microphone for big stages.",
+     "Un micrófono para grandes escenarios.", "Un micro pour les grandes scènes.",
+     "Un microfono per grandi palchi."},
+    {"Deine Band spielt auf einer neuen Bühne.", "Your band plays a new stage.",
+     "Tu banda toca en un nuevo escenario.", "Ton groupe joue sur une nouvelle scène.",
+     "La tua band suona su un nuovo palco."},
+    {"Eine goldene Platte für die Wand.", "A gold record for the wall.",
+     "Un disco de oro para la pared.", "Un disque d'or pour le mur.",
+     "Un disco d'oro per la parete."},
+};
+
+} // namespace
+
+void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
+    for (int i = 0; i < 12; ++i) {
+        texts.emplace_back(86 + 2 * i, kHelpTitles[i]);
+        texts.emplace_back(87 + 2 * i, kHelpBodies[i]);
+    }
+    for (int r = 0; r < 6; ++r) {
+        texts.emplace_back(194 + 2 * r, kRewardDescriptions[r]);
+    }
+    const std::vector<std::pair<int, Text5>> mine = {
+        {110, {"Über", "About", "Acerca de", "À propos", "Informazioni"}},
+        {111, {"Version ", "Version ", "Versión ", "Version ", "Versione "}},
+        {112, {"Mitwirkende", "Credits", "Créditos", "Crédits", "Riconoscimenti"}},
+        {113, {"Tarnwick. ", "Tarnwick. ", "Tarnwick. ", "Tarnwick. ", "Tarnwick. "}},
+        {114, {". Viel Spaß!", ". Have fun!", ". ¡Diviértete!", ". Amuse-toi bien !",
+               ". Buon divertimento!"}},
+        {116, {"Spiel und Musik: das Tarnwick-Team. ", "Game and music: the Tarnwick team. ",
+               "Juego y música: el equipo de Tarnwick. ",
+               "Jeu et musique : l'équipe Tarnwick. ",
+               "Gioco e musica: il team di Tarnwick. "}},
+        {117, {"Schrift: DejaVu.", "Font: DejaVu.", "Fuente: DejaVu.", "Police : DejaVu.",
+               "Carattere: DejaVu."}},
+        {176, {"Die Nutzungsstatistik ist aus. Es werden keine Daten gesendet.",
+               "Usage statistics are off. No data is sent.",
+               "Las estadísticas de uso están desactivadas. No se envían datos.",
+               "Les statistiques d'utilisation sont désactivées. Aucune donnée n'est envoyée.",
+               "Le statistiche d'uso sono disattivate. Nessun dato viene inviato."}},
+        {177, {"Die Nutzungsstatistik ist an. Anonyme Spieldaten helfen uns, das Spiel zu "
+               "verbessern.",
+               "Usage statistics are on. Anonymous play data helps us improve the game.",
+               "Las estadísticas de uso están activadas. Datos anónimos nos ayudan a mejorar.",
+               "Les statistiques d'utilisation sont activées. Des données anonymes nous aident.",
+               "Le statistiche d'uso sono attive. Dati anonimi ci aiutano a migliorare."}},
+        {178, {"Einschalten", "Turn on", "Activar", "Activer", "Attiva"}},
+        {179, {"Ausschalten", "Turn off", "Desactivar", "Désactiver", "Disattiva"}},
+        {189, {"Mit dem Spielen stimmst du den Nutzungsbedingungen und der Datenschutzerklärung "
+               "zu.",
+               "By playing you accept the terms of use and the privacy policy.",
+               "Al jugar aceptas las condiciones de uso y la política de privacidad.",
+               "En jouant, tu acceptes les conditions d'utilisation et la politique de "
+               "confidentialité.",
+               "Giocando accetti i termini d'uso e l'informativa sulla privacy."}},
+        {207, {"Noch nicht freigeschaltet.", "Not unlocked yet.", "Aún no desbloqueado.",
+               "Pas encore débloqué.", "Non ancora sbloccato."}},
+        // Titles and captions of the language, tracking and terms packages.
+        {180, {"Sprache", "Language", "Idioma", "Langue", "Lingua"}},
+        {181, {"Nutzungsstatistik", "Usage Statistics", "Estadísticas de uso",
+               "Statistiques d'utilisation", "Statistiche d'uso"}},
+        {182, {"Rechtliches", "Legal", "Aviso legal", "Mentions légales", "Note legali"}},
+        {183, {"Nutzungsbedingungen", "Terms of Use", "Condiciones de uso",
+               "Conditions d'utilisation", "Termini d'uso"}},
+        {184, {"Datenschutz", "Privacy Policy", "Privacidad", "Confidentialité", "Privacy"}},
+        {185, {"Lizenz", "Licence", "Licencia", "Licence", "Licenza"}},
+        {292, {"Städte", "Cities", "Ciudades", "Villes", "Città"}},
+        {293, {"Auftritte", "Gigs", "Conciertos", "Concerts", "Concerti"}},
+    };
+    texts.insert(texts.end(), mine.begin(), mine.end());
+}

@@ -1,0 +1,21 @@
+#include "menus/SettingsScreens.h"
+
+#include "game/SceneOrder.h"
+#include "menus/HelpContentsScene.h"
+#include "menus/LanguageMenu.h"
+#include "menus/TextPageMenu.h"
+
+BaseScene* NewSettingsScreen(const SceneOrder& order) {
+    switch (order.screen) {
+    case SceneOrder::kLanguageMenu:
+        return new LanguageMenu(order.sceneId, order.packageId);
+    case SceneOrder::kHelpContentsScene:
+        return new HelpContentsScene(order.sceneId, order.packageId);
+    case SceneOrder::kOptInOptOutMenu:
+        return new OptInOptOutMenu(order.sceneId, order.packageId);
+    case SceneOrder::kPoliticsMenu:
+        return new PoliticsMenu(order.sceneId, order.packageId);
+    default:
+        return nullptr;
+    }
+}
