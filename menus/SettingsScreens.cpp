@@ -3,6 +3,7 @@
 #include "game/SceneOrder.h"
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
+#include "menus/ProgressionMenu.h"
 #include "menus/TextPageMenu.h"
 
 BaseScene* NewSettingsScreen(const SceneOrder& order) {
@@ -15,6 +16,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new OptInOptOutMenu(order.sceneId, order.packageId);
     case SceneOrder::kPoliticsMenu:
         return new PoliticsMenu(order.sceneId, order.packageId);
+    case SceneOrder::kProgressionMenu:
+        return new ProgressionMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }

@@ -1,0 +1,164 @@
+// The progression strip in the whole game over the built bundle: the snap table of a lifted
+// drag, the touch band, the arrows and descriptions, and the eased slide after a long drag.
+
+#include "ScreenWorld.h"
+
+#include <string>
+
+#include "framework/EntryPoint.h"
+#include "framework/String.h"
+#include "game/Rewards.h"
+#include "game/Settings.h"
+#include "graphics/Messages.h"
+#include "graphics/Selector.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "menus/ProgressionMenu.h"
+#include "songs/FileSegmentStream.h"
+
+namespace {
+
+using namespace screenworld;
+
+constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
+
+std::u16string U(const String* s) {
+    return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
+}
+
+class RewardsScreensTest : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        ASSERT_TRUE(RunUntilActive(16));
+        Settings::Get()->SetSoundFxEnabled(false);
+    }
+    // The rewards record with the progression rewards of `obtained` (bit r: reward r).
+    static void SetProgression(int obtained) {
+        FileSegmentStream segment(64);
+        segment.SetMode(FileSegmentStream::kWrite);
+        for (int a = 0; a < 22; ++a) {
+            segment.WriteByte(0);
+        }
+        for (int r = 0; r < 6; ++r) {
+            segment.WriteBoolean(((obtained >> r) & 1) != 0);
+        }
+        segment.SetValidDataFlag(true);
+        segment.SetMode(FileSegmentStream::kRead);
+        Rewards::Get()->Read(&segment);
+    }
+    ProgressionMenu* OpenStrip() {
+        auto* menu = Open<ProgressionMenu>(C::cmdGotoProgressionMenu, 28);
+        EXPECT_NE(nullptr, menu);
+        return menu;
+    }
+    static int32_t Pen(int x, int y) { return PackPenParam(x, y, 0); }
+    // Lets a slide run out.
+    void Settle() { Ticks(30); }
+};
+
+TEST_F(RewardsScreensTest, ALiftedDragSnapsToTheNearestReward) {
+    ProgressionMenu* menu = OpenStrip();
+    ASSERT_NE(nullptr, menu);
+    ASSERT_EQ(ProgressionMenu::kStripX, menu->GetStrip()->GetLeft());
+    struct Case {
+        const char* what;
+        int16_t stripX;
+        int32_t reward;
+    } const cases[] = {
+        {"just short of halfway to reward 3", 105 - 160 * 2 - 79, 2},
+        {"one pixel further left", 105 - 160 * 2 - 80, 3},
+        {"at reward 1", 105 - 160, 1},
+        {"right of x 185", 200, 0},
+        {"at x 185", 185, 0},
+        {"far left", -3000, 5},
+    };
+    for (const Case& c : cases) {
+        menu->GetStrip()->SetTopLeft(c.stripX, menu->GetStrip()->GetTop());
+        EXPECT_EQ(1, menu->OnPenMsg(nullptr, FrameworkMsg::kPenUp, Pen(160, 200)));
+        EXPECT_EQ(c.reward, menu->GetCurrentReward()) << c.what;
+        EXPECT_EQ(c.reward, menu->GetSelector()->GetSelectedIndex()) << c.what;
+        Settle();
+        EXPECT_EQ(105 - 160 * c.reward, menu->GetStrip()->GetLeft()) << c.what;
+        EXPECT_EQ(c.reward, ProgressionMenu::SnapIndex(c.stripX, 6)) << c.what;
+    }
+}
+
+TEST_F(RewardsScreensTest, OnlyATouchInsideTheBandDragsTheStrip) {
+    ProgressionMenu* menu = OpenStrip();
+    ASSERT_NE(nullptr, menu);
+    struct Case {
+        int y;
+        bool drags;
+    } const cases[] = {{78, false}, {79, true}, {447, true}, {448, false}};
+    for (const Case& c : cases) {
+        const int16_t before = menu->GetStrip()->GetLeft();
+        EXPECT_EQ(1, menu->OnPenMsg(nullptr, FrameworkMsg::kPenDown, Pen(200, c.y)));
+        EXPECT_EQ(c.drags, menu->IsDragging()) << c.y;
+        menu->OnPenMsg(nullptr, FrameworkMsg::kPenDrag, Pen(100, c.y));
+        EXPECT_EQ(c.drags ? before - 100 : before, menu->GetStrip()->GetLeft()) << c.y;
+        // The release snaps in every case.
+        menu->OnPenMsg(nullptr, FrameworkMsg::kPenUp, Pen(100, c.y));
+        EXPECT_FALSE(menu->IsDragging());
+        Settle();
+        EXPECT_EQ(105 - 160 * menu->GetCurrentReward(), menu->GetStrip()->GetLeft()) << c.y;
+    }
+}
+
+TEST_F(RewardsScreensTest, ALongDragEasesBackWithoutOverflow) {
+    ProgressionMenu* menu = OpenStrip();
+    ASSERT_NE(nullptr, menu);
+    // Far to the left, past anything a 32-bit cubic ease could carry: each new pen-down
+    // takes up the drag where the strip is.
+    for (int i = 0; i < 90; ++i) {
+        menu->OnPenMsg(nullptr, FrameworkMsg::kPenDown, Pen(300, 200));
+        menu->OnPenMsg(nullptr, FrameworkMsg::kPenDrag, Pen(0, 200));
+    }
+    const int16_t start = menu->GetStrip()->GetLeft();
+    ASSERT_LT(start, -20000);
+    menu->OnPenMsg(nullptr, FrameworkMsg::kPenUp, Pen(0, 200));
+    ASSERT_EQ(5, menu->GetCurrentReward());
+    const int16_t target = 105 - 160 * 5;
+    int16_t previous = start;
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+        const int16_t x = menu->GetStrip()->GetLeft();
+        EXPECT_GE(x, previous) << "tick " << i;
+        EXPECT_LE(x, target) << "tick " << i;
+        previous = x;
+    }
+    EXPECT_EQ(target, previous);
+}
+
+TEST_F(RewardsScreensTest, ArrowsAndDescriptionsFollowTheCurrentReward) {
+    SetProgression(0b000101); // rewards 0 and 2 obtained
+    ProgressionMenu* menu = OpenStrip();
+    ASSERT_NE(nullptr, menu);
+    struct Case {
+        int32_t reward;
+        bool left;
+        bool right;
+        int32_t text;
+        int32_t frame;
+    } const cases[] = {
+        {0, false, true, 194, 0},
+        {1, true, true, 207, 6},
+        {2, true, true, 198, 2},
+        {5, true, false, 207, 6},
+    };
+    for (const Case& c : cases) {
+        menu->GetSelector()->SetSingleSelection(c.reward, false, false, false);
+        menu->OnChangeSelector();
+        EXPECT_EQ(c.left, menu->GetArrows()->GetChild(0)->IsVisible()) << c.reward;
+        EXPECT_EQ(c.right, menu->GetArrows()->GetChild(1)->IsVisible()) << c.reward;
+        EXPECT_EQ(U(EntryPoint::GetString(kMenuTexts, c.text)),
+                  U(menu->GetDescription()->GetCaption()))
+            << c.reward;
+        EXPECT_EQ(c.frame, menu->GetPicture(c.reward)->GetCurrentFrame()) << c.reward;
+        Settle();
+        Screenshot("progression_" + std::to_string(c.reward));
+    }
+}
+
+} // namespace
