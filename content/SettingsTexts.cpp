@@ -139,6 +139,8 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
                "Conditions d'utilisation", "Termini d'uso"}},
         {184, {"Datenschutz", "Privacy Policy", "Privacidad", "Confidentialité", "Privacy"}},
         {185, {"Lizenz", "Licence", "Licencia", "Licence", "Licenza"}},
+        {186, {"Sterne fehlen:", "Stars needed:", "Faltan estrellas:", "Étoiles requises :",
+               "Stelle mancanti:"}},
         {292, {"Städte", "Cities", "Ciudades", "Villes", "Città"}},
         {293, {"Auftritte", "Gigs", "Conciertos", "Concerts", "Concerti"}},
     };

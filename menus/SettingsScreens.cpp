@@ -1,6 +1,7 @@
 #include "menus/SettingsScreens.h"
 
 #include "game/SceneOrder.h"
+#include "menus/EventListMenu.h"
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
 #include "menus/ProgressionMenu.h"
@@ -18,6 +19,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new PoliticsMenu(order.sceneId, order.packageId);
     case SceneOrder::kProgressionMenu:
         return new ProgressionMenu(order.sceneId, order.packageId);
+    case SceneOrder::kEventListMenu:
+        return new EventListMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }
