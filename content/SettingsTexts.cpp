@@ -141,6 +141,10 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
         {185, {"Lizenz", "Licence", "Licencia", "Licence", "Licenza"}},
         {186, {"Sterne fehlen:", "Stars needed:", "Faltan estrellas:", "Étoiles requises :",
                "Stelle mancanti:"}},
+        {187, {"Statistik", "Statistics", "Estadísticas", "Statistiques", "Statistiche"}},
+        {188, {"Hilfe", "Help", "Ayuda", "Aide", "Aiuto"}},
+        {190, {"Wische, um zu wählen", "Swipe to choose", "Desliza para elegir",
+               "Glisse pour choisir", "Scorri per scegliere"}},
         {292, {"Städte", "Cities", "Ciudades", "Villes", "Città"}},
         {293, {"Auftritte", "Gigs", "Conciertos", "Concerts", "Concerti"}},
     };

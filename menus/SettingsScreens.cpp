@@ -5,6 +5,7 @@
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
 #include "menus/ProgressionMenu.h"
+#include "menus/StudioMenu.h"
 #include "menus/TextPageMenu.h"
 
 BaseScene* NewSettingsScreen(const SceneOrder& order) {
@@ -21,6 +22,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new ProgressionMenu(order.sceneId, order.packageId);
     case SceneOrder::kEventListMenu:
         return new EventListMenu(order.sceneId, order.packageId);
+    case SceneOrder::kStudioMenu:
+        return new StudioMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }
