@@ -130,6 +130,16 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
                "Giocando accetti i termini d'uso e l'informativa sulla privacy."}},
         {207, {"Noch nicht freigeschaltet.", "Not unlocked yet.", "Aún no desbloqueado.",
                "Pas encore débloqué.", "Non ancora sbloccato."}},
+        // The options rows.
+        {163, {"Musik", "Music", "Música", "Musique", "Musica"}},
+        {164, {"Effekte", "Sound Effects", "Efectos", "Effets", "Effetti"}},
+        {165, {"Overdrive-Neigung", "Overdrive Tilt", "Inclinación", "Inclinaison",
+               "Inclinazione"}},
+        {166, {"Vibration", "Vibration", "Vibración", "Vibration", "Vibrazione"}},
+        {167, {"Anmelden", "Log In", "Iniciar sesión", "Connexion", "Accedi"}},
+        {168, {"Abmelden", "Log Out", "Cerrar sesión", "Déconnexion", "Esci"}},
+        {169, {"Spiel zurücksetzen", "Reset Game", "Reiniciar juego", "Réinitialiser",
+               "Azzera gioco"}},
         // Titles and captions of the language, tracking and terms packages.
         {180, {"Sprache", "Language", "Idioma", "Langue", "Lingua"}},
         {181, {"Nutzungsstatistik", "Usage Statistics", "Estadísticas de uso",

@@ -4,6 +4,7 @@
 #include "menus/EventListMenu.h"
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
+#include "menus/OptionsMenu.h"
 #include "menus/ProgressionMenu.h"
 #include "menus/StudioMenu.h"
 #include "menus/TextPageMenu.h"
@@ -24,6 +25,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new EventListMenu(order.sceneId, order.packageId);
     case SceneOrder::kStudioMenu:
         return new StudioMenu(order.sceneId, order.packageId);
+    case SceneOrder::kOptionsMenu:
+        return new OptionsMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }
