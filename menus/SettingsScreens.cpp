@@ -6,6 +6,7 @@
 #include "menus/LanguageMenu.h"
 #include "menus/OptionsMenu.h"
 #include "menus/ProgressionMenu.h"
+#include "menus/StatisticsMenu.h"
 #include "menus/StudioMenu.h"
 #include "menus/TextPageMenu.h"
 
@@ -27,6 +28,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new StudioMenu(order.sceneId, order.packageId);
     case SceneOrder::kOptionsMenu:
         return new OptionsMenu(order.sceneId, order.packageId);
+    case SceneOrder::kStatisticsMenu:
+        return new StatisticsMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }

@@ -15,6 +15,11 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/ProgressionMenu.h"
+#include "menus/StatisticsMenu.h"
+#include "menus/TextTickerView.h"
+#include "game/Statistics.h"
+#include "game/TWUtils.h"
+#include "songs/SongManager.h"
 #include "songs/FileSegmentStream.h"
 
 namespace {
@@ -159,6 +164,56 @@ TEST_F(RewardsScreensTest, ArrowsAndDescriptionsFollowTheCurrentReward) {
         Settle();
         Screenshot("progression_" + std::to_string(c.reward));
     }
+}
+
+TEST_F(RewardsScreensTest, AFreshProfileShowsZerosAndKeepsThePackageCaptions) {
+    auto* page = Open<StatisticsMenu>(C::cmdGotoStatisticsMenu, 26);
+    ASSERT_NE(nullptr, page);
+    struct Case {
+        int32_t entry;
+        std::u16string caption;
+    } const cases[] = {
+        {4, u"-"},  {5, u"-"},  {6, u"0%"}, {7, u"0"},  {8, u"0"},
+        {9, u"-"},  {10, u"0/22"}, {15, u"0"}, {16, u"-"}, {17, u"-"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.caption, U(page->GetText(c.entry)->GetCaption())) << c.entry;
+    }
+    // Streak rows: the instrument icon in its own font (a tagged run), then the count.
+    EXPECT_EQ(u"g0", U(page->GetText(11)->GetCaption()));
+    EXPECT_EQ(u"v0", U(page->GetText(14)->GetCaption()));
+    EXPECT_GE(page->GetText(11)->GetRunCount(), 2);
+    const std::unique_ptr<String> tagged(StatisticsMenu::SetupMultiFontString(u"g", u"0"));
+    EXPECT_EQ(u"<1>g</>0", U(tagged.get()));
+    Screenshot("statistics_fresh");
+}
+
+TEST_F(RewardsScreensTest, TheBestSongIsCentredWhenItFitsAndTicksWhenItDoesNot) {
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    Statistics* stats = Statistics::Get();
+    ASSERT_TRUE(stats->UpdateBestScore(12345, 0, TWTypes::kBass, 4));
+    stats->IncreaseFavoriteInstrumentCount(TWTypes::kBass);
+    auto* page = Open<StatisticsMenu>(C::cmdGotoStatisticsMenu, 26);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(U(&stats->GetBestScoreSongNameAndBandName()), U(page->GetText(16)->GetCaption()));
+    const String best = TWUtils::GetScoreString(12345);
+    EXPECT_EQ(U(&best), U(page->GetText(15)->GetCaption()));
+    EXPECT_EQ(u"b" + U(TWUtils::GetInstrumentString(TWTypes::kBass)),
+              U(page->GetText(17)->GetCaption()));
+    EXPECT_EQ(u"b" + U(TWUtils::GetInstrumentString(TWTypes::kBass)),
+              U(page->GetText(4)->GetCaption()));
+    const Text* song = page->GetText(16);
+    const Viewport* view = page->GetBestSongViewport();
+    if (song->GetWidth() <= view->GetWidth()) {
+        EXPECT_FALSE(page->GetTicker()->NeedsToTick());
+        EXPECT_EQ((view->GetWidth() - song->GetWidth()) / 2, song->GetLeft());
+    } else {
+        EXPECT_TRUE(page->GetTicker()->NeedsToTick());
+        EXPECT_EQ(0, song->GetLeft());
+    }
+    Screenshot("statistics_best");
 }
 
 } // namespace
