@@ -85,6 +85,32 @@ const Text5 kRewardDescriptions[6] = {
      "Un disco d'oro per la parete."},
 };
 
+// Achievement descriptions, text 21 + 2a.
+const Text5 kAchievementDescriptions[22] = {
+    {"Spiele deinen ersten Song.", "Play your first song.", "Toca tu primera canción.", "Joue ton premier morceau.", "Suona la tua prima canzone."},
+    {"Hol fünf Sterne in einem Song.", "Get five stars on a song.", "Consigue cinco estrellas en una canción.", "Obtiens cinq étoiles sur un morceau.", "Ottieni cinque stelle in una canzone."},
+    {"Spiele einen Song ohne Fehler.", "Play a song without a miss.", "Toca una canción sin fallos.", "Joue un morceau sans faute.", "Suona una canzone senza errori."},
+    {"Triff 100 Töne in Folge.", "Hit 100 notes in a row.", "Acierta 100 notas seguidas.", "Réussis 100 notes d'affilée.", "Colpisci 100 note di fila."},
+    {"Nutze Overdrive zehnmal.", "Use overdrive ten times.", "Usa el overdrive diez veces.", "Utilise l'overdrive dix fois.", "Usa l'overdrive dieci volte."},
+    {"Meistere ein Solo.", "Master a solo.", "Domina un solo.", "Maîtrise un solo.", "Domina un assolo."},
+    {"Bleib im Takt.", "Stay in time.", "Mantén el ritmo.", "Reste dans le temps.", "Resta a tempo."},
+    {"Schaffe einen Song auf Gitarre.", "Pass a song on guitar.", "Supera una canción con guitarra.", "Réussis un morceau à la guitare.", "Supera una canzone alla chitarra."},
+    {"Schaffe einen Song am Bass.", "Pass a song on bass.", "Supera una canción con bajo.", "Réussis un morceau à la basse.", "Supera una canzone al basso."},
+    {"Schaffe einen Song am Schlagzeug.", "Pass a song on drums.", "Supera una canción con batería.", "Réussis un morceau à la batterie.", "Supera una canzone alla batteria."},
+    {"Schaffe einen Song mit Gesang.", "Pass a song on vocals.", "Supera una canción con voz.", "Réussis un morceau au chant.", "Supera una canzone alla voce."},
+    {"Spiele alle vier Instrumente.", "Play all four instruments.", "Toca los cuatro instrumentos.", "Joue des quatre instruments.", "Suona tutti e quattro gli strumenti."},
+    {"Gewinne deine ersten Fans.", "Win your first fans.", "Gana tus primeros fans.", "Gagne tes premiers fans.", "Conquista i primi fan."},
+    {"Sammle 1.000 Fans.", "Gather 1,000 fans.", "Reúne 1.000 fans.", "Réunis 1 000 fans.", "Raccogli 1.000 fan."},
+    {"Sammle 10.000 Fans.", "Gather 10,000 fans.", "Reúne 10.000 fans.", "Réunis 10 000 fans.", "Raccogli 10.000 fan."},
+    {"Sammle 100.000 Fans.", "Gather 100,000 fans.", "Reúne 100.000 fans.", "Réunis 100 000 fans.", "Raccogli 100.000 fan."},
+    {"Spiele spät in der Nacht.", "Play late at night.", "Toca de madrugada.", "Joue tard dans la nuit.", "Suona a notte fonda."},
+    {"Spiele einen Song mit Freunden.", "Play a song with friends.", "Toca una canción con amigos.", "Joue un morceau avec des amis.", "Suona una canzone con gli amici."},
+    {"Spiele in einer Band vor Ort.", "Play in a local band.", "Toca en una banda local.", "Joue dans un groupe local.", "Suona in una band locale."},
+    {"Rette ein Bandmitglied.", "Save a bandmate.", "Salva a un compañero.", "Sauve un membre du groupe.", "Salva un compagno di band."},
+    {"Gewinnt als Band auf Schwer.", "Win as a band on hard.", "Ganad como banda en difícil.", "Gagnez en groupe en difficile.", "Vincete come band a difficile."},
+    {"Spielt zu viert einen Song.", "Play a song as four.", "Tocad una canción entre cuatro.", "Jouez un morceau à quatre.", "Suonate una canzone in quattro."},
+};
+
 } // namespace
 
 void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
@@ -94,6 +120,9 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
     }
     for (int r = 0; r < 6; ++r) {
         texts.emplace_back(194 + 2 * r, kRewardDescriptions[r]);
+    }
+    for (int a = 0; a < 22; ++a) {
+        texts.emplace_back(21 + 2 * a, kAchievementDescriptions[a]);
     }
     const std::vector<std::pair<int, Text5>> mine = {
         {110, {"Über", "About", "Acerca de", "À propos", "Informazioni"}},

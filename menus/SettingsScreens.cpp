@@ -1,6 +1,7 @@
 #include "menus/SettingsScreens.h"
 
 #include "game/SceneOrder.h"
+#include "menus/AchievementsMenu.h"
 #include "menus/EventListMenu.h"
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
@@ -30,6 +31,8 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new OptionsMenu(order.sceneId, order.packageId);
     case SceneOrder::kStatisticsMenu:
         return new StatisticsMenu(order.sceneId, order.packageId);
+    case SceneOrder::kAchievementsMenu:
+        return new AchievementsMenu(order.sceneId, order.packageId);
     default:
         return nullptr;
     }

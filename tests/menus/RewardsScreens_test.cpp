@@ -14,7 +14,9 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "menus/AchievementsMenu.h"
 #include "menus/ProgressionMenu.h"
+#include "graphics/Scroller.h"
 #include "menus/StatisticsMenu.h"
 #include "menus/TextTickerView.h"
 #include "game/Statistics.h"
@@ -214,6 +216,31 @@ TEST_F(RewardsScreensTest, TheBestSongIsCentredWhenItFitsAndTicksWhenItDoesNot) 
         EXPECT_EQ(0, song->GetLeft());
     }
     Screenshot("statistics_best");
+}
+
+TEST_F(RewardsScreensTest, AchievementsShowTheObtainedOnesAndLeaveOutTheBandOnes) {
+    FileSegmentStream segment(64);
+    segment.SetMode(FileSegmentStream::kWrite);
+    for (int a = 0; a < 22; ++a) {
+        segment.WriteByte(a == 0 || a == 5 ? Rewards::kShown : Rewards::kLocked);
+    }
+    for (int r = 0; r < 6; ++r) {
+        segment.WriteBoolean(false);
+    }
+    segment.SetValidDataFlag(true);
+    segment.SetMode(FileSegmentStream::kRead);
+    Rewards::Get()->Read(&segment);
+    auto* list = Open<AchievementsMenu>(C::cmdGotoAchievementsMenu, 27);
+    ASSERT_NE(nullptr, list);
+    // This machine's device services offer no peer-to-peer link: 18 rows.
+    EXPECT_EQ(18, list->GetCount());
+    EXPECT_EQ(18, list->GetScroller()->GetNumElements());
+    for (int32_t a = 0; a < 18; ++a) {
+        ASSERT_NE(nullptr, list->GetIcon(a)) << a;
+        EXPECT_EQ(a == 0 || a == 5 ? 0 : 1, list->GetIcon(a)->GetCurrentFrame()) << a;
+    }
+    EXPECT_EQ(nullptr, list->GetIcon(18));
+    Screenshot("achievements");
 }
 
 } // namespace
