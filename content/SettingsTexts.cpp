@@ -174,6 +174,8 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
                "Serie più lunghe"}},
         {159, {"Bester Punktestand", "Best score", "Mejor puntuación", "Meilleur score",
                "Miglior punteggio"}},
+        {160, {"Fortschritt", "Progression", "Progreso", "Progression", "Progressi"}},
+        {170, {"Extras", "Extras", "Extras", "Bonus", "Extra"}},
         // The options rows.
         {163, {"Musik", "Music", "Música", "Musique", "Musica"}},
         {164, {"Effekte", "Sound Effects", "Efectos", "Effets", "Effetti"}},

@@ -1,6 +1,5 @@
 #include "menus/EventCitySelection.h"
 
-#include <string>
 
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
@@ -25,9 +24,6 @@ enum FontSlot {
     kStarsLocked = 4,
     kStarsLockedSelected = 5
 };
-constexpr int32_t kLockBitmap = 33;
-constexpr int32_t kNewText = 139;
-constexpr int32_t kNewFont = 4;
 constexpr int32_t kFirstCityName = 64;
 constexpr int16_t kTextH = 18;
 constexpr int16_t kNameH = 23;
@@ -42,11 +38,6 @@ constexpr int16_t kNewY = 12;
 
 int32_t W() {
     return Layout(&Constants::eventListMenuCityEventVSelectorWFct);
-}
-
-String Ascii(const std::string& text) {
-    std::u16string units(text.begin(), text.end());
-    return String(units.c_str());
 }
 
 } // namespace
@@ -108,14 +99,7 @@ void EventCitySelection::InitializeSelectedViewport() {
 
 void EventCitySelection::InitializeLayout() {
     InitializeSelectedViewport();
-    mLockIcon->SetBitmap(EntryPoint::GetBitmap(static_cast<PackageId>(kPackage), kLockBitmap));
-    mLockIcon->SizeToBitmap();
-    const String* newText = EntryPoint::GetString(static_cast<PackageId>(kMenuTexts), kNewText);
-    mNewMarker->SetFont(MenuFont(kNewFont));
-    mNewMarker->SetCaption(newText != nullptr ? new String(*newText) : nullptr, false);
-    mNewMarker->SetSize(
-        static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionCityNewIconTextWFct)),
-        kTextH);
+    InitializeLockAndNewMarker(*mLockIcon, *mNewMarker);
     const int16_t nameW =
         static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionCityTextWFct));
     mNameViewport->SetClipping(true);
@@ -140,7 +124,7 @@ void EventCitySelection::InitializeLayout() {
         facade != nullptr ? facade->GetCity(static_cast<CircuitTypes::Cities>(mCity)) : nullptr;
     const int32_t stars = city != nullptr ? city->GetStars() : 0;
     const int32_t maximum = city != nullptr ? city->GetMaxStars() : 0;
-    mStars = Ascii(std::to_string(stars) + "/" + std::to_string(maximum));
+    mStars = String(stars) + u"/" + String(maximum);
 }
 
 void EventCitySelection::UpdateLayout() {

@@ -1,7 +1,6 @@
 #include "menus/EventListMenu.h"
 
 #include <algorithm>
-#include <string>
 
 #include "audio/SoundChannelGroup.h"
 #include "framework/ObjectManager.h"
@@ -66,11 +65,6 @@ constexpr int32_t kTickerInterval = 33;
 
 int16_t W() {
     return static_cast<int16_t>(tourrows::Layout(&Constants::eventListMenuCityEventVSelectorWFct));
-}
-
-String Ascii(const std::string& text) {
-    std::u16string units(text.begin(), text.end());
-    return String(units.c_str());
 }
 
 // Sizes a header text to its caption: width in its font by 23.
@@ -352,7 +346,7 @@ void EventListMenu::UpdateTotalStars() {
     }
     const TWFacade* facade = TWFacade::Get();
     const int32_t stars = facade != nullptr ? facade->GetTotalStars() : 0;
-    FitHeader(*mStars, Ascii("s " + std::to_string(stars)));
+    FitHeader(*mStars, String(u"s ") + String(stars));
     const int16_t parentW =
         mStars->GetViewport() != nullptr ? mStars->GetViewport()->GetWidth() : 320;
     const int16_t fansW = mFans != nullptr ? mFans->GetWidth() : 0;
@@ -379,7 +373,7 @@ void EventListMenu::UpdateCityUnavailableViewport(int32_t city) {
     }
     if (!available && mNeededStars != nullptr && model != nullptr) {
         const int32_t needed = model->GetRequiredStars() - facade->GetTotalStars();
-        const String caption = Ascii(std::to_string(needed));
+        const String caption(needed);
         mNeededStars->SetCaption(new String(caption), false);
     }
 }

@@ -20,10 +20,7 @@ using namespace tourrows;
 constexpr int32_t kFirstFont = 42;
 enum FontSlot { kUnlocked = 0, kLocked = 1, kLockedSelected = 2, kDifficulty = 6 };
 constexpr int32_t kSeparatorBitmap = 30;
-constexpr int32_t kLockBitmap = 33;
 constexpr int32_t kStarsAtlas = 35;
-constexpr int32_t kNewText = 139;
-constexpr int32_t kNewFont = 4;
 constexpr int16_t kTextH = 18;
 constexpr int16_t kDifficultyH = 16;
 constexpr int16_t kSongY = 7;
@@ -101,14 +98,7 @@ void EventSelection::InitializeLayout() {
             0);
     }
     InitializeSelectedViewport();
-    mLockIcon->SetBitmap(EntryPoint::GetBitmap(static_cast<PackageId>(kPackage), kLockBitmap));
-    mLockIcon->SizeToBitmap();
-    const String* newText = EntryPoint::GetString(static_cast<PackageId>(kMenuTexts), kNewText);
-    mNewMarker->SetFont(MenuFont(kNewFont));
-    mNewMarker->SetCaption(newText != nullptr ? new String(*newText) : nullptr, false);
-    mNewMarker->SetSize(
-        static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionCityNewIconTextWFct)),
-        kTextH);
+    InitializeLockAndNewMarker(*mLockIcon, *mNewMarker);
     const int16_t songW =
         static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionSongTextWFct));
     const int16_t bandW =

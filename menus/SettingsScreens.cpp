@@ -9,6 +9,7 @@
 #include "menus/ProgressionMenu.h"
 #include "menus/StatisticsMenu.h"
 #include "menus/StudioMenu.h"
+#include "menus/SubMenuPage.h"
 #include "menus/TextPageMenu.h"
 
 BaseScene* NewSettingsScreen(const SceneOrder& order) {
@@ -33,6 +34,12 @@ BaseScene* NewSettingsScreen(const SceneOrder& order) {
         return new StatisticsMenu(order.sceneId, order.packageId);
     case SceneOrder::kAchievementsMenu:
         return new AchievementsMenu(order.sceneId, order.packageId);
+    case SceneOrder::kClaimsToFameMenu:
+    case SceneOrder::kAboutMenu:
+        return new SubMenuPage(order.sceneId, order.packageId, false);
+    case SceneOrder::kExtrasMenu:
+    case SceneOrder::kHelpMenu:
+        return new SubMenuPage(order.sceneId, order.packageId, true);
     default:
         return nullptr;
     }

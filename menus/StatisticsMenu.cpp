@@ -1,6 +1,5 @@
 #include "menus/StatisticsMenu.h"
 
-#include <string>
 
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
@@ -36,11 +35,6 @@ enum Entry : int32_t {
 };
 constexpr int32_t kInstrumentFonts[2] = {149, 151};
 constexpr int32_t kStreakFonts[2] = {150, 151};
-
-String Ascii(const std::string& text) {
-    std::u16string units(text.begin(), text.end());
-    return String(units.c_str());
-}
 
 void SetMultiFont(Text* text, const String& a, const String& b, const int32_t (&fonts)[2]) {
     if (text == nullptr) {
@@ -124,7 +118,7 @@ void StatisticsMenu::UpdateResults() {
         }
     }
     SetPlain(GetText(kCompletion),
-             Ascii(std::to_string(stats->GetCircuitCompletionRatio())) + TWUtils::GetPercentSymbol());
+             String(stats->GetCircuitCompletionRatio()) + TWUtils::GetPercentSymbol());
     SetPlain(GetText(kTotalFans),
              TWUtils::GetScoreString(facade != nullptr ? facade->GetTotalFans() : 0));
     SetPlain(GetText(kOnlineFans),
@@ -134,8 +128,8 @@ void StatisticsMenu::UpdateResults() {
             SetPlain(GetText(kDifficulty), *difficulty);
         }
     }
-    SetPlain(GetText(kAchievements), Ascii(std::to_string(stats->GetCompletedAchievementCount()) +
-                                           "/" + std::to_string(kAchievementCount)));
+    SetPlain(GetText(kAchievements),
+             String(stats->GetCompletedAchievementCount()) + u"/" + String(kAchievementCount));
     for (int32_t i = 0; i < 4; ++i) {
         const String* icon = TWUtils::GetInstrumentIcon(i);
         SetMultiFont(GetText(kFirstStreak + i), icon != nullptr ? *icon : String(),

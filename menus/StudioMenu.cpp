@@ -1,7 +1,6 @@
 #include "menus/StudioMenu.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "framework/Controller.h"
 #include "framework/KeyManager.h"
@@ -56,11 +55,6 @@ constexpr int32_t kStarKey = 17;
 constexpr int32_t kCancelPopup = 94;
 // Band member viewports by character (templates of the character views package).
 constexpr int32_t kMemberView[4] = {1, 0, 2, 3};
-
-String Ascii(const std::string& text) {
-    std::u16string units(text.begin(), text.end());
-    return String(units.c_str());
-}
 
 Text* FirstText(Viewport* viewport) {
     return viewport != nullptr && viewport->GetChildCount() > 0
@@ -229,7 +223,7 @@ void StudioMenu::UpdateStarsText() {
     if (Text* text = GetStarsText()) {
         const TWFacade* facade = TWFacade::Get();
         text->SetCaption(
-            new String(Ascii("s" + std::to_string(facade != nullptr ? facade->GetTotalStars() : 0))),
+            new String(String(u"s") + String(facade != nullptr ? facade->GetTotalStars() : 0)),
             false);
     }
 }

@@ -98,6 +98,21 @@ void SetCaptionAndFit(Text& text, const String* caption) {
     text.SetSize(width, text.GetLineHeight());
 }
 
+void InitializeLockAndNewMarker(Sprite& lock, Text& marker) {
+    constexpr int32_t kLockBitmap = 33;
+    constexpr int32_t kNewText = 139;
+    constexpr int32_t kNewFont = 4;
+    constexpr int16_t kMarkerH = 18;
+    lock.SetBitmap(EntryPoint::GetBitmap(static_cast<PackageId>(kPackage), kLockBitmap));
+    lock.SizeToBitmap();
+    const String* text = EntryPoint::GetString(static_cast<PackageId>(kMenuTexts), kNewText);
+    marker.SetFont(MenuFont(kNewFont));
+    marker.SetCaption(text != nullptr ? new String(*text) : nullptr, false);
+    marker.SetSize(static_cast<int16_t>(Layout(
+                       &Constants::eventListMenuEventTemplateSelectionCityNewIconTextWFct)),
+                   kMarkerH);
+}
+
 void Place(Component& component, Viewport& parent, bool shown) {
     component.SetVisible(shown);
     if (shown) {

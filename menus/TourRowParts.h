@@ -6,6 +6,7 @@ class BitmapMap;
 class Constants;
 class Font;
 class IndexedSprite;
+class Sprite;
 class String;
 class Text;
 class Viewport;
@@ -42,6 +43,9 @@ const Font* MenuFont(int32_t index);
 // Sets a text's caption to a copy of `caption` (empty for null) and sizes the text to the
 // caption's first line: its width (0 for an empty caption) by its line height.
 void SetCaptionAndFit(Text& text, const String* caption);
+// The lock icon (bitmap 33 of the tour package, at its size) and the new marker (menu text
+// 139 in font 4 of the shared fonts, the language's marker width by 18) of both rows.
+void InitializeLockAndNewMarker(Sprite& lock, Text& marker);
 // Shows or hides a component and keeps it in (or out of) its parent.
 void Place(Component& component, Viewport& parent, bool shown);
 void Detach(Component* component);

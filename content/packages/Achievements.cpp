@@ -7,7 +7,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 
 using namespace bundle;
 
@@ -59,17 +59,8 @@ TARNWICK_PACKAGE(achievements_list) {
         list->Element(parts);
         icons.push_back(icon);
     }
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(TextObj({16, 18, 230, 30}, From(kMenuTexts, 157), {From(kFonts, 46)}));
-    root->Add(list);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    ScreenFrame frame;
+    frame.Start(p, {TextObj({16, 18, 230, 30}, From(kMenuTexts, 157), {From(kFonts, 46)}), list});
     p.Add(list); // 3
     for (const Obj& icon : icons) { // 4-25
         p.Add(icon);

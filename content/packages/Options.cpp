@@ -12,7 +12,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 
 using namespace bundle;
 
@@ -68,18 +68,8 @@ TARNWICK_PACKAGE(options) {
     }
     auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 108), {From(kFonts, 46)});
     auto bar = Shape({246, 40, 58, 3}, look::kAccent);
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(title);
-    root->Add(bar);
-    root->Add(rows);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    ScreenFrame frame;
+    frame.Start(p, {title, bar, rows});
     p.Add(rows);                                         // 3
     p.Add(Atlas(SliderSegments(), kSegmentWidth));       // 4
     p.Add(title);                                        // 5

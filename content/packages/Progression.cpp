@@ -12,7 +12,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 #include "graphics/Messages.h"
 
 using namespace bundle;
@@ -95,10 +95,8 @@ TARNWICK_PACKAGE(progression_menu) {
     Description p("progression-menu", 0x1e003c);
     p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0xf001e, 0x120024,
                  0x128025, 0x138027, 0x140028, 0x148029, 0x15002a, 0x15802b, 0x16002c});
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 102), {From(kFonts, 46)});
-    root->Add(title);
+    ScreenFrame frame;
+    auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 160), {From(kFonts, 46)});
 
     const Obj pictures = Atlas(RewardPictures(), kIcon);
     const Obj rayBitmap = Bitmap(Ray());
@@ -135,16 +133,7 @@ TARNWICK_PACKAGE(progression_menu) {
     const Obj fadeOut = Animate(rewards[1], Channel::kOpacity, {{0, 255}, {275, 96}});
     const Obj fade = Clock({fadeIn, fadeOut});
 
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(selector);
-    root->Add(description);
-    root->Add(arrows);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    frame.Start(p, {title, selector, description, arrows});
     p.Add(selector);
     p.Add(description);
     p.Add(arrows);

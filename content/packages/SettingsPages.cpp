@@ -9,13 +9,16 @@
 // Package 0x2d805b, the usage-tracking page:
 //   0 root, 1-2 soft keys, 3 the text scroller, 4 the title, 5 the button caption, 6 the bar,
 //   7 the button list, 8 the button (command 144).
+// Packages 0x1c0038 (claims to fame), 0x2c8059 (about), 0x1c8039 (extras), 0x1b0036 (help),
+// plain pages of rows: 0 root, 1-2 soft keys, 3 the rows' list, 4 the title, 5 the bar, 6 the
+// background animation (empty).
 // Package 0x2d005a, the terms page:
 //   0 root, 1-2 soft keys, 3 the text scroller, 4 the title, 6 the bar, 7 the list of the
 //   three web pages (terms, privacy, licence).
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 
 using namespace bundle;
 
@@ -47,31 +50,16 @@ std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>&
     return a;
 }
 
-// The parts every page shares: the root with its background, the soft keys (entries 1, 2),
-// the title and the bar right of it.
-struct Page {
-    std::shared_ptr<ViewportNode> root = Viewport(look::kScreen);
-    std::shared_ptr<SelectionNode> select = softkeys::Key(softkeys::kSelect, 0);
-    std::shared_ptr<SelectionNode> clear = softkeys::Key(softkeys::kClear, -68);
+// The parts every page shares: the screen frame (root and soft keys), the title and the bar
+// right of it.
+struct Page : ScreenFrame {
     Obj title;
     Obj bar = Shape({246, 40, 58, 3}, look::kAccent);
 
     explicit Page(Obj caption) {
         title = TextObj({kMargin, 18, 230, 30}, std::move(caption), {From(kFonts, kTitleFont)});
-        root->Add(Shape(look::kScreen, look::kBackground));
         root->Add(title);
         root->Add(bar);
-    }
-    // Adds the root and soft keys as entries 0-2 and the scene's components to the root.
-    void Start(Description& p, const std::vector<Obj>& components) {
-        for (const Obj& c : components) {
-            root->Add(c);
-        }
-        root->Add(select);
-        root->Add(clear);
-        p.Add(root);
-        p.Add(select);
-        p.Add(clear);
     }
 };
 
@@ -171,4 +159,47 @@ TARNWICK_PACKAGE(terms_page) {
     p.Set(6, page.bar);
     p.Add(links);
     return p;
+}
+
+namespace {
+
+// A plain page of rows: each row a menu text and the command it runs.
+Description RowsPage(const char* name, uint32_t id, int title,
+                     const std::vector<std::pair<int16_t, int>>& rows) {
+    Description p(name, id);
+    p.DependsOn(Join(kRunX, kRunY));
+    Page page(From(kMenuTexts, title));
+    auto list = List({kMargin, kTop, 288, 360}, false, true, static_cast<int32_t>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        list->Element(Row(static_cast<int16_t>(i * kRowHeight), 288, rows[i].first,
+                          From(kMenuTexts, rows[i].second)));
+    }
+    page.Start(p, {list});
+    p.Add(list);
+    p.Add(page.title);
+    p.Add(page.bar);
+    p.Add(Clock({}));
+    return p;
+}
+
+} // namespace
+
+TARNWICK_PACKAGE(claims_to_fame_menu) {
+    return RowsPage("claims-to-fame-menu", 0x1c0038, 102, {{23, 160}, {22, 157}, {21, 187}});
+}
+
+TARNWICK_PACKAGE(about_menu) {
+    return RowsPage("about-menu", 0x2c8059, 110, {{157, 110}, {158, 112}, {142, 182}, {143, 181}});
+}
+
+TARNWICK_PACKAGE(extras_menu) {
+    return RowsPage("extras-menu", 0x1c8039, 170, {{16, 102}, {141, 110}, {-22, 188}});
+}
+
+TARNWICK_PACKAGE(help_menu) {
+    std::vector<std::pair<int16_t, int>> pages;
+    for (int i = 0; i < 12; ++i) {
+        pages.emplace_back(static_cast<int16_t>(145 + i), 86 + 2 * i);
+    }
+    return RowsPage("help-menu", 0x1b0036, 188, pages);
 }

@@ -9,7 +9,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 
 using namespace bundle;
 
@@ -66,17 +66,8 @@ TARNWICK_PACKAGE(statistics_page) {
     y = static_cast<int16_t>(y + 28);
     value(149);
 
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(TextObj({16, 18, 230, 30}, From(kMenuTexts, 187), {From(kFonts, 46)}));
-    root->Add(page);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    ScreenFrame frame;
+    frame.Start(p, {TextObj({16, 18, 230, 30}, From(kMenuTexts, 187), {From(kFonts, 46)}), page});
     p.Add(page); // 3
     for (const Obj& v : values) { // 4-17
         p.Add(v);

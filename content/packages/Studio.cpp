@@ -16,7 +16,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 #include "framework/Controller.h"
 #include "graphics/Messages.h"
 #include "tools/packwriter/AnimationWriter.h"
@@ -191,24 +191,8 @@ TARNWICK_PACKAGE(studio) {
     const Obj iconClock = Clock(iconClockChildren);
     const Obj roomClock = Clock({Drive(room, Channel::kPosition, roomTrack)});
 
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(room);
-    root->Add(popularity);
-    root->Add(stars);
-    root->Add(textStrip);
-    root->Add(hint);
-    root->Add(iconStrip);
-    root->Add(indicator);
-    root->Add(selector);
-    auto select = softkeys::Key(softkeys::kSelect, 136);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    ScreenFrame frame(136);
+    frame.Start(p, {room, popularity, stars, textStrip, hint, iconStrip, indicator, selector});
     p.Add(selector);     // 3
     p.Add(hint);         // 4
     p.Set(6, popularity);

@@ -20,7 +20,7 @@
 
 #include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 #include "tools/packwriter/SceneWriter.h"
 
 using namespace bundle;
@@ -262,21 +262,8 @@ TARNWICK_PACKAGE(tour_screen) {
                                               std::cos(lat) * std::cos(lon)}));
     }
 
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(planetView);
-    root->Add(header);
-    root->Add(title);
-    root->Add(frame);
-    root->Add(panel);
-    auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = softkeys::Key(softkeys::kClear, -68);
-    root->Add(select);
-    root->Add(clear);
-
-    p.Add(root);
-    p.Add(select);
-    p.Add(clear);
+    ScreenFrame screen;
+    screen.Start(p, {planetView, header, title, frame, panel});
     p.Add(planetView);                                   // 3
     p.Add(planet);                                       // 4
     p.Add(title);                                        // 5

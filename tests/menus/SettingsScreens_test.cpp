@@ -22,6 +22,7 @@
 #include "graphics/Viewport.h"
 #include "menus/HelpContentsScene.h"
 #include "menus/LanguageMenu.h"
+#include "menus/SubMenuPage.h"
 #include "menus/TextPageMenu.h"
 #include "services/VnEventTrackerManager.h"
 #include "songs/Song.h"
@@ -192,6 +193,36 @@ TEST_F(SettingsScreensTest, ChoosingALanguageReloadsTheWholeGameInIt) {
     ASSERT_NE(nullptr, page);
     EXPECT_EQ(u"Optionen", U(page->GetTitleText()->GetCaption()));
     Screenshot("help_74_de");
+}
+
+TEST_F(SettingsScreensTest, PlainPagesRunTheCommandsOfTheirRows) {
+    struct Case {
+        int32_t command;
+        int32_t sceneId;
+        std::vector<int32_t> rows;
+    } const cases[] = {
+        {C::cmdGotoClaimsToFameMenu, 23, {23, 22, 21}},
+        {C::cmdGotoAboutMenu, 77, {157, 158, 142, 143}},
+        {C::cmdGotoExtrasMenu, 25, {16, 141, -22}},
+        {C::cmdGotoHelpMenu, 21, {145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156}},
+    };
+    for (const Case& c : cases) {
+        auto* page = Open<SubMenuPage>(c.command, c.sceneId);
+        ASSERT_NE(nullptr, page) << c.command;
+        ASSERT_EQ(static_cast<int>(c.rows.size()), page->GetScroller()->GetNumElements());
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(c.rows[i],
+                      AsKind<Selection>(page->GetScroller()->GetElementAt(static_cast<int>(i)))
+                          ->GetCommand());
+        }
+        Screenshot("page_" + std::to_string(c.sceneId));
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(kMainMenuSceneId));
+    }
+    // A row's command opens its screen: the help menu's first page.
+    Open<SubMenuPage>(C::cmdGotoHelpMenu, 21);
+    Execute(C::cmdGotoHelpContentsIntroductionScene);
+    EXPECT_TRUE(RunUntilActive(63));
 }
 
 } // namespace
