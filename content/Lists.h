@@ -8,6 +8,7 @@
 //   list->Element(Selection(...));      // goes into the window and the element table
 //   p.Add(list);
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,23 @@ private:
     std::vector<Obj> mElements;
     std::vector<Obj> mExtras;
 };
+
+// An object of any type whose body a function writes (objects the helpers of
+// tools/bundle/Objects.h do not make: scene nodes, node animations, tracks given as entries).
+class WrittenNode : public Node {
+public:
+    using Body = std::function<void(PackageWriter&, WriteContext&)>;
+    WrittenNode(int type, Body body) : mType(type), mBody(std::move(body)) {}
+    int Type() const override { return mType; }
+    void WriteBody(PackageWriter& w, WriteContext& context) const override { mBody(w, context); }
+
+private:
+    int mType;
+    Body mBody;
+};
+inline Obj Written(int type, WrittenNode::Body body) {
+    return std::make_shared<WrittenNode>(type, std::move(body));
+}
 
 // A list whose window covers the whole box. `maxElements` 0 means the element count.
 std::shared_ptr<ListNode> List(Box box, bool selector, bool vertical = true,

@@ -12,7 +12,6 @@
 //   16 + 3i, 17 + 3i, 18 + 3i: icon i's position track (2 keys), frame track (2 keys) and the
 //   controller of its frame (its position is driven by a controller of the clock)
 
-#include <functional>
 
 #include "content/Lists.h"
 #include "content/Look.h"
@@ -36,18 +35,6 @@ constexpr int16_t kTextY = 298;
 constexpr int16_t kEntryCommands[kEntries] = {43, 16, 21, -21, -22};
 constexpr int kEntryTexts[kEntries] = {96, 102, 187, 108, 188};
 
-class WrittenNode : public Node {
-public:
-    using Body = std::function<void(PackageWriter&, WriteContext&)>;
-    WrittenNode(int type, Body body) : mType(type), mBody(std::move(body)) {}
-    int Type() const override { return mType; }
-    void WriteBody(PackageWriter& w, WriteContext& context) const override { mBody(w, context); }
-
-private:
-    int mType;
-    Body mBody;
-};
-
 // A key-frame track of `keys` keys of `components` values, all zero (the screen sets them).
 Obj Track(int keys, int components) {
     KeyFrameSequence track(static_cast<short>(keys), 4, 0, static_cast<signed char>(components));
@@ -57,14 +44,14 @@ Obj Track(int keys, int components) {
     }
     const int16_t* block = track.GetBlock();
     std::vector<int16_t> words(block, block + KeyFrameSequence::BlockWords(keys, components, 4));
-    return std::make_shared<WrittenNode>(89, [words](PackageWriter& w, WriteContext&) {
+    return Written(89, [words](PackageWriter& w, WriteContext&) {
         packwriter::WriteKeyFrameSequence(w, words);
     });
 }
 
 // A controller driving `channel` of `target` along `track`.
 Obj Drive(Obj target, int32_t channel, Obj track) {
-    return std::make_shared<WrittenNode>(
+    return Written(
         88, [target, channel, track](PackageWriter& w, WriteContext& context) {
             packwriter::WriteKeyFrameController(w, RefTo(target, context), channel, true,
                                                 RefTo(track, context));

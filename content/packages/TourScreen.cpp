@@ -16,7 +16,6 @@
 //   49-54 the frame pieces: fill, left edge, right edge, bottom edge, bottom-left, bottom-right
 
 #include <cmath>
-#include <functional>
 
 #include "content/Lists.h"
 #include "content/Look.h"
@@ -38,21 +37,8 @@ constexpr int16_t kFrameH = 434; // 342 + 92
 constexpr int16_t kPiece = 15;
 constexpr float kPi = 3.14159265f;
 
-// A scene node written by a function of the context.
-class SceneNode : public Node {
-public:
-    using Body = std::function<void(PackageWriter&, WriteContext&)>;
-    SceneNode(int type, Body body) : mType(type), mBody(std::move(body)) {}
-    int Type() const override { return mType; }
-    void WriteBody(PackageWriter& w, WriteContext& context) const override { mBody(w, context); }
-
-private:
-    int mType;
-    Body mBody;
-};
-
 Obj Group(std::vector<Obj> children) {
-    return std::make_shared<SceneNode>(
+    return Written(
         packwriter::kGroupNodeType, [children](PackageWriter& w, WriteContext& context) {
             std::vector<packwriter::ObjectRef> refs;
             for (const Obj& c : children) {
@@ -62,20 +48,20 @@ Obj Group(std::vector<Obj> children) {
         });
 }
 Obj Translation(Obj child, Vec3 at) {
-    return std::make_shared<SceneNode>(
+    return Written(
         packwriter::kTranslationNodeType, [child, at](PackageWriter& w, WriteContext& context) {
             packwriter::WriteTranslation(w, false, RefTo(child, context), at);
         });
 }
 Obj Rotation(Obj child) {
-    return std::make_shared<SceneNode>(
+    return Written(
         packwriter::kRotationNodeType, [child](PackageWriter& w, WriteContext& context) {
             packwriter::WriteRotation(w, false, RefTo(child, context), {1, 0, 0, 0});
         });
 }
 // A node animation (type 107): the animation and the node it drives, no nested ones.
 Obj NodeAnimation(Obj animation, Obj node) {
-    return std::make_shared<SceneNode>(107, [animation, node](PackageWriter& w, WriteContext& context) {
+    return Written(107, [animation, node](PackageWriter& w, WriteContext& context) {
         RefTo(animation, context)(w, true);
         RefTo(node, context)(w, true);
         w.Int32(0);
