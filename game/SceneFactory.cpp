@@ -16,6 +16,7 @@
 #include "game/SceneStack.h"
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
+#include "songs/CircuitSession.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
@@ -182,8 +183,12 @@ void RunBefore(const Row& row, const SceneStack* stack) {
     if ((row.before & kSessionFromCommand) != 0 && facade != nullptr && kind >= 0) {
         facade->SetCurrentSession(kind);
     }
-    // kSelectCity (command 43) has the tour select the current session's city; the tour's
-    // state is reached through the facade once it exists.
+    // kSelectCity (command 43): the tour chooses the city the studio's tour opens on.
+    if ((row.before & kSelectCity) != 0 && facade != nullptr) {
+        if (auto* tour = dynamic_cast<CircuitSession*>(facade->GetCurrentSession())) {
+            facade->SelectCityId(*tour);
+        }
+    }
     if ((row.before & kMenuSound52) != 0) {
         BaseScene* top = Top(stack);
         if (top != nullptr && top->HasFlag(BaseScene::kMenu)) {

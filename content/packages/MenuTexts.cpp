@@ -2,6 +2,7 @@
 // their own texts here as they are built; numbers not listed are empty.
 
 #include "content/Look.h"
+#include "content/SettingsTexts.h"
 
 using namespace bundle;
 
@@ -158,6 +159,7 @@ TARNWICK_PACKAGE(menu_texts) {
         texts.emplace_back(171 + i, kInstruments[i]);
         texts.emplace_back(245 + i, kInstruments[i]);
     }
+    AddSettingsScreenTexts(texts);
     AddTexts(p, 330, texts);
     return p;
 }

@@ -1,20 +1,29 @@
-// Package 0x1b8037: the options screen. Its own components come with the screen; for now it
-// holds the scene frame, the soft keys and the pictures of the widgets the screen builds in
-// code.
-//   0 the root viewport
-//   1, 2 the select and clear soft keys
-//   3 the page viewport (empty until the screen fills it)
+// Package 0x1b8037: the options screen.
+//   0 the root viewport, 1-2 the soft keys
+//   3 the rows' scroller: music, sound effects, overdrive tilt, vibration (-136), the social
+//     login (228, set by the screen), the language menu (-7) and the reset prompt (-48); each
+//     row holds a panel (child 0), its label (child 1), a spare viewport (child 2) and the
+//     viewport its widget goes into (child 3)
 //   4 the slider segments, two 6 x 21 frames: 0 lit, 1 unlit
+//   5 the title, 6 the bar right of it
+//   7-11 the music, sound-effects, overdrive, vibration and social rows
+//   12 the social row's caption, 13 and 14 its captions logged out and logged in
+//   15 the background animation (empty)
 
+#include "content/Lists.h"
 #include "content/Look.h"
-#include "content/SoftKeys.h"
+#include "content/ScreenFrame.h"
 
 using namespace bundle;
 
 namespace {
 
+constexpr uint32_t kFonts = 0x805e8088;
+constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kSegmentWidth = 6;
 constexpr int16_t kSegmentHeight = 21;
+constexpr int16_t kRowW = 288;
+constexpr int16_t kRowH = 48;
 
 Image SliderSegments() {
     Image strip(2 * kSegmentWidth, kSegmentHeight);
@@ -24,18 +33,53 @@ Image SliderSegments() {
     return strip;
 }
 
+struct Row {
+    std::shared_ptr<SelectionNode> row;
+    Obj label;
+};
+
+Row MakeRow(int index, int16_t command, Obj caption) {
+    // Rows stand edge to edge (removing one moves the next ones up by a row's height).
+    auto row = Selection({0, static_cast<int16_t>(index * kRowH), kRowW, kRowH}, command);
+    row->Add(Shape({0, 0, kRowW, kRowH - 4}, look::kPanel));
+    auto label = TextObj({12, 11, 170, 24}, std::move(caption), {From(kFonts, 33)});
+    row->Add(label);
+    row->Add(Viewport({0, 0, 0, 0}));
+    row->Add(PassThrough(Viewport({0, 0, kRowW, kRowH})));
+    return {row, label};
+}
+
 } // namespace
 
 TARNWICK_PACKAGE(options) {
     Description p("options", 0x1b8037);
     // The game library loads these with the options screen.
     p.DependsOn({0x17802f, 0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, 0xc0018, 0xd801b, 0xb8017});
-    auto page = Viewport(look::kScreen);
-    auto root = Viewport(look::kScreen);
-    root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(page);
-    softkeys::AddSceneFrame(p, root);
-    p.Set(3, page);
-    p.Add(Atlas(SliderSegments(), kSegmentWidth));
+    const Row music = MakeRow(0, 0, From(kMenuTexts, 163));
+    const Row effects = MakeRow(1, 0, From(kMenuTexts, 164));
+    const Row overdrive = MakeRow(2, 0, From(kMenuTexts, 165));
+    const Row vibration = MakeRow(3, -136, From(kMenuTexts, 166));
+    const Row social = MakeRow(4, 228, From(kMenuTexts, 167));
+    const Row language = MakeRow(5, -7, From(kMenuTexts, 180));
+    const Row reset = MakeRow(6, -48, From(kMenuTexts, 169));
+    auto rows = List({16, 64, kRowW, 360}, false, true, 7);
+    for (const Row* r : {&music, &effects, &overdrive, &vibration, &social, &language, &reset}) {
+        rows->Element(r->row);
+    }
+    auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 108), {From(kFonts, 46)});
+    auto bar = Shape({246, 40, 58, 3}, look::kAccent);
+    ScreenFrame frame;
+    frame.Start(p, {title, bar, rows});
+    p.Add(rows);                                         // 3
+    p.Add(Atlas(SliderSegments(), kSegmentWidth));       // 4
+    p.Add(title);                                        // 5
+    p.Add(bar);                                          // 6
+    for (const Row* r : {&music, &effects, &overdrive, &vibration, &social}) { // 7-11
+        p.Add(r->row);
+    }
+    p.Add(social.label);                                 // 12
+    p.Add(From(kMenuTexts, 167));                        // 13
+    p.Add(From(kMenuTexts, 168));                        // 14
+    p.Add(Clock({}));                                    // 15
     return p;
 }

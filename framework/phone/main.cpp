@@ -20,6 +20,7 @@
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/SettingsScreens.h"
 #include "menus/store/StoreScenes.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
@@ -76,6 +77,9 @@ public:
         BaseScene* scene = GameplayScenes::NewScene(order);
         if (scene == nullptr) {
             scene = StoreScenes::New(order);
+        }
+        if (scene == nullptr) {
+            scene = NewSettingsScreen(order);
         }
         return scene != nullptr ? scene : OnlineManagerFactory::NewScene(order);
     }

@@ -31,8 +31,11 @@ TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
     fs::create_directories(TARNWICK_ARTEFACT_DIR);
     const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/boot.png";
     fs::remove(shot);
+    // A language the game can choose by itself: with one it cannot (LANG=C) the boot asks for
+    // it on the language menu instead of loading on.
     const test::ProgramRun run = test::RunCommand(
-        std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+        std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
+                    "SDL_AUDIODRIVER=disk "
                     "SDL_DISKAUDIOFILE=/dev/null '") +
         TARNWICK_PROGRAM + "' --headless --frames 200 --bundle '" + TARNWICK_BUNDLE_DIR +
         "' --data '" + data.string() + "' --screenshot '" + shot + "' 2>&1");

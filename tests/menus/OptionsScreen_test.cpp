@@ -1,0 +1,158 @@
+// The options screen in the whole game over the built bundle: the three bars of 16 positions,
+// the touch slack left of a bar, the sound-effects switch, the vibration row, the social row
+// answering "not connected", the rows left out over the pause menu, and settings kept across a
+// restart; frames kept as artefacts.
+
+#include "ScreenWorld.h"
+
+#include <set>
+
+#include "framework/EntryPoint.h"
+#include "framework/String.h"
+#include "framework/Vibration.h"
+#include "game/FileManager.h"
+#include "game/PopupManager.h"
+#include "game/Settings.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Text.h"
+#include "game/Utilities.h"
+#include "menus/CheckBox.h"
+#include "menus/OptionsMenu.h"
+#include "menus/SliderBar.h"
+
+namespace {
+
+using namespace screenworld;
+
+std::u16string U(const String* s) {
+    return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
+}
+
+class OptionsScreenTest : public ScreenWorld {
+protected:
+    void SetUp() override {
+        ScreenWorld::SetUp();
+        ASSERT_TRUE(RunUntilActive(16));
+        Settings::Get()->SetSoundFxEnabled(false);
+    }
+    OptionsMenu* OpenOptions() { return Open<OptionsMenu>(C::cmdGotoOptionsMenu, 22); }
+    // A touch at x on the middle of a bar's row.
+    static void Touch(OptionsMenu* menu, SliderBar* bar, int x) {
+        const Component* row = bar->GetViewport()->GetViewport();
+        const auto y = static_cast<int16_t>(row->GetAbsoluteTop() + row->GetHeight() / 2);
+        menu->OnPenDown(nullptr, 0, static_cast<int16_t>(x), y);
+        menu->OnPenUp(nullptr, 0, static_cast<int16_t>(x), y);
+    }
+};
+
+TEST_F(OptionsScreenTest, BarsTakeSixteenPositionsFromThePen) {
+    Settings::Get()->SetOverdriveDetectionAngle(50);
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    SliderBar* overdrive = menu->GetOverdriveBar();
+    EXPECT_EQ(7, overdrive->GetLitCount()) << "the default 50 degrees";
+    EXPECT_EQ(15, menu->GetMusicBar()->GetLitCount()) << "full music volume";
+    Screenshot("options");
+    const int left = overdrive->GetAbsoluteLeft();
+    std::set<int32_t> angles;
+    for (int x = left - 15; x <= left + SliderBar::kWidth + 10; ++x) {
+        Touch(menu, overdrive, x);
+        angles.insert(Settings::Get()->GetOverdriveDetectionAngle());
+    }
+    EXPECT_EQ((std::set<int32_t>{75, 71, 68, 65, 61, 58, 55, 51, 48, 45, 41, 38, 35, 31, 28, 25}),
+              angles);
+    struct Case {
+        const char* what;
+        SliderBar* bar;
+        int x;
+        int32_t value;
+        int32_t lit;
+    } const cases[] = {
+        {"overdrive, 15 px left of the bar", overdrive, left - 15, 75, 0},
+        {"overdrive, right end", overdrive, left + SliderBar::kWidth, 25, 15},
+        {"effects, left end", menu->GetEffectsBar(), menu->GetEffectsBar()->GetAbsoluteLeft(), 0, 0},
+        {"music, right end", menu->GetMusicBar(),
+         menu->GetMusicBar()->GetAbsoluteLeft() + SliderBar::kWidth, 255, 15},
+    };
+    for (const Case& c : cases) {
+        Touch(menu, c.bar, c.x);
+        EXPECT_EQ(c.value, c.bar->GetValue()) << c.what;
+        EXPECT_EQ(c.lit, c.bar->GetLitCount()) << c.what;
+    }
+    EXPECT_FALSE(Settings::Get()->IsSoundFxEnabled()) << "effects at 0 are off";
+    Touch(menu, menu->GetEffectsBar(), menu->GetEffectsBar()->GetAbsoluteLeft() + 40);
+    EXPECT_TRUE(Settings::Get()->IsSoundFxEnabled());
+    EXPECT_GT(Settings::Get()->GetSoundFxVolume(), 0);
+    // A touch 16 pixels left of the bar is not the bar's.
+    const int32_t before = Settings::Get()->GetOverdriveDetectionAngle();
+    Touch(menu, overdrive, left - 16);
+    EXPECT_EQ(before, Settings::Get()->GetOverdriveDetectionAngle());
+}
+
+TEST_F(OptionsScreenTest, TheVibrationRowFollowsTheDevice) {
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    const bool supported = VibrationManager::Get()->IsVibrationSupported();
+    EXPECT_EQ(supported, menu->HasRowWithCommand(OptionsMenu::kToggleCommand));
+    if (supported) {
+        const bool was = Settings::Get()->IsVibrationEnabled();
+        const int32_t index =
+            Utilities::GetSelectionIndexFromCommand(menu->GetScroller(), OptionsMenu::kToggleCommand);
+        menu->GetScroller()->GetElementAt(index)->TakeFocus();
+        static_cast<Selection*>(menu->GetScroller()->GetElementAt(index))
+            ->SetSelectedState(true, false, true);
+        EXPECT_EQ(1, menu->OnCommand(OptionsMenu::kToggleCommand));
+        EXPECT_NE(was, Settings::Get()->IsVibrationEnabled());
+        EXPECT_EQ(!was, menu->GetVibrationBox()->IsChecked());
+    }
+}
+
+TEST_F(OptionsScreenTest, TheSocialRowAnswersNotConnected) {
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(OptionsMenu::kLoginCommand, menu->GetSocialRow()->GetCommand());
+    EXPECT_EQ(U(EntryPoint::GetString(static_cast<PackageId>(0x1b8037), 13)),
+              U(menu->GetSocialCaption()->GetCaption()));
+    EXPECT_EQ(u"Log In", U(menu->GetSocialCaption()->GetCaption()));
+    EXPECT_EQ(1, menu->OnCommand(OptionsMenu::kLoginCommand));
+}
+
+TEST_F(OptionsScreenTest, OverThePauseMenuTheResetRowStaysAbsent) {
+    Execute(C::cmdGotoPauseMenu);
+    ASSERT_TRUE(RunUntilActive(39));
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FALSE(menu->HasRowWithCommand(OptionsMenu::kResetCommand));
+    EXPECT_FALSE(menu->HasRowWithCommand(OptionsMenu::kLogoutCommand));
+    menu->OnPopupHidden();
+    EXPECT_FALSE(menu->HasRowWithCommand(OptionsMenu::kResetCommand));
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(39));
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(16));
+    menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_TRUE(menu->HasRowWithCommand(OptionsMenu::kResetCommand)) << "from the main menu";
+}
+
+TEST_F(OptionsScreenTest, ChangedOptionsAreKeptAfterARestart) {
+    // The main menu enables save writing when it initialises (its screen stands in here).
+    FileManager::Get()->EnableWriteObject();
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    SliderBar* overdrive = menu->GetOverdriveBar();
+    Touch(menu, overdrive, overdrive->GetAbsoluteLeft() + SliderBar::kWidth);
+    Touch(menu, menu->GetMusicBar(), menu->GetMusicBar()->GetAbsoluteLeft() + 30);
+    const int16_t music = Settings::Get()->GetMusicVolume();
+    ASSERT_EQ(25, Settings::Get()->GetOverdriveDetectionAngle());
+    ASSERT_LT(music, 255);
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(16));
+    Start();
+    ASSERT_TRUE(RunUntilActive(16));
+    EXPECT_EQ(25, Settings::Get()->GetOverdriveDetectionAngle());
+    EXPECT_EQ(music, Settings::Get()->GetMusicVolume());
+}
+
+} // namespace
