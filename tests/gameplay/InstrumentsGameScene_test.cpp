@@ -101,7 +101,11 @@ TEST(InstrumentsGameScene, ASongOfMissesScoresNothing) {
     Rig rig(TWTypes::kGuitar, TWTypes::kEasy);
     TestScene* scene = PlayEverything(rig, false);
     const HitListener* hits = scene->GetHitListener();
-    EXPECT_EQ(hits->GetHitCount(TWTypes::kMissedGem), scene->GetSongData().GetGemCount());
+    // The crowd gives up on a band that misses everything, so the song ends failed before its
+    // last gems: every gem that reached the line was missed.
+    EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem), 0);
+    EXPECT_GT(hits->GetHitCount(TWTypes::kMissedGem), 0);
+    EXPECT_LE(hits->GetHitCount(TWTypes::kMissedGem), scene->GetSongData().GetGemCount());
     EXPECT_EQ(hits->GetPoints(), 0);
     EXPECT_EQ(hits->GetStars(), 0);
 }
