@@ -70,6 +70,18 @@ TARNWICK_PACKAGE(menu_texts) {
               "https://tarnwick.example/", "https://tarnwick.example/"}},
         {78, {"Geheimer Song", "Mystery Song", "Canción misteriosa", "Morceau mystère",
               "Canzone misteriosa"}},
+        // The main menu's modes.
+        {4, {"Schnelles Spiel", "Quick Play", "Partida rápida", "Partie rapide", "Partita veloce"}},
+        {5, {"Tour", "Tour", "Gira", "Tournée", "Tour"}},
+        {6, {"Band vor Ort", "Local Band", "Banda local", "Groupe local", "Band locale"}},
+        {7, {"Bestenlisten", "Leaderboards", "Clasificaciones", "Classements", "Classifiche"}},
+        {8, {"Song-Shop", "Song Store", "Tienda de canciones", "Boutique", "Negozio di brani"}},
+        {9, {"Optionen", "Options", "Opciones", "Options", "Opzioni"}},
+        {10, {"Extras", "Extras", "Extras", "Bonus", "Extra"}},
+        {11, {"Mehr Spiele", "More Games", "Más juegos", "Plus de jeux", "Altri giochi"}},
+        // The song list's sort captions.
+        {12, {"Nach Titel", "By Title", "Por título", "Par titre", "Per titolo"}},
+        {13, {"Nach Stufe", "By Level", "Por nivel", "Par niveau", "Per livello"}},
         {139, {"NEU", "NEW", "NUEVO", "NOUVEAU", "NUOVO"}},
         {208, {"Geschafft!", "Song Passed!", "¡Superada!", "Réussi !", "Superata!"}},
         {209, {"Durchgefallen", "Song Failed", "Fallida", "Échec", "Fallita"}},

@@ -19,6 +19,7 @@
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/MenuScreens.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -64,8 +65,18 @@ public:
     }
 };
 
+// The program's managers: the online services', and the menus' screens where they exist
+// (the plain stand-in scene for the others).
+class ProgramManagerFactory : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* screen = MenuScreens::NewScreen(order);
+        return screen != nullptr ? screen : OnlineManagerFactory::NewScene(order);
+    }
+};
+
 PhoneDeviceServices gDeviceServices;
-OnlineManagerFactory gManagerFactory;
+ProgramManagerFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());
