@@ -2,6 +2,8 @@
 
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
+#include "menus/SongListMenu.h"
+#include "songs/SongManager.h"
 
 namespace MenuScreens {
 
@@ -11,6 +13,11 @@ BaseScene* NewScreen(const SceneOrder& order) {
         return new MakerSplash(order.sceneId, order.packageId, order.displayTimeMs);
     case SceneOrder::kMainMenu:
         return new MainMenu(order.sceneId, order.packageId);
+    case SceneOrder::kSongListMenu: {
+        SongManager* songs = SongManager::Get();
+        SongPool* pool = songs != nullptr ? songs->GetSongPool() : nullptr;
+        return pool != nullptr ? new SongListMenu(order.sceneId, order.packageId, *pool) : nullptr;
+    }
     default:
         return nullptr;
     }

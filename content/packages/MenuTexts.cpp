@@ -82,6 +82,14 @@ TARNWICK_PACKAGE(menu_texts) {
         // The song list's sort captions.
         {12, {"Nach Titel", "By Title", "Por título", "Par titre", "Per titolo"}},
         {13, {"Nach Stufe", "By Level", "Por nivel", "Par niveau", "Per livello"}},
+        // The song list's difficulty levels 0 to 6.
+        {90, {"Aufwärmen", "Warm-Up", "Calentamiento", "Échauffement", "Riscaldamento"}},
+        {91, {"Einsteiger", "Beginner", "Principiante", "Débutant", "Principiante"}},
+        {92, {"Leicht", "Easy", "Fácil", "Facile", "Facile"}},
+        {93, {"Mittel", "Medium", "Media", "Moyen", "Medio"}},
+        {94, {"Schwer", "Hard", "Difícil", "Difficile", "Difficile"}},
+        {95, {"Experte", "Expert", "Experto", "Expert", "Esperto"}},
+        {96, {"Legendär", "Legendary", "Legendario", "Légendaire", "Leggendario"}},
         {139, {"NEU", "NEW", "NUEVO", "NOUVEAU", "NUOVO"}},
         {208, {"Geschafft!", "Song Passed!", "¡Superada!", "Réussi !", "Superata!"}},
         {209, {"Durchgefallen", "Song Failed", "Fallida", "Échec", "Fallita"}},
