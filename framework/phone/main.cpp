@@ -29,8 +29,8 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component over the game that holds the focus. Until the main menu exists it
-// stands in for the menu's more-games entry: the key "m" issues the same command. With
+// A full-screen component over the game that holds the focus. The key "m" issues the main
+// menu's more-games command (-33) from anywhere, for runs without the screens. With
 // --log-input it also takes the touches and reports the pen, key and more-games messages it
 // receives on standard output; otherwise touches pass through it.
 class ProgramProbe : public Component {
