@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "LocalBandSupport.h"
 #include "MenuTestSupport.h"
 #include "framework/Application.h"
 #include "game/CommandIds.h"
@@ -26,7 +27,6 @@
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
 #include "menus/Splash.h"
-#include "online/TWNetworkGameStateImpl.h"
 #include "services/InProcessPeerNetwork.h"
 #include "services/PeerMedium.h"
 #include "songs/SongManager.h"
@@ -165,27 +165,10 @@ TEST_F(FrontScreens, AMakerSplashWithoutAVideoOrResumedEndsAtOnce) {
 TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) {
     InProcessPeerNetwork net;
     PeerMedium* previous = nullptr;
-    auto makeBand = [&](const char16_t* id, const char16_t* name) {
-        TWNetworkGameStateImpl::Environment environment;
-        environment.clock = [&net] { return net.Now(); };
-        const String deviceName(name);
-        environment.deviceName = [deviceName] { return deviceName; };
-        environment.facade = &facade;
-        environment.songs = &songs;
-        environment.commands = &commands;
-        environment.medium = &net.AddDevice(String(id), String(name));
-        return std::make_unique<TWNetworkGameStateImpl>(environment);
-    };
-    auto other = makeBand(u"device-id-0", u"Lead");
-    other->InitializeServer();
-    other->StartPeerSearching(1, true);
-    auto band = makeBand(u"device-id-1", u"Bass");
-    band->StartPeerSearching(1, false);
-    net.Advance(300);
-    String ids[4];
-    ASSERT_EQ(band->GetPeerCandidateIds(ids, 4), 1);
-    band->ConnectPeer(1, ids[0]);
-    net.Advance(300);
+    auto other = menutest::MakeBand(net, u"device-id-0", u"Lead", &facade, &songs, &commands);
+    menutest::Host(*other);
+    auto band = menutest::MakeBand(net, u"device-id-1", u"Bass", &facade, &songs, &commands);
+    menutest::JoinLeader(net, *band);
     ASSERT_EQ(band->GetPlayerCount(), 2);
     facade.SetCurrentSession(6);
     ASSERT_FALSE(files.IsWriteObjectEnabled());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LocalBandSupport.h"
 #include "MenuTestSupport.h"
 #include "framework/Application.h"
 #include "game/CommandIds.h"
@@ -23,8 +24,6 @@
 #include "menus/SongListGroups.h"
 #include "menus/SongListMenu.h"
 #include "menus/SongListSelection.h"
-#include "online/TWNetworkGameStateImpl.h"
-#include "services/InProcessPeerNetwork.h"
 #include "songs/SongManager.h"
 #include "songs/SongSort.h"
 #include "songs/TWFacade.h"
@@ -212,27 +211,12 @@ TEST_F(SongListTest, SortingSwitchesTheListAndTheOrderIsStoredWhenLeaving) {
 // refuses to sort by itself.
 TEST_F(SongListTest, ALiveBandsNonLeaderMirrorsTheLeadersList) {
     InProcessPeerNetwork net;
-    auto makeBand = [&](const char16_t* id, const char16_t* name) {
-        TWNetworkGameStateImpl::Environment environment;
-        environment.clock = [&net] { return net.Now(); };
-        const String deviceName(name);
-        environment.deviceName = [deviceName] { return deviceName; };
-        environment.facade = &facade;
-        environment.songs = &catalogue;
-        environment.medium = &net.AddDevice(String(id), String(name));
-        return std::make_unique<TWNetworkGameStateImpl>(environment);
-    };
-    auto leader = makeBand(u"device-id-0", u"Lead");
-    leader->InitializeServer();
-    leader->StartPeerSearching(1, true);
-    auto joiner = makeBand(u"device-id-1", u"Bass"); // the band this device's screens reach
+    auto leader = menutest::MakeBand(net, u"device-id-0", u"Lead", &facade, &catalogue);
+    menutest::Host(*leader);
+    // The band this device's screens reach.
+    auto joiner = menutest::MakeBand(net, u"device-id-1", u"Bass", &facade, &catalogue);
     ASSERT_EQ(TWNetworkGameState::Get(), joiner.get());
-    joiner->StartPeerSearching(1, false);
-    net.Advance(300);
-    String ids[4];
-    ASSERT_EQ(joiner->GetPeerCandidateIds(ids, 4), 1);
-    joiner->ConnectPeer(1, ids[0]);
-    net.Advance(300);
+    menutest::JoinLeader(net, *joiner);
     ASSERT_FALSE(joiner->IsLocalPlayerLeader());
     ASSERT_TRUE(leader->IsLocalPlayerLeader());
 
@@ -268,6 +252,45 @@ TEST_F(SongListTest, ALiveBandsNonLeaderMirrorsTheLeadersList) {
     Close();
     joiner.reset();
     leader.reset();
+}
+
+// The leader's list sends its state after a change, once a tick at most, and nothing while
+// nothing changes; the joiner's band receives it as messages 67, 68 and 69.
+TEST_F(SongListTest, ALiveBandsLeaderSendsItsListAfterAChange) {
+    InProcessPeerNetwork net;
+    auto joiner = menutest::MakeBand(net, u"device-id-1", u"Bass", &facade, &catalogue);
+    auto leader = menutest::MakeBand(net, u"device-id-0", u"Lead", &facade, &catalogue);
+    menutest::Host(*leader);
+    menutest::JoinLeader(net, *joiner);
+    ASSERT_EQ(TWNetworkGameState::Get(), leader.get());
+    struct Notices : public BaseController {
+        int32_t OnMsg(Component*, int32_t id, int32_t param) override {
+            if (id >= SongListMenu::kLeaderOrderMsg && id <= SongListMenu::kLeaderSelectionMsg) {
+                seen.emplace_back(id, param);
+            }
+            return 0;
+        }
+        std::vector<std::pair<int32_t, int32_t>> seen;
+    } notices;
+    joiner->SetController(&notices);
+
+    facade.SetCurrentSession(SongListMenu::kLiveSession);
+    Open(kMixedTitles);
+    EXPECT_FALSE(scene->GetNotice()->IsVisible());
+    Tick(15);
+    net.Advance(300);
+    EXPECT_TRUE(notices.seen.empty()); // nothing changed yet
+    ASSERT_TRUE(scene->SortList());
+    ASSERT_TRUE(scene->SortList());
+    ASSERT_TRUE(scene->SortList()); // three changes in one tick: one update
+    Tick(15);
+    net.Advance(300);
+    EXPECT_EQ(notices.seen, (std::vector<std::pair<int32_t, int32_t>>{{67, 0}, {68, 0}, {69, -1}}));
+    Tick(15);
+    net.Advance(300);
+    EXPECT_EQ(notices.seen.size(), 3u);
+    joiner->SetController(nullptr);
+    Close();
 }
 
 } // namespace
