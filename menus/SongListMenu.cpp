@@ -25,6 +25,7 @@
 #include "menus/SongListSelection.h"
 #include "songs/MediaPlayer.h"
 #include "songs/Song.h"
+#include "songs/CatalogueSortKeys.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 #include "songs/SongPool.h"
@@ -54,22 +55,6 @@ constexpr int16_t kSelectorStep = 23;
 constexpr int kStringType = 35;
 constexpr int kPaletteType = 33;
 
-// The song manager's titles and levels for the exchange sort.
-class CatalogueKeys : public SongSortKeys {
-public:
-    explicit CatalogueKeys(const SongManager& songs) : mSongs(songs) {}
-    const String* GetTitle(int32_t songId) const override {
-        const Song* song = mSongs.GetSong(songId);
-        return song != nullptr ? &song->GetTitle() : nullptr;
-    }
-    int32_t GetDifficultyLevel(int32_t songId) const override {
-        const Song* song = mSongs.GetSong(songId);
-        return song != nullptr ? song->GetDifficultyLevel() : 0;
-    }
-
-private:
-    const SongManager& mSongs;
-};
 
 bool IsLiveSession() {
     const TWFacade* facade = TWFacade::Get();
@@ -223,7 +208,7 @@ void SongListMenu::UpdateSelections() {
             byLevel.Add(id);
         }
     }
-    const CatalogueKeys keys(*songs);
+    const CatalogueSortKeys keys(*songs);
     SongSort::BubbleSort(byTitle.GetData(), byTitle.Count(), SongSort::kByTitle, keys);
     SongSort::BubbleSort(byLevel.GetData(), byLevel.Count(), SongSort::kByDifficulty, keys);
     AddRows(mScrollers[0], byTitle.GetData(), byTitle.Count(), SongListGroups::kByTitle);
@@ -235,7 +220,7 @@ void SongListMenu::AddRows(Scroller* scroller, const int32_t* ids, int32_t count
     if (scroller == nullptr || songs == nullptr) {
         return;
     }
-    CatalogueKeys keys(*songs);
+    CatalogueSortKeys keys(*songs);
     const std::vector<SongListGroups::Row> rows = SongListGroups::Build(
         ids, count, static_cast<SongListGroups::Order>(order), keys);
     if (scroller->GetMaxNumElements() < static_cast<int>(rows.size())) {

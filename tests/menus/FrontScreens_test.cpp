@@ -77,14 +77,7 @@ protected:
     // Loads, builds and initialises the scene as the transitions do.
     void Show(BaseScene* s) {
         scene.reset(s);
-        scene->Load();
-        ASSERT_TRUE(scene->IsLoaded());
-        scene->CreateView();
-        scene->GetView()->SetController(scene.get());
-        scene->GetView()->SetRect(0, 0, 320, 480);
-        scene->SetViewport(&app);
-        scene->GetEntryPoints();
-        scene->Initialize();
+        menutest::ShowScene(*scene, app);
     }
     size_t Ends() const {
         return static_cast<size_t>(std::count(commands.executed.begin(), commands.executed.end(),

@@ -96,14 +96,7 @@ protected:
         catalogue.UpdateSongList();
         scene = std::make_unique<SongListMenu>(29, static_cast<PackageId>(kSongListPackage),
                                                *catalogue.GetSongPool());
-        scene->Load();
-        ASSERT_TRUE(scene->IsLoaded());
-        scene->CreateView();
-        scene->GetView()->SetController(scene.get());
-        scene->GetView()->SetRect(0, 0, 320, 480);
-        scene->SetViewport(&app);
-        scene->GetEntryPoints();
-        scene->Initialize();
+        menutest::ShowScene(*scene, app);
     }
     void Close() {
         if (scene != nullptr) {
