@@ -12,6 +12,7 @@
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/StringUtils.h"
+#include "songs/CatalogueSortKeys.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/SongRecord.h"
 #include "songs/SongSort.h"
@@ -42,23 +43,6 @@ signed char* ReadWholeFile(const String& path, int32_t& size) {
     size = got;
     return data;
 }
-
-// The sort keys of the catalogue's songs.
-class TitleKeys : public SongSortKeys {
-public:
-    explicit TitleKeys(const SongManager& manager) : mManager(manager) {}
-    const String* GetTitle(int32_t songId) const override {
-        const Song* song = mManager.GetSong(songId);
-        return song != nullptr ? &song->GetTitle() : nullptr;
-    }
-    int32_t GetDifficultyLevel(int32_t songId) const override {
-        const Song* song = mManager.GetSong(songId);
-        return song != nullptr ? song->GetDifficultyLevel() : -1;
-    }
-
-private:
-    const SongManager& mManager;
-};
 
 } // namespace
 
@@ -103,7 +87,7 @@ void SongManager::UpdateSongList() {
         AddSongsFromSongPack(mSongPacks.GetAt(i));
     }
     SongSort::BubbleSort(mSongPool->GetData(), mSongPool->Count(), SongSort::kByTitle,
-                         TitleKeys(*this));
+                         CatalogueSortKeys(*this));
 }
 
 void SongManager::InitSongPack() {

@@ -6,8 +6,9 @@
 //   3 the unselected top-left font      4 the centre-left font
 //   5 the selected top-left font        6, 7 the small fonts (plain, selected)
 //   8 the selected bottom-left font
-//   9-14 unused
+//   9 the song list's group-header font   10-14 unused
 //   15 the leaderboards' palette of the group-header band
+//   16-22 the names of difficulty levels 0 to 6 (menu texts 90-96)
 
 #include "content/Look.h"
 
@@ -57,9 +58,13 @@ TARNWICK_PACKAGE(list_rows) {
     p.Add(From(kMenuFonts, 67)); // 6 small
     p.Add(From(kMenuFonts, 66)); // 7 small selected
     p.Add(From(kMenuFonts, 4));  // 8 selected bottom-left: the accent body font
-    for (int i = 9; i < 15; ++i) {
+    p.Add(From(kMenuFonts, 46)); // 9 group headers of the song list
+    for (int i = 10; i < 15; ++i) {
         p.Add(Int(0));
     }
     p.Add(MaskPalette(look::kAccent));
+    for (int level = 0; level < 7; ++level) {
+        p.Add(From(0x80520083, 90 + level));
+    }
     return p;
 }

@@ -20,8 +20,7 @@
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
-#include "menus/SettingsScreens.h"
-#include "menus/store/StoreScenes.h"
+#include "menus/MenuScreens.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -31,8 +30,8 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component over the game that holds the focus. Until the main menu exists it
-// stands in for the menu's more-games entry: the key "m" issues the same command. With
+// A full-screen component over the game that holds the focus. The key "m" issues the main
+// menu's more-games command (-33) from anywhere, for runs without the screens. With
 // --log-input it also takes the touches and reports the pen, key and more-games messages it
 // receives on standard output; otherwise touches pass through it.
 class ProgramProbe : public Component {
@@ -70,16 +69,13 @@ public:
 PhoneDeviceServices gDeviceServices;
 
 // The game's managers and screens: the gameplay library's scenes first, then the menus'
-// screens built so far; the others stay the factory's plain scenes.
+// screens built so far; the others stay the factory's plain stand-in scenes.
 class ProgramManagerFactory : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneOrder& order) override {
         BaseScene* scene = GameplayScenes::NewScene(order);
         if (scene == nullptr) {
-            scene = StoreScenes::New(order);
-        }
-        if (scene == nullptr) {
-            scene = NewSettingsScreen(order);
+            scene = MenuScreens::NewScreen(order);
         }
         return scene != nullptr ? scene : OnlineManagerFactory::NewScene(order);
     }

@@ -15,7 +15,9 @@
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"
+#include "game/BaseScene.h"
 #include "game/GameCommandHandler.h"
+#include "game/View.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
@@ -118,5 +120,18 @@ protected:
     std::unique_ptr<GameLibrary> library;
     std::vector<MetaPackage*> held;
 };
+
+// Brings a scene up as the transitions do: its package loaded (immediate mode), its view made
+// and attached to `parent` at the screen's size, its entries taken and initialised.
+inline void ShowScene(BaseScene& scene, Viewport& parent) {
+    scene.Load();
+    ASSERT_TRUE(scene.IsLoaded());
+    scene.CreateView();
+    scene.GetView()->SetController(&scene);
+    scene.GetView()->SetRect(0, 0, 320, 480);
+    scene.SetViewport(&parent);
+    scene.GetEntryPoints();
+    scene.Initialize();
+}
 
 } // namespace menutest

@@ -446,7 +446,33 @@ void ScrollerNode::WriteBody(PackageWriter& w, WriteContext& context) const {
     ScrollerForm s;
     s.maxElements = mMax;
     s.step = mStep;
+    s.window = RefTo(mWindow, context);
+    s.elements = RefsTo(mElements, context);
+    if (mSelector) {
+        SelectorForm selector;
+        selector.selectedIndex = mSelected;
+        selector.flags = mSelectorFlags;
+        WriteSelector(w, FormOf(mBox, mVisible, mPassThrough), v, s, selector);
+        return;
+    }
     WriteScroller(w, FormOf(mBox, mVisible, mPassThrough), v, s);
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::Window(Obj window) {
+    mWindow = std::move(window);
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::Elements(std::vector<Obj> elements) {
+    mElements = std::move(elements);
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::AsSelector(int32_t selectedIndex, uint8_t flags) {
+    mSelector = true;
+    mSelected = selectedIndex;
+    mSelectorFlags = flags;
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
 }
 
 std::shared_ptr<ScrollerNode> Scroller(Box box, int32_t maxElements, int16_t step) {
