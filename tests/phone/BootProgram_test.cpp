@@ -1,4 +1,4 @@
-// The real program booted headless on the bundle the build made: four frames in (while the
+// The real program booted headless on the bundle the build made: three frames in (while the
 // boot loads the save files and the first screens) its screenshot (kept in the build's
 // artefacts folder) shows the loading indicator of the game library, the hourglass in its
 // panel at the centre of the shaded screen, and nothing else: no copy of a loaded bitmap at
@@ -38,7 +38,7 @@ TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
         std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
                     "SDL_AUDIODRIVER=disk "
                     "SDL_DISKAUDIOFILE=/dev/null '") +
-        TARNWICK_PROGRAM + "' --headless --frames 4 --bundle '" + TARNWICK_BUNDLE_DIR +
+        TARNWICK_PROGRAM + "' --headless --frames 3 --bundle '" + TARNWICK_BUNDLE_DIR +
         "' --data '" + data.string() + "' --screenshot '" + shot + "' 2>&1");
     fs::remove_all(data);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -64,7 +64,7 @@ protected:
         const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shotName;
         fs::remove(shot);
         const test::ProgramRun run = test::RunCommand(
-            std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+            std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
                         "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
             TARNWICK_PROGRAM + "' --headless --frames " + std::to_string(frames) + " --bundle '" +
             TARNWICK_BUNDLE_DIR + "' --data '" + (folder / "data").string() + "' --script '" +
