@@ -11,6 +11,7 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneDeviceServices.h"
+#include "framework/phone/ProgramScreens.h"
 #include "framework/phone/Shell.h"
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
@@ -65,7 +66,7 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
-OnlineManagerFactory gManagerFactory;
+ProgramScreens gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());

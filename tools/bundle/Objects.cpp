@@ -429,7 +429,20 @@ void ScrollerNode::WriteBody(PackageWriter& w, WriteContext& context) const {
     ScrollerForm s;
     s.maxElements = mMax;
     s.step = mStep;
+    s.window = RefTo(mWindow, context);
+    s.elements = RefsTo(mElements, context);
     WriteScroller(w, FormOf(mBox, mVisible, mPassThrough), v, s);
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::Rows(std::shared_ptr<ViewportNode> window,
+                                                 std::vector<Obj> rows) {
+    for (const Obj& row : rows) {
+        window->Add(row);
+    }
+    Add(window);
+    mWindow = window;
+    mElements = std::move(rows);
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
 }
 
 std::shared_ptr<ScrollerNode> Scroller(Box box, int32_t maxElements, int16_t step) {

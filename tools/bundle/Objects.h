@@ -136,10 +136,15 @@ public:
         : ViewportNode(box), mMax(maxElements), mStep(step) {}
     int Type() const override { return 98; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override;
+    // A list: the window (added as a child) holds the rows (added as its children), which
+    // are the scroller's elements in order.
+    std::shared_ptr<ScrollerNode> Rows(std::shared_ptr<ViewportNode> window, std::vector<Obj> rows);
 
 private:
     int32_t mMax;
     int16_t mStep;
+    Obj mWindow;
+    std::vector<Obj> mElements;
 };
 // A vertical scroller of at most `maxElements` elements, `step` pixels apart.
 std::shared_ptr<ScrollerNode> Scroller(Box box, int32_t maxElements, int16_t step);
