@@ -88,6 +88,12 @@ inline std::string CaptionOf(const Text* text) {
     return caption != nullptr ? Utf8(*caption) : std::string("<none>");
 }
 
+// The text a component shows: its caption without the font markup.
+inline std::string Displayed(const Text* text) {
+    const String* caption = text != nullptr ? text->GetDisplayedCaption() : nullptr;
+    return caption != nullptr ? Utf8(*caption) : std::string("<none>");
+}
+
 class PlayRoadWorld : public ::testing::Test, public SceneTransitionController::Observer {
 protected:
     // Every scene id that became active, in order.
@@ -188,6 +194,28 @@ protected:
             Tick();
         }
         return false;
+    }
+    // Popups on screen or waiting.
+    static int32_t PopupCount() {
+        const PopupManager* popups = PopupManager::Get();
+        return popups == nullptr ? 0
+                                 : popups->GetPendingCount() + (popups->GetActivePopup() ? 1 : 0);
+    }
+    // Waits for the next popup to show, notes its text, dismisses it and waits until it is gone.
+    // False when no popup shows.
+    bool DismissPopup(std::string* text = nullptr) {
+        if (!RunUntilPopup()) {
+            return false;
+        }
+        if (text != nullptr) {
+            *text = PopupText();
+        }
+        const int32_t before = PopupCount();
+        Execute(C::cmdSelectAndHidePopup);
+        for (int i = 0; i < 200 && PopupCount() >= before; ++i) {
+            Tick();
+        }
+        return true;
     }
     // The text of the popup on screen.
     static std::string PopupText() {
