@@ -37,4 +37,19 @@ inline std::shared_ptr<bundle::SelectionNode> Row(int16_t width, int16_t height,
     return row;
 }
 
+// A vertical list: the scroller, its window (child 0) and the rows in it, which are the
+// scroller's elements in order.
+inline std::shared_ptr<bundle::ScrollerNode> List(bundle::Box box, int16_t rowHeight,
+                                                  std::vector<bundle::Obj> rows) {
+    using namespace bundle;
+    const auto count = static_cast<int32_t>(rows.size());
+    const auto window = Viewport({0, 0, box.width, static_cast<int16_t>(count * rowHeight)});
+    for (const Obj& row : rows) {
+        window->Add(row);
+    }
+    auto list = Scroller(box, count, rowHeight);
+    list->Add(window);
+    return list->Window(window)->Elements(std::move(rows));
+}
+
 } // namespace road

@@ -100,17 +100,15 @@ TARNWICK_PACKAGE(musician_select) {
         row->Add(Hidden(road::MenuText({36, 30, kListWidth - 40, 18}, -1, 67, {2, false})));
         rows.push_back(row);
     }
-    const auto instruments =
-        Scroller({0, kListTop, kListWidth, 4 * kRowHeight}, 4, kRowHeight)
-            ->Rows(Viewport({0, 0, kListWidth, 4 * kRowHeight}), rows);
+    const auto instruments = road::List({0, kListTop, kListWidth, 4 * kRowHeight}, kRowHeight, rows);
     std::vector<Obj> difficultyRows;
     for (int d = 0; d < 3; ++d) {
         difficultyRows.push_back(road::Row(104, kDifficultyRowHeight, static_cast<int16_t>(70 + d),
                                            kDifficultyNames + d));
     }
     const auto difficulties =
-        Hidden(Scroller({12, 14, 104, 3 * kDifficultyRowHeight}, 3, kDifficultyRowHeight)
-                   ->Rows(Viewport({0, 0, 104, 3 * kDifficultyRowHeight}), difficultyRows));
+        Hidden(road::List({12, 14, 104, 3 * kDifficultyRowHeight}, kDifficultyRowHeight,
+                          difficultyRows));
     const auto topBar = Sprite({0, 0, 154, 4}, Bitmap(Bar(8, 4, look::kAccent)));
     const auto topCap = Sprite({176, 0, 8, 4}, Bitmap(Bar(8, 4, look::kPanelEdge)));
     const auto bottomBar = Sprite({0, 160, 154, 4}, Bitmap(Bar(8, 4, look::kAccent)));

@@ -35,8 +35,7 @@ TARNWICK_PACKAGE(pause_menu) {
     city->Add(cityCaption);
     const auto studio = road::Row(kRowWidth, kRowHeight, 41, 276);
     const auto quit = road::Row(kRowWidth, kRowHeight, -25, 274);
-    const auto list = Scroller({30, kListTop, kRowWidth, kRows * kRowHeight}, kRows, kRowHeight)
-                          ->Rows(Viewport({0, 0, kRowWidth, kRows * kRowHeight}),
+    const auto list = road::List({30, kListTop, kRowWidth, kRows * kRowHeight}, kRowHeight,
                                  {resume, restart, difficulty, newSong, city, studio, quit});
     const auto panel = Viewport(look::kScreen);
     panel->Add(Shape({20, 60, 280, 420}, look::kPanel, 235));

@@ -55,10 +55,8 @@ Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSp
     Description& p = layout.package;
     p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x27804f});
     const auto count = static_cast<int16_t>(rows.size());
-    const auto actions = Scroller({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)},
-                                  count, kRowHeight)
-                             ->Rows(Viewport({0, 0, kRowWidth, static_cast<int16_t>(count * kRowHeight)}),
-                                    rows);
+    const auto actions =
+        road::List({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)}, kRowHeight, rows);
     const auto title = road::MenuText({0, 18, 320, 30}, -1, road::kTitleFont, {1, false});
     const auto songName = road::MenuText({0, 2, 280, 20}, -1, 1);
     const auto songView = Viewport({20, 56, 280, 24})->Clip();

@@ -434,14 +434,13 @@ void ScrollerNode::WriteBody(PackageWriter& w, WriteContext& context) const {
     WriteScroller(w, FormOf(mBox, mVisible, mPassThrough), v, s);
 }
 
-std::shared_ptr<ScrollerNode> ScrollerNode::Rows(std::shared_ptr<ViewportNode> window,
-                                                 std::vector<Obj> rows) {
-    for (const Obj& row : rows) {
-        window->Add(row);
-    }
-    Add(window);
-    mWindow = window;
-    mElements = std::move(rows);
+std::shared_ptr<ScrollerNode> ScrollerNode::Window(Obj window) {
+    mWindow = std::move(window);
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::Elements(std::vector<Obj> elements) {
+    mElements = std::move(elements);
     return std::static_pointer_cast<ScrollerNode>(shared_from_this());
 }
 

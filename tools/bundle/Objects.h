@@ -136,9 +136,10 @@ public:
         : ViewportNode(box), mMax(maxElements), mStep(step) {}
     int Type() const override { return 98; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override;
-    // A list: the window (added as a child) holds the rows (added as its children), which
-    // are the scroller's elements in order.
-    std::shared_ptr<ScrollerNode> Rows(std::shared_ptr<ViewportNode> window, std::vector<Obj> rows);
+    // The content viewport the elements scroll in (also added as a child by the caller).
+    std::shared_ptr<ScrollerNode> Window(Obj window);
+    // The elements in order (each also a child of the window).
+    std::shared_ptr<ScrollerNode> Elements(std::vector<Obj> elements);
 
 private:
     int32_t mMax;
