@@ -182,6 +182,41 @@ TEST_F(PlayRoadTest, RewardPopupsComeOneByOneInRewardOrderBeforeTheLinesOpen) {
     EXPECT_EQ(results->GetLineAnimationCount(), 4);
 }
 
+TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllowsSaving) {
+    BootToMainMenu();
+    StartQuickPlay();
+    const int32_t song = Session()->GetSongId();
+    // Saves are enabled by the main menu; until then the results write nothing.
+    for (const bool enabled : {false, true}) {
+        if (enabled) {
+            FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
+        }
+        StartQuickPlay(song);
+        Session()->SetInstrument(TWTypes::kDrums);
+        Session()->SetDifficulty(TWTypes::kEasy);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(true);
+        score.SetPoints(enabled ? 7777 : 5555);
+        score.SetStars(2);
+        Execute(C::cmdGotoQuickPlayResultScreen);
+        ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+        const bool saved = std::filesystem::exists(data / "a1") || std::filesystem::exists(data / "a2");
+        EXPECT_EQ(saved, enabled);
+    }
+    // A new run over the same data folder reads the result back.
+    Transitions()->SetObserver(nullptr);
+    app.reset();
+    app = std::make_unique<GameApp>();
+    Transitions()->SetObserver(this);
+    BootToMainMenu();
+    EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kDrums), 7777);
+}
+
 struct PauseCase {
     int32_t session;
     std::vector<int32_t> rows;
