@@ -13,12 +13,17 @@
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
+#include "menus/CircuitResultsScreen.h"
 #include "menus/DownloadSongLoadingMenu.h"
 #include "menus/InitSongListLoadingMenu.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/PauseMenu.h"
 #include "menus/QuickPlayResultsScreen.h"
+#include "songs/CircuitCity.h"
+#include "songs/CircuitEvent.h"
+#include "songs/CircuitResource.h"
 #include "songs/CircuitSession.h"
+#include "songs/GameLibrary.h"
 #include "songs/UnlockedData.h"
 
 namespace {
@@ -215,6 +220,59 @@ TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllows
     Transitions()->SetObserver(this);
     BootToMainMenu();
     EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kDrums), 7777);
+}
+
+TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {
+    BootToMainMenu();
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    // The tour's data, as the tour screens fill it.
+    GameLibrary* library = GameLibrary::Get();
+    const bool mode = library->SetImmediateLoadModeEnabled(true);
+    CircuitResource resource;
+    resource.Load();
+    ASSERT_TRUE(resource.IsLoaded());
+    ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
+    resource.Unload();
+    library->SetImmediateLoadModeEnabled(mode);
+    TWFacade::Get()->SetCurrentSession(TWTypes::kCircuit);
+    auto* tour = static_cast<CircuitSession*>(Session());
+    tour->SetCityId(0);
+    tour->SetEventId(0);
+    const CircuitEvent* gig = TWFacade::Get()->GetCity(0)->GetEvent(0);
+    ASSERT_NE(gig, nullptr);
+    tour->SetSongId(gig->GetSongId());
+    tour->SetInstrument(TWTypes::kBass);
+    tour->SetDifficulty(TWTypes::kHard);
+    TWScore& score = *tour->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(40000);
+    score.SetStars(5);
+    score.SetGemSuccessPercent(100);
+    score.SetMaxStreak(3000);
+    Execute(C::cmdGotoCircuitResultScreen);
+    auto* results = RunUntilScreen<CircuitResultsScreen>(kTourResults);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(CaptionOf(results->GetReturnToCityText()), "Back to Harbour Town");
+    EXPECT_EQ(CaptionOf(results->GetFansLine()).rfind("+", 0), 0u);
+    // Popups by kind: 0 a new gig, 1 a new city, 2 an achievement, 3 a reward.
+    const char* const kinds[] = {"New gig in", "New city:", "Achievement:", "Reward:"};
+    std::vector<int> order;
+    for (std::string text; PopupCount() > 0 && DismissPopup(&text);) {
+        int kind = -1;
+        for (int k = 0; k < 4; ++k) {
+            kind = text.rfind(kinds[k], 0) == 0 ? k : kind;
+        }
+        order.push_back(kind);
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << ::testing::PrintToString(order);
+    EXPECT_EQ(order.front(), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), -1), 0);
+    EXPECT_TRUE(std::count(order.begin(), order.end(), 2) > 0);
+    EXPECT_FALSE(gig->IsNew());
 }
 
 struct PauseCase {
