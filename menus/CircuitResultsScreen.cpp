@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kFirstLineEntry = 7;
 constexpr int32_t kFansLineEntry = 12;
 constexpr int32_t kFansIconEntry = 13;
 constexpr int32_t kBackgroundEntry = 14;
@@ -29,11 +28,7 @@ constexpr int32_t kFirstDecorationEntry = 17;
 void CircuitResultsScreen::GetEntryPoints() {
     ResultsScreen::GetEntryPoints();
     Package* package = GetPackage();
-    TakeResultLines(PackageEntries::As<Text>(package, kFirstLineEntry),
-                    PackageEntries::As<IndexedSprite>(package, kFirstLineEntry + 1),
-                    PackageEntries::As<Text>(package, kFirstLineEntry + 2),
-                    PackageEntries::As<Text>(package, kFirstLineEntry + 3),
-                    PackageEntries::As<Text>(package, kFirstLineEntry + 4));
+    TakeResultLines();
     mFansLine = PackageEntries::As<Text>(package, kFansLineEntry);
     mFansIcon = PackageEntries::As<Sprite>(package, kFansIconEntry);
     mBackground = PackageEntries::As<Bitmap>(package, kBackgroundEntry);
@@ -46,16 +41,7 @@ void CircuitResultsScreen::GetEntryPoints() {
 
 void CircuitResultsScreen::Initialize() {
     ResultsScreen::Initialize();
-    for (Component* line : {static_cast<Component*>(GetInstrumentIcon()),
-                            static_cast<Component*>(GetDifficultyText()),
-                            static_cast<Component*>(GetHitPercentText())}) {
-        if (line != nullptr) {
-            AddAnimatedViewport(line->GetViewport(), 500);
-        }
-    }
-    if (GetStreakLine() != nullptr) {
-        AddAnimatedViewport(GetStreakLine()->GetViewport(), 998);
-    }
+    AnimateResultLines();
     if (mFansLine != nullptr) {
         AddAnimatedViewport(mFansLine->GetViewport(), 1496);
     }
@@ -63,27 +49,16 @@ void CircuitResultsScreen::Initialize() {
 
 void CircuitResultsScreen::UpdateResultLayout() {
     ResultsScreen::UpdateResultLayout();
-    TWFacade* facade = TWFacade::Get();
-    TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr;
-    const TWScore* score = session != nullptr ? session->GetScore() : nullptr;
-    const bool succeeded = score != nullptr && score->IsSongSucceeded();
-    if (session != nullptr) {
-        session->SetSuccess(succeeded);
-    }
+    const bool succeeded = RecordSessionSuccess();
     if (!succeeded) {
         Utilities::RemoveElement(GetScroller(), 0);
-        if (mBackground != nullptr && mFailureColours != nullptr) {
-            mBackground->SetPalette(mFailureColours);
-        }
-        for (Sprite* decoration : mDecorations) {
-            if (decoration != nullptr) {
-                decoration->SetVisible(true);
-            }
-        }
+        ShowFailureLook(mBackground, mFailureColours, mDecorations, 3);
     } else {
         if (IsAnyCheatUsed()) {
             Utilities::RemoveElement(GetScroller(), 0);
         }
+        const TWFacade* facade = TWFacade::Get();
+        const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr;
         const auto* tour = session != nullptr && session->IsCircuitSession()
                                ? static_cast<const CircuitSession*>(session)
                                : nullptr;
@@ -102,8 +77,10 @@ void CircuitResultsScreen::UpdateResultLayout() {
             }
         }
     }
-    if (mCityText != nullptr && session != nullptr) {
-        String* city = session->GetReturnToCityString();
+    const TWFacade* facade = TWFacade::Get();
+    const TWSession* current = facade != nullptr ? facade->GetCurrentSession() : nullptr;
+    if (mCityText != nullptr && current != nullptr) {
+        String* city = current->GetReturnToCityString();
         mCityText->SetCaption(city != nullptr ? city : new String(), false);
     }
 }

@@ -21,6 +21,7 @@
 #include "game/Utilities.h"
 #include "game/VerticalScroller.h"
 #include "game/View.h"
+#include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
@@ -127,6 +128,16 @@ bool ResultsScreen::IsSongSucceeded() const {
     return score != nullptr && score->IsSongSucceeded();
 }
 
+bool ResultsScreen::RecordSessionSuccess() {
+    TWSession* session = CurrentSession();
+    const TWScore* score = CurrentScore();
+    const bool succeeded = score != nullptr && score->IsSongSucceeded();
+    if (session != nullptr) {
+        session->SetSuccess(succeeded);
+    }
+    return succeeded;
+}
+
 bool ResultsScreen::IsAnyCheatUsed() {
     const CheatActivationController* cheats = CheatActivationController::Get();
     return cheats != nullptr && cheats->IsCheatUsed();
@@ -149,6 +160,41 @@ void ResultsScreen::TakeResultLines(Text* score, IndexedSprite* icon, Text* diff
     mDifficulty = difficulty;
     mHitPercent = hitPercent;
     mStreakLine = streak;
+}
+
+void ResultsScreen::TakeResultLines() {
+    constexpr int32_t kFirstLineEntry = 7;
+    Package* package = GetPackage();
+    TakeResultLines(PackageEntries::As<Text>(package, kFirstLineEntry),
+                    PackageEntries::As<IndexedSprite>(package, kFirstLineEntry + 1),
+                    PackageEntries::As<Text>(package, kFirstLineEntry + 2),
+                    PackageEntries::As<Text>(package, kFirstLineEntry + 3),
+                    PackageEntries::As<Text>(package, kFirstLineEntry + 4));
+}
+
+void ResultsScreen::AnimateResultLines() {
+    for (Component* line : {static_cast<Component*>(mInstrumentIcon),
+                            static_cast<Component*>(mDifficulty),
+                            static_cast<Component*>(mHitPercent)}) {
+        if (line != nullptr) {
+            AddAnimatedViewport(line->GetViewport(), 500);
+        }
+    }
+    if (mStreakLine != nullptr) {
+        AddAnimatedViewport(mStreakLine->GetViewport(), 998);
+    }
+}
+
+void ResultsScreen::ShowFailureLook(Bitmap* background, const Palette* colours,
+                                    Sprite* const* decorations, int32_t count) {
+    if (background != nullptr && colours != nullptr) {
+        background->SetPalette(colours);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (decorations[i] != nullptr) {
+            decorations[i]->SetVisible(true);
+        }
+    }
 }
 
 void ResultsScreen::AddAnimatedViewport(Viewport* viewport, int32_t delay) {

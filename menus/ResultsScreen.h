@@ -2,9 +2,12 @@
 
 #include "menus/ScrollerMenu.h"
 
+class Bitmap;
 class IndexedSprite;
 class KeyFrameController;
 class KeyFrameSequence;
+class Palette;
+class Sprite;
 class Text;
 class TextTickerView;
 class TimeSystem;
@@ -68,6 +71,14 @@ protected:
     // The subclass's entries 7-11.
     void TakeResultLines(Text* score, IndexedSprite* icon, Text* difficulty, Text* hitPercent,
                          Text* streak);
+    // Entries 7-11 of the screen's package.
+    void TakeResultLines();
+    // The line viewports of the icon, difficulty and hit percentage open after 500 ms, the
+    // streak line's after 998 ms.
+    void AnimateResultLines();
+    // The failure look: the background takes the failure colours, the decorations show.
+    static void ShowFailureLook(Bitmap* background, const Palette* colours, Sprite* const* decorations,
+                                int32_t count);
     // Opens the viewport in from its middle in ten steps over 333 ms after `delay` ms.
     void AddAnimatedViewport(Viewport* viewport, int32_t delay);
     void UpdateSongName();
@@ -79,6 +90,8 @@ protected:
     void QueueAchievementPopups();
     virtual void UpdateRewards();
     static bool IsAnyCheatUsed();
+    // The session's success becomes the score's; returns it.
+    static bool RecordSessionSuccess();
     bool IsSongSucceeded() const;
 
 private:
