@@ -220,3 +220,22 @@ MeshForm Amplifier() {
 }
 
 } // namespace figures
+
+namespace figures {
+
+MeshForm StageBars() {
+    MeshForm m;
+    AddBox(m, nullptr, 0, {-2.2f, -1.1f, -1.2f}, {2.2f, -1.0f, 1.2f}, {40, 44, 70});
+    const float heights[4] = {1.4f, 2.1f, 1.1f, 1.8f};
+    const Colour colours[4] = {{60, 200, 90}, {230, 60, 60}, {250, 210, 50}, {60, 130, 240}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = -1.5f + static_cast<float>(i);
+        AddBox(m, nullptr, 0, {x - 0.3f, -1.0f, -0.3f}, {x + 0.3f, -1.0f + heights[i], 0.3f},
+               colours[i]);
+    }
+    m.centre = {0, 0, 0};
+    m.radius = 2.6f;
+    return m;
+}
+
+} // namespace figures

@@ -42,3 +42,11 @@ Reaction MemberReaction(int id);
 packwriter::MeshForm Amplifier();
 
 } // namespace figures
+
+namespace figures {
+
+// The main menu's background: a stage floor with four equaliser bars in the lane colours,
+// centred on the origin, about 4 units wide.
+packwriter::MeshForm StageBars();
+
+} // namespace figures

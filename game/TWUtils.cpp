@@ -395,7 +395,8 @@ void TWUtils::AddLeader(LeaderboardResult& store, const String& item, bool frien
     const LeaderboardLeader* last = store.friendLeaders.GetLast();
     const int32_t lastScore = last != nullptr ? Utilities::ParseInt(last->score) : kNoFriendScore;
     const int32_t own = store.playerScore;
-    if (own < lastScore && Utilities::ParseInt(score) < own) {
+    // The player goes after every friend with the same score and before the first lower one.
+    if (store.playerFriendRank == 0 && own <= lastScore && Utilities::ParseInt(score) < own) {
         AppendOwnEntry(store, myUserId);
     }
     store.friendLeaders.Add(

@@ -127,7 +127,9 @@ public:
 
     // Fill a board of the store from a ranking reply (friends: the friends board). A song
     // reply leads with two byte values. myUserId is the player's social-network id, used for
-    // the player's own entry on the friends board.
+    // the player's own entry on the friends board, placed once: after every friend with the
+    // same score and before the first lower one; appended at the end only when no friend
+    // scored lower and the player is ranked.
     static bool DecodeOnlineFansLeaderResponse(DRXDecoder& decoder, bool friends,
                                                LeaderboardResult& store, const String& myUserId);
     static bool DecodeSongScoreLeaderResponse(DRXDecoder& decoder, bool friends,

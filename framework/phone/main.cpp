@@ -11,7 +11,6 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneDeviceServices.h"
-#include "framework/phone/ProgramScreens.h"
 #include "framework/phone/Shell.h"
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
@@ -20,6 +19,7 @@
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
+#include "menus/MenuScreens.h"
 #include "online/OnlineManagerFactory.h"
 #include "services/SocketPeerMedium.h"
 #include "services/VnEventTrackerManager.h"
@@ -29,8 +29,8 @@ namespace {
 
 bool gLogInput = false;
 
-// A full-screen component over the game that holds the focus. Until the main menu exists it
-// stands in for the menu's more-games entry: the key "m" issues the same command. With
+// A full-screen component over the game that holds the focus. The key "m" issues the main
+// menu's more-games command (-33) from anywhere, for runs without the screens. With
 // --log-input it also takes the touches and reports the pen, key and more-games messages it
 // receives on standard output; otherwise touches pass through it.
 class ProgramProbe : public Component {
@@ -65,8 +65,18 @@ public:
     }
 };
 
+// The program's managers: the online services', and the menus' screens where they exist
+// (the plain stand-in scene for the others).
+class ProgramManagerFactory : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        BaseScene* screen = MenuScreens::NewScreen(order);
+        return screen != nullptr ? screen : OnlineManagerFactory::NewScene(order);
+    }
+};
+
 PhoneDeviceServices gDeviceServices;
-ProgramScreens gManagerFactory;
+ProgramManagerFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).
 SocketPeerMedium gPeerMedium(SocketPeerMedium::ConfigFromEnvironment());

@@ -1,7 +1,8 @@
-// The real program booted headless on the bundle the build made: after 200 frames its
-// screenshot (kept in the build's artefacts folder) shows the loading indicator of the game
-// library, the hourglass in its panel at the centre of the shaded screen, and nothing else:
-// no copy of a loaded bitmap at the top-left corner.
+// The real program booted headless on the bundle the build made: four frames in (while the
+// boot loads the save files and the first screens) its screenshot (kept in the build's
+// artefacts folder) shows the loading indicator of the game library, the hourglass in its
+// panel at the centre of the shaded screen, and nothing else: no copy of a loaded bitmap at
+// the top-left corner. The screens that follow have their own program test.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
     const test::ProgramRun run = test::RunCommand(
         std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
                     "SDL_DISKAUDIOFILE=/dev/null '") +
-        TARNWICK_PROGRAM + "' --headless --frames 200 --bundle '" + TARNWICK_BUNDLE_DIR +
+        TARNWICK_PROGRAM + "' --headless --frames 4 --bundle '" + TARNWICK_BUNDLE_DIR +
         "' --data '" + data.string() + "' --screenshot '" + shot + "' 2>&1");
     fs::remove_all(data);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -431,6 +431,13 @@ void ScrollerNode::WriteBody(PackageWriter& w, WriteContext& context) const {
     s.step = mStep;
     s.window = RefTo(mWindow, context);
     s.elements = RefsTo(mElements, context);
+    if (mSelector) {
+        SelectorForm selector;
+        selector.selectedIndex = mSelected;
+        selector.flags = mSelectorFlags;
+        WriteSelector(w, FormOf(mBox, mVisible, mPassThrough), v, s, selector);
+        return;
+    }
     WriteScroller(w, FormOf(mBox, mVisible, mPassThrough), v, s);
 }
 
@@ -441,6 +448,13 @@ std::shared_ptr<ScrollerNode> ScrollerNode::Window(Obj window) {
 
 std::shared_ptr<ScrollerNode> ScrollerNode::Elements(std::vector<Obj> elements) {
     mElements = std::move(elements);
+    return std::static_pointer_cast<ScrollerNode>(shared_from_this());
+}
+
+std::shared_ptr<ScrollerNode> ScrollerNode::AsSelector(int32_t selectedIndex, uint8_t flags) {
+    mSelector = true;
+    mSelected = selectedIndex;
+    mSelectorFlags = flags;
     return std::static_pointer_cast<ScrollerNode>(shared_from_this());
 }
 

@@ -134,18 +134,23 @@ class ScrollerNode : public ViewportNode {
 public:
     ScrollerNode(Box box, int32_t maxElements, int16_t step)
         : ViewportNode(box), mMax(maxElements), mStep(step) {}
-    int Type() const override { return 98; }
+    int Type() const override { return mSelector ? 96 : 98; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override;
     // The content viewport the elements scroll in (also added as a child by the caller).
     std::shared_ptr<ScrollerNode> Window(Obj window);
     // The elements in order (each also a child of the window).
     std::shared_ptr<ScrollerNode> Elements(std::vector<Obj> elements);
+    // Written as a selector (type 96) with its selected index and flags.
+    std::shared_ptr<ScrollerNode> AsSelector(int32_t selectedIndex, uint8_t flags);
 
 private:
     int32_t mMax;
     int16_t mStep;
     Obj mWindow;
     std::vector<Obj> mElements;
+    bool mSelector = false;
+    int32_t mSelected = -1;
+    uint8_t mSelectorFlags = 0;
 };
 // A vertical scroller of at most `maxElements` elements, `step` pixels apart.
 std::shared_ptr<ScrollerNode> Scroller(Box box, int32_t maxElements, int16_t step);

@@ -1,0 +1,27 @@
+#include "menus/MenuScreens.h"
+
+#include "menus/MainMenu.h"
+#include "menus/MakerSplash.h"
+#include "menus/PlayRoadScreens.h"
+#include "menus/SongListMenu.h"
+#include "songs/SongManager.h"
+
+namespace MenuScreens {
+
+BaseScene* NewScreen(const SceneOrder& order) {
+    switch (order.screen) {
+    case SceneOrder::kMakerSplash:
+        return new MakerSplash(order.sceneId, order.packageId, order.displayTimeMs);
+    case SceneOrder::kMainMenu:
+        return new MainMenu(order.sceneId, order.packageId);
+    case SceneOrder::kSongListMenu: {
+        SongManager* songs = SongManager::Get();
+        SongPool* pool = songs != nullptr ? songs->GetSongPool() : nullptr;
+        return pool != nullptr ? new SongListMenu(order.sceneId, order.packageId, *pool) : nullptr;
+    }
+    default:
+        return NewPlayRoadScreen(order);
+    }
+}
+
+} // namespace MenuScreens

@@ -1,0 +1,230 @@
+// The splash and the main menu over the bundle's real packages: when a splash ends (its time,
+// a resume, a package without a video; never a key, never twice), the tour context the maker's
+// splash prepares, and what showing the main menu does (no session, no band, save writes
+// allowed, the band row's unavailable look without a peer-to-peer link, the badge, the store
+// row's usage event, the rows' commands).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "LocalBandSupport.h"
+#include "MenuTestSupport.h"
+#include "framework/Application.h"
+#include "game/CommandIds.h"
+#include "game/DeviceServices.h"
+#include "game/FileManager.h"
+#include "game/GameCommandHandler.h"
+#include "game/PopupManager.h"
+#include "game/TarnwickEventsTracker.h"
+#include "game/View.h"
+#include "graphics/Messages.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "menus/MainMenu.h"
+#include "menus/MakerSplash.h"
+#include "menus/Splash.h"
+#include "services/InProcessPeerNetwork.h"
+#include "services/PeerMedium.h"
+#include "songs/SongManager.h"
+#include "songs/TWFacade.h"
+#include "tests/game/ProfileTestSupport.h"
+#include "tests/support/SongFiles.h"
+
+namespace {
+
+using C = CommandIds;
+
+class TestApp : public Application {
+public:
+    void OnLowMemoryWarning() override {}
+};
+
+class Commands : public GameCommandHandler {
+public:
+    int32_t Execute(int32_t command) override {
+        executed.push_back(command);
+        return 1;
+    }
+    std::vector<int32_t> executed;
+};
+
+class Badge : public DeviceServices {
+public:
+    int32_t GetIconBadgeNumber() override { return number; }
+    int32_t number = 0;
+};
+
+class FrontScreens : public menutest::BundleTest {
+protected:
+    void SetUp() override {
+        BundleTest::SetUp();
+        DeviceServices::Install(&badge);
+    }
+    void TearDown() override {
+        if (scene != nullptr) {
+            scene->Unload();
+            scene->DeleteView();
+            scene.reset();
+        }
+        DeviceServices::Install(nullptr);
+        popups.reset();
+        BundleTest::TearDown();
+    }
+    // Loads, builds and initialises the scene as the transitions do.
+    void Show(BaseScene* s) {
+        scene.reset(s);
+        scene->Load();
+        ASSERT_TRUE(scene->IsLoaded());
+        scene->CreateView();
+        scene->GetView()->SetController(scene.get());
+        scene->GetView()->SetRect(0, 0, 320, 480);
+        scene->SetViewport(&app);
+        scene->GetEntryPoints();
+        scene->Initialize();
+    }
+    size_t Ends() const {
+        return static_cast<size_t>(std::count(commands.executed.begin(), commands.executed.end(),
+                                              C::cmdPopToNextBootSequenceScene));
+    }
+
+    TestApp app;
+    Commands commands;
+    Badge badge;
+    TWFacade facade;
+    songtest::TempFolder data{"front-data"};
+    FileManager files{String::DecodeUTF8(data.Path().c_str())};
+    SongManager songs;
+    TarnwickEventsTracker tracker;
+    profiletest::TestTracker events;
+    std::unique_ptr<PopupManager> popups = std::make_unique<PopupManager>();
+    std::unique_ptr<BaseScene> scene;
+};
+
+TEST_F(FrontScreens, ASplashEndsOnceWhenItsTimeIsUpAndNeverByAKey) {
+    struct Case {
+        int32_t durationMs;
+        int32_t tickedMs;
+        size_t ends;
+    };
+    const Case cases[] = {{100, 90, 0}, {100, 100, 1}, {100, 400, 1}, {0, 5000, 0}, {-5, 5000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.durationMs);
+        commands.executed.clear();
+        auto* splash = new Splash(3, static_cast<PackageId>(0x190032), c.durationMs);
+        Show(splash);
+        EXPECT_FALSE(splash->OnKeyUp(5));
+        for (int32_t t = 0; t < c.tickedMs; t += 10) {
+            Tick(10);
+        }
+        EXPECT_EQ(Ends(), c.ends);
+        scene->Unload();
+        scene->DeleteView();
+        scene.reset();
+    }
+}
+
+TEST_F(FrontScreens, TheMakerSplashPreparesTheTourAndEndsAtTheVideoEndOrAResume) {
+    ASSERT_FALSE(facade.GetCircuitContext().IsInitialized());
+    auto* splash = new MakerSplash(3, static_cast<PackageId>(0x190032), 0);
+    Show(splash);
+    // The tour data was loaded with the scene; the tour context is ready before the menu.
+    EXPECT_TRUE(facade.GetCircuitContext().IsInitialized());
+    EXPECT_TRUE(splash->HasFlag(BaseScene::kSplash));
+    splash->ReceiveFocus();
+    EXPECT_TRUE(splash->IsPlayingVideo());
+    EXPECT_EQ(Ends(), 0u);
+    splash->OnVideoEnd();
+    EXPECT_EQ(Ends(), 1u);
+    splash->Resume();
+    splash->OnVideoEnd();
+    EXPECT_EQ(Ends(), 1u); // ended once
+}
+
+TEST_F(FrontScreens, AMakerSplashWithoutAVideoOrResumedEndsAtOnce) {
+    // A package whose entry 3 is no video (the main menu's): the splash does not wait.
+    auto* noVideo = new MakerSplash(3, static_cast<PackageId>(0x1a8035), 0);
+    Show(noVideo);
+    noVideo->ReceiveFocus();
+    EXPECT_FALSE(noVideo->IsPlayingVideo());
+    EXPECT_EQ(Ends(), 1u);
+    scene->Unload();
+    scene->DeleteView();
+    commands.executed.clear();
+    // Suspended and resumed during the video.
+    auto* resumed = new MakerSplash(3, static_cast<PackageId>(0x190032), 0);
+    Show(resumed);
+    resumed->ReceiveFocus();
+    resumed->Resume();
+    EXPECT_EQ(Ends(), 1u);
+}
+
+TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) {
+    InProcessPeerNetwork net;
+    PeerMedium* previous = nullptr;
+    auto other = menutest::MakeBand(net, u"device-id-0", u"Lead", &facade, &songs, &commands);
+    menutest::Host(*other);
+    auto band = menutest::MakeBand(net, u"device-id-1", u"Bass", &facade, &songs, &commands);
+    menutest::JoinLeader(net, *band);
+    ASSERT_EQ(band->GetPlayerCount(), 2);
+    facade.SetCurrentSession(6);
+    ASSERT_FALSE(files.IsWriteObjectEnabled());
+    // This device has the peer-to-peer link: the band row keeps its own look.
+    previous = PeerMedium::Install(&net.AddDevice(String(u"device-id-2"), String(u"Keys")));
+    badge.number = 3;
+
+    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    Show(menu);
+    net.Advance(300);
+    EXPECT_EQ(facade.GetCurrentSessionType(), -1);
+    EXPECT_EQ(band->GetPlayerCount(), 0);
+    EXPECT_EQ(band->GetConnectionCount(), 0);
+    EXPECT_TRUE(files.IsWriteObjectEnabled());
+    EXPECT_TRUE(menu->HasFlag(BaseScene::kSocialScene));
+    ASSERT_NE(menu->FindRow(MainMenu::kMultiplayerCommand), nullptr);
+    EXPECT_NE(menu->FindRow(MainMenu::kMultiplayerCommand)->GetSubtypeCode(),
+              MainMenu::kUnavailableSubtype);
+    // The badge shows its number and follows a change at once.
+    Viewport* badgeView = menu->GetBadgeViewport();
+    ASSERT_NE(badgeView, nullptr);
+    EXPECT_TRUE(badgeView->IsVisible());
+    auto* number = AsKind<Text>(badgeView->GetChild(1));
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(*number->GetCaption() == String(u"3"));
+    badge.number = 12;
+    menu->OnMsg(nullptr, FrameworkMsg::kPushNotification, 2);
+    EXPECT_TRUE(*number->GetCaption() == String(u"12"));
+    PeerMedium::Install(previous);
+    scene->Unload();
+    scene->DeleteView();
+    scene.reset();
+    band.reset();
+    other.reset();
+}
+
+TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {
+    PeerMedium* previous = PeerMedium::Install(nullptr); // no peer-to-peer link here
+    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    Show(menu);
+    Selection* band = menu->FindRow(MainMenu::kMultiplayerCommand);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->GetSubtypeCode(), MainMenu::kUnavailableSubtype);
+    EXPECT_TRUE(band->IsEnabled()); // still selectable
+    for (int32_t command : {C::cmdGotoQuickPlaySession, C::cmdGotoCircuitSession,
+                            C::cmdGotoMenuMultiplayerLive, C::cmdGotoMusicStore,
+                            C::cmdGotoMoreGamesMenuFromMainMenu, C::cmdGotoOptionsMenu}) {
+        EXPECT_NE(menu->FindRow(command), nullptr) << command;
+    }
+    events.Mark();
+    menu->OnCommand(C::cmdGotoMusicStore);
+    menu->OnCommand(C::cmdGotoMoreGamesMenuFromMainMenu);
+    EXPECT_EQ(events.NewIds(), std::vector<int32_t>{40000});
+    EXPECT_EQ(commands.executed,
+              (std::vector<int32_t>{C::cmdGotoMusicStore, C::cmdGotoMoreGamesMenuFromMainMenu}));
+    PeerMedium::Install(previous);
+}
+
+} // namespace
