@@ -199,6 +199,10 @@ protected:
     void AllocateSustainTickDeadlines(int32_t count);
     int32_t* GetSustainTickDeadlines() const { return mSustainTickDeadlines; }
     OverdriveMeter& GetOverdriveMeterForUpdate() { return mOverdriveMeter; }
+    // The key a touch (0 to 4) holds; 0 for none and for a touch outside the table.
+    int32_t GetTouchKey(int32_t touch) const {
+        return mTouchKeys != nullptr && touch >= 0 && touch < kTouchKeyCount ? mTouchKeys[touch] : 0;
+    }
     OverdriveIntervalMonitor& GetOverdriveIntervalMonitor() { return mIntervalMonitor; }
     CrowdMeter& GetCrowdMeter() { return mCrowdMeter; }
     const Song* GetSong() const { return mSong; }

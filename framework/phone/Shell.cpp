@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "framework/Application.h"
+#include "framework/KeyManager.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
@@ -560,6 +561,13 @@ int RunShell(const ShellOptions& options, const char* programPath) {
                     input.Tilt(!released);
                 } else if (event.key.repeat != 0) {
                     break;
+                } else if (!IPhoneApp_IsKeyboardEnabled() &&
+                           ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_ASTERISK ||
+                            key == SDLK_KP_MULTIPLY)) {
+                    // The phone's keypad: digits and the star key (the game's lane and
+                    // overdrive keys) while no text is being typed.
+                    const int ch = key == SDLK_ASTERISK || key == SDLK_KP_MULTIPLY ? '*' : static_cast<int>(key);
+                    input.Key(VnKeyManager::AsciiToVantorKey(ch), released);
                 } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
                            key == SDLK_RIGHT) {
                     input.Key(key == SDLK_UP     ? 1

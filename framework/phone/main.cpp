@@ -17,6 +17,7 @@
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
 #include "game/TarnwickEventsTracker.h"
+#include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "menus/MenuScreens.h"
@@ -65,17 +66,20 @@ public:
     }
 };
 
-// The program's managers: the online services', and the menus' screens where they exist
-// (the plain stand-in scene for the others).
+PhoneDeviceServices gDeviceServices;
+
+// The program's managers: the online services', the gameplay library's scenes, and the menus'
+// screens where they exist (the plain stand-in scene for the others).
 class ProgramManagerFactory : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* scene = GameplayScenes::NewScene(order)) {
+            return scene;
+        }
         BaseScene* screen = MenuScreens::NewScreen(order);
         return screen != nullptr ? screen : OnlineManagerFactory::NewScene(order);
     }
 };
-
-PhoneDeviceServices gDeviceServices;
 ProgramManagerFactory gManagerFactory;
 VnMTContentStoreClient gStoreClient;
 // The peer-to-peer session service of this machine (UDP discovery and TCP links).

@@ -9,7 +9,8 @@ class SongData;
 // add 2500; from 5000 the energy can be spent: overdrive starts (message 37 with the local
 // instrument) or, in a live band with a bandmate to save, 5000 go to saving them (88). The
 // energy and overdrive messages (35, 36, 37, 38) are posted for a valid local instrument
-// only. This form neither drains the energy during overdrive nor draws the meter.
+// only. While active the energy drains by 1250 a measure of the song. This form does not
+// draw the meter.
 // Main thread only.
 class OverdriveMeter {
 public:
@@ -54,4 +55,7 @@ private:
     bool mActivated = false;
     int32_t mOverdriveTime = 0;
     bool mPaused = false;
+    // Fractions carried between ticks: of a millisecond in the measure, of an energy unit.
+    float mMeasureCarry = 0.0f;
+    float mDrainCarry = 0.0f;
 };

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "game/CommandIds.h"
 #include "game/Utilities.h"
 #include "gameplay/HitListener.h"
+#include "tests/gameplay/CountingAllocator.h"
 #include "tests/gameplay/GameSceneTestSupport.h"
 
 // Every allocation of this program is counted while counting is on: the game scene allocates
@@ -15,42 +14,8 @@
 // framework's, outside the count).
 namespace {
 
-bool gCounting = false;
-long gAllocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (gCounting) {
-        ++gAllocations;
-    }
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using countingallocator::gAllocations;
+using countingallocator::gCounting;
 
 using gameplaytest::GameSceneRig;
 using gameplaytest::HeadlessGameScene;

@@ -31,6 +31,25 @@ inline std::vector<uint8_t> OneGemABeat(int32_t gems) {
     return w.Finish();
 }
 
+// The scene framework's road into a scene: loaded (until ready), initialised, focused.
+inline void EnterScene(GameScene& scene) {
+    scene.Load();
+    scene.GetEntryPoints();
+    scene.CreateView();
+    scene.Initialize();
+    scene.OnInitialized();
+    scene.ReceiveFocus();
+}
+
+// A song plays a chart (a MIDI file's bytes) instead of its own.
+inline void SetChart(Song& song, const std::vector<uint8_t>& chart) {
+    auto* bytes = new signed char[chart.size()];
+    for (size_t i = 0; i < chart.size(); ++i) {
+        bytes[i] = static_cast<signed char>(chart[i]);
+    }
+    song.SetMidiBuffer(bytes, static_cast<int32_t>(chart.size()));
+}
+
 class HeadlessGameScene : public GameScene {
 public:
     static constexpr int32_t kIntroMs = 1000;
@@ -67,15 +86,7 @@ public:
     bool IsGamePausable() override { return pausable; }
     void OnPause() override { pausedAt = GetSongTime(); }
 
-    // The scene framework's road into the scene: loaded (until ready), initialised, focused.
-    void Enter() {
-        Load();
-        GetEntryPoints();
-        CreateView();
-        Initialize();
-        OnInitialized();
-        ReceiveFocus();
-    }
+    void Enter() { EnterScene(*this); }
 
     int32_t resumeTime = 0;
     bool pausable = true;
@@ -105,12 +116,7 @@ class GameSceneRig {
 public:
     GameSceneRig(int32_t sessionType, int32_t gems)
         : session(sessionType, TWTypes::kGuitar, TWTypes::kEasy, kSong) {
-        const std::vector<uint8_t> chart = OneGemABeat(gems);
-        auto* bytes = new signed char[chart.size()];
-        for (size_t i = 0; i < chart.size(); ++i) {
-            bytes[i] = static_cast<signed char>(chart[i]);
-        }
-        songs.GetSong(kSong)->SetMidiBuffer(bytes, static_cast<int32_t>(chart.size()));
+        SetChart(*songs.GetSong(kSong), OneGemABeat(gems));
         handler.Initialize(&transitions, &stack);
     }
     ~GameSceneRig() { stack.PopAll(); }

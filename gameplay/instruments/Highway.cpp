@@ -1,0 +1,180 @@
+#include "gameplay/instruments/Highway.h"
+
+#include "framework/TimeSystem.h"
+#include "game/PackageEntries.h"
+#include "songs/SongData.h"
+
+namespace {
+
+constexpr int32_t kScroll1Entry = 8;
+constexpr int32_t kScroll2Entry = 9;
+constexpr int32_t kHighwayViewportEntry = 7;
+
+void StartAt(TimeSystem* ts, float speed, int32_t start) {
+    if (ts == nullptr) {
+        return;
+    }
+    ts->SetTimeFlowSpeed(VnFixed::FromFloat(speed));
+    ts->SetTotalTimeRecursively(start);
+    ts->Start();
+    ts->OnTime(start, 0);
+}
+
+} // namespace
+
+Highway::Highway() = default;
+
+Highway::~Highway() {
+    SetViewport(nullptr);
+}
+
+void Highway::GetEntryPoints(Package* package) {
+    mScroll1 = PackageEntries::As<TimeSystem>(package, kScroll1Entry);
+    mScroll2 = PackageEntries::As<TimeSystem>(package, kScroll2Entry);
+    mHighwayViewport = PackageEntries::As<Viewport>(package, kHighwayViewportEntry);
+}
+
+void Highway::Initialize(GameplayEventSender* sender) {
+    mLook = kNormalLook;
+    mSender = sender;
+    mOverdriveActive = false;
+    mSolo = false;
+    if (mHighwayViewport != nullptr && GetViewport() != mHighwayViewport) {
+        SetViewport(mHighwayViewport);
+        SetRect(0, 0, mHighwayViewport->GetWidth(), mHighwayViewport->GetHeight());
+    }
+}
+
+void Highway::InitHighwayAnim(float speed, int32_t startTime) {
+    mSpeed = speed;
+    mAnimTime = startTime;
+    StartAt(mScroll2, speed, startTime);
+    StartAt(mScroll1, speed, startTime);
+}
+
+void Highway::AdjustAnimSpeed(float oldSpeed, int32_t before, float newSpeed, int32_t since) {
+    mAnimTime += static_cast<double>(oldSpeed) * before + static_cast<double>(newSpeed) * since;
+    for (TimeSystem* ts : {mScroll1, mScroll2}) {
+        if (ts != nullptr) {
+            ts->SetTimeFlowSpeed(VnFixed::FromFloat(oldSpeed));
+            ts->OnTime(ts->GetTotalTime(), before);
+        }
+    }
+    for (TimeSystem* ts : {mScroll1, mScroll2}) {
+        if (ts != nullptr) {
+            ts->SetTimeFlowSpeed(VnFixed::FromFloat(newSpeed));
+            ts->OnTime(ts->GetTotalTime(), since);
+        }
+    }
+    mSpeed = newSpeed;
+}
+
+void Highway::OnTime(int32_t total, int32_t elapsed) {
+    if (mHighwayViewport != nullptr) {
+        mHighwayViewport->Invalidate();
+    }
+    if (mSpeed > 0.0f) {
+        mAnimTime += static_cast<double>(mSpeed) * elapsed;
+    }
+    StepScroll(total, elapsed);
+}
+
+void Highway::StepScroll(int32_t total, int32_t elapsed) {
+    for (TimeSystem* ts : {mScroll1, mScroll2}) {
+        if (ts != nullptr) {
+            ts->OnTime(total, elapsed);
+        }
+    }
+}
+
+void Highway::Reset() {
+    mLook = kNormalLook;
+    for (TimeSystem* ts : {mScroll1, mScroll2}) {
+        if (ts != nullptr) {
+            ts->SetTotalTimeRecursively(0);
+            ts->OnTime(0, 0);
+            ts->SetTimeFlowSpeed(VnFixed::FromFloat(-1.0f));
+        }
+    }
+    mSpeed = -1.0f;
+    mAnimTime = 0.0;
+    mOverdriveActive = false;
+    mSolo = false;
+}
+
+void Highway::Unload() {
+    for (TimeSystem* ts : {mScroll1, mScroll2}) {
+        if (ts != nullptr) {
+            ts->Stop();
+        }
+    }
+    mScroll1 = nullptr;
+    mScroll2 = nullptr;
+    mHighwayViewport = nullptr;
+    mSender = nullptr;
+    SetViewport(nullptr);
+}
+
+float Highway::GetDistance(const SongData& chart, int32_t time) {
+    const TWArray<TempoEvent>& tempos = chart.GetTemposArray();
+    const int32_t n = tempos.GetCount();
+    float beats = 0.0f;
+    int32_t segment = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        if (tempos[i]->GetStartTime() >= time) {
+            segment = i - 1;
+            break;
+        }
+        beats += tempos[i - 1]->GetBeatCount().ToFloat();
+        if (i == n - 1) {
+            segment = n - 1;
+        }
+    }
+    const int32_t segmentStart = n > 0 ? tempos[segment]->GetStartTime() : 0;
+    const int32_t quarter = chart.Get4thNoteDuration(segmentStart);
+    const float within = quarter > 0 ? kUnitsPerBeat * static_cast<float>(time - segmentStart) /
+                                           static_cast<float>(quarter)
+                                     : 0.0f;
+    return kUnitsPerBeat * beats + within;
+}
+
+void Highway::OnDanger() {
+    if (mLook != kDangerLook) {
+        ++mLookStarts;
+        mLook = kDangerLook;
+    }
+}
+
+void Highway::OnExitDanger() {
+    if (mLook == kDangerLook) {
+        mLook = kNormalLook;
+    }
+}
+
+void Highway::OnBaseGroove() {
+    if (mLook != kBassGrooveLook) {
+        ++mLookStarts;
+        mLook = kBassGrooveLook;
+    }
+}
+
+void Highway::OnExitBaseGroove() {
+    if (mLook == kBassGrooveLook) {
+        ++mLookStarts;
+        mLook = kNormalLook;
+    }
+}
+
+void Highway::OnFailed() {
+    if (mLook != kFailedLook) {
+        ++mLookStarts;
+        mLook = kFailedLook;
+    }
+}
+
+void Highway::OnSaved() {
+    if (mLook == kFailedLook) {
+        ++mLookStarts;
+        mLook = kNormalLook;
+    }
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Look.h"
+#include "audio/Sound.h"
+#include "framework/Application.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/LanguageManager.h"
+#include "game/SceneStack.h"
+#include "game/SceneTransitionController.h"
+#include "game/Settings.h"
+#include "game/View.h"
+#include "gameplay/hud/IntroOutroAnimator.h"
+#include "gameplay/instruments/InstrumentsGameScene.h"
+#include "graphics/GLDisplayContext.h"
+#include "graphics/GraphicsTypes.h"
+#include "songs/GameLibrary.h"
+#include "songs/SongManager.h"
+#include "tests/gameplay/GameSceneTestSupport.h"
+#include "tests/support/GLContext.h"
+#include "tests/support/SongFiles.h"
+
+// The instrument scene over the real scene package of the built bundle, drawn through the
+// real GL pipeline and read back: the gems of each lane appear in their lane's column, left
+// to right, and move down the screen from one frame to the next.
+namespace {
+
+using Rgba = test::GLContext::Rgba;
+
+class InstrumentsGameSceneGL : public test::GLTest {
+protected:
+    static void SetUpTestSuite() {
+        RegisterFrameworkTypes();
+        RegisterGraphicsTypes();
+        RegisterAudioTypes();
+    }
+
+    void SetUp() override {
+        test::GLTest::SetUp();
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        languages = std::make_unique<LanguageManager>();
+        library = std::make_unique<GameLibrary>();
+        ASSERT_TRUE(library->IsLibraryAvailable());
+        library->SetImmediateLoadModeEnabled(true);
+        songs.UpdateSongList();
+        songs.InitSong(0, TWTypes::kGuitar);
+        handler.Initialize(&transitions, &stack);
+        display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
+        display->InitializeGL();
+        display->ActivateZBuffer(true);
+    }
+    void TearDown() override {
+        stack.PopAll();
+        songs.Unload();
+        display.reset();
+        library.reset();
+        languages.reset();
+        test::GLTest::TearDown();
+    }
+
+    // One frame of the scene's view, read back.
+    std::vector<Rgba> Draw(const InstrumentsGameScene& scene) {
+        display->BeginScene();
+        display->SetAbsoluteClippingRect(0, 0, 320, 480);
+        display->ClearFullscreen(Color888{0, 0, 0});
+        scene.BaseScene::GetView()->OnDraw(*display);
+        display->FlushRenderRequests2D();
+        return Context().ReadPixels();
+    }
+
+    // The pixels of a lane's gem colour: their count, mean x and lowest row.
+    struct Spot {
+        int count = 0;
+        double meanX = 0;
+        int bottom = -1;
+    };
+    static Spot Find(const std::vector<Rgba>& pixels, bundle::Rgb colour) {
+        Spot spot;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const Rgba p = pixels[static_cast<size_t>(y) * 320 + x];
+                if (std::abs(p.r - colour.r) <= 10 && std::abs(p.g - colour.g) <= 10 &&
+                    std::abs(p.b - colour.b) <= 10) {
+                    ++spot.count;
+                    spot.meanX += x;
+                    spot.bottom = y;
+                }
+            }
+        }
+        if (spot.count > 0) {
+            spot.meanX /= spot.count;
+        }
+        return spot;
+    }
+
+    songtest::TempFolder data{"instrument-gl"};
+    std::unique_ptr<LanguageManager> languages;
+    std::unique_ptr<GameLibrary> library;
+    Settings settings;
+    SongManager songs;
+    gameplaytest::CurrentSession session{TWTypes::kQuickPlay, TWTypes::kGuitar, TWTypes::kHard, 0};
+    SceneStack stack;
+    SceneTransitionController transitions;
+    gameplaytest::RecordingCommandHandler handler;
+    std::unique_ptr<GLDisplayContext> display;
+};
+
+TEST_F(InstrumentsGameSceneGL, GemsShowInTheirLanesAndMoveDown) {
+    auto* scene = new InstrumentsGameScene();
+    stack.Push(scene);
+    scene->SetTransitionState(BaseScene::kActiveState);
+    scene->Load();
+    ASSERT_TRUE(scene->IsLoaded());
+    scene->CreateView();
+    scene->GetEntryPoints();
+    ASSERT_NE(scene->GetRenderedComponent(GameSceneRenderingState::kComponent0), nullptr);
+    scene->BaseScene::GetView()->SetRect(0, 0, 320, 480);
+    scene->Initialize();
+    scene->ReceiveFocus();
+    // For each lane in turn: play on until a plain gem of the lane is on its way to the play
+    // line, draw, play six frames more, draw again.
+    auto laneShown = [&](int32_t lane) {
+        const Lane& l = scene->GetLaneManager().GetLane(lane);
+        for (int32_t i = 0; i < l.GetNoteCount(); ++i) {
+            const Note* note = l.GetNote(i);
+            if (note->IsPlayable() && note->GetSkin() == NoteSkin::kNormal &&
+                note->GetGraph().GetRootPosition() > 3.0f && note->GetGraph().GetRootPosition() < 7.0f) {
+                return true;
+            }
+        }
+        return false;
+    };
+    double meanX[4] = {};
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        SCOPED_TRACE(lane);
+        int32_t frames = 0;
+        while (!laneShown(lane) && frames < 20000) {
+            scene->OnTime(0, 16);
+            ++frames;
+        }
+        ASSERT_TRUE(laneShown(lane));
+        const std::vector<Rgba> first = Draw(*scene);
+        if (const char* dump = std::getenv("TARNWICK_DUMP_FRAME")) {
+            if (FILE* out = std::fopen((dump + std::to_string(lane) + ".ppm").c_str(), "wb")) {
+                std::fprintf(out, "P6 320 480 255\n");
+                for (const Rgba& p : first) {
+                    std::fputc(p.r, out);
+                    std::fputc(p.g, out);
+                    std::fputc(p.b, out);
+                }
+                std::fclose(out);
+            }
+        }
+        const Spot before = Find(first, look::kLane[lane]);
+        EXPECT_GT(before.count, 20);
+        meanX[lane] = before.meanX;
+        for (int i = 0; i < 6; ++i) {
+            scene->OnTime(0, 16);
+        }
+        const Spot after = Find(Draw(*scene), look::kLane[lane]);
+        EXPECT_GT(after.bottom, before.bottom);
+    }
+    // Left to right: lanes 0 and 1 on the left half of the screen, 2 and 3 on the right.
+    EXPECT_LT(meanX[0], meanX[1]);
+    EXPECT_LT(meanX[1], 160.0);
+    EXPECT_GT(meanX[2], 160.0);
+    EXPECT_LT(meanX[2], meanX[3]);
+    scene->Unload();
+}
+
+} // namespace
