@@ -57,7 +57,7 @@ public:
     virtual int32_t GetResponseCommandForLeaderboards() const { return 50; }
     virtual void UpdatePostSelection();
 
-    Text* GetTitleText() override { return mTitle; }
+    Text* GetResultTitle() const { return mTitle; }
     Text* GetScoreLine() const { return mScoreLine; }
     Text* GetStreakLine() const { return mStreakLine; }
     Text* GetHitPercentText() const { return mHitPercent; }

@@ -90,7 +90,8 @@ TARNWICK_PACKAGE(musician_select) {
     const Obj icons = Atlas(Icons(), 24);
     std::vector<Obj> rows;
     for (int r = 0; r < 4; ++r) {
-        auto row = Selection({0, 0, kListWidth, kRowHeight}, kRowCommand[r]);
+        auto row = Selection({0, static_cast<int16_t>(r * kRowHeight), kListWidth, kRowHeight},
+                             kRowCommand[r]);
         row->Add(road::MenuText({36, 6, kListWidth - 40, 20}, kInstrumentNames + kRowInstrument[r],
                                 69));
         row->Add(IndexedSprite({6, 16, 24, 24}, icons, 4 + kRowInstrument[r]));

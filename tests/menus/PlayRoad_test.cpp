@@ -132,7 +132,7 @@ TEST_F(PlayRoadTest, ResultsShowTheNewBestLabelOnlyForABetterScoreAndOneStarGlyp
         auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults);
         ASSERT_NE(results, nullptr) << c.points;
         EXPECT_EQ(playroad::Displayed(results->GetScoreLine()), c.scoreLine) << c.points;
-        EXPECT_EQ(CaptionOf(results->GetTitleText()), c.title);
+        EXPECT_EQ(CaptionOf(results->GetResultTitle()), c.title);
         const std::vector<int32_t> rows = RowCommands(results->GetScroller());
         EXPECT_EQ(std::count(rows.begin(), rows.end(), 125), c.postRow ? 1 : 0) << c.points;
         EXPECT_EQ(results->GetDecoration(0)->IsVisible(), !c.succeeded);
