@@ -22,4 +22,6 @@ public:
     virtual void SendCreatePrivateParty(TWSession&) {}
     virtual void SendInviteSubmitTrack(TWSession&) {}
     virtual void SendLeaderboardScoreBySong(int32_t /*songId*/, int32_t /*instrument*/) {}
+    // Asks the server to validate the instrument chosen in an invitation session.
+    virtual void SendInviteInstrumentSelect(TWSession&) {}
 };

@@ -2,6 +2,7 @@
 
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
+#include "menus/PlayRoadScreens.h"
 #include "menus/SettingsScreens.h"
 #include "menus/SongListMenu.h"
 #include "menus/store/StoreScenes.h"
@@ -22,6 +23,9 @@ BaseScene* NewScreen(const SceneOrder& order) {
     }
     default:
         break;
+    }
+    if (BaseScene* road = NewPlayRoadScreen(order)) {
+        return road;
     }
     if (BaseScene* store = StoreScenes::New(order)) {
         return store;

@@ -12,7 +12,9 @@
 #include "online/HTTPEngine.h"
 #include "online/IDRXHandler.h"
 #include "services/VnConnectionManager.h"
+#include "songs/InviteSession.h"
 #include "songs/TWSession.h"
+#include "songs/TWTypes.h"
 
 namespace {
 
@@ -181,4 +183,11 @@ void TWDRXClientImpl::SendLeaderboardPostScore(TWSession& session) {
 
 void TWDRXClientImpl::SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) {
     LeaderboardScoreBySongRequest::Send(songId, instrument);
+}
+
+void TWDRXClientImpl::SendInviteInstrumentSelect(TWSession& session) {
+    if (session.GetSessionType() == TWTypes::kInvite) {
+        const auto& invite = static_cast<InviteSession&>(session);
+        PPInviteInstrumentSelect::Send(invite.GetPartyId(), invite.GetInstrumentLocal());
+    }
 }

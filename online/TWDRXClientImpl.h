@@ -90,6 +90,7 @@ public:
     void SendRetryRequest() override;
     void SendLeaderboardPostScore(TWSession& session) override;
     void SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) override;
+    void SendInviteInstrumentSelect(TWSession& session) override;
 
     bool IsPending() const { return mCurrent != DRXRequest::kNone; }
     bool HasFollowUp() const { return mFollowUp.has_value(); }

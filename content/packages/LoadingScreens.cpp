@@ -4,7 +4,7 @@
 //   3 the tip text, in the middle of the tip panel (fonts 77 and 87 of the menu fonts)
 //   4 the pack-download caption; 5 the progress frame (hidden until a download shows it);
 //   6 the progress bar inside it (222 x 32 when full)
-//   7 "preparing the song list"; 8 the pack-download tip; 9 the pack-download caption;
+//   7 "preparing the song list" (menu text 277); 8 the pack-download tip; 9 the pack-download caption;
 //   10 download failed; 11 download succeeded
 //   12-15 the loading animations (guitar, bass, drums, vocals): a pulse of the accent band
 
@@ -63,7 +63,7 @@ TARNWICK_PACKAGE(loading_screens) {
     p.Add(frame);
     p.Add(barHolder);
     // The screens' texts. The package has one variant, so they are in English.
-    p.Add(bundle::String("Preparing the song list..."));
+    p.Add(From(0x80520083, 277)); // preparing the song list, in the five languages
     p.Add(bundle::String("Keep the game open while the pack downloads. Leaving this screen stops the "
                  "download; it goes on from where it stopped next time."));
     p.Add(bundle::String("Downloading the song pack"));

@@ -7,7 +7,7 @@ using namespace bundle;
 TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", 0x80598086);
     p.DependsOn({0x804f8082});
-    AddTexts(p, 61, {
+    AddTexts(p, 62, {
         {0, {"Was möchtest du mit diesem Ergebnis tun?", "What would you like to do with this result?",
              "¿Qué quieres hacer con este resultado?", "Que veux-tu faire de ce résultat ?",
              "Cosa vuoi fare con questo risultato?"}},
@@ -135,6 +135,9 @@ TARNWICK_PACKAGE(popup_texts) {
         {60, {"Dieser Bildschirm konnte nicht geöffnet werden.",
               "This screen could not be opened.", "No se pudo abrir esta pantalla.",
               "Cet écran n'a pas pu être ouvert.", "Impossibile aprire questa schermata."}},
+        {61, {"Dieser Song konnte nicht geladen werden.", "This song could not be loaded.",
+              "No se pudo cargar esta canción.", "Ce morceau n'a pas pu être chargé.",
+              "Impossibile caricare questa canzone."}},
     });
     return p;
 }

@@ -1,0 +1,151 @@
+// Packages 0x290052 (quick play) and 0x280050 (tour): the results screens.
+//   0 the root viewport
+//   3 the action rows
+//   4 the result title, 5 the song name scrolling in the viewport 6
+//   7 the score line (fonts 99 and 4), 8 the instrument icon, 9 the difficulty, 10 the hit
+//     percentage, 11 the streak line; 8, 9, 10 and 11 each stand in a line viewport of their
+//     own, which the screen opens as the results come in
+// Quick play: 12 the background banner, 13 its failure colours, 14-16 failure decorations.
+// Tour: 12 the fans line, 13 the fans icon, 14 the background banner, 15 its failure colours,
+// 16 the return-to-city text, 17-19 failure decorations.
+
+#include "content/RoadLook.h"
+
+using namespace bundle;
+
+namespace {
+
+constexpr int16_t kRowWidth = 260;
+constexpr int16_t kRowHeight = 40;
+constexpr int16_t kLineHeight = 26;
+constexpr int kContinueText = 279;
+constexpr int kPostScoreText = 280;
+constexpr int kPlayAgainText = 281;
+constexpr int kNewSongText = 275;
+constexpr int kMainMenuText = 283;
+
+Image Banner() {
+    Image image(320, 96);
+    image.RoundedRect(6, 4, 308, 88, 10.0f, Opaque(look::kText));
+    return image;
+}
+
+Image Cross() {
+    Image image(24, 24);
+    image.Triangle(2, 2, 22, 20, 20, 22, Opaque(look::kText));
+    image.Triangle(2, 2, 4, 0, 22, 20, Opaque(look::kText));
+    image.Triangle(22, 2, 2, 20, 4, 22, Opaque(look::kText));
+    image.Triangle(22, 2, 20, 0, 2, 20, Opaque(look::kText));
+    return image;
+}
+
+// A line viewport of the results, holding one component.
+std::shared_ptr<ViewportNode> Line(int16_t top, Obj child) {
+    return Viewport({20, top, 280, kLineHeight})->Clip()->Add(std::move(child));
+}
+
+struct Layout {
+    Description package;
+    std::shared_ptr<ViewportNode> root;
+};
+
+// Entries 0 and 3-11 of both screens, over `rows`; the root holds them.
+Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSprite) {
+    Layout layout{Description(name, id), Viewport(look::kScreen)};
+    Description& p = layout.package;
+    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x27804f});
+    const auto count = static_cast<int16_t>(rows.size());
+    const auto actions =
+        road::List({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)}, kRowHeight, rows);
+    const auto title = road::MenuText({0, 18, 320, 30}, -1, road::kTitleFont, {1, false});
+    const auto songName = road::MenuText({0, 2, 280, 20}, -1, 1);
+    const auto songView = Viewport({20, 56, 280, 24})->Clip();
+    songView->Add(songName);
+    const auto score = TextObj({20, 112, 280, 30}, nullptr,
+                               {From(road::kMenuFonts, 99), From(road::kMenuFonts, 4)}, {1, false});
+    const auto icon = IndexedSprite({0, 1, 24, 24}, Atlas(Image(4 * 24, 24, Opaque(look::kAccent)), 24));
+    const auto difficulty = road::MenuText({30, 3, 120, 20}, -1, road::kBodyFont);
+    const auto percent = road::MenuText({0, 3, 280, 20}, -1, road::kBodyFont, {2, false});
+    const auto streak = road::MenuText({0, 3, 280, 20}, -1, road::kBodyFont);
+    const auto iconLine = Line(160, icon);
+    const auto difficultyLine = Line(160, difficulty);
+    const auto percentLine = Line(160, percent);
+    const auto streakLine = Line(190, streak);
+    layout.root->Add(Shape(look::kScreen, look::kBackground));
+    layout.root->Add(bannerSprite);
+    layout.root->Add(title)->Add(songView)->Add(score)->Add(iconLine)->Add(difficultyLine);
+    layout.root->Add(percentLine)->Add(streakLine)->Add(actions);
+    p.Set(3, actions);
+    p.Set(4, title);
+    p.Set(5, songName);
+    p.Set(6, songView);
+    p.Set(7, score);
+    p.Set(8, icon);
+    p.Set(9, difficulty);
+    p.Set(10, percent);
+    p.Set(11, streak);
+    return layout;
+}
+
+std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
+    return {Hidden(Sprite({20, 16, 24, 24}, cross)), Hidden(Sprite({276, 16, 24, 24}, cross)),
+            Hidden(Sprite({148, 250, 24, 24}, cross))};
+}
+
+} // namespace
+
+TARNWICK_PACKAGE(quick_play_results) {
+    const Obj banner = MaskBitmap(Banner(), look::kPanel);
+    const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
+    Layout layout = Common("quick-play-results", 0x290052,
+                           {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
+                            road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
+                            road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
+                            road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)},
+                           bannerSprite);
+    Description& p = layout.package;
+    const auto decorations = Decorations(Bitmap(Cross()));
+    for (const auto& d : decorations) {
+        layout.root->Add(d);
+    }
+    p.Set(0, layout.root);
+    p.Set(12, banner);
+    p.Set(13, MaskPalette(look::kPanelWarning));
+    p.Set(14, decorations[0]);
+    p.Set(15, decorations[1]);
+    p.Set(16, decorations[2]);
+    return p;
+}
+
+TARNWICK_PACKAGE(tour_results) {
+    const Obj banner = MaskBitmap(Banner(), look::kPanel);
+    const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
+    Layout layout = Common("tour-results", 0x280050,
+                           {road::Row(kRowWidth, kRowHeight, 102, kContinueText),
+                            road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
+                            road::Row(kRowWidth, kRowHeight, -80, kMainMenuText)},
+                           bannerSprite);
+    Description& p = layout.package;
+    const auto fans = road::MenuText({0, 3, 280, 40}, -1, road::kBodyFont, {1, true});
+    Image star(16, 16);
+    star.Circle(8.0f, 8.0f, 7.0f, Opaque(look::kAccent));
+    const auto fansIcon = Hidden(Sprite({0, 0, 16, 16}, Bitmap(star)));
+    const auto fansLine = Viewport({20, 218, 280, 44})->Clip();
+    fansLine->Add(fans);
+    const auto city = road::MenuText({20, 268, 280, 24}, -1, road::kBodyFont, {1, false});
+    const auto decorations = Decorations(Bitmap(Cross()));
+    layout.root->Add(fansLine)->Add(fansIcon)->Add(city);
+    for (const auto& d : decorations) {
+        layout.root->Add(d);
+    }
+    p.Set(0, layout.root);
+    p.Set(12, fans);
+    p.Set(13, fansIcon);
+    p.Set(14, banner);
+    p.Set(15, MaskPalette(look::kPanelWarning));
+    p.Set(16, city);
+    p.Set(17, decorations[0]);
+    p.Set(18, decorations[1]);
+    p.Set(19, decorations[2]);
+    return p;
+}

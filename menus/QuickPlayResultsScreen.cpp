@@ -1,0 +1,53 @@
+#include "menus/QuickPlayResultsScreen.h"
+
+#include "game/PackageEntries.h"
+#include "game/Utilities.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Palette.h"
+#include "graphics/Scroller.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
+#include "songs/TWFacade.h"
+#include "songs/TWScore.h"
+#include "songs/TWSession.h"
+
+namespace {
+
+constexpr int32_t kBackgroundEntry = 12;
+constexpr int32_t kFailureColoursEntry = 13;
+constexpr int kPaletteType = 33;
+constexpr int32_t kFirstDecorationEntry = 14;
+
+} // namespace
+
+void QuickPlayResultsScreen::GetEntryPoints() {
+    ResultsScreen::GetEntryPoints();
+    Package* package = GetPackage();
+    TakeResultLines();
+    mBackground = PackageEntries::As<Bitmap>(package, kBackgroundEntry);
+    mFailureColours = PackageEntries::As<Palette>(package, kFailureColoursEntry, kPaletteType);
+    for (int32_t i = 0; i < 3; ++i) {
+        mDecorations[i] = PackageEntries::As<Sprite>(package, kFirstDecorationEntry + i);
+    }
+}
+
+void QuickPlayResultsScreen::Initialize() {
+    ResultsScreen::Initialize();
+    AnimateResultLines();
+}
+
+void QuickPlayResultsScreen::UpdateResultLayout() {
+    ResultsScreen::UpdateResultLayout();
+    const bool succeeded = RecordSessionSuccess();
+    Scroller* list = GetScroller();
+    if (!succeeded || IsAnyCheatUsed()) {
+        const int index = Utilities::GetSelectionIndexFromCommand(list, kPostScoreCommand);
+        if (index >= 0) {
+            Utilities::RemoveElement(list, index);
+        }
+    }
+    if (succeeded) {
+        return;
+    }
+    ShowFailureLook(mBackground, mFailureColours, mDecorations, 3);
+}

@@ -1,0 +1,274 @@
+#pragma once
+
+// The whole game application on a manual clock over a copy of the built bundle (every file
+// linked, config.txt forcing English) and an empty data folder. The screens of the road of a
+// song are the real ones; every other screen is the game's stand-in scene.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "audio/SoundChannelGroup.h"
+#include "audio/SoundManager.h"
+#include "framework/Application.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/Lang.h"
+#include "framework/PackageLoader.h"
+#include "framework/String.h"
+#include "framework/Vibration.h"
+#include "game/BaseScene.h"
+#include "game/CommandIds.h"
+#include "game/GameApp.h"
+#include "game/GameAppImpl.h"
+#include "game/GameCommandHandler.h"
+#include "game/GameManagerFactory.h"
+#include "game/PackageScene.h"
+#include "game/Popup.h"
+#include "game/PopupManager.h"
+#include "game/SceneStack.h"
+#include "game/SceneTransitionController.h"
+#include "graphics/GraphicsTypes.h"
+#include "graphics/Text.h"
+#include "menus/PlayRoadScreens.h"
+#include "songs/MediaPlayer.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/TWFacade.h"
+#include "songs/TWScore.h"
+#include "songs/TWSession.h"
+
+namespace playroad {
+
+using C = CommandIds;
+
+class Screens : public GameManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* screen = NewPlayRoadScreen(order)) {
+            return screen;
+        }
+        return GameManagerFactory::NewScene(order);
+    }
+};
+
+class Display : public DisplayManagerLink {
+public:
+    VnRect GetVideoModeRect() const override { return {0, 0, 320, 480}; }
+    DisplayContext* GetMainContext() override { return nullptr; }
+    void ChangeVideoModeSize(int16_t, int16_t) override {}
+};
+
+inline std::string Utf8(const String& text) {
+    std::string out;
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetCharAt(i);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+inline std::string CaptionOf(const Text* text) {
+    const String* caption = text != nullptr ? text->GetCaption() : nullptr;
+    return caption != nullptr ? Utf8(*caption) : std::string("<none>");
+}
+
+// The text a component shows: its caption without the font markup.
+inline std::string Displayed(const Text* text) {
+    const String* caption = text != nullptr ? text->GetDisplayedCaption() : nullptr;
+    return caption != nullptr ? Utf8(*caption) : std::string("<none>");
+}
+
+class PlayRoadWorld : public ::testing::Test, public SceneTransitionController::Observer {
+protected:
+    // Every scene id that became active, in order.
+    void OnStateChange(BaseScene* scene, int32_t, int32_t to) override {
+        if (to == BaseScene::kActiveState && scene != nullptr) {
+            shown.push_back(scene->GetSceneId());
+        }
+    }
+
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        RegisterGraphicsTypes();
+        RegisterAudioTypes();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = std::filesystem::temp_directory_path() /
+               ("tarnwick_road_" + std::to_string(::getpid()) + "_" + name);
+        std::filesystem::remove_all(root);
+        bundle = root / "bundle";
+        data = root / "data";
+        std::filesystem::create_directories(bundle);
+        std::filesystem::create_directories(data);
+        for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_BUNDLE_DIR)) {
+            if (entry.path().filename() != "config.txt") {
+                std::filesystem::create_symlink(entry.path(), bundle / entry.path().filename());
+            }
+        }
+        std::ofstream(bundle / "config.txt") << "Force-Locale en\n";
+        PrepareBundle();
+        VnLang::ResetBestLangCache();
+        Application::SetFolders((bundle.string() + "/").c_str(), (data.string() + "/").c_str());
+        VnLang::SetPropertyReader(&Application::GetPropertyValue);
+        ApplicationLinks links = Application::GetLinks();
+        savedLinks = links;
+        links.display = &display;
+        Application::SetLinks(links);
+        GameManagerFactory::Install(&screens);
+        app = std::make_unique<GameApp>();
+        Transitions()->SetObserver(this);
+    }
+    void TearDown() override {
+        if (app != nullptr) {
+            Transitions()->SetObserver(nullptr);
+        }
+        app.reset();
+        GameManagerFactory::Install(nullptr);
+        Application::SetLinks(savedLinks);
+        VnLang::SetPropertyReader(nullptr);
+        VnLang::ResetBestLangCache();
+        VibrationManager::Destroy();
+        SoundManager::Destroy();
+        std::filesystem::remove_all(root);
+    }
+    // A test may change the bundle copy before the game starts.
+    virtual void PrepareBundle() {}
+
+    // Replaces a linked bundle file by a file of its own with these bytes.
+    void WriteBundleFile(const std::string& name, const std::string& bytes) {
+        std::filesystem::remove(bundle / name);
+        std::ofstream(bundle / name, std::ios::binary) << bytes;
+    }
+
+    void Tick(int32_t ms = 15) {
+        now += ms;
+        app->Iteration(now, ms);
+        PackageLoader::GetInstance()->LoadQueuedPackages();
+    }
+    SceneTransitionController* Transitions() const {
+        return app->GetImpl()->GetSceneTransitionController();
+    }
+    SceneStack* Stack() const { return app->GetImpl()->GetSceneStack(); }
+    BaseScene* Current() const { return Transitions()->GetCurrentScene(); }
+    int32_t Execute(int32_t command) { return GameCommandHandler::Get()->Execute(command); }
+
+    // Ticks until the current scene is active and has the scene id (at most `limit` ticks).
+    bool RunUntilActive(int32_t sceneId, int limit = 400) {
+        for (int i = 0; i < limit; ++i) {
+            const BaseScene* current = Current();
+            if (current != nullptr && current->GetSceneId() == sceneId &&
+                current->GetTransitionState() == BaseScene::kActiveState &&
+                Transitions()->GetIncomingScene() == nullptr &&
+                Transitions()->GetQueuedScene() == nullptr && !Transitions()->IsLeaving()) {
+                return true;
+            }
+            Tick();
+        }
+        return false;
+    }
+    template <class T> T* RunUntilScreen(int32_t sceneId, int limit = 400) {
+        return RunUntilActive(sceneId, limit) ? dynamic_cast<T*>(Current()) : nullptr;
+    }
+    bool RunUntilPopup(int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            const PopupManager* popups = PopupManager::Get();
+            if (popups != nullptr && popups->GetActivePopup() != nullptr &&
+                popups->GetActivePopup()->IsShown()) {
+                return true;
+            }
+            Tick();
+        }
+        return false;
+    }
+    // Popups on screen or waiting.
+    static int32_t PopupCount() {
+        const PopupManager* popups = PopupManager::Get();
+        return popups == nullptr ? 0
+                                 : popups->GetPendingCount() + (popups->GetActivePopup() ? 1 : 0);
+    }
+    // Waits for the next popup to show, notes its text, dismisses it and waits until it is gone.
+    // False when no popup shows.
+    bool DismissPopup(std::string* text = nullptr) {
+        if (!RunUntilPopup()) {
+            return false;
+        }
+        if (text != nullptr) {
+            *text = PopupText();
+        }
+        const int32_t before = PopupCount();
+        Execute(C::cmdSelectAndHidePopup);
+        for (int i = 0; i < 200 && PopupCount() >= before; ++i) {
+            Tick();
+        }
+        return true;
+    }
+    // The text of the popup on screen.
+    static std::string PopupText() {
+        const PopupManager* popups = PopupManager::Get();
+        const Popup* popup = popups != nullptr ? popups->GetActivePopup() : nullptr;
+        const String* text = popup != nullptr ? popup->GetMessage() : nullptr;
+        return text != nullptr ? Utf8(*text) : std::string();
+    }
+
+    // Sound effects are switched off: a closing menu waits for its transition sound, which the
+    // audio engine plays in real time, not on the manual clock.
+    void BootToMainMenu() {
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+        MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    }
+    TWSession* Session() const { return TWFacade::Get()->GetCurrentSession(); }
+    // The built-in song whose files start with `file`, or -1.
+    static int32_t SongId(const char* file) {
+        for (int32_t id = 0; id < 256; ++id) {
+            const Song* song = SongManager::Get()->GetSong(id);
+            if (song != nullptr && Utf8(song->GetSongFileName()) == file) {
+                return id;
+            }
+        }
+        return -1;
+    }
+    // A quick play session on the song, the song list built.
+    void StartQuickPlay(int32_t song = -1) {
+        TWFacade::Get()->SetCurrentSession(TWTypes::kQuickPlay);
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        Session()->SetSongId(song >= 0 ? song : SongId("harbourlights"));
+    }
+
+    static constexpr int32_t kMainMenu = 16;
+    static constexpr int32_t kSongList = 29;
+    static constexpr int32_t kMusicianSelect = 30;
+    static constexpr int32_t kPause = 39;
+    static constexpr int32_t kLoading = 62;
+    static constexpr int32_t kQuickPlayResults = 43;
+    static constexpr int32_t kTourResults = 40;
+    static constexpr int32_t kGameScene = 82;
+
+    std::filesystem::path root;
+    std::filesystem::path bundle;
+    std::filesystem::path data;
+    Screens screens;
+    Display display;
+    ApplicationLinks savedLinks;
+    std::unique_ptr<GameApp> app;
+    int32_t now = 0;
+    std::vector<int32_t> shown;
+};
+
+} // namespace playroad

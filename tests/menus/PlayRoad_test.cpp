@@ -1,0 +1,311 @@
+// The screens on the road of a song inside the whole game over the built bundle: musician
+// select, the song-list and song loading screens, the pause menu and the results. Each test
+// boots to the main menu on a manual clock and drives the real command handler.
+
+#include "PlayRoadWorld.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/FileManager.h"
+#include "game/Rewards.h"
+#include "game/Statistics.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Sprite.h"
+#include "menus/CircuitResultsScreen.h"
+#include "menus/DownloadSongLoadingMenu.h"
+#include "menus/InitSongListLoadingMenu.h"
+#include "menus/MusicianSelectMenu.h"
+#include "menus/PauseMenu.h"
+#include "menus/QuickPlayResultsScreen.h"
+#include "songs/CircuitCity.h"
+#include "songs/CircuitEvent.h"
+#include "songs/CircuitResource.h"
+#include "songs/CircuitSession.h"
+#include "songs/GameLibrary.h"
+#include "songs/UnlockedData.h"
+
+namespace {
+
+using playroad::C;
+using playroad::CaptionOf;
+
+class PlayRoadTest : public playroad::PlayRoadWorld {
+protected:
+    MusicianSelectMenu* OpenMusicianSelect() {
+        StartQuickPlay();
+        Execute(C::cmdGotoMusicianSelectMenu);
+        return RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
+    }
+    static std::vector<int32_t> RowCommands(const Scroller* list) {
+        std::vector<int32_t> commands;
+        for (int32_t i = 0; list != nullptr && i < list->GetNumElements(); ++i) {
+            const auto* row = dynamic_cast<const Selection*>(list->GetElementAt(i));
+            commands.push_back(row != nullptr ? row->GetCommand() : 0);
+        }
+        return commands;
+    }
+};
+
+TEST_F(PlayRoadTest, ChoosingAnInstrumentAndADifficultyLoadsTheSongAndStartsTheGame) {
+    BootToMainMenu();
+    MusicianSelectMenu* menu = OpenMusicianSelect();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(CaptionOf(menu->GetCaptionText()), "The Lantern Keepers - Harbour Lights");
+    ASSERT_NE(menu->GetDifficultyList(), nullptr);
+    EXPECT_FALSE(menu->GetDifficultyList()->IsVisible());
+    menu->OnCommand(C::cmdSelectGuitarInstrument);
+    EXPECT_EQ(menu->GetChosenInstrument(), TWTypes::kGuitar);
+    EXPECT_TRUE(menu->GetDifficultyList()->IsVisible());
+    menu->OnCommand(C::cmdSelectMediumDifficulty);
+    EXPECT_EQ(Session()->GetInstrumentLocal(), TWTypes::kGuitar);
+    EXPECT_EQ(Session()->GetDifficultyLocal(), TWTypes::kMedium);
+    // Not in memory: the loading screen prepares the song, then the game scene follows.
+    shown.clear();
+    ASSERT_TRUE(RunUntilActive(kGameScene));
+    EXPECT_EQ(shown, (std::vector<int32_t>{kLoading, kGameScene}));
+    EXPECT_TRUE(SongManager::Get()->IsSongReady(Session()->GetSongId(), TWTypes::kGuitar));
+}
+
+TEST_F(PlayRoadTest, AnInstrumentChosenAgainIsGivenUpAndRowsOutsideTheMaskAreDisabled) {
+    BootToMainMenu();
+    StartQuickPlay();
+    Session()->SetAvailableInstruments(4 | 1); // guitar and bass only
+    Execute(C::cmdGotoMusicianSelectMenu);
+    MusicianSelectMenu* menu = RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
+    ASSERT_NE(menu, nullptr);
+    // Rows: bass, guitar, drums, vocals.
+    const bool enabled[4] = {true, true, false, false};
+    for (int32_t row = 0; row < 4; ++row) {
+        Selection* selection = menu->GetInstrumentRow(row);
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(selection->IsEnabled(), enabled[row]) << row;
+        EXPECT_EQ(selection->GetChild(2)->IsVisible(), !enabled[row]) << row;
+    }
+    menu->OnCommand(C::cmdSelectBassInstrument);
+    EXPECT_TRUE(menu->GetInstrumentRow(0)->IsSelected());
+    menu->OnCommand(C::cmdSelectGuitarInstrument);
+    EXPECT_FALSE(menu->GetInstrumentRow(0)->IsSelected());
+    EXPECT_TRUE(menu->GetInstrumentRow(1)->IsSelected());
+    EXPECT_TRUE(menu->GetDifficultyList()->IsVisible());
+    menu->OnCommand(C::cmdSelectGuitarInstrument);
+    EXPECT_EQ(menu->GetChosenInstrument(), -1);
+    EXPECT_FALSE(menu->GetInstrumentRow(1)->IsSelected());
+    EXPECT_FALSE(menu->GetDifficultyList()->IsVisible());
+    // English: the difficulty list is 91 pixels wide, its frame 80 more.
+    EXPECT_EQ(MusicianSelectMenu::GetDifficultyWidth(), 91);
+    EXPECT_EQ(menu->GetDifficultyList()->GetWidth(), 91);
+    EXPECT_EQ(menu->GetDifficultyRow(0)->GetWidth(), 91);
+}
+
+struct ResultCase {
+    bool succeeded;
+    int32_t points;
+    int32_t stars;
+    const char* scoreLine; // the displayed text of the score line
+    const char* title;
+    bool postRow;
+};
+
+TEST_F(PlayRoadTest, ResultsShowTheNewBestLabelOnlyForABetterScoreAndOneStarGlyphPerStar) {
+    BootToMainMenu();
+    const ResultCase cases[] = {
+        {true, 12345, 3, "NEW 12,345sss", "Song Passed!", true},
+        {true, 12000, 5, "12,000sssss", "Song Passed!", true},
+        {true, 20000, 0, "NEW 20,000", "Song Passed!", true},
+        {false, 0, 0, "42% played", "Song Failed", false},
+    };
+    for (const ResultCase& c : cases) {
+        StartQuickPlay();
+        Session()->SetInstrument(TWTypes::kGuitar);
+        Session()->SetDifficulty(TWTypes::kMedium);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(c.succeeded);
+        score.SetPoints(c.points);
+        score.SetStars(c.stars);
+        score.SetGemSuccessPercent(87);
+        score.SetMaxStreak(42);
+        score.SetSongDurationCompletePercent(42);
+        Execute(C::cmdGotoQuickPlayResultScreen);
+        auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults);
+        ASSERT_NE(results, nullptr) << c.points;
+        EXPECT_EQ(playroad::Displayed(results->GetScoreLine()), c.scoreLine) << c.points;
+        EXPECT_EQ(CaptionOf(results->GetResultTitle()), c.title);
+        const std::vector<int32_t> rows = RowCommands(results->GetScroller());
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), 125), c.postRow ? 1 : 0) << c.points;
+        EXPECT_EQ(results->GetDecoration(0)->IsVisible(), !c.succeeded);
+        if (c.succeeded) {
+            EXPECT_EQ(CaptionOf(results->GetHitPercentText()), "87%");
+            EXPECT_EQ(CaptionOf(results->GetStreakLine()), "Longest streak: 42");
+        }
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+    }
+    EXPECT_EQ(Statistics::Get()->GetBestScore(SongId("harbourlights"), TWTypes::kGuitar), 20000);
+}
+
+TEST_F(PlayRoadTest, RewardPopupsComeOneByOneInRewardOrderBeforeTheLinesOpen) {
+    BootToMainMenu();
+    StartQuickPlay();
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kHard);
+    TWScore& score = *Session()->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(50000);
+    score.SetStars(5);
+    score.SetGemSuccessPercent(100);
+    score.SetMaxStreak(5000);
+    score.UpdateOverdriveTime(600000);
+    Execute(C::cmdGotoQuickPlayResultScreen);
+    auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults);
+    ASSERT_NE(results, nullptr);
+    // Every achievement reached is shown, in achievement order.
+    std::vector<std::string> expected;
+    UnlockedData captions;
+    for (int32_t a = 0; a < TWTypes::kAchievementCount; ++a) {
+        if (Rewards::Get()->GetAchievementRewardState(a) == Rewards::kShown) {
+            String text;
+            captions.UpdateUnlockedAchievementString(a, text);
+            expected.push_back(playroad::Utf8(text));
+        }
+    }
+    ASSERT_GE(expected.size(), 3u);
+    std::vector<std::string> shownPopups;
+    for (std::string text; PopupCount() > 0 && RunUntilPopup();) {
+        EXPECT_TRUE(results->IsAnimationPending());
+        ASSERT_TRUE(DismissPopup(&text));
+        shownPopups.push_back(text);
+    }
+    Tick();
+    EXPECT_EQ(shownPopups, expected);
+    EXPECT_FALSE(results->IsAnimationPending());
+    EXPECT_EQ(results->GetLineAnimationCount(), 4);
+}
+
+TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllowsSaving) {
+    BootToMainMenu();
+    StartQuickPlay();
+    const int32_t song = Session()->GetSongId();
+    // Saves are enabled by the main menu; until then the results write nothing.
+    for (const bool enabled : {false, true}) {
+        if (enabled) {
+            FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
+        }
+        StartQuickPlay(song);
+        Session()->SetInstrument(TWTypes::kDrums);
+        Session()->SetDifficulty(TWTypes::kEasy);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(true);
+        score.SetPoints(enabled ? 7777 : 5555);
+        score.SetStars(2);
+        Execute(C::cmdGotoQuickPlayResultScreen);
+        ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+        const bool saved = std::filesystem::exists(data / "a1") || std::filesystem::exists(data / "a2");
+        EXPECT_EQ(saved, enabled);
+    }
+    // A new run over the same data folder reads the result back.
+    Transitions()->SetObserver(nullptr);
+    app.reset();
+    app = std::make_unique<GameApp>();
+    Transitions()->SetObserver(this);
+    BootToMainMenu();
+    EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kDrums), 7777);
+}
+
+TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {
+    BootToMainMenu();
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    // The tour's data, as the tour screens fill it.
+    GameLibrary* library = GameLibrary::Get();
+    const bool mode = library->SetImmediateLoadModeEnabled(true);
+    CircuitResource resource;
+    resource.Load();
+    ASSERT_TRUE(resource.IsLoaded());
+    ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
+    resource.Unload();
+    library->SetImmediateLoadModeEnabled(mode);
+    TWFacade::Get()->SetCurrentSession(TWTypes::kCircuit);
+    auto* tour = static_cast<CircuitSession*>(Session());
+    tour->SetCityId(0);
+    tour->SetEventId(0);
+    const CircuitEvent* gig = TWFacade::Get()->GetCity(0)->GetEvent(0);
+    ASSERT_NE(gig, nullptr);
+    tour->SetSongId(gig->GetSongId());
+    tour->SetInstrument(TWTypes::kBass);
+    tour->SetDifficulty(TWTypes::kHard);
+    TWScore& score = *tour->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(40000);
+    score.SetStars(5);
+    score.SetGemSuccessPercent(100);
+    score.SetMaxStreak(3000);
+    Execute(C::cmdGotoCircuitResultScreen);
+    auto* results = RunUntilScreen<CircuitResultsScreen>(kTourResults);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(CaptionOf(results->GetReturnToCityText()), "Back to Harbour Town");
+    EXPECT_EQ(CaptionOf(results->GetFansLine()).rfind("+", 0), 0u);
+    // Popups by kind: 0 a new gig, 1 a new city, 2 an achievement, 3 a reward.
+    const char* const kinds[] = {"New gig in", "New city:", "Achievement:", "Reward:"};
+    std::vector<int> order;
+    for (std::string text; PopupCount() > 0 && DismissPopup(&text);) {
+        int kind = -1;
+        for (int k = 0; k < 4; ++k) {
+            kind = text.rfind(kinds[k], 0) == 0 ? k : kind;
+        }
+        order.push_back(kind);
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << ::testing::PrintToString(order);
+    EXPECT_EQ(order.front(), 0);
+    EXPECT_EQ(std::count(order.begin(), order.end(), -1), 0);
+    EXPECT_TRUE(std::count(order.begin(), order.end(), 2) > 0);
+    EXPECT_FALSE(gig->IsNew());
+}
+
+struct PauseCase {
+    int32_t session;
+    std::vector<int32_t> rows;
+    const char* cityCaption;
+};
+
+TEST_F(PlayRoadTest, PauseRowsFollowTheSessionAlwaysInTheirOrder) {
+    BootToMainMenu();
+    const PauseCase cases[] = {
+        {TWTypes::kQuickPlay, {-74, -24, 36, -26, -25}, nullptr},
+        {TWTypes::kCircuit, {-74, -24, 36, 102, -25}, "Back to Harbour Town"},
+        {TWTypes::kOpenJam, {-74, -24, 36, 41, -25}, nullptr},
+        {TWTypes::kLeaderboard, {-74, -24, 36, -25}, nullptr},
+    };
+    for (const PauseCase& c : cases) {
+        TWFacade::Get()->SetCurrentSession(c.session);
+        if (c.session == TWTypes::kCircuit) {
+            static_cast<CircuitSession*>(Session())->SetCityId(0);
+        }
+        Execute(C::cmdGotoPauseMenu);
+        PauseMenu* pause = RunUntilScreen<PauseMenu>(kPause);
+        ASSERT_NE(pause, nullptr) << c.session;
+        EXPECT_TRUE(pause->HasFlag(PauseMenu::kFlag));
+        EXPECT_EQ(RowCommands(pause->GetScroller()), c.rows) << c.session;
+        if (c.cityCaption != nullptr) {
+            const auto* city = dynamic_cast<const Selection*>(pause->GetScroller()->GetElementAt(3));
+            EXPECT_EQ(CaptionOf(dynamic_cast<const Text*>(city->GetChild(0))), c.cityCaption);
+        }
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(kMainMenu)) << c.session;
+    }
+}
+
+} // namespace

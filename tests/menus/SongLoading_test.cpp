@@ -1,0 +1,148 @@
+// The song-list and song loading screens inside the whole game over the built bundle: a song
+// whose files are missing or damaged ends in the song-not-loaded popup and back at the song
+// list; the song-list preparation waits at most 45 s for the store; a band lost while the
+// screen waits for the merged song list shows the connection-lost popup and goes back.
+
+#include "PlayRoadWorld.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "framework/Date.h"
+#include "game/TWNetworkGameState.h"
+#include "menus/DownloadSongLoadingMenu.h"
+#include "menus/InitSongListLoadingMenu.h"
+#include "songs/FileSegmentStream.h"
+
+namespace {
+
+using playroad::C;
+
+struct Damage {
+    const char* name;
+    const char* file; // a file of the song "harbourlights" on guitar
+    bool remove;
+    std::string bytes;
+};
+
+class DamagedSongTest : public playroad::PlayRoadWorld,
+                        public ::testing::WithParamInterface<Damage> {
+protected:
+    void PrepareBundle() override {
+        const Damage& damage = GetParam();
+        if (damage.remove) {
+            std::filesystem::remove(bundle / damage.file);
+        } else {
+            WriteBundleFile(damage.file, damage.bytes);
+        }
+    }
+};
+
+TEST_P(DamagedSongTest, EndsInTheSongNotLoadedPopupAndBackAtTheSongList) {
+    BootToMainMenu();
+    StartQuickPlay();
+    Execute(C::cmdGotoCompleteSongListMenu);
+    ASSERT_TRUE(RunUntilActive(kSongList));
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kEasy);
+    Execute(C::cmdCheckForSongInMemory);
+    std::string text;
+    ASSERT_TRUE(DismissPopup(&text));
+    EXPECT_EQ(text, "This song could not be loaded.");
+    ASSERT_TRUE(RunUntilActive(kSongList));
+    EXPECT_EQ(Stack()->GetCount(), 2);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kGameScene), 0);
+    EXPECT_FALSE(SongManager::Get()->IsSongReady(Session()->GetSongId(), TWTypes::kGuitar));
+}
+
+std::string Garbage(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 151 + 7) & 0xff);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedSongTest,
+    ::testing::Values(Damage{"ChartMissing", "harbourlights_mid.dat", true, ""},
+                      Damage{"ChartNotAMidiFile", "harbourlights_mid.dat", false, Garbage(4096)},
+                      Damage{"ChartCutShort", "harbourlights_mid.dat", false, std::string("MThd\0\0\0\6", 8)},
+                      Damage{"PartStreamMissing", "harbourlights_gtr_solo.dat", true, ""},
+                      Damage{"PartStreamNotOgg", "harbourlights_gtr_solo.dat", false, Garbage(8192)},
+                      Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+class SongListLoadingTest : public playroad::PlayRoadWorld {
+protected:
+    // The song manager's save record as a profile last checked for new packs long ago.
+    static void ReadRecordCheckedIn2010() {
+        SongManager* songs = SongManager::Get();
+        FileSegmentStream segment(SongManager::kSaveBodySize);
+        segment.SetMode(FileSegmentStream::kWrite);
+        for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
+            songs->GetSong(id)->Write(segment);
+        }
+        segment.WriteBoolean(false);
+        segment.WriteLong(0);
+        for (int i = 0; i < 3; ++i) {
+            segment.WriteTimeData(TimeData(1, 1, 2010));
+        }
+        segment.SetValidDataFlag(true);
+        segment.SetMode(FileSegmentStream::kRead);
+        songs->Read(segment);
+    }
+};
+
+TEST_F(SongListLoadingTest, TheStoreIsGivenFortyFiveSecondsFromTheFirstTickThenLoadingGoesOn) {
+    BootToMainMenu();
+    TWFacade::Get()->SetCurrentSession(TWTypes::kQuickPlay);
+    ReadRecordCheckedIn2010();
+    ASSERT_TRUE(SongManager::Get()->MustCheckNewSongPack());
+    Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
+    auto* loading = RunUntilScreen<InitSongListLoadingMenu>(kLoading);
+    ASSERT_NE(loading, nullptr);
+    // No content server answers here: the store request runs until the limit.
+    EXPECT_EQ(loading->GetStoreState(), 0);
+    EXPECT_TRUE(SongManager::Get()->HasSongListBeenInitialized());
+    while (loading->GetStoreTime() + 15 < InitSongListLoadingMenu::kStoreLimitMs) {
+        Tick();
+        ASSERT_EQ(Current(), loading);
+        ASSERT_EQ(loading->GetStoreState(), 0);
+        ASSERT_FALSE(loading->IsSongListReady());
+    }
+    Tick();
+    EXPECT_EQ(loading->GetStoreState(), -1);
+    ASSERT_TRUE(RunUntilActive(kSongList));
+}
+
+TEST_F(SongListLoadingTest, AFreshListWithNoStoreCheckDueGoesOnAtTheFirstTick) {
+    BootToMainMenu();
+    TWFacade::Get()->SetCurrentSession(TWTypes::kQuickPlay);
+    SongManager::Get()->UpdateSongList();
+    SongManager::Get()->CheckNewSongPack();
+    ASSERT_FALSE(SongManager::Get()->MustCheckNewSongPack());
+    Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
+    ASSERT_TRUE(RunUntilActive(kSongList));
+    EXPECT_EQ(shown.back(), kSongList);
+    EXPECT_EQ(shown[shown.size() - 2], kLoading);
+}
+
+TEST_F(SongListLoadingTest, ABandLostWhileWaitingForTheMergedListShowsThePopupAndGoesBack) {
+    BootToMainMenu();
+    // The band of this test holds no player: it is lost from the start.
+    TWFacade::Get()->SetCurrentSession(TWTypes::kMultiplayerLive);
+    ASSERT_TRUE(InitSongListLoadingMenu::IsBandLost(*TWNetworkGameState::Get()));
+    Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
+    auto* loading = RunUntilScreen<InitSongListLoadingMenu>(kLoading);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetStoreState(), -1); // no store request in a band game
+    std::string text;
+    ASSERT_TRUE(DismissPopup(&text));
+    EXPECT_EQ(text, "The connection was lost.");
+    EXPECT_TRUE(RunUntilActive(kMainMenu));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), kSongList), 0);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The road of one song end to end inside the whole game over the built bundle, with every
+// screen that exists: the maker's splash, the main menu, the song list, musician select, the
+// song loading screen, the instrument game played by keys to the song's end, the quick play
+// results and back to the main menu. Each screen is rendered by the real OpenGL ES 1.1
+// renderer and kept as a PNG in the build's artefacts folder for a person to look at; the
+// saved profile afterwards holds the song's result.
+
+#include "PlayRoadWorld.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "framework/phone/GLSurface.h"
+#include "game/Statistics.h"
+#include "gameplay/GameplayScenes.h"
+#include "gameplay/instruments/InstrumentsGameScene.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
+#include "graphics/Presenter.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "menus/MainMenu.h"
+#include "menus/MenuScreens.h"
+#include "menus/MusicianSelectMenu.h"
+#include "menus/QuickPlayResultsScreen.h"
+#include "songs/Event.h"
+#include "songs/SongData.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+using playroad::C;
+using Rgba = test::GLContext::Rgba;
+
+class ReadBackPresenter : public Presenter {
+public:
+    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
+    void Present() override { frame = mContext.ReadPixels(); }
+    int GetSurfaceWidth() const override { return mContext.Width(); }
+    int GetSurfaceHeight() const override { return mContext.Height(); }
+    std::vector<Rgba> frame;
+
+private:
+    test::GLContext& mContext;
+};
+
+// Every screen the program has: the menus', the gameplay's, this road's; the stand-in else.
+class ProgramScreens : public GameManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* screen = MenuScreens::NewScreen(order)) {
+            return screen;
+        }
+        if (BaseScene* screen = GameplayScenes::NewScene(order)) {
+            return screen;
+        }
+        if (BaseScene* screen = NewPlayRoadScreen(order)) {
+            return screen;
+        }
+        return GameManagerFactory::NewScene(order);
+    }
+};
+
+class SongRoadTest : public playroad::PlayRoadWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid()) << gl.Error();
+        const VideoMode phone(320, 480, 16);
+        ASSERT_TRUE(manager.Initialize(phone, phone, false));
+        previous = DisplayManager::SetInstance(&manager);
+        PlayRoadWorld::SetUp();
+        GameManagerFactory::Install(&program);
+        std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
+    }
+    void TearDown() override {
+        PlayRoadWorld::TearDown();
+        DisplayManager::SetInstance(previous);
+    }
+    // Renders the screen, keeps it as road-<n>-<name>.png and answers how many colours it has.
+    size_t Shoot(const char* name) {
+        Application::GetInstance()->RequestRedraw();
+        manager.RenderApplication();
+        std::vector<uint8_t> rgba;
+        std::set<uint32_t> colours;
+        for (const Rgba& p : presenter.frame) {
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+            colours.insert(static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b);
+        }
+        const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/road-" +
+                                  std::to_string(++shots) + "-" + name + ".png";
+        EXPECT_TRUE(WritePng(path, rgba, 320, 480)) << path;
+        return colours.size();
+    }
+    // Runs the command of the current menu's row that carries it, as a tap on the row does.
+    void ChooseRow(int32_t command) {
+        BaseScene* scene = Current();
+        ASSERT_NE(scene, nullptr);
+        scene->OnCommand(command);
+    }
+    // Boots to the main menu through the maker's splash (shot when named). No movie decoder
+    // here: the movie layer reports the splash movie's end, as the program's shell does after
+    // its movie time.
+    void BootThroughSplash(const char* shot) {
+        ASSERT_TRUE(RunUntilActive(kMakerSplash));
+        if (shot != nullptr) {
+            EXPECT_GT(Shoot(shot), 2u);
+        }
+        Current()->OnVideoEnd();
+        ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    }
+    void Key(int32_t key, bool down) {
+        Component* focus = app->GetCurrentFocus();
+        ASSERT_NE(focus, nullptr);
+        focus->SendMsg(focus, down ? FrameworkMsg::kKeyDown : FrameworkMsg::kKeyUp, key);
+    }
+
+    test::GLContext gl{320, 480};
+    ReadBackPresenter presenter{gl};
+    DisplayManager manager{&presenter};
+    DisplayManager* previous = nullptr;
+    ProgramScreens program;
+    int shots = 0;
+    static constexpr int32_t kMakerSplash = 3;
+};
+
+TEST_F(SongRoadTest, SplashMenusSongGameResultsAndBackWithTheResultSaved) {
+    // The maker's splash, then the main menu.
+    BootThroughSplash("splash");
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    EXPECT_GT(Shoot("main-menu"), 2u);
+
+    // Quick play: the song list (prepared by its loading screen).
+    ChooseRow(C::cmdGotoQuickPlaySession);
+    ASSERT_TRUE(RunUntilActive(kSongList, 2000));
+    EXPECT_GT(Shoot("song-list"), 2u);
+    const int32_t song = SongId("harbourlights");
+    ASSERT_GE(song, 0);
+    ChooseRow(251 + song);
+
+    // Musician select: guitar, easy.
+    auto* musicians = RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
+    ASSERT_NE(musicians, nullptr);
+    EXPECT_GT(Shoot("musician-select"), 2u);
+    ChooseRow(C::cmdSelectGuitarInstrument);
+    ChooseRow(C::cmdSelectEasyDifficulty);
+
+    // The loading screen, then the game.
+    for (int i = 0; i < 400 && (Current() == nullptr || Current()->GetSceneId() != kLoading); ++i) {
+        Tick();
+    }
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_GT(Shoot("loading"), 2u);
+    auto* game = RunUntilScreen<InstrumentsGameScene>(kGameScene, 2000);
+    ASSERT_NE(game, nullptr);
+    for (int i = 0; i < 400 && game->GetGameState() != GameScene::kPlaying; ++i) {
+        Tick();
+    }
+    ASSERT_EQ(game->GetGameState(), GameScene::kPlaying);
+    const SongData& chart = game->GetSongData();
+    int32_t next = 0;
+    bool shotGame = false;
+    for (int i = 0; i < 20000 && Current() == game && game->GetGameState() != GameScene::kSongOver;
+         ++i) {
+        Tick();
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() <= game->GetSongTime()) {
+            const int32_t lane = chart.GetInstrumentGemEvent(next++)->GetLane();
+            const int32_t key = lane == 0 ? 4 : lane + 7;
+            Key(key, true);
+            Key(key, false);
+        }
+        if (!shotGame && next > 20) {
+            EXPECT_GT(Shoot("game"), 2u);
+            shotGame = true;
+        }
+    }
+
+    // The results, their reward popups, then back to the main menu.
+    auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults, 2000);
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(Session()->GetScore()->IsSongSucceeded());
+    const int32_t points = Session()->GetScore()->GetPoints();
+    EXPECT_GT(points, 0);
+    bool shotResults = false;
+    while (PopupCount() > 0 && RunUntilPopup()) {
+        if (!shotResults) {
+            EXPECT_GT(Shoot("results-reward"), 2u);
+            shotResults = true;
+        }
+        ASSERT_TRUE(DismissPopup());
+    }
+    for (int i = 0; i < 200; ++i) {
+        Tick(); // the result lines open
+    }
+    EXPECT_GT(Shoot("results"), 2u);
+    ChooseRow(C::cmdPopAllAndGotoMainMenu);
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    EXPECT_GT(Shoot("main-menu-after"), 2u);
+
+    // The profile on disk holds the result: a new run reads it back.
+    Transitions()->SetObserver(nullptr);
+    app.reset();
+    app = std::make_unique<GameApp>();
+    Transitions()->SetObserver(this);
+    BootThroughSplash(nullptr);
+    EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kGuitar), points);
+}
+
+} // namespace
