@@ -1,5 +1,8 @@
 #include "tools/bundle/Objects.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -572,10 +575,21 @@ Obj Sequence(std::vector<Obj> children, std::vector<std::pair<int16_t, int16_t>>
 namespace bundle {
 void AddTexts(Description& package, int count, const std::vector<std::pair<int, Text5>>& texts) {
     std::vector<Obj> entries(static_cast<size_t>(count));
+    // A text outside the table or given twice is a fault of the content: the build stops
+    // rather than let one text silently replace another.
+    bool faulty = false;
     for (const auto& [index, text] : texts) {
-        if (index >= 0 && index < count) {
-            entries[static_cast<size_t>(index)] = String(text);
+        const bool outside = index < 0 || index >= count;
+        if (outside || entries[static_cast<size_t>(index)] != nullptr) {
+            std::fprintf(stderr, "bundlebuilder: %s: text %d %s\n", package.GetName().c_str(),
+                         index, outside ? "is outside the table" : "is given twice");
+            faulty = true;
+            continue;
         }
+        entries[static_cast<size_t>(index)] = String(text);
+    }
+    if (faulty) {
+        std::exit(1);
     }
     const Obj empty = String(std::string());
     for (Obj& entry : entries) {
