@@ -2,6 +2,7 @@
 
 #include "framework/EntryPoint.h"
 #include "framework/VnMath.h"
+#include "game/PackageEntries.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/GameplayEventSender.h"
 #include "graphics/BitmapMap.h"
@@ -82,11 +83,17 @@ bool AnimatedBackground::IsLoaded() const {
 }
 
 void AnimatedBackground::GetEntryPoints() {
-    mViewport = EntryPoint::GetViewport(kScenePackage, 0);
-    mSprite = EntryPoint::GetIndexedSprite(kScenePackage, 1);
-    mSequences[0] = mVenuePackageId != 0 ? EntryPoint::GetBitmapMap(mVenuePackageId, 0) : nullptr;
+    // Type-checked: a package missing from the bundle, or one holding other objects, gives
+    // no background rather than an object of the wrong class.
+    const auto scene = static_cast<PackageId>(kScenePackage);
+    mViewport = PackageEntries::As<Viewport>(scene, 0);
+    mSprite = PackageEntries::As<IndexedSprite>(scene, 1);
+    mSequences[0] = mVenuePackageId != 0
+                        ? PackageEntries::As<BitmapMap>(static_cast<PackageId>(mVenuePackageId), 0)
+                        : nullptr;
     for (int32_t i = 0; i < 4; ++i) {
-        mSequences[i + 1] = EntryPoint::GetBitmapMap(kSequencePackages[i], 0);
+        mSequences[i + 1] =
+            PackageEntries::As<BitmapMap>(static_cast<PackageId>(kSequencePackages[i]), 0);
     }
 }
 

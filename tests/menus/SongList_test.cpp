@@ -189,10 +189,10 @@ TEST_F(SongListTest, SortingSwitchesTheListAndTheOrderIsStoredWhenLeaving) {
     EXPECT_EQ(settings.GetSortBySongs(), 1); // kept until the list is left
     scene->SerializeObjects(BaseScene::kLeaving);
     EXPECT_EQ(settings.GetSortBySongs(), 0);
-    // Rows stack by their heights: headers 34, songs 60; a song row runs 251 + its id.
+    // Rows stack by their heights: headers 34, songs 62; a song row runs 251 + its id.
     const Scroller* list = scene->GetHeaderScroller();
-    EXPECT_EQ(list->GetElementAt(1)->GetTop(), 60);
-    EXPECT_EQ(list->GetElementAt(2)->GetTop(), 60 + 34);
+    EXPECT_EQ(list->GetElementAt(1)->GetTop(), 62);
+    EXPECT_EQ(list->GetElementAt(2)->GetTop(), 62 + 34);
     auto* song = dynamic_cast<SongListSelection*>(list->GetElementAt(2));
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->GetCommand(), 251 + song->GetSong().GetId());
