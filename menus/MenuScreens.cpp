@@ -5,6 +5,7 @@
 #include "menus/PlayRoadScreens.h"
 #include "menus/SettingsScreens.h"
 #include "menus/SongListMenu.h"
+#include "menus/TipViewerScene.h"
 #include "menus/store/StoreScenes.h"
 #include "songs/SongManager.h"
 
@@ -16,6 +17,8 @@ BaseScene* NewScreen(const SceneOrder& order) {
         return new MakerSplash(order.sceneId, order.packageId, order.displayTimeMs);
     case SceneOrder::kMainMenu:
         return new MainMenu(order.sceneId, order.packageId);
+    case SceneOrder::kTipViewerScene:
+        return new TipViewerScene();
     case SceneOrder::kSongListMenu: {
         SongManager* songs = SongManager::Get();
         SongPool* pool = songs != nullptr ? songs->GetSongPool() : nullptr;
