@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/FixedPool.h"
+#include "game/DataPool.h"
 #include "game/Particle.h"
 
 // The application's particle pools, created once by the game's registry and serving every
@@ -38,9 +38,9 @@ public:
 private:
     static ParticleGenerator* sInstance;
 
-    FixedPool<Particle> mParticles;
-    FixedPool<SparkPhysicalParticleData> mSparks;
-    FixedPool<FloatingPhysicalParticleData> mFloating;
-    FixedPool<SpriteVisualParticleData> mSprites;
-    FixedPool<IndexedSpriteVisualParticleData> mIndexedSprites;
+    DataPool<Particle> mParticles;
+    DataPool<SparkPhysicalParticleData> mSparks;
+    DataPool<FloatingPhysicalParticleData> mFloating;
+    DataPool<SpriteVisualParticleData> mSprites;
+    DataPool<IndexedSpriteVisualParticleData> mIndexedSprites;
 };

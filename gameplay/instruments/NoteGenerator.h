@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gameplay/DataPool.h"
+#include "game/DataPool.h"
 #include "gameplay/instruments/Note.h"
 
 // The pool of notes (150), filled at construction. Generate hands out a note for the caller

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gameplay/DataPool.h"
+#include "game/DataPool.h"
 #include "gameplay/instruments/SustainedNoteNode.h"
 
 // The pool of trail segments (1200), filled at construction. Generate hands out a node

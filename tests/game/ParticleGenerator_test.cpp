@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/FixedPool.h"
+#include "game/DataPool.h"
 
 namespace {
 
-TEST(FixedPool, HandsOutInOrderThenCompactsTheUsedEntriesToTheFront) {
-    FixedPool<int> pool;
+TEST(DataPool, HandsOutInOrderThenCompactsTheUsedEntriesToTheFront) {
+    DataPool<int> pool;
     pool.Initialize(3);
     int* a = pool.Acquire();
     int* b = pool.Acquire();
@@ -33,8 +33,8 @@ TEST(FixedPool, HandsOutInOrderThenCompactsTheUsedEntriesToTheFront) {
     EXPECT_EQ(pool.GetNext(), 1);
 }
 
-TEST(FixedPool, InitializeAgainMakesNewObjectsAndAnEmptyPoolGivesNothing) {
-    FixedPool<int> pool;
+TEST(DataPool, InitializeAgainMakesNewObjectsAndAnEmptyPoolGivesNothing) {
+    DataPool<int> pool;
     EXPECT_EQ(pool.Acquire(), nullptr);
     pool.Initialize(2);
     *pool.Acquire() = 7;

@@ -5,8 +5,8 @@
 
 #include "framework/Accelerometer.h"
 #include "game/BaseController.h"
+#include "game/DataPool.h"
 #include "game/Settings.h"
-#include "gameplay/DataPool.h"
 #include "gameplay/GameplayEventSender.h"
 #include "gameplay/OverdriveDetector.h"
 #include "gameplay/OverdriveIntervalMonitor.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // A fixed pool of gameplay objects that come and go many times a second (gems, trail
-// segments, particles). Initialize(count) creates every object once with T's default
+// segments, particles and their data). Initialize(count) creates every object once with T's default
 // constructor; afterwards Acquire hands one out and Release takes it back, and nothing is
 // allocated or freed until DeleteData or destruction. Objects never move (their addresses
 // stay valid for the life of the pool); only the pointers to them are reordered.
@@ -62,12 +62,13 @@ public:
         return mEntries[mNext++];
     }
 
-    // The object becomes free again (it keeps its state).
-    void Release(const T* object) {
+    // The object becomes free again (it keeps its state). It is found by address, so a
+    // pointer to the object's class or its single base class may be given.
+    void Release(const void* object) {
         // An object sits in one entry only; the search runs from the high-water mark down,
         // where the objects handed out last are.
         for (int32_t i = mNext - 1; i >= 0; --i) {
-            if (mEntries[i] == object) {
+            if (static_cast<const void*>(mEntries[i]) == object) {
                 mUsed[i] = 0;
                 return;
             }
