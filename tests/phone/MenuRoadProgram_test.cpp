@@ -52,6 +52,18 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
+        // The built bundle with its settings plus a content server that refuses at once (a
+        // closed port on this machine), so the song list's check for new packs ends without
+        // waiting on name lookups or time-outs of the machine's network.
+        bundle = folder / "bundle";
+        fs::create_directories(bundle);
+        for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
+            if (entry.path().filename() != "config.txt") {
+                fs::create_symlink(entry.path(), bundle / entry.path().filename());
+            }
+        }
+        std::ifstream settings(fs::path(TARNWICK_BUNDLE_DIR) / "config.txt");
+        std::ofstream(bundle / "config.txt") << settings.rdbuf() << "\nMTServerURL=http://127.0.0.1:9/\n";
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -67,7 +79,7 @@ protected:
             std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
                         "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
             TARNWICK_PROGRAM + "' --headless --frames " + std::to_string(frames) + " --bundle '" +
-            TARNWICK_BUNDLE_DIR + "' --data '" + (folder / "data").string() + "' --script '" +
+            bundle.string() + "' --data '" + (folder / "data").string() + "' --script '" +
             scriptPath.string() + "' --movie-duration " + std::to_string(movieMs) +
             " --screenshot '" + shot + "' 2>&1");
         ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -100,6 +112,7 @@ protected:
     }
 
     fs::path folder;
+    fs::path bundle;
 };
 
 TEST_F(MenuRoadProgramTest, TheSplashShowsWhileItsMovieRuns) {
@@ -140,7 +153,7 @@ TEST_F(MenuRoadProgramTest, TheMoreGamesRowOpensTheScreenAndItsExitComesBack) {
 
 TEST_F(MenuRoadProgramTest, TheQuickPlayRowOpensTheSongList) {
     Image image;
-    Run(Tap(150, 160, kQuickPlayY), 280, 300, "song-list.png", image);
+    Run(Tap(150, 160, kQuickPlayY), 450, 300, "song-list.png", image);
     // The sorter bar with its caption in the accent colour, on the panel colour.
     EXPECT_TRUE(Near(image.At(60, 40), look::kPanel, 6));
     EXPECT_GT(Count(image, 100, 40, 220, 70, [](const uint8_t* p) { return Near(p, look::kAccent, 50); }),
