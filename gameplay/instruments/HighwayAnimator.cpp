@@ -115,6 +115,11 @@ void HighwayAnimator::GetEntryPoints(Package* package, bool highEndBass) {
         mSoloNodes[i] = Entry<TranslationNode>(package, 280 + i);
     }
     mPackage35 = mSurface[0];
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t unit = 0; unit < 2; ++unit) {
+            mPackageTextures[i][unit] = mSurface[i] != nullptr ? mSurface[i]->GetTexture(unit) : nullptr;
+        }
+    }
     mFadeIn = Entry<TimeSystem>(package, 62);
     mFadeOut = Entry<TimeSystem>(package, 63);
     mDangerAnimation = Entry<TimeSystem>(package, 82);
@@ -675,6 +680,12 @@ void HighwayAnimator::Unload() {
     }
     for (int32_t i = 0; i < 12; ++i) {
         Wear(mDressedMeshes[i], mPackageAppearances[i]);
+    }
+    Appearance* const packageSurface[4] = {mPackage35, mSurface[1], mSurface[2], mSurface[3]};
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t unit = 0; unit < 2 && packageSurface[i] != nullptr; ++unit) {
+            packageSurface[i]->SetTexture(unit, mPackageTextures[i][unit]);
+        }
     }
     Retarget(mOverdriveFlashController, mOverdriveFlashSource);
     Retarget(mLaneFlashController, mLaneFlashSource);

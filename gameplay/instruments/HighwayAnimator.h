@@ -183,5 +183,8 @@ private:
     // what each mesh the animator dresses wore when the entries were read.
     Appearance* mPackage35 = nullptr;
     MeshNode* mDressedMeshes[12] = {};
+    // The textures the surface appearances (35 to 38) had in the package, given back at
+    // Unload so that the package releases exactly what it made.
+    Texture* mPackageTextures[4][2] = {};
     Appearance* mPackageAppearances[12] = {};
 };
