@@ -126,6 +126,22 @@ TEST_F(InstrumentLooks, OverdriveEndsWithA333MsFadeToTheLookOfTheGroove) {
     }
 }
 
+// The groove ending during overdrive leaves the overdrive look on: the road fades to the
+// overdrive texture, and a new groove takes the groove-in-overdrive one.
+TEST_F(InstrumentLooks, TheGrooveEndingDuringOverdriveKeepsTheOverdriveLook) {
+    Prepare(false);
+    animator.Start(HighwayAnimator::kOverdriveOn);
+    animator.Start(HighwayAnimator::kGrooveOn);
+    Tick(400);
+    EXPECT_EQ(animator.GetCurrentTexture(), HighwayAnimator::kGrooveOverdriveTexture);
+    animator.Start(HighwayAnimator::kGrooveOff);
+    EXPECT_TRUE(Flags() & HighwayAnimator::kOverdriveLook);
+    Tick(1100);
+    EXPECT_EQ(Entry<Appearance>(35)->GetTexture(0), Entry<Texture>(25));
+    animator.Start(HighwayAnimator::kGrooveOn);
+    EXPECT_EQ(animator.GetCurrentTexture(), HighwayAnimator::kGrooveOverdriveTexture);
+}
+
 TEST_F(InstrumentLooks, DangerEnteredDuringAFadeReturnsOnTheNewTexture) {
     Prepare(false);
     animator.Start(HighwayAnimator::kOverdriveOn);
