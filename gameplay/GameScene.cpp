@@ -11,6 +11,7 @@
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
 #include "game/Hourglass.h"
+#include "game/PackageEntries.h"
 #include "game/Settings.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TWUtils.h"
@@ -255,6 +256,20 @@ void GameScene::GetEntryPoints() {
     mAnimatedBackgroundViewport = GetAnimatedBackgroundViewport();
 }
 
+void GameScene::AttachBackgroundPlace() {
+    // The stage is drawn behind everything: a background place that the scene's tree does
+    // not hold goes first into the scene's root, so that no pixel of the previous screen
+    // stays where nothing else draws.
+    auto* place = dynamic_cast<Viewport*>(mAnimatedBackgroundViewport);
+    Viewport* root = PackageEntries::As<Viewport>(GetPackage(), 0);
+    if (place == nullptr || root == nullptr || place == root || place->GetViewport() != nullptr) {
+        return;
+    }
+    place->SetViewport(root);
+    place->SendToBack();
+    mAttachedBackgroundPlace = place;
+}
+
 void GameScene::Initialize() {
     mSender.SetBaseScene(this);
     MediaPlayer* player = MediaPlayer::Get();
@@ -286,6 +301,7 @@ void GameScene::Initialize() {
     mIntervalMonitor.Initialize(mSongData);
 
     mAnimatedBackground.SetGameSceneRenderingState(&mRenderingState);
+    AttachBackgroundPlace();
     mAnimatedBackground.SetParentViewport(mAnimatedBackgroundViewport);
     mAnimatedBackground.SetGameplayEventSender(&mSender);
     mAnimatedBackground.Initialize();
@@ -1042,6 +1058,10 @@ void GameScene::Unload() {
     }
     mRenderingState.Unload();
     mAnimatedBackground.Unload();
+    if (mAttachedBackgroundPlace != nullptr) {
+        mAttachedBackgroundPlace->SetViewport(nullptr);
+        mAttachedBackgroundPlace = nullptr;
+    }
     mOverdriveMeter.Unload();
     mIntervalMonitor.Unload();
     mOverdriveDetector.UnRegisterInGlobalTime();

@@ -228,6 +228,7 @@ private:
     void SetClearSoftkeySelectionVisible(bool visible);
     void LogStartEvents() const;
     void OnBackgroundChanged();
+    void AttachBackgroundPlace();
     void FadeIn(int32_t dt, int32_t savedVolume);
     SoundChannel* MusicChannel(SoundId::Id id) const;
 
@@ -250,6 +251,8 @@ private:
     BandScoreMultiplier mBandMultiplier;
     int32_t mLocalFailureTimer = -1;
     Component* mAnimatedBackgroundViewport = nullptr;
+    // The background place put into the root because the scene's tree did not hold it.
+    Viewport* mAttachedBackgroundPlace = nullptr;
     OverdriveDetector mOverdriveDetector;
     OverdriveMeter mOverdriveMeter;
     OverdriveIntervalMonitor mIntervalMonitor;

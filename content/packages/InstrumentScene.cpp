@@ -19,8 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "content/Look.h"
+#include "content/PlayLineLook.h"
+#include "graphics/Messages.h"
 #include "tools/packwriter/SceneWriter.h"
 
 using namespace bundle;
@@ -127,6 +130,87 @@ Obj Trail(Rgb colour, float eighths) {
     return BoxMesh({-0.06f, 0.02f, -kEighth * eighths}, {0.06f, 0.06f, 0.0f}, colour);
 }
 
+// A package object written by a function (types the shared helpers do not offer).
+class WrittenObject : public Node {
+public:
+    WrittenObject(int type, std::function<void(PackageWriter&, WriteContext&)> body)
+        : mType(type), mBody(std::move(body)) {}
+    int Type() const override { return mType; }
+    void WriteBody(PackageWriter& w, WriteContext& context) const override { mBody(w, context); }
+
+private:
+    int mType;
+    std::function<void(PackageWriter&, WriteContext&)> mBody;
+};
+
+Obj Written(int type, std::function<void(PackageWriter&, WriteContext&)> body) {
+    return std::make_shared<WrittenObject>(type, std::move(body));
+}
+
+constexpr int kTextureType = 48;
+constexpr int kNodeAnimationType = 107;
+
+// A texture (modulated by the vertex colours, linear, repeating) of a 32 x 32 picture shading
+// from `top` to `bottom` with a brighter stripe down the middle.
+Obj SurfaceTexture(Rgb top, Rgb bottom) {
+    Image image(32, 32);
+    image.VerticalGradient(0, 0, 32, 32, Opaque(top), Opaque(bottom));
+    const Obj bitmap = Bitmap(image, BitmapFormat::kRgb565);
+    return Written(kTextureType, [bitmap](PackageWriter& w, WriteContext& context) {
+        RefTo(bitmap, context)(w, true);
+        w.Int8(static_cast<int8_t>(255)).Int8(static_cast<int8_t>(255)).Int8(static_cast<int8_t>(255));
+        w.Int8(1).Int8(1).Int8(0).Int8(1).Int8(1);
+    });
+}
+
+// An appearance on a layer with up to two textures and no other state.
+Obj AppearanceOf(int8_t layer, Obj texture0, Obj texture1 = nullptr) {
+    return Written(packwriter::kAppearanceType, [=](PackageWriter& w, WriteContext& context) {
+        w.Int8(layer).Null().Null().Null().Null();
+        RefTo(texture0, context)(w, true);
+        RefTo(texture1, context)(w, true);
+    });
+}
+
+// A mesh wearing an appearance of the package (by reference).
+Obj MeshWearing(const MeshForm& m, Obj appearance) {
+    return Written(packwriter::kMeshNodeType, [m, appearance](PackageWriter& w, WriteContext& context) {
+        w.Int8(0).Int8(0).Int8(m.visible ? 1 : 0);
+        w.Inline(packwriter::kVertexBufferType, false);
+        packwriter::WriteVertexBuffer(w, m.vertices);
+        w.Inline(packwriter::kIndexBufferType, false);
+        packwriter::WriteIndexBuffer(w, m.indices);
+        RefTo(appearance, context)(w, true);
+        w.Float(m.centre.x).Float(m.centre.y).Float(m.centre.z);
+        w.Float(m.radius);
+        w.Int8(0);
+    });
+}
+
+// A node animation: an animation (null: none) played on a transform node (null: none); one
+// without both is an empty time system.
+Obj NodeAnimation(Obj animation = nullptr, Obj node = nullptr) {
+    return Written(kNodeAnimationType, [animation, node](PackageWriter& w, WriteContext& context) {
+        RefTo(animation, context)(w, true);
+        RefTo(node, context)(w, true);
+        w.Int32(0);
+    });
+}
+
+// A flat textured quad on the road (y fixed) from x0..x1 and z0..z1, white vertices.
+MeshForm Quad(float x0, float x1, float z0, float z1, float y, uint8_t alpha = 255) {
+    MeshForm mesh;
+    mesh.vertices.positions = {{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}};
+    mesh.vertices.uvs = {0, 0, 1, 0, 1, 4, 0, 4};
+    for (int i = 0; i < 4; ++i) {
+        mesh.vertices.colours.insert(mesh.vertices.colours.end(), {255, 255, 255, alpha});
+    }
+    mesh.indices = {0, 2, 1, 0, 3, 2};
+    mesh.centre = {(x0 + x1) / 2.0f, y, (z0 + z1) / 2.0f};
+    mesh.radius = std::max(std::fabs(x1 - x0), std::fabs(z1 - z0));
+    return mesh;
+}
+
 constexpr Rgb kRoad{28, 30, 44};
 constexpr Rgb kRoadEdge{120, 126, 160};
 constexpr Rgb kPlayLineColour{230, 230, 240};
@@ -158,7 +242,6 @@ TARNWICK_PACKAGE(instrument_scene) {
     // The lanes: layers, own meshes, held tips and segments.
     std::vector<Obj> roadParts;
     MeshForm road;
-    AddBox(road, {-kRoadHalfWidth, -0.05f, -2.0f}, {kRoadHalfWidth, 0.0f, 12.0f}, kRoad);
     for (int lane = 0; lane <= 4; ++lane) {
         const float x = (static_cast<float>(lane) - 2.0f) * kLaneSpacing;
         AddBox(road, {x - 0.015f, 0.0f, -2.0f}, {x + 0.015f, 0.01f, 12.0f}, kRoadEdge);
@@ -187,6 +270,156 @@ TARNWICK_PACKAGE(instrument_scene) {
         roadParts.push_back(Translate(Group({trailLayer, heldLayer, gemLayer}), {x, 0.0f, 0.0f}));
     }
 
+    // The highway's surface: the road (44) and its side strips (46) wear the main texture,
+    // the lane bands (45) and the strip along the play line (47) the second one. Looks
+    // change by the textures the game puts on these appearances.
+    const Rgb surfaceColours[11][2] = {
+        {{36, 40, 62}, {22, 24, 36}},    // 24 normal
+        {{30, 80, 140}, {16, 44, 90}},   // 25 overdrive
+        {{76, 40, 110}, {44, 22, 70}},   // 26 bass groove
+        {{60, 90, 170}, {36, 50, 120}},  // 27 bass groove in overdrive
+        {{150, 30, 30}, {90, 14, 14}},   // 28 danger
+        {{70, 76, 106}, {50, 54, 80}},   // 29 second texture of normal and groove
+        {{120, 220, 250}, {70, 160, 210}}, // 30 second texture of overdrive
+        {{42, 46, 70}, {26, 28, 42}},    // 31 high-end normal and groove
+        {{36, 90, 156}, {20, 50, 100}},  // 32 high-end overdrive
+        {{0, 0, 0}, {0, 0, 0}},          // 33 not used
+        {{170, 36, 36}, {100, 16, 16}},  // 34 high-end danger
+    };
+    std::vector<Obj> textures;
+    for (int i = 0; i < 11; ++i) {
+        textures.push_back(i == 9 ? nullptr : SurfaceTexture(surfaceColours[i][0], surfaceColours[i][1]));
+        if (i != 9) {
+            p.Set(24 + i, textures.back());
+        }
+    }
+    const Obj surfaceLooks[4] = {AppearanceOf(-2, textures[0]), AppearanceOf(-1, textures[5]),
+                                 AppearanceOf(-2, textures[0]), AppearanceOf(-1, textures[5])};
+    for (int i = 0; i < 4; ++i) {
+        p.Set(35 + i, surfaceLooks[i]);
+    }
+    MeshForm lanesBands;
+    for (int lane = 0; lane < 4; ++lane) {
+        const float x = (static_cast<float>(lane) - 1.5f) * kLaneSpacing;
+        const MeshForm band = Quad(x - 0.2f, x + 0.2f, -2.0f, 12.0f, -0.02f);
+        const auto first = static_cast<uint16_t>(lanesBands.vertices.positions.size());
+        lanesBands.vertices.positions.insert(lanesBands.vertices.positions.end(), band.vertices.positions.begin(),
+                                             band.vertices.positions.end());
+        lanesBands.vertices.uvs.insert(lanesBands.vertices.uvs.end(), band.vertices.uvs.begin(), band.vertices.uvs.end());
+        lanesBands.vertices.colours.insert(lanesBands.vertices.colours.end(), band.vertices.colours.begin(),
+                                           band.vertices.colours.end());
+        for (uint16_t index : band.indices) {
+            lanesBands.indices.push_back(static_cast<uint16_t>(first + index));
+        }
+    }
+    lanesBands.radius = 14.0f;
+    const Obj surfaceMeshes[4] = {
+        MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, -2.0f, 12.0f, -0.03f), surfaceLooks[0]),
+        MeshWearing(lanesBands, surfaceLooks[1]),
+        MeshWearing(Quad(-kRoadHalfWidth - 0.3f, -kRoadHalfWidth, -2.0f, 12.0f, -0.03f), surfaceLooks[2]),
+        MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 0.3f, kPlayLine - 0.05f, -0.01f), surfaceLooks[3]),
+    };
+    for (int i = 0; i < 4; ++i) {
+        p.Set(44 + i, surfaceMeshes[i]);
+    }
+    // Cross-fades and danger: opacity keys on the surface appearances (the game points the
+    // controllers at its animated copies).
+    auto opacity = [](Obj target, std::vector<Key> keys) { return Animate(std::move(target), Channel::kOpacity, std::move(keys)); };
+    const std::vector<Key> fadeIn{{0, 0}, {333, 255}};
+    const std::vector<Key> fadeOut{{0, 255}, {333, 0}};
+    const std::vector<Key> pulse{{0, 0}, {300, 200}, {600, 90}, {900, 200}, {1200, 90}, {1500, 200},
+                                 {1800, 90}, {2100, 200}, {2400, 90}, {2700, 200}, {3000, 90}};
+    std::vector<Obj> fadeInControllers, fadeOutControllers, dangerControllers;
+    // 48-55: fade-in main 48, second 49, fade-out main 50, second 51, then 52-55 the same for
+    // meshes 46 and 47; 78-81 danger: main 78, second 79, main 80, second 81.
+    for (int half = 0; half < 2; ++half) {
+        const Obj main = surfaceLooks[2 * half];
+        const Obj second = surfaceLooks[2 * half + 1];
+        const Obj c[4] = {opacity(main, fadeIn), opacity(second, fadeIn), opacity(main, fadeOut), opacity(second, fadeOut)};
+        for (int k = 0; k < 4; ++k) {
+            p.Set(48 + 4 * half + k, c[k]);
+        }
+        fadeInControllers.insert(fadeInControllers.end(), {c[0], c[1]});
+        fadeOutControllers.insert(fadeOutControllers.end(), {c[2], c[3]});
+        const Obj d[2] = {opacity(main, pulse), opacity(second, pulse)};
+        p.Set(78 + 2 * half, d[0]);
+        p.Set(79 + 2 * half, d[1]);
+        dangerControllers.insert(dangerControllers.end(), {d[0], d[1]});
+    }
+    p.Set(62, Clock(fadeInControllers));
+    p.Set(63, Clock(fadeOutControllers));
+    p.Set(82, Clock(dangerControllers));
+
+    // The groove look of a high-end device playing bass: its own view sliding over the road.
+    const Obj grooveLooks[2] = {AppearanceOf(0, textures[2]), AppearanceOf(0, textures[2])};
+    p.Set(40, grooveLooks[0]);
+    p.Set(41, grooveLooks[1]);
+    const Obj grooveMeshes[2] = {MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, -2.0f, 12.0f, -0.005f, 160), grooveLooks[1]),
+                                 MeshWearing(lanesBands, grooveLooks[0])};
+    p.Set(42, grooveMeshes[0]);
+    p.Set(43, grooveMeshes[1]);
+    const Obj grooveControllers[4] = {opacity(grooveLooks[1], fadeIn), opacity(grooveLooks[0], fadeIn),
+                                      opacity(grooveLooks[1], fadeOut), opacity(grooveLooks[0], fadeOut)};
+    for (int i = 0; i < 4; ++i) {
+        p.Set(58 + i, grooveControllers[i]);
+    }
+    p.Set(56, Clock({grooveControllers[0], grooveControllers[1]}));
+    p.Set(57, Clock({grooveControllers[2], grooveControllers[3]}));
+
+    // Lane flashes: a bright bar along each lane and a wide one, and an overdrive flash.
+    const Obj flashTexture = SurfaceTexture({255, 255, 255}, {200, 220, 255});
+    const Obj laneFlashLook = AppearanceOf(1, flashTexture);
+    const Obj overdriveFlashLook = AppearanceOf(1, SurfaceTexture({160, 240, 255}, {90, 200, 250}));
+    p.Set(66, laneFlashLook);
+    p.Set(67, overdriveFlashLook);
+    const Obj laneFlashParent = Group();
+    p.Set(16, laneFlashParent);
+    for (int i = 0; i < 5; ++i) {
+        const bool wide = i == 4;
+        const float x = wide ? 0.0f : (static_cast<float>(i) - 1.5f) * kLaneSpacing;
+        const float half = wide ? kRoadHalfWidth : 0.12f;
+        const Obj mesh = MeshWearing(Quad(-half, half, -2.0f, 12.0f, 0.005f), laneFlashLook);
+        p.Set(68 + i, mesh);
+        p.Set(10 + i, Translate(mesh, {x, 0.0f, 0.0f}));
+    }
+    const Obj overdriveFlashMesh = MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 1.0f, kPlayLine + 0.3f, 0.01f),
+                                               overdriveFlashLook);
+    p.Set(73, overdriveFlashMesh);
+    p.Set(15, Translate(overdriveFlashMesh, {0.0f, 0.0f, 0.0f}));
+    const Obj laneFlashFade = opacity(laneFlashLook, {{0, 255}, {1000, 0}});
+    const Obj overdriveFlashFade = opacity(overdriveFlashLook, {{0, 255}, {500, 160}, {1000, 0}});
+    p.Set(76, laneFlashFade);
+    p.Set(77, overdriveFlashFade);
+    p.Set(74, Clock({laneFlashFade}));
+    p.Set(75, Clock({overdriveFlashFade}));
+    p.Set(64, NodeAnimation());
+    p.Set(65, NodeAnimation());
+
+    // The resting groups: 20 moves among 19 (solo at rest), 17 (a transition runs) and 18.
+    const Obj moving = Group();
+    p.Set(20, moving);
+    const Obj resting[3] = {Group(), Group({moving}), Group()};
+    p.Set(17, resting[0]);
+    p.Set(18, resting[1]);
+    p.Set(19, resting[2]);
+
+    // The normal and solo parents with the solo transition nodes, and the band multiplier's
+    // anchor (moved between them).
+    const Obj multiplierParent = Group();
+    p.Set(319, multiplierParent);
+    const Obj closing[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}), Translate(Group(), {0.0f, 0.0f, 0.0f})};
+    const Obj opening[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}), Translate(Group(), {0.0f, 0.0f, 0.0f})};
+    p.Set(280, closing[0]);
+    p.Set(281, closing[1]);
+    p.Set(282, opening[0]);
+    p.Set(283, opening[1]);
+    const Obj normalParent = Group({closing[0], closing[1], multiplierParent});
+    const Obj soloParent = Group();
+    p.Set(276, normalParent);
+    p.Set(277, soloParent);
+    roadParts.insert(roadParts.begin(), {surfaceMeshes[0], surfaceMeshes[2], surfaceMeshes[1], surfaceMeshes[3]});
+    roadParts.insert(roadParts.end(), {laneFlashParent, resting[0], resting[1], resting[2], normalParent});
+
     // The views: the highway over the whole screen, the play strip at the bottom.
     packwriter::Viewport3DForm view;
     const float tilt = -0.33f; // radians about x: looking down the road
@@ -197,20 +430,96 @@ TARNWICK_PACKAGE(instrument_scene) {
     view.halfHeight = 0.42f;
     const Obj highway3d = View3D(look::kScreen, view, Group(roadParts));
     p.Set(5, highway3d);
+    p.Set(176, highway3d);
     const auto highwayView = Viewport(look::kScreen)->Add(highway3d);
     p.Set(7, highwayView);
+    // The camera: its target flies from behind and above to the highway's eye in 533 ms.
+    const Obj cameraTarget = Translate(Group(), view.eye);
+    p.Set(175, cameraTarget);
+    p.Set(174, NodeAnimation(Animation({packwriter::TrackBlock(packwriter::kTranslationTrack,
+                                                                {{0, {0.0f, 7.0f, 20.0f, 0.0f}},
+                                                                 {533, {view.eye.x, view.eye.y, view.eye.z, 0.0f}}})}),
+                             cameraTarget));
+    // The solo highway: a golden road in its own view, which grows over the highway.
+    MeshForm soloRoad;
+    AddBox(soloRoad, {-kRoadHalfWidth, -0.05f, -2.0f}, {kRoadHalfWidth, 0.0f, 12.0f}, {90, 70, 20});
+    const Obj solo3d = View3D(look::kScreen, view, Group({Mesh(soloRoad), soloParent}));
+    p.Set(274, solo3d);
+    const auto soloView = Viewport({0, 0, 320, 0});
+    p.Set(275, soloView);
+    p.Set(278, Clock({Animate(highwayView, Channel::kSize, {{0, 320, 480}, {400, 320, 0}}, 2),
+                      Animate(soloView, Channel::kSize, {{0, 320, 0}, {400, 320, 480}}, 2)}));
+    p.Set(279, Clock({Animate(soloView, Channel::kSize, {{0, 320, 480}, {400, 320, 0}}, 2)}));
+    // The trails and sustain views and the groove view (empty until the game fills them).
+    p.Set(178, View3D(look::kScreen, view, Group()));
+    p.Set(179, View3D(look::kScreen, view, Group()));
+    p.Set(177, View3D(look::kScreen, view, Group({grooveMeshes[0], grooveMeshes[1]})));
+    const auto grooveView = PassThrough(Viewport(look::kScreen));
+    p.Set(23, grooveView);
+    // Intro and outro sequences (4000 and 967 ms are the game's; the shapes are these).
+    p.Set(180, Sequence({}, {}));
+    p.Set(181, Sequence({}, {}));
+    p.Set(187, Sequence({}, {}));
+    p.Set(188, Sequence({}, {}));
+
+    // The play line's parts in this package: a glow per lane flashing on a hit (173, hit
+    // flashes 285-288) and four explosion sprites per lane (189-204, explosion animations
+    // 242-257: normal first, normal second, overdrive first, overdrive second).
+    using playlinelook::kButtonHeight;
+    using playlinelook::kButtonWidth;
+    using playlinelook::kLaneX;
+    using playlinelook::kLineY;
+    const auto glows = PassThrough(Viewport(look::kScreen));
+    const auto explosions = PassThrough(Viewport(look::kScreen));
+    for (int lane = 0; lane < 4; ++lane) {
+        const auto glow = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kButtonWidth / 2),
+                                                static_cast<int16_t>(kLineY - kButtonHeight / 2), kButtonWidth, kButtonHeight},
+                                               From(0x35006a, 2), lane));
+        glows->Add(glow);
+        p.Set(285 + lane, Clock({Animate(glow, Channel::kVisibility, {{0, 1}, {199, 1}, {200, 0}})}));
+        for (int k = 0; k < 4; ++k) {
+            const auto burst = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - 24),
+                                                     static_cast<int16_t>(kLineY - 36), 48, 48},
+                                                    From(0x35006a, 1), 0));
+            explosions->Add(burst);
+            p.Set(189 + 4 * lane + k, burst);
+            p.Set(242 + 4 * lane + k, Clock({Animate(burst, Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}),
+                                             Animate(burst, Channel::kFrame, {{0, 0}, {250, 3}})}));
+        }
+    }
+    p.Set(173, glows);
     p.Set(8, Clock({}));
     p.Set(9, Clock({}));
     p.Set(266, Clock({}));
-    p.Set(0, Viewport(look::kScreen)->Add(highwayView));
-    p.Set(3, Viewport({0, 0, 100, 40}));
-    p.Set(4, Viewport({220, 0, 100, 40}));
+    const auto background = Viewport(look::kScreen);
     p.Set(153, Viewport(look::kScreen));
-    p.Set(154, Viewport(look::kScreen));
-    p.Set(155, Viewport({0, 40, 40, 200}));
-    p.Set(156, Viewport({100, 0, 120, 40}));
-    p.Set(165, Hidden(Viewport({60, 120, 200, 60})));
-    p.Set(319, Group());
+    p.Set(154, background);
+    const auto streak = Viewport({0, 0, 100, 40});
+    const auto overdrive = Viewport({220, 0, 100, 40});
+    const auto crowd = Viewport({0, 40, 40, 200});
+    const auto score = Viewport({100, 0, 120, 40});
+    const auto soloMeter = Hidden(Viewport({60, 120, 200, 60}));
+    p.Set(3, streak);
+    p.Set(4, overdrive);
+    p.Set(155, crowd);
+    p.Set(156, score);
+    p.Set(165, soloMeter);
+    p.Set(166, Clock({}));
+    p.Set(167, Clock({}));
+    p.Set(168, Clock({}));
+    p.Set(0, Viewport(look::kScreen)
+                 ->Add(background)
+                 ->Add(highwayView)
+                 ->Add(soloView)
+                 ->Add(grooveView)
+                 ->Add(glows)
+                 ->Add(explosions)
+                 ->Add(From(0x35006a, 4))
+                 ->Add(streak)
+                 ->Add(overdrive)
+                 ->Add(crowd)
+                 ->Add(score)
+                 ->Add(soloMeter));
     p.Set(320, Group());
     p.Set(321, Group());
     return p;

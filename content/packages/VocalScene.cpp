@@ -13,8 +13,10 @@
 //   36 the intro sequence, 37 the second intro sequence (also the saved animation),
 //   38-41 the icon frames of guitar, bass, drums and vocals
 //   43 the outro sequence, 44 the second outro sequence (also the failed animation)
-//   45-48 not written (no 3D head-up display yet)
+//   45-48 the head-up display's 3D anchors (star rating, band multiplier, unison bonus, saved
+//   bandmates and the overdrive hint) in a 3D view over the whole screen
 
+#include "content/HudScene.h"
 #include "content/SoftKeys.h"
 #include "content/VocalLook.h"
 #include "graphics/Messages.h"
@@ -60,7 +62,7 @@ TARNWICK_PACKAGE(vocal_scene) {
 
     const Obj icons = InstrumentIcons();
     const auto background = Viewport({0, 0, look::kScreenWidth, kCarpet.y});
-    const auto crowd = Viewport({8, 8, 40, 180});
+    const auto crowd = Viewport({4, 8, 56, 184});
     const auto score = Viewport({200, 8, 112, 28});
     const auto fill = Viewport({0, 0, 124, 12});
     const auto ready = IndexedSprite({230, 0, 24, 24}, icons, 3);
@@ -85,6 +87,11 @@ TARNWICK_PACKAGE(vocal_scene) {
     const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
     const auto pause = softkeys::Key(softkeys::kClear, -18);
 
+    std::vector<Obj> anchors;
+    for (int i = 0; i < 4; ++i) {
+        anchors.push_back(hudscene::Group());
+    }
+
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground))
         ->Add(background)
@@ -95,6 +102,7 @@ TARNWICK_PACKAGE(vocal_scene) {
         ->Add(carpet)
         ->Add(From(kPitchLinePackage, kPitchLineViewport))
         ->Add(From(kBanners, 0))
+        ->Add(hudscene::ScreenView(hudscene::Group(anchors)))
         ->Add(title)
         ->Add(band)
         ->Add(icon)
@@ -140,5 +148,8 @@ TARNWICK_PACKAGE(vocal_scene) {
     }
     p.Set(43, Sequence({Animate(veil, Channel::kOpacity, {{0, 0}, {967, 200}})}, {{0, 967}}));
     p.Add(Sequence({Animate(icon, Channel::kFrame, {{0, 3}, {500, 3}})}, {{0, 500}})); // 44
+    for (const Obj& anchor : anchors) {
+        p.Add(anchor); // 45-48
+    }
     return p;
 }

@@ -10,6 +10,7 @@
 #include "framework/PenManager.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoreGamesBridge.h"
+#include "framework/phone/PhoneApp.h"
 #include "framework/phone/PhoneDeviceServices.h"
 #include "framework/phone/Shell.h"
 #include "game/CommandIds.h"
@@ -18,6 +19,7 @@
 #include "game/GameManagerFactory.h"
 #include "game/TarnwickEventsTracker.h"
 #include "gameplay/GameplayScenes.h"
+#include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "menus/MenuScreens.h"
@@ -96,6 +98,7 @@ NoScreens gNoScreens;
 // The game's application with the probe over it.
 Application* NewProgramApp() {
     DeviceServices::Install(&gDeviceServices);
+    InstrumentsGameScene::SetMachineVersion(IPhoneApp_GetMachineVersion());
     if (gLogInput) {
         GameManagerFactory::Install(&gNoScreens);
     } else {

@@ -145,7 +145,8 @@ void CrowdMeter::Unload() {
         mGlowAnimations[i] = nullptr;
     }
     if (mOverlayAnimation != nullptr) {
-        mOverlayAnimation->Stop();
+        // Out of the global time too: the animation belongs to the package going away.
+        Utilities::StopAnimationTimeSystem(*mOverlayAnimation);
     }
     if (mMeterViewport != nullptr) {
         mMeterViewport->SetViewport(nullptr);

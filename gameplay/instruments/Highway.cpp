@@ -28,7 +28,8 @@ Highway::~Highway() {
     SetViewport(nullptr);
 }
 
-void Highway::GetEntryPoints(Package* package) {
+void Highway::GetEntryPoints(Package* package, bool highEndBass) {
+    mAnimator.GetEntryPoints(package, highEndBass);
     mScroll1 = PackageEntries::As<TimeSystem>(package, kScroll1Entry);
     mScroll2 = PackageEntries::As<TimeSystem>(package, kScroll2Entry);
     mHighwayViewport = PackageEntries::As<Viewport>(package, kHighwayViewportEntry);
@@ -39,6 +40,7 @@ void Highway::Initialize(GameplayEventSender* sender) {
     mSender = sender;
     mOverdriveActive = false;
     mSolo = false;
+    mAnimator.Initialize();
     if (mHighwayViewport != nullptr && GetViewport() != mHighwayViewport) {
         SetViewport(mHighwayViewport);
         SetRect(0, 0, mHighwayViewport->GetWidth(), mHighwayViewport->GetHeight());
@@ -66,6 +68,7 @@ void Highway::AdjustAnimSpeed(float oldSpeed, int32_t before, float newSpeed, in
             ts->OnTime(ts->GetTotalTime(), since);
         }
     }
+    mAnimator.AdjustSoloAnimSpeed(oldSpeed, before, newSpeed, since);
     mSpeed = newSpeed;
 }
 
@@ -100,9 +103,11 @@ void Highway::Reset() {
     mAnimTime = 0.0;
     mOverdriveActive = false;
     mSolo = false;
+    mAnimator.Reset();
 }
 
 void Highway::Unload() {
+    mAnimator.Unload();
     for (TimeSystem* ts : {mScroll1, mScroll2}) {
         if (ts != nullptr) {
             ts->Stop();
@@ -138,7 +143,28 @@ float Highway::GetDistance(const SongData& chart, int32_t time) {
     return kUnitsPerBeat * beats + within;
 }
 
+void Highway::OnOverdriveAccumulated() {
+    ++mOverdriveLooks;
+    mAnimator.Start(HighwayAnimator::kLaneFlash);
+}
+
+void Highway::OnOverdriveActivated() {
+    mOverdriveActive = true;
+    mAnimator.Start(HighwayAnimator::kOverdriveOn);
+}
+
+void Highway::OnOverdriveOver() {
+    mAnimator.Start(HighwayAnimator::kOverdriveOff);
+    mOverdriveActive = false;
+}
+
+void Highway::UpdateSoloAnim(bool solo) {
+    mSolo = solo;
+    mAnimator.UpdateSoloAnim(solo);
+}
+
 void Highway::OnDanger() {
+    mAnimator.Start(HighwayAnimator::kDanger);
     if (mLook != kDangerLook) {
         ++mLookStarts;
         mLook = kDangerLook;
@@ -146,12 +172,14 @@ void Highway::OnDanger() {
 }
 
 void Highway::OnExitDanger() {
+    mAnimator.Stop(HighwayAnimator::kDanger);
     if (mLook == kDangerLook) {
         mLook = kNormalLook;
     }
 }
 
 void Highway::OnBaseGroove() {
+    mAnimator.Start(HighwayAnimator::kGrooveOn);
     if (mLook != kBassGrooveLook) {
         ++mLookStarts;
         mLook = kBassGrooveLook;
@@ -159,6 +187,9 @@ void Highway::OnBaseGroove() {
 }
 
 void Highway::OnExitBaseGroove() {
+    if ((mAnimator.GetLookFlags() & HighwayAnimator::kGrooveLook) != 0) {
+        mAnimator.Start(HighwayAnimator::kGrooveOff);
+    }
     if (mLook == kBassGrooveLook) {
         ++mLookStarts;
         mLook = kNormalLook;
@@ -166,6 +197,7 @@ void Highway::OnExitBaseGroove() {
 }
 
 void Highway::OnFailed() {
+    mAnimator.Start(HighwayAnimator::kFailed);
     if (mLook != kFailedLook) {
         ++mLookStarts;
         mLook = kFailedLook;
@@ -173,6 +205,7 @@ void Highway::OnFailed() {
 }
 
 void Highway::OnSaved() {
+    mAnimator.Start(HighwayAnimator::kSaved);
     if (mLook == kFailedLook) {
         ++mLookStarts;
         mLook = kNormalLook;

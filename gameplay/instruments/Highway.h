@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "gameplay/instruments/HighwayAnimator.h"
 #include "graphics/Viewport.h"
 
 class GameplayEventSender;
@@ -17,7 +18,8 @@ class TimeSystem;
 //
 // Package entries (the instrument scene package): time systems 8 and 9 (the two scroll
 // animations), viewport 7 (the highway's parent, redrawn every frame). Any of them may be
-// missing; the highway then keeps its speed and look alone. Main thread only.
+// missing; the highway then keeps its speed and look alone. The surface looks, lane flashes,
+// solo highway and failure camera are its animator's (HighwayAnimator). Main thread only.
 class Highway : public Viewport {
 public:
     enum LookState : int32_t { kNormalLook = 0, kDangerLook = 1, kBassGrooveLook = 2, kFailedLook = 3 };
@@ -26,7 +28,8 @@ public:
     Highway();
     ~Highway() override;
 
-    void GetEntryPoints(Package* package);
+    // highEndBass: a high-end device playing bass (the animator's richer groove look).
+    void GetEntryPoints(Package* package, bool highEndBass = false);
     void Initialize(GameplayEventSender* sender);
     void InitHighwayAnim(float speed, int32_t startTime);
     void AdjustAnimSpeed(float oldSpeed, int32_t before, float newSpeed, int32_t since);
@@ -49,12 +52,16 @@ public:
     void OnExitBaseGroove();
     void OnFailed();
     void OnSaved();
-    void OnOverdriveAccumulated() { ++mOverdriveLooks; }
-    void OnOverdriveActivated() { mOverdriveActive = true; }
-    void OnOverdriveOver() { mOverdriveActive = false; }
-    void UpdateSoloAnim(bool solo) { mSolo = solo; }
-    void SoloHighwayOnResume() {}
-    bool MoveNotes3DSceneGraphRequired() const { return mOverdriveActive || mSolo; }
+    void OnOverdriveAccumulated();
+    void OnOverdriveActivated();
+    void OnOverdriveOver();
+    void UpdateSoloAnim(bool solo);
+    void SoloHighwayOnResume() { mAnimator.SoloActiveOnResume(); }
+    bool MoveNotes3DSceneGraphRequired() const {
+        return mOverdriveActive || mSolo || mAnimator.MoveNotes3DSceneGraphRequired();
+    }
+    HighwayAnimator& GetAnimator() { return mAnimator; }
+    const HighwayAnimator& GetAnimator() const { return mAnimator; }
 
     LookState GetLookState() const { return mLook; }
     bool IsOverdriveShown() const { return mOverdriveActive; }
@@ -64,6 +71,7 @@ public:
 private:
     void StepScroll(int32_t total, int32_t elapsed);
 
+    HighwayAnimator mAnimator;
     GameplayEventSender* mSender = nullptr;
     LookState mLook = kNormalLook;
     TimeSystem* mScroll1 = nullptr;

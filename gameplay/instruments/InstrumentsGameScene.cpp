@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/TimeSystem.h"
+#include "game/MachineVersion.h"
 #include "game/PackageEntries.h"
 #include "game/Settings.h"
 #include "game/TWNetworkGameState.h"
@@ -12,9 +13,10 @@
 #include "gameplay/GameSceneRenderer.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/HitListener.h"
-#include "gameplay/hud/IntroOutroAnimator.h"
-#include "gameplay/hud/StreakMeter.h"
+#include "gameplay/hud/InstrumentsStreakMeter.h"
+#include "gameplay/instruments/InstrumentsGameSceneIntroOutroAnimator.h"
 #include "graphics/Node.h"
+#include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "songs/Event.h"
 #include "songs/GameLibrary.h"
@@ -27,6 +29,11 @@ constexpr int32_t kStripTop = 302;
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kRenderedEntries[2] = {5, 165};
 constexpr int32_t kBackgroundAnimationEntry = 266;
+constexpr int32_t kSoloRootEntry = 165;
+constexpr int32_t kSoloFirstTextEntry = 169;
+constexpr int32_t kStreakFirstAnimationEntry = 205;
+
+char gMachineVersion[64] = {};
 
 int32_t AudioLag() {
     const Settings* settings = Settings::Get();
@@ -48,21 +55,33 @@ InstrumentsGameScene::InstrumentsGameScene(int32_t sceneId, PackageId packageId)
 
 InstrumentsGameScene::~InstrumentsGameScene() = default;
 
+void InstrumentsGameScene::SetMachineVersion(const char* machineVersion) {
+    size_t i = 0;
+    for (; machineVersion != nullptr && machineVersion[i] != '\0' && i + 1 < sizeof gMachineVersion; ++i) {
+        gMachineVersion[i] = machineVersion[i];
+    }
+    gMachineVersion[i] = '\0';
+}
+
+const char* InstrumentsGameScene::GetMachineVersion() { return gMachineVersion; }
+
 // --- Loading and the view ---
 
 void InstrumentsGameScene::Load() {
     if (GetIntroOutroAnimator() == nullptr) {
-        SetIntroOutroAnimator(new IntroOutroAnimator(kIntroMs, kOutroMs));
+        mCameraIntro = new InstrumentsGameSceneIntroOutroAnimator();
+        SetIntroOutroAnimator(mCameraIntro);
     }
     BaseScene::Load();
     GameScene::Load();
+    mPlayline.Load();
 }
 
 bool InstrumentsGameScene::IsLoaded() const {
     if (!GameScene::IsLoaded()) {
         return false;
     }
-    return GameLibrary::Get() == nullptr || BaseScene::IsLoaded();
+    return GameLibrary::Get() == nullptr || (BaseScene::IsLoaded() && mPlayline.IsLoaded());
 }
 
 bool InstrumentsGameScene::HasLoadFailed() const {
@@ -78,7 +97,22 @@ void InstrumentsGameScene::GetEntryPoints() {
     BaseScene::GetEntryPoints();
     GameScene::GetEntryPoints();
     Package* package = GetPackage();
-    mHighway.GetEntryPoints(package);
+    const bool highEndBass = GetLocalInstrument() == TWTypes::kBass &&
+                             MachineVersion::IsHighEndDevice(GetMachineVersion());
+    mHighway.GetEntryPoints(package, highEndBass);
+    mPlayline.GetEntryPoints(package);
+    if (auto* streak = static_cast<InstrumentsStreakMeter*>(GetStreakMeter())) {
+        streak->SetEntryPoints(static_cast<int32_t>(kPackage), kStreakFirstAnimationEntry,
+                               PackageEntries::As<Viewport>(package, 3),
+                               PackageEntries::As<IndexedSprite>(package, 210),
+                               PackageEntries::As<IndexedSprite>(package, 209));
+        streak->SetSpecificEntryPoints(package);
+    }
+    mSoloMeter.SetEntryPoints(PackageEntries::As<Viewport>(package, kSoloRootEntry),
+                              PackageEntries::As<TimeSystem>(package, 166),
+                              PackageEntries::As<TimeSystem>(package, 167),
+                              PackageEntries::As<TimeSystem>(package, 168), static_cast<int32_t>(kPackage),
+                              kSoloFirstTextEntry);
     mLaneManager.GetEntryPoints(package, GetLocalInstrument() == TWTypes::kDrums);
     for (int32_t i = 0; i < 2; ++i) {
         mRendered[i] = PackageEntries::As<Component>(package, kRenderedEntries[i]);
@@ -110,6 +144,12 @@ void InstrumentsGameScene::Initialize() {
     }
     AllocateSustainTickDeadlines(kLaneCount);
     mHighway.Initialize(&GetEventSender());
+    if (mCameraIntro != nullptr && mCameraIntro == GetIntroOutroAnimator()) {
+        mCameraIntro->SetHighway(&mHighway);
+    }
+    mPlayline.Initialize();
+    mSoloMeter.SetGameplayEventSender(&GetEventSender());
+    mSoloMeter.SetGameSceneRenderingState(&GetRenderingState());
     const int32_t delay = GetSynchronizationDelay();
     mLaneManager.Initialize(GetSongData(), kHitWindowMs);
     mLaneManager.SetGameplayEventSender(&GetEventSender());
@@ -125,6 +165,7 @@ void InstrumentsGameScene::Initialize() {
     mHighway.InitHighwayAnim(speed, delay);
     mLaneManager.InitLanesAnim(speed, delay);
     GameScene::Initialize();
+    mSoloMeter.Initialize();
     if (Settings* settings = Settings::Get()) {
         const float bps0 = GetSongData().GetBPS(0).ToFloat();
         settings->SetAudioLagDeltaMs(
@@ -147,6 +188,9 @@ void InstrumentsGameScene::ReceiveFocus() {
 }
 
 void InstrumentsGameScene::Unload() {
+    mSoloMeter.Unload();
+    // The fountains' particles go before the play line's viewport does.
+    mPlayline.Unload();
     mHighway.Unload();
     mLaneManager.Unload();
     if (mBackgroundAnimation != nullptr) {
@@ -185,7 +229,7 @@ void InstrumentsGameScene::ResetGeneralized3DAnchors() {
     Utilities::EmptyGroupNode(mAnchorParent);
 }
 
-StreakMeter* InstrumentsGameScene::CreateStreakMeter() { return new StreakMeter(); }
+StreakMeter* InstrumentsGameScene::CreateStreakMeter() { return new InstrumentsStreakMeter(); }
 
 void InstrumentsGameScene::Reset() {
     if (int32_t* deadlines = GetSustainTickDeadlines()) {
@@ -195,6 +239,7 @@ void InstrumentsGameScene::Reset() {
     }
     mLaneManager.Reset();
     mHighway.Reset();
+    mPlayline.Reset();
     GameScene::Reset();
 }
 
@@ -209,6 +254,14 @@ void InstrumentsGameScene::OnResume() {
     if (mLaneManager.ResumingInSolo(GetSongData())) {
         GetEventSender().SendMessage(TWTypes::kMsgSoloResumed, 0);
     }
+}
+
+void InstrumentsGameScene::OnSongOver(bool success) {
+    if (mSoloMeter.IsActivated()) {
+        mSoloMeter.OnSongOver();
+    }
+    mHighway.UpdateSoloAnim(false);
+    GameScene::OnSongOver(success);
 }
 
 void InstrumentsGameScene::OnSavior() {
@@ -330,6 +383,9 @@ void InstrumentsGameScene::OnTime(int32_t total, int32_t dt) {
             SetIsGamePausable(false);
         }
         mHighway.UpdateSoloAnim(mLaneManager.IsSoloActive());
+        if (now > GetPauseTime()) {
+            mSoloMeter.Update(now, chart, mLaneManager.IsSoloActive());
+        }
         ShowTrailsViewport(mHighway.MoveNotes3DSceneGraphRequired());
     }
     if (mChordTimer > 0) {
@@ -383,6 +439,7 @@ bool InstrumentsGameScene::OnKeyDown(int32_t key) {
         mLaneManager.HitMiss(lane);
         return true;
     }
+    mPlayline.HitButton(lane);
     if (mChordsEnabled && mLaneManager.IsChordNext()) {
         mChordTimer = kChordWaitMs;
         mPendingChordLane = lane;
@@ -403,6 +460,7 @@ bool InstrumentsGameScene::OnKeyUp(int32_t key) {
     if (lane < 0) {
         return GameScene::OnKeyUp(key);
     }
+    mPlayline.ReleaseButton(lane);
     if (mLaneManager.HasActiveNote(lane)) {
         for (int32_t i = 0; i < kLaneCount; ++i) {
             mLaneManager.ReleaseLane(i);
@@ -454,6 +512,8 @@ int32_t InstrumentsGameScene::OnMsg(Component* sender, int32_t id, int32_t param
     case TWTypes::kMsgGemHit: {
         const int32_t t = GemStart(value);
         monitor.MonitorIntervals(t, OverdriveIntervalMonitor::kGemHit);
+        mSoloMeter.MonitorInterval(chart.GetSoloEvent(t), SoloMeter::kGemHit);
+        mPlayline.ExplodeButton(lane, monitor.IsOverdriveIntervalValid(t));
         if (hits != nullptr && valid) {
             hits->Update(localInstrument, TWTypes::kHitGem);
         }
@@ -526,6 +586,7 @@ int32_t InstrumentsGameScene::OnMsg(Component* sender, int32_t id, int32_t param
         break;
     case TWTypes::kMsgSoloResumed:
         mHighway.SoloHighwayOnResume();
+        mSoloMeter.OnResume(GetResumePoint(), chart);
         break;
     case TWTypes::kMsgOverdriveIncreased:
         if (!GetOverdriveMeter().IsActivated()) {
@@ -555,9 +616,10 @@ int32_t InstrumentsGameScene::OnMsg(Component* sender, int32_t id, int32_t param
 
 // --- Sustain and trail looks ---
 
-// The play line's buttons are the head-up display's; the scene keeps whether the held-sustain
-// effect and the moving trails are shown.
-void InstrumentsGameScene::ToggleSustainedNote(int32_t, bool on, bool) {
+// The play line shows the held sustain; the scene keeps whether the held-sustain effect and
+// the moving trails are shown.
+void InstrumentsGameScene::ToggleSustainedNote(int32_t lane, bool on, bool overdrive) {
+    mPlayline.ToggleSustainedNote(lane, on, overdrive);
     if (on) {
         mSustainShown = true;
         return;

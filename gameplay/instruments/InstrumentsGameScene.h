@@ -4,8 +4,11 @@
 
 #include "gameplay/GameScene.h"
 #include "gameplay/instruments/Highway.h"
+#include "gameplay/hud/SoloMeter.h"
 #include "gameplay/instruments/LaneManager.h"
+#include "gameplay/instruments/Playline.h"
 
+class InstrumentsGameSceneIntroOutroAnimator;
 class TimeSystem;
 class Viewport3D;
 
@@ -29,10 +32,14 @@ public:
     static constexpr int32_t kHitWindowMs = 150;
     static constexpr int32_t kChordWaitMs = 100;
     static constexpr int32_t kLaneCount = 4;
-    static constexpr int32_t kIntroMs = 2000;
-    static constexpr int32_t kOutroMs = 1000;
+    static constexpr int32_t kIntroMs = 4000;
+    static constexpr int32_t kOutroMs = 967;
 
     explicit InstrumentsGameScene(int32_t sceneId = kSceneId, PackageId packageId = kPackage);
+    // The device's machine identifier, which decides the high-end looks (a setting the
+    // program gives at start-up; none counts as high-end). Copied, at most 63 bytes.
+    static void SetMachineVersion(const char* machineVersion);
+    static const char* GetMachineVersion();
     ~InstrumentsGameScene() override;
 
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override;
@@ -51,6 +58,7 @@ public:
     int32_t PenToKey(int16_t x, int16_t y) const override;
     void OnFailed(int32_t instrument) override;
     void OnSavior() override;
+    void OnSongOver(bool success) override;
     bool IsValidRenderingComponent(GameSceneRenderingState::RenderedComponent which) const override;
     Component* GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const override;
     Viewport* GetCrowdMeterViewport() const override { return mCrowdViewport; }
@@ -80,6 +88,8 @@ public:
 
     Highway& GetHighway() { return mHighway; }
     LaneManager& GetLaneManager() { return mLaneManager; }
+    Playline& GetPlayline() { return mPlayline; }
+    SoloMeter& GetSoloMeter() { return mSoloMeter; }
     const LaneManager& GetLaneManager() const { return mLaneManager; }
     int32_t GetChordTimer() const { return mChordTimer; }
     int32_t GetPendingChordLane() const { return mPendingChordLane; }
@@ -94,6 +104,10 @@ private:
 
     Highway mHighway;
     LaneManager mLaneManager;
+    Playline mPlayline;
+    SoloMeter mSoloMeter;
+    // The camera intro the scene made itself (the scene's animator unless one was given).
+    InstrumentsGameSceneIntroOutroAnimator* mCameraIntro = nullptr;
     TimeSystem* mBackgroundAnimation = nullptr;
     bool mChordsEnabled = false;
     bool mSliding = false;

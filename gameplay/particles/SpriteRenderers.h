@@ -48,6 +48,7 @@ public:
     void Draw(ParticleEffectParameters& parameters) override;
 
     void SetCurrentFrame(int32_t frame) { mFrame = frame; }
+    int32_t GetCurrentFrame() const { return mFrame; }
 
 protected:
     Viewport* mViewport;

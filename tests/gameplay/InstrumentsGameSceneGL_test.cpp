@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "content/Look.h"
+#include "content/PlayLineLook.h"
 #include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
@@ -98,6 +100,33 @@ protected:
         return spot;
     }
 
+    // A scene of the current session entered as the scene framework does, ready to draw.
+    InstrumentsGameScene* Enter() {
+        auto* scene = new InstrumentsGameScene();
+        stack.Push(scene);
+        scene->SetTransitionState(BaseScene::kActiveState);
+        scene->Load();
+        EXPECT_TRUE(scene->IsLoaded());
+        scene->CreateView();
+        scene->GetEntryPoints();
+        scene->BaseScene::GetView()->SetRect(0, 0, 320, 480);
+        scene->Initialize();
+        scene->ReceiveFocus();
+        return scene;
+    }
+    // How many pixels of a box are within 20 of a colour (16-bit pictures round it).
+    static int Count(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1, bundle::Rgb colour) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Rgba p = pixels[static_cast<size_t>(y) * 320 + x];
+                count += std::abs(p.r - colour.r) <= 20 && std::abs(p.g - colour.g) <= 20 &&
+                         std::abs(p.b - colour.b) <= 20;
+            }
+        }
+        return count;
+    }
+
     songtest::TempFolder data{"instrument-gl"};
     std::unique_ptr<LanguageManager> languages;
     std::unique_ptr<GameLibrary> library;
@@ -171,6 +200,60 @@ TEST_F(InstrumentsGameSceneGL, GemsShowInTheirLanesAndMoveDown) {
     EXPECT_GT(meanX[2], 160.0);
     EXPECT_LT(meanX[2], meanX[3]);
     scene->Unload();
+}
+
+// The road's surface texture under the whole highway, and the four buttons of the play line
+// in their lanes' (lightened) colours where the 3D play line crosses the screen.
+TEST_F(InstrumentsGameSceneGL, TheHighwaySurfaceAndThePlayLineShow) {
+    InstrumentsGameScene* scene = Enter();
+    // Past the intro's camera flight (the highway is drawn over everything while it runs).
+    for (int i = 0; i < 270; ++i) {
+        scene->OnTime(0, 16);
+    }
+    const std::vector<Rgba> frame = Draw(*scene);
+    // Across the road near the line: the surface textures' blue-grey, never the black around
+    // the road.
+    int road = 0;
+    for (int x = 60; x < 260; ++x) {
+        const Rgba p = frame[static_cast<size_t>(360) * 320 + x];
+        road += p.b >= 40 && p.b <= 120 && p.b > p.r + 10 && p.r < 90;
+    }
+    EXPECT_GT(road, 150);
+    for (int lane = 0; lane < 4; ++lane) {
+        SCOPED_TRACE(lane);
+        const bundle::Rgb c = look::kLane[lane];
+        auto light = [](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * 2 / 5); };
+        const int x = playlinelook::kLaneX[lane];
+        const int y = playlinelook::kLineY;
+        EXPECT_GT(Count(frame, std::max(0, x - 30), y - 16, std::min(320, x + 30), y + 16,
+                        {light(c.r), light(c.g), light(c.b)}),
+                  20);
+    }
+    scene->Unload();
+}
+
+// The machine identifier setting decides the bass's high-end look; other instruments never
+// take it.
+TEST_F(InstrumentsGameSceneGL, TheMachineIdentifierChoosesTheHighEndBassLook) {
+    struct Case {
+        const char* machine;
+        int32_t instrument;
+        bool highEnd;
+    } cases[] = {{"iPhone1,2", TWTypes::kBass, false},
+                 {"iPhone2,1", TWTypes::kBass, true},
+                 {"iPhone2,1", TWTypes::kGuitar, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        InstrumentsGameScene::SetMachineVersion(c.machine);
+        session.Session().SetInstrument(c.instrument);
+        songs.InitSong(0, c.instrument);
+        InstrumentsGameScene* scene = Enter();
+        EXPECT_EQ((scene->GetHighway().GetAnimator().GetLookFlags() & HighwayAnimator::kHighEndBass) != 0,
+                  c.highEnd);
+        scene->Unload();
+        stack.PopAll();
+    }
+    InstrumentsGameScene::SetMachineVersion(nullptr);
 }
 
 } // namespace

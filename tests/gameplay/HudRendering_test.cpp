@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "gameplay/hud/StarRating.h"
+#include "graphics/GLDisplayContext.h"
+#include "tests/gameplay/VocalSceneTestSupport.h"
+#include "tests/gameplay/VocalTestSupport.h"
+#include "tests/support/GLContext.h"
+
+// The head-up display of a game scene drawn through OpenGL ES from the bundle's packages and
+// read back: the stage behind everything (nothing of the previous screen stays), the crowd
+// meter's bar, the score box, the five stars filling and flashing.
+namespace {
+
+using Rgba = test::GLContext::Rgba;
+
+constexpr Rgba kStale{255, 0, 0, 255};
+constexpr Rgba kPanel{34, 38, 58, 255};
+constexpr Rgba kEmptyStar{70, 72, 96, 255};
+constexpr Rgba kFullStar{255, 176, 46, 255};
+
+::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 14) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
+                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
+                                         << int(expected.g) << ", " << int(expected.b) << ")";
+}
+
+class HudRenderingTest : public vocaltest::VocalWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid()) << gl.Error();
+        VocalWorld::SetUp();
+        display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
+        display->InitializeGL();
+    }
+    void TearDown() override {
+        VocalWorld::TearDown();
+        display.reset();
+    }
+    // The scene drawn over a screen the previous scene left all red, without clearing it.
+    void DrawOverStaleScreen(VocalGameScene& scene) {
+        display->BeginScene();
+        display->SetAbsoluteClippingRect(0, 0, 320, 480);
+        display->ClearFullscreen(Color888{255, 0, 0});
+        static_cast<BaseScene&>(scene).GetView()->OnDraw(*display);
+        display->FlushRenderRequests2D();
+    }
+    VocalGameScene* Playing() {
+        UseChart(vocaltest::VocalChart({{6000, 0, 125}}));
+        VocalGameScene* scene = Enter();
+        PlayIntro(*scene);
+        return scene;
+    }
+
+    test::GLContext gl{320, 480};
+    std::unique_ptr<GLDisplayContext> display;
+};
+
+TEST_F(HudRenderingTest, TheStageCoversTheScreenBehindTheDisplay) {
+    VocalGameScene* scene = Playing();
+    const AnimatedBackground& background = scene->GetAnimatedBackground();
+    ASSERT_NE(0, background.GetVenuePackageId());
+    DrawOverStaleScreen(*scene);
+    const std::vector<Rgba> pixels = gl.ReadPixels();
+    int stale = 0;
+    for (const Rgba& p : pixels) {
+        stale += p == kStale ? 1 : 0;
+    }
+    EXPECT_EQ(0, stale);
+    // The stage shows above the carpet: its wall is not the scene's flat backdrop.
+    int stagePixels = 0;
+    for (int y = 20; y < 220; y += 20) {
+        stagePixels += Near(gl.PixelAt(300, y), {18, 20, 32, 255}, 4) ? 0 : 1;
+    }
+    EXPECT_GE(stagePixels, 8);
+}
+
+TEST_F(HudRenderingTest, TheStageStepsOneFrameATickAndCarriesTheRest) {
+    VocalGameScene* scene = Playing();
+    auto& background = const_cast<AnimatedBackground&>(scene->GetAnimatedBackground());
+    background.Initialize();
+    background.SetBackgroundSequenceType(0, 1000000);
+    background.OnTime(scene->GetSongTime(), 200);
+    EXPECT_EQ(1, background.GetFrame());
+    EXPECT_EQ(117, background.GetFrameClock());
+    // Four frames loop.
+    for (int i = 0; i < 3; ++i) {
+        background.OnTime(scene->GetSongTime(), 83);
+    }
+    EXPECT_EQ(0, background.GetFrame());
+}
+
+TEST_F(HudRenderingTest, CrowdMeterScoreAndStarsAreDrawnFromTheirPackages) {
+    VocalGameScene* scene = Playing();
+    DrawOverStaleScreen(*scene);
+    // The crowd bar starts at 83 %: green from y 185 up to 80 on screen (meter at 4, 8; bar at
+    // 4, 177 - h inside it, 12 wide), the empty bar's panel above.
+    const Rgba bar = gl.PixelAt(14, 180);
+    EXPECT_GT(bar.g, 150);
+    EXPECT_LT(bar.r, 150);
+    EXPECT_TRUE(Near(gl.PixelAt(14, 70), kPanel));
+    // The score box: its panel, with the score's digits at its right end.
+    int light = 0;
+    for (int y = 10; y < 34; ++y) {
+        for (int x = 290; x < 310; ++x) {
+            light += gl.PixelAt(x, y).r > 180 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 4);
+    // Five empty stars under the score.
+    for (int i = 0; i < StarRating::kStarCount; ++i) {
+        EXPECT_TRUE(Near(gl.PixelAt(214 + 22 * i, 53), kEmptyStar)) << "star " << i;
+    }
+
+    // Two stars earned, the third filled to seven tenths.
+    scene->OnMsg(nullptr, TWTypes::kMsgStarGained, 0);
+    scene->OnMsg(nullptr, TWTypes::kMsgStarGained, 0);
+    scene->OnMsg(nullptr, TWTypes::kMsgStarProgress, 7);
+    const StarRating& stars = scene->GetStarRating();
+    EXPECT_EQ(2, stars.GetStarsShown());
+    EXPECT_TRUE(stars.IsFlashing(1));
+    EXPECT_EQ(stars.GetTexture(7), stars.GetStarAppearance(2)->GetTexture(1));
+    EXPECT_EQ(stars.GetFlashAppearance(1), stars.GetShownAppearance(1));
+    // The flash ends on the first tick past 332 ms; the stars then wear the full texture.
+    for (int t = 0; t <= 340; t += 16) {
+        Frame(*scene);
+    }
+    EXPECT_FALSE(stars.IsFlashing(0));
+    EXPECT_FALSE(stars.IsFlashing(1));
+    EXPECT_EQ(stars.GetStarAppearance(1), stars.GetShownAppearance(1));
+    EXPECT_EQ(stars.GetTexture(StarRating::kFullTexture), stars.GetStarAppearance(1)->GetTexture(0));
+    DrawOverStaleScreen(*scene);
+    EXPECT_TRUE(Near(gl.PixelAt(214, 53), kFullStar)) << "star 0";
+    EXPECT_TRUE(Near(gl.PixelAt(236, 53), kFullStar)) << "star 1";
+    EXPECT_FALSE(Near(gl.PixelAt(258, 53), kFullStar)) << "star 2";
+    EXPECT_TRUE(Near(gl.PixelAt(280, 53), kEmptyStar)) << "star 3";
+}
+
+} // namespace
