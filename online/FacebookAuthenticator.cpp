@@ -111,8 +111,8 @@ void FacebookAuthenticator::ParseResponse(const String& answer) {
 String FacebookAuthenticator::BuildRequest(const String& method, const String& sessionKey,
                                            Parameter* own, int ownCount) {
     int64_t callId = Application::GetRealTime();
-    while (callId <= mLastCallId) {
-        ++callId;
+    if (callId <= mLastCallId) {
+        callId = mLastCallId + 1;
     }
     mLastCallId = callId;
 

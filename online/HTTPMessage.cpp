@@ -119,7 +119,9 @@ void HTTPMessage::Complete() {
         return;
     }
     mAnswer = String::DecodeUTF8(mBody.GetData());
-    listener->AnswerReceived(this, mAnswer);
+    // The listener gets a copy that outlives the message, so it may release the message first.
+    const String answer(mAnswer);
+    listener->AnswerReceived(this, answer);
 }
 
 void HTTPMessage::Fail(HTTPRequestListener::HTTPErrorType error) {
