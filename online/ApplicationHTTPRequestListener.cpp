@@ -1,7 +1,7 @@
 #include "online/ApplicationHTTPRequestListener.h"
 
-#include "game/GameCommandHandler.h"
 #include "online/HTTPMessage.h"
+#include "online/NetworkUtils.h"
 
 namespace {
 
@@ -16,10 +16,8 @@ void ApplicationHTTPRequestListener::RequestFailed(HTTPMessage* message, HTTPErr
 
 void ApplicationHTTPRequestListener::OnRequestFailed(bool retryable, HTTPErrorType error) {
     if (error == kTimeout && retryable) {
-        if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-            handler->Execute(kCancelAndHidePopup);
-            handler->Execute(kFacebookErrorNetworkProblem);
-        }
+        NetworkUtils::ExecuteCommand(kCancelAndHidePopup);
+        NetworkUtils::ExecuteCommand(kFacebookErrorNetworkProblem);
         return;
     }
     ApplicationRequestError();

@@ -1,7 +1,6 @@
 #include "online/FacebookFriendsManager.h"
 
 #include "framework/XmlDocument.h"
-#include "game/GameCommandHandler.h"
 #include "online/FacebookFriendImpl.h"
 #include "online/FacebookManagerImpl.h"
 #include "online/HTTPMessage.h"
@@ -14,18 +13,6 @@ constexpr int32_t kFacebookErrorNetworkProblem = 225;
 constexpr int32_t kFriendsInfoDownloaded = 241;
 constexpr int32_t kInvitesNotSent = 245;
 constexpr int32_t kInvitesSent = 246;
-
-void Execute(int32_t command) {
-    if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->Execute(command);
-    }
-}
-
-void Report(int32_t command) {
-    if (FacebookManager* social = FacebookManager::Get()) {
-        social->OnResponseReceived(command);
-    }
-}
 
 } // namespace
 
@@ -162,7 +149,7 @@ void FacebookFriendsManager::OnFriendsReply(HTTPMessage* message, const String& 
     for (FacebookFriendImpl* record : friends) {
         mFriends[mCount++] = record;
     }
-    Report(kFriendsInfoDownloaded);
+    NetworkUtils::ReportToSocialManager(kFriendsInfoDownloaded);
 }
 
 void FacebookFriendsManager::OnInviteReply(HTTPMessage*, const String& answer) {
@@ -176,7 +163,7 @@ void FacebookFriendsManager::OnInviteReply(HTTPMessage*, const String& answer) {
     }
     const bool sent = root->GetFirstChild() != nullptr &&
                       NetworkUtils::FirstChildText(root).Equals(mInvitedIds);
-    Report(sent ? kInvitesSent : kInvitesNotSent);
+    NetworkUtils::ReportToSocialManager(sent ? kInvitesSent : kInvitesNotSent);
 }
 
 void FacebookFriendsManager::RequestFailed(HTTPMessage* message, HTTPErrorType error) {
@@ -184,11 +171,11 @@ void FacebookFriendsManager::RequestFailed(HTTPMessage* message, HTTPErrorType e
 }
 
 void FacebookFriendsManager::Fail(bool retryable, HTTPErrorType error) {
-    Execute(kCancelAndHidePopup);
+    NetworkUtils::ExecuteCommand(kCancelAndHidePopup);
     CancelRequest();
     OnRequestFailed(retryable, error);
 }
 
 void FacebookFriendsManager::ApplicationRequestError() {
-    Execute(kFacebookErrorNetworkProblem);
+    NetworkUtils::ExecuteCommand(kFacebookErrorNetworkProblem);
 }

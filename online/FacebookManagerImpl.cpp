@@ -9,7 +9,6 @@
 #include "game/BaseScene.h"
 #include "game/CommandHandler.h"
 #include "game/CommandIds.h"
-#include "game/GameCommandHandler.h"
 #include "game/LeaderboardResult.h"
 #include "game/NetworkPopupController.h"
 #include "game/PopupBuilder.h"
@@ -26,6 +25,7 @@
 #include "online/FacebookUsersDownloadManager.h"
 #include "online/HTTPMessage.h"
 #include "online/NetworkProfileImpl.h"
+#include "online/NetworkUtils.h"
 #include "services/VnConnectionManager.h"
 #include "services/VnFacebookConnect.h"
 #include "game/TWUtils.h"
@@ -51,21 +51,10 @@ String MenuText(int index) {
     return text != nullptr ? String(*text) : String();
 }
 
-void Execute(int32_t command) {
-    if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->Execute(command);
-    }
-}
-
 void ToNetworkPopups(int32_t command) {
     if (NetworkPopupController* popups = NetworkPopupController::Get()) {
         popups->OnCommand(command);
     }
-}
-
-String Setting(const char16_t* key) {
-    const String value = Application::GetPropertyValue(String(key));
-    return value.Equals(String(u"NULL")) ? String() : value;
 }
 
 const Song* PostSong() {
@@ -102,8 +91,9 @@ String PostBandName() {
 } // namespace
 
 FacebookManagerImpl::FacebookManagerImpl()
-    : mAuthenticator(std::make_unique<FacebookAuthenticator>(Setting(u"SOCIAL_TEST_EMAIL"),
-                                                             Setting(u"SOCIAL_TEST_PASSWORD"))) {
+    : mAuthenticator(std::make_unique<FacebookAuthenticator>(
+          VnFacebookConnect::GetSetting(u"SOCIAL_TEST_EMAIL"),
+          VnFacebookConnect::GetSetting(u"SOCIAL_TEST_PASSWORD"))) {
     OpenSession();
 }
 
@@ -390,7 +380,7 @@ void FacebookManagerImpl::PostOnWall(bool fans) {
 // Results
 
 void FacebookManagerImpl::Hide() {
-    Execute(C::cmdCancelAndHidePopup);
+    NetworkUtils::ExecuteCommand(C::cmdCancelAndHidePopup);
 }
 
 void FacebookManagerImpl::Forward(int32_t command) {

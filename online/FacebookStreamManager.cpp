@@ -2,7 +2,6 @@
 
 #include "framework/XmlDocument.h"
 #include "game/FacebookManager.h"
-#include "game/GameCommandHandler.h"
 #include "game/PopupManager.h"
 #include "graphics/Messages.h"
 #include "online/HTTPMessage.h"
@@ -14,12 +13,6 @@ namespace {
 constexpr int32_t kFacebookErrorNetworkProblem = 225;
 constexpr int32_t kPostSuccess = 238;
 constexpr int32_t kPostFail = 239;
-
-void Report(int32_t command) {
-    if (FacebookManager* social = FacebookManager::Get()) {
-        social->OnResponseReceived(command);
-    }
-}
 
 } // namespace
 
@@ -83,7 +76,7 @@ void FacebookStreamManager::AnswerReceived(HTTPMessage* message, const String& a
     if (type == HTTPMessage::kStreamPublish || type == HTTPMessage::kCommentAdd) {
         const bool posted = IsPosted(answer, type);
         mPostRequest.reset();
-        Report(posted ? kPostSuccess : kPostFail);
+        NetworkUtils::ReportToSocialManager(posted ? kPostSuccess : kPostFail);
     }
 }
 
@@ -96,7 +89,7 @@ bool FacebookStreamManager::OnMsg(Component*, int32_t id, int32_t parameter) {
         popups->UpdateCurrentPopupSoftkeys();
     }
     if (parameter == VnFacebookConnect::kCancelled) {
-        Report(kPostFail);
+        NetworkUtils::ReportToSocialManager(kPostFail);
     } else {
         StartPost();
     }
@@ -121,7 +114,5 @@ void FacebookStreamManager::RequestFailed(HTTPMessage* message, HTTPErrorType er
 }
 
 void FacebookStreamManager::ApplicationRequestError() {
-    if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->Execute(kFacebookErrorNetworkProblem);
-    }
+    NetworkUtils::ExecuteCommand(kFacebookErrorNetworkProblem);
 }

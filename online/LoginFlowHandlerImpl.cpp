@@ -4,24 +4,18 @@
 #include "game/CommandHandler.h"
 #include "game/CommandIds.h"
 #include "game/FacebookManager.h"
-#include "game/GameCommandHandler.h"
 #include "game/Popup.h"
 #include "game/PopupBuilder.h"
 #include "game/PopupManager.h"
 #include "online/DRXRequests.h"
 #include "online/NetworkProfileImpl.h"
+#include "online/NetworkUtils.h"
 
 namespace {
 
 using C = CommandIds;
 
 constexpr int32_t kLoginPromptText = 16;
-
-void Execute(int32_t command) {
-    if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->Execute(command);
-    }
-}
 
 String SocialUserId() {
     const NetworkProfileImpl* profile = NetworkProfileImpl::Get();
@@ -54,10 +48,10 @@ void LoginFlowHandlerImpl::RemoveCurrentPopup(int32_t command) {
     PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && popups->GetActivePopup() != nullptr) {
         popups->GetActivePopup()->SetCommandWhenHidden(command);
-        Execute(C::cmdSelectAndHidePopup);
+        NetworkUtils::ExecuteCommand(C::cmdSelectAndHidePopup);
         return;
     }
-    Execute(command);
+    NetworkUtils::ExecuteCommand(command);
 }
 
 bool LoginFlowHandlerImpl::Handle(int32_t command) {
@@ -73,7 +67,7 @@ bool LoginFlowHandlerImpl::Handle(int32_t command) {
         if (command == C::cmdLoginRegistrationComplete) {
             const int32_t pending = mPendingCommand;
             mPendingCommand = 0;
-            Execute(pending);
+            NetworkUtils::ExecuteCommand(pending);
             return true;
         }
         if (command == C::cmdNetworkRequestLoginBeforeInboxGetMessages) {

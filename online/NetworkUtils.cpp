@@ -3,6 +3,8 @@
 #include <string>
 
 #include "framework/XmlDocument.h"
+#include "game/FacebookManager.h"
+#include "game/GameCommandHandler.h"
 
 namespace NetworkUtils {
 
@@ -88,6 +90,18 @@ String DigitsOnlyIdList(const String& ids) {
         }
     }
     return String(result.c_str());
+}
+
+void ExecuteCommand(int32_t command) {
+    if (GameCommandHandler* handler = GameCommandHandler::Get()) {
+        handler->Execute(command);
+    }
+}
+
+void ReportToSocialManager(int32_t command) {
+    if (FacebookManager* social = FacebookManager::Get()) {
+        social->OnResponseReceived(command);
+    }
 }
 
 } // namespace NetworkUtils

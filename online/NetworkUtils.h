@@ -25,5 +25,9 @@ String DigitsOnly(const String& id);
 VnXMLNode* FindChild(const VnXMLNode* node, const char16_t* name);
 // The text of the first child node of `node` (empty when there is none).
 String FirstChildText(const VnXMLNode* node);
+// Runs a command through the game's command handler (nothing while none exists).
+void ExecuteCommand(int32_t command);
+// Hands a result to the social-network manager's router (nothing while none exists).
+void ReportToSocialManager(int32_t command);
 
 } // namespace NetworkUtils

@@ -25,11 +25,6 @@ void SendToFocus(int32_t id, int32_t status) {
     }
 }
 
-String Setting(const char16_t* key) {
-    const String value = Application::GetPropertyValue(String(key));
-    return value.Equals(String(u"NULL")) ? String() : value;
-}
-
 } // namespace
 
 int VnFacebookConnect::OpenSession(const String& key, const String& secret) {
@@ -88,14 +83,19 @@ void VnFacebookConnect::PermissionCompleted(LoginStatus status) {
     SendToFocus(FrameworkMsg::kSocialPermissionFinished, status);
 }
 
+String VnFacebookConnect::GetSetting(const char16_t* key) {
+    const String value = Application::GetPropertyValue(String(key));
+    return value.Equals(String(u"NULL")) ? String() : value;
+}
+
 String VnFacebookConnect::GetApplicationKey() {
-    return Setting(u"SOCIAL_API_KEY");
+    return GetSetting(u"SOCIAL_API_KEY");
 }
 
 String VnFacebookConnect::GetApplicationSecret() {
-    return Setting(u"SOCIAL_API_SECRET");
+    return GetSetting(u"SOCIAL_API_SECRET");
 }
 
 String VnFacebookConnect::GetRestHost() {
-    return Setting(u"SOCIAL_REST_HOST");
+    return GetSetting(u"SOCIAL_REST_HOST");
 }

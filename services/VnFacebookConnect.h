@@ -42,6 +42,8 @@ public:
     static void LoginCompleted(LoginStatus status);
     static void PermissionCompleted(LoginStatus status);
 
+    // A config.txt setting, empty when unset.
+    static String GetSetting(const char16_t* key);
     // The application settings (config.txt keys; empty when unset).
     static String GetApplicationKey();
     static String GetApplicationSecret();
