@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FacebookStreamManager::IsPermissionGranted(answer);
     FacebookStreamManager::IsPosted(answer, 24);
     FacebookStreamManager::IsPosted(answer, 23);
-    FacebookAuthenticator authenticator{String(), String()};
+    static FacebookAuthenticator authenticator{String(), String()}; // reads the settings once
     authenticator.ParseResponse(answer);
     return 0;
 }
