@@ -42,6 +42,10 @@ ApplicationFactory gFactory = nullptr;
 DisplayManager* gDisplayManager = nullptr;
 SoundManager* gSoundManager = nullptr;
 int32_t gLastTime = 0;
+// A cancelled social login waiting for its delayed report.
+constexpr int32_t kCancelledLoginDelayMs = 1000;
+bool gCancelledLoginPending = false;
+int32_t gCancelledLoginDue = 0;
 bool gSmoothOrientationChangedEvent = false;
 bool gInitialized = false;
 int64_t gRenderedFrames = 0;
@@ -109,9 +113,12 @@ public:
             VnVideoPlayer::GetInstance()->OnVideoEnd();
             break;
         case kEventSocialLogin:
-            // A cancelled login holds its frame for one second before it is reported.
+            // A cancelled login is reported one second later, without holding the frames
+            // in between (the frames go on; the report waits).
             if (event.a == 1) {
-                usleep(1000000);
+                gCancelledLoginPending = true;
+                gCancelledLoginDue = GetTimeMs() + kCancelledLoginDelayMs;
+                break;
             }
             SendToFocus(FrameworkMsg::kSocialLoginFinished, event.a);
             break;
@@ -226,6 +233,7 @@ bool InitializeFrameworkApplication(Presenter* presenter) {
         gFactory();
     }
     gLastTime = GetTimeMs();
+    gCancelledLoginPending = false;
     gInitialized = true;
     return true;
 }
@@ -236,6 +244,10 @@ bool IsFrameworkInitialized() {
 
 void IPhone_Iteration() {
     ProcessEvents();
+    if (gCancelledLoginPending && GetTimeMs() - gCancelledLoginDue >= 0) {
+        gCancelledLoginPending = false;
+        SendToFocus(FrameworkMsg::kSocialLoginFinished, 1);
+    }
     Application* app = App();
     if (app != nullptr && !app->IsSuspended()) {
         Iteration();

@@ -54,6 +54,10 @@ public:
             gLog.push_back("quit request");
             return 1;
         }
+        if (id == FrameworkMsg::kSocialLoginFinished) {
+            gLog.push_back("social login " + std::to_string(param));
+            return 1;
+        }
         if (id == FrameworkMsg::kPushNotification) {
             gLog.push_back("push " + std::to_string(param) + " badge " +
                            std::to_string(IPhoneApp_GetNotificationIntValueWithKey("badge")));
@@ -217,6 +221,25 @@ TEST_F(FrameBridgeTest, PushPayloadIsReadDuringItsMessageAndDroppedAfter) {
     EXPECT_EQ((std::vector<std::string>{"push 2 badge 3", "push 3 badge 5", "push 0 badge -1"}),
               gLog);
     EXPECT_EQ(-1, IPhoneApp_GetNotificationIntValueWithKey("badge"));
+}
+
+// A cancelled social login is reported a second later while the frames go on; the other
+// outcomes at once.
+TEST_F(FrameBridgeTest, CancelledLoginIsReportedASecondLaterWithoutHoldingFrames) {
+    AddEvent(kEventSocialLogin, 1, 0);
+    IPhone_Iteration();
+    clock.Advance(999);
+    IPhone_Iteration();
+    EXPECT_TRUE(gLog.empty());
+    clock.Advance(1);
+    IPhone_Iteration();
+    IPhone_Iteration();
+    EXPECT_EQ(gLog, std::vector<std::string>{"social login 1"});
+    gLog.clear();
+    AddEvent(kEventSocialLogin, 2, 0);
+    AddEvent(kEventSocialLogin, 0, 0);
+    IPhone_Iteration();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"social login 2", "social login 0"}));
 }
 
 // What is still loaded when the process ends is unloaded by the exit-time teardown: the
