@@ -129,7 +129,7 @@ protected:
         savedLinks = links;
         links.display = &display;
         Application::SetLinks(links);
-        GameManagerFactory::Install(&screens);
+        GameManagerFactory::Install(Factory());
         app = std::make_unique<GameApp>();
         Transitions()->SetObserver(this);
     }
@@ -148,6 +148,8 @@ protected:
     }
     // A test may change the bundle copy before the game starts.
     virtual void PrepareBundle() {}
+    // The manager factory the game is built with.
+    virtual GameManagerFactory* Factory() { return &screens; }
 
     // Replaces a linked bundle file by a file of its own with these bytes.
     void WriteBundleFile(const std::string& name, const std::string& bytes) {
