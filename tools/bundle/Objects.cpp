@@ -183,6 +183,9 @@ PackedFont PackFont(const FontSpec& spec) {
                        BundleCharacters(), packed.raster, packed.error)) {
         return packed;
     }
+    if (spec.starGlyph != 0) {
+        DrawStarGlyph(packed.raster, spec.starGlyph);
+    }
     constexpr int kAtlasWidth = 256;
     int x = 0;
     int y = 0;
@@ -227,7 +230,8 @@ const PackedFont& PackedFontOf(const FontSpec& spec) {
     static std::map<std::string, PackedFont> fonts;
     const std::string key = spec.face + "/" + std::to_string(spec.pixelSize) + "/" +
                             std::to_string(spec.colour.r) + "," + std::to_string(spec.colour.g) +
-                            "," + std::to_string(spec.colour.b);
+                            "," + std::to_string(spec.colour.b) + "/" +
+                            std::to_string(static_cast<int>(spec.starGlyph));
     std::lock_guard<std::mutex> lock(mutex);
     auto it = fonts.find(key);
     if (it == fonts.end()) {

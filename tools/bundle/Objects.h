@@ -66,6 +66,9 @@ struct FontSpec {
     int pixelSize = 16; // nominal size in pixels
     Rgb colour;
     int8_t leading = 2;
+    // A character drawn as a five-pointed star instead of its letter, without kerning (0:
+    // none): the glyph of star counts, which the texts write as that letter.
+    char16_t starGlyph = 0;
 };
 Obj FontObj(const FontSpec& spec);
 

@@ -1,0 +1,111 @@
+// How the screens on the road of a song look, drawn by the real OpenGL ES 1.1 renderer over
+// the built bundle and read back as pixels (each frame kept as looks-<n>-<name>.png).
+
+#include "GLRoadWorld.h"
+
+#include <vector>
+
+#include "graphics/Text.h"
+#include "menus/QuickPlayResultsScreen.h"
+
+namespace {
+
+using playroad::C;
+using playroad::Rgba;
+
+class RoadLooksTest : public playroad::GLRoadWorld {
+protected:
+    // Columns of a box holding a pixel that differs from the box's top-left one, grouped in
+    // runs of neighbouring columns: one run per glyph of a line of text.
+    struct Run {
+        int first = 0;
+        int last = 0;
+    };
+    std::vector<Run> InkRuns(int left, int top, int width, int height) const {
+        const Rgba ground = Pixel(left, top);
+        std::vector<Run> runs;
+        bool open = false;
+        for (int x = left; x < left + width; ++x) {
+            bool ink = false;
+            for (int y = top; y < top + height && !ink; ++y) {
+                ink = Differs(Pixel(x, y), ground);
+            }
+            if (ink && !open) {
+                runs.push_back({x, x});
+            } else if (ink) {
+                runs.back().last = x;
+            }
+            open = ink;
+        }
+        return runs;
+    }
+    static bool Differs(Rgba a, Rgba b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 96;
+    }
+};
+
+TEST_F(RoadLooksTest, TheStarsOfTheScoreLineAreDrawnAsStarsNotLetters) {
+    BootPastSplash();
+    StartQuickPlay();
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kEasy);
+    TWScore& score = *Session()->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(1000);
+    score.SetStars(5);
+    score.SetGemSuccessPercent(95);
+    score.SetMaxStreak(120);
+    Execute(C::cmdGotoQuickPlayResultScreen);
+    auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults);
+    ASSERT_NE(results, nullptr);
+    while (PopupCount() > 0 && DismissPopup()) {
+    }
+    for (int i = 0; i < 100; ++i) {
+        Tick(); // the result lines open
+    }
+    ASSERT_EQ(playroad::Displayed(results->GetScoreLine()), "NEW 1,000sssss");
+    EXPECT_GT(Shoot("results-stars", "looks"), 2u);
+    const Text* line = results->GetScoreLine();
+    const std::vector<Run> runs =
+        InkRuns(line->GetAbsoluteLeft(), line->GetAbsoluteTop(), line->GetWidth(), line->GetHeight());
+    ASSERT_GE(runs.size(), 5u + 5u); // "NEW", the digits and the comma, five stars
+    const Rgba ground = Pixel(line->GetAbsoluteLeft(), line->GetAbsoluteTop());
+    for (size_t s = runs.size() - 5; s < runs.size(); ++s) {
+        const Run& star = runs[s];
+        EXPECT_EQ(star.last - star.first, runs.back().last - runs.back().first) << s;
+        // A star with its point up is its own mirror image; a letter "s" is not.
+        int top = -1;
+        int bottom = -1;
+        int asymmetric = 0;
+        for (int y = line->GetAbsoluteTop(); y < line->GetAbsoluteTop() + line->GetHeight(); ++y) {
+            bool any = false;
+            for (int x = star.first; x <= star.last; ++x) {
+                const bool ink = Differs(Pixel(x, y), ground);
+                const bool mirrored = Differs(Pixel(star.first + star.last - x, y), ground);
+                asymmetric += ink != mirrored ? 1 : 0;
+                any = any || ink;
+            }
+            if (any) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        EXPECT_LE(asymmetric, 4) << s;
+        ASSERT_GE(top, 0);
+        // Its point: one narrow run of ink at the top, in the middle.
+        int topInk = 0;
+        int topSum = 0;
+        for (int x = star.first; x <= star.last; ++x) {
+            if (Differs(Pixel(x, top), ground)) {
+                ++topInk;
+                topSum += x;
+            }
+        }
+        EXPECT_LE(topInk, 3) << s;
+        EXPECT_NEAR(topSum / std::max(1, topInk), (star.first + star.last) / 2, 1) << s;
+        EXPECT_GE(bottom - top + 1, 8) << s;
+    }
+}
+
+} // namespace
