@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "game/PackageEntries.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Palette.h"
 #include "graphics/Text.h"
 #include "menus/QuickPlayResultsScreen.h"
 
@@ -105,6 +108,40 @@ TEST_F(RoadLooksTest, TheStarsOfTheScoreLineAreDrawnAsStarsNotLetters) {
         EXPECT_LE(topInk, 3) << s;
         EXPECT_NEAR(topSum / std::max(1, topInk), (star.first + star.last) / 2, 1) << s;
         EXPECT_GE(bottom - top + 1, 8) << s;
+    }
+}
+
+TEST_F(RoadLooksTest, InALeaderboardSessionTheSongListsGlowTakesTheLeaderboardColouring) {
+    BootPastSplash();
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    constexpr auto kColouring = static_cast<PackageId>(0xe001c);
+    // The glow above the sorters, in a quick play, a leaderboard and again a quick play session.
+    struct Case {
+        int32_t session;
+        bool leaderboard;
+        const char* shot;
+    };
+    const Case cases[] = {{TWTypes::kQuickPlay, false, "song-list"},
+                          {TWTypes::kLeaderboard, true, "song-list-leaderboard"},
+                          {TWTypes::kQuickPlay, false, "song-list-again"}};
+    for (const Case& c : cases) {
+        TWFacade::Get()->SetCurrentSession(c.session);
+        Execute(C::cmdGotoCompleteSongListMenu);
+        ASSERT_TRUE(RunUntilActive(kSongList)) << c.shot;
+        EXPECT_GT(Shoot(c.shot, "looks"), 2u);
+        const Bitmap* glow = PackageEntries::As<Bitmap>(kColouring, 0);
+        const Palette* colouring = PackageEntries::As<Palette>(kColouring, 1, 33);
+        ASSERT_NE(glow, nullptr);
+        ASSERT_NE(colouring, nullptr);
+        EXPECT_EQ(glow->GetPalette() == colouring, c.leaderboard) << c.shot;
+        const Rgba top = Pixel(160, 4);
+        // The plain glow is a grey blue; the leaderboards' is the blue of the vocals lane.
+        EXPECT_EQ(top.b > top.r + 60, c.leaderboard)
+            << c.shot << " " << int(top.r) << "," << int(top.g) << "," << int(top.b);
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
     }
 }
 
