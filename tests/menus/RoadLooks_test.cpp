@@ -3,12 +3,15 @@
 
 #include "GLRoadWorld.h"
 
+#include <set>
 #include <vector>
 
+#include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Palette.h"
 #include "graphics/Text.h"
+#include "menus/MusicianSelectMenu.h"
 #include "menus/QuickPlayResultsScreen.h"
 
 namespace {
@@ -143,6 +146,57 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheSongListsGlowTakesTheLeaderboardCo
         Execute(C::cmdPopAllAndGotoMainMenu);
         ASSERT_TRUE(RunUntilActive(kMainMenu));
     }
+}
+
+TEST_F(RoadLooksTest, TheMusiciansStandInTheirViewInThreeDimensionsAndMove) {
+    BootPastSplash();
+    StartQuickPlay();
+    Execute(C::cmdGotoMusicianSelectMenu);
+    auto* menu = RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t c = 0; c < MusicianSelectMenu::kFigureCount; ++c) {
+        EXPECT_NE(menu->GetFigure(c), nullptr) << c;
+    }
+    ASSERT_NE(menu->GetMusiciansAnimation(), nullptr);
+    EXPECT_EQ(menu->GetMusiciansAnimation()->GetNbChildren(), MusicianSelectMenu::kFigureCount);
+    EXPECT_GT(Shoot("musicians", "looks"), 2u);
+    // The view: 320 x 150 at y = 64. Each quarter holds one musician: many pixels unlike the
+    // background beside them, in more than a few colours (shaded faces, skin, clothes).
+    constexpr int kTop = 64;
+    constexpr int kHeight = 150;
+    const Rgba ground = Pixel(8, kTop + 4);
+    std::vector<Rgba> first;
+    for (int q = 0; q < 4; ++q) {
+        int ink = 0;
+        std::set<uint32_t> colours;
+        for (int y = kTop; y < kTop + kHeight; ++y) {
+            for (int x = q * 80; x < q * 80 + 80; ++x) {
+                const Rgba p = Pixel(x, y);
+                if (Differs(p, ground)) {
+                    ++ink;
+                    colours.insert(static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b);
+                }
+            }
+        }
+        EXPECT_GT(ink, 80 * kHeight / 5) << q;
+        EXPECT_GE(colours.size(), 5u) << q;
+    }
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            first.push_back(Pixel(x, y));
+        }
+    }
+    for (int i = 0; i < 20; ++i) {
+        Tick(); // 300 ms of the idle animation
+    }
+    Render();
+    int moved = 0;
+    for (int y = kTop; y < kTop + kHeight; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            moved += Pixel(x, y) == first[static_cast<size_t>((y - kTop) * 320 + x)] ? 0 : 1;
+        }
+    }
+    EXPECT_GT(moved, 100);
 }
 
 } // namespace
