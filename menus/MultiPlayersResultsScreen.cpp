@@ -2,11 +2,8 @@
 
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
-#include "graphics/Bitmap.h"
-#include "graphics/Palette.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
-#include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "songs/OpenJamSession.h"
 #include "songs/TWFacade.h"
@@ -16,7 +13,6 @@ namespace {
 
 constexpr int32_t kBackgroundEntry = 12;
 constexpr int32_t kFailureColoursEntry = 13;
-constexpr int kPaletteType = 33;
 constexpr int32_t kFirstDecorationEntry = 14;
 constexpr int32_t kMovedViewportEntry = 17;
 
@@ -50,11 +46,7 @@ void MultiPlayersResultsScreen::GetEntryPoints() {
     ResultsScreen::GetEntryPoints();
     Package* package = GetPackage();
     TakeResultLines();
-    mBackground = PackageEntries::As<Bitmap>(package, kBackgroundEntry);
-    mFailureColours = PackageEntries::As<Palette>(package, kFailureColoursEntry, kPaletteType);
-    for (int32_t i = 0; i < 3; ++i) {
-        mDecorations[i] = PackageEntries::As<Sprite>(package, kFirstDecorationEntry + i);
-    }
+    mFailureLook.Take(package, kBackgroundEntry, kFailureColoursEntry, kFirstDecorationEntry);
     mMoved = PackageEntries::As<Viewport>(package, kMovedViewportEntry);
     AnimateResultLines();
 }
@@ -64,7 +56,7 @@ void MultiPlayersResultsScreen::UpdateResultLayout() {
     const bool succeeded = RecordSessionSuccess();
     Scroller* list = GetScroller();
     if (!succeeded) {
-        ShowFailureLook(mBackground, mFailureColours, mDecorations, 3);
+        mFailureLook.Show();
         Utilities::RemoveElement(list, 1);
         Utilities::RemoveElement(list, 0);
         MoveDown(mMoved, kFailureShift);
@@ -94,11 +86,7 @@ void MultiPlayersResultsScreen::UpdatePostSelection() {
 }
 
 void MultiPlayersResultsScreen::Unload() {
-    mBackground = nullptr;
-    mFailureColours = nullptr;
-    for (Sprite*& decoration : mDecorations) {
-        decoration = nullptr;
-    }
+    mFailureLook.Forget();
     mMoved = nullptr;
     ResultsScreen::Unload();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "menus/ResultsFailureLook.h"
 #include "menus/ResultsScreen.h"
 
-class Bitmap;
-class Palette;
 class Sprite;
 class Viewport;
 
@@ -30,12 +29,10 @@ public:
     void UpdatePostSelection() override;
     void Unload() override;
 
-    Sprite* GetDecoration(int32_t i) const { return i >= 0 && i < 3 ? mDecorations[i] : nullptr; }
+    Sprite* GetDecoration(int32_t i) const { return mFailureLook.Decoration(i); }
     Viewport* GetMovedViewport() const { return mMoved; }
 
 private:
-    Bitmap* mBackground = nullptr;
-    Palette* mFailureColours = nullptr;
-    Sprite* mDecorations[3] = {nullptr, nullptr, nullptr};
+    ResultsFailureLook mFailureLook;
     Viewport* mMoved = nullptr;
 };

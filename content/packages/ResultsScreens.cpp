@@ -97,29 +97,34 @@ std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
             Hidden(Sprite({148, 250, 24, 24}, cross))};
 }
 
-} // namespace
-
-TARNWICK_PACKAGE(quick_play_results) {
+// The quick play and server results over `rows`: entries 3-11, 12 the banner, 13 its failure
+// colours, 14-16 the failure decorations; the caller sets the root (entry 0).
+Layout PlainResults(const char* name, uint32_t id, std::vector<Obj> rows) {
     const Obj banner = MaskBitmap(Banner(), look::kPanel);
-    const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
-    Layout layout = Common("quick-play-results", 0x290052,
-                           {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
-                            road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
-                            road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
-                            road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)},
-                           bannerSprite);
+    Layout layout = Common(name, id, std::move(rows), Sprite({0, 8, 320, 96}, banner));
     Description& p = layout.package;
     const auto decorations = Decorations(Bitmap(Cross()));
     for (const auto& d : decorations) {
         layout.root->Add(d);
     }
-    p.Set(0, layout.root);
     p.Set(12, banner);
     p.Set(13, MaskPalette(look::kPanelWarning));
     p.Set(14, decorations[0]);
     p.Set(15, decorations[1]);
     p.Set(16, decorations[2]);
-    return p;
+    return layout;
+}
+
+} // namespace
+
+TARNWICK_PACKAGE(quick_play_results) {
+    Layout layout = PlainResults("quick-play-results", 0x290052,
+                                 {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
+                                  road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
+                                  road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
+                                  road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)});
+    layout.package.Set(0, layout.root);
+    return layout.package;
 }
 
 TARNWICK_PACKAGE(tour_results) {
@@ -156,28 +161,15 @@ TARNWICK_PACKAGE(tour_results) {
 }
 
 TARNWICK_PACKAGE(multi_players_results) {
-    const Obj banner = MaskBitmap(Banner(), look::kPanel);
-    const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
-    Layout layout = Common("multi-players-results", 0x298053,
-                           {road::Row(kRowWidth, kRowHeight, 180, kSubmitTrackText),
-                            road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
-                            road::Row(kRowWidth, kRowHeight, 41, kStudioText),
-                            road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText)},
-                           bannerSprite);
-    Description& p = layout.package;
-    const auto decorations = Decorations(Bitmap(Cross()));
-    for (const auto& d : decorations) {
-        layout.root->Add(d);
-    }
+    Layout layout = PlainResults("multi-players-results", 0x298053,
+                                 {road::Row(kRowWidth, kRowHeight, 180, kSubmitTrackText),
+                                  road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
+                                  road::Row(kRowWidth, kRowHeight, 41, kStudioText),
+                                  road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText)});
     const auto separator = Viewport({30, 290, kRowWidth, 4});
     separator->Add(Shape({0, 1, kRowWidth, 2}, look::kPanelEdge));
     layout.root->Add(separator);
-    p.Set(0, layout.root);
-    p.Set(12, banner);
-    p.Set(13, MaskPalette(look::kPanelWarning));
-    p.Set(14, decorations[0]);
-    p.Set(15, decorations[1]);
-    p.Set(16, decorations[2]);
-    p.Set(17, separator);
-    return p;
+    layout.package.Set(0, layout.root);
+    layout.package.Set(17, separator);
+    return layout.package;
 }

@@ -91,14 +91,6 @@ protected:
             cheats->OnKey(kMainMenu, key, true);
         }
     }
-    static std::vector<int32_t> RowCommands(const Scroller* list) {
-        std::vector<int32_t> commands;
-        for (int32_t i = 0; list != nullptr && i < list->GetNumElements(); ++i) {
-            const auto* row = dynamic_cast<const Selection*>(list->GetElementAt(i));
-            commands.push_back(row != nullptr ? row->GetCommand() : 0);
-        }
-        return commands;
-    }
     // The methods the fake server was asked for, in order.
     std::vector<std::string> Methods() const {
         std::vector<std::string> methods;
