@@ -223,18 +223,31 @@ MeshForm Amplifier() {
 
 namespace figures {
 
-MeshForm StageBars() {
+MeshForm StageFloor() {
     MeshForm m;
-    AddBox(m, nullptr, 0, {-2.2f, -1.1f, -1.2f}, {2.2f, -1.0f, 1.2f}, {40, 44, 70});
+    // A deep riser: the bars sink into it out of sight.
+    AddBox(m, nullptr, 0, {-2.2f, -3.0f, -1.2f}, {2.2f, -1.0f, 1.2f}, {40, 44, 70});
+    m.centre = {0, -2.0f, 0};
+    m.radius = 2.7f;
+    return m;
+}
+
+MeshForm StageBar(int lane) {
     const float heights[4] = {1.4f, 2.1f, 1.1f, 1.8f};
     const Colour colours[4] = {{60, 200, 90}, {230, 60, 60}, {250, 210, 50}, {60, 130, 240}};
-    for (int i = 0; i < 4; ++i) {
-        const float x = -1.5f + static_cast<float>(i);
-        AddBox(m, nullptr, 0, {x - 0.3f, -1.0f, -0.3f}, {x + 0.3f, -1.0f + heights[i], 0.3f},
-               colours[i]);
-    }
+    const int i = lane & 3;
+    MeshForm m;
+    AddBox(m, nullptr, 0, {-0.3f, -1.0f, -0.3f}, {0.3f, -1.0f + heights[i], 0.3f}, colours[i]);
+    m.centre = {0, -1.0f + heights[i] / 2, 0};
+    m.radius = heights[i] / 2 + 0.45f;
+    return m;
+}
+
+MeshForm StageLight() {
+    MeshForm m;
+    AddBox(m, nullptr, 0, {-0.12f, -0.12f, -0.12f}, {0.12f, 0.12f, 0.12f}, {255, 236, 170});
     m.centre = {0, 0, 0};
-    m.radius = 2.6f;
+    m.radius = 0.21f;
     return m;
 }
 

@@ -45,8 +45,11 @@ packwriter::MeshForm Amplifier();
 
 namespace figures {
 
-// The main menu's background: a stage floor with four equaliser bars in the lane colours,
-// centred on the origin, about 4 units wide.
-packwriter::MeshForm StageBars();
+// The main menu's background: a stage riser about 4 units wide and 2 deep centred under the
+// origin (its top at y = -1), equaliser bars in the lane colours (lane 0-3) standing on y = -1
+// centred on x = z = 0, and a small light cube centred on the origin.
+packwriter::MeshForm StageFloor();
+packwriter::MeshForm StageBar(int lane);
+packwriter::MeshForm StageLight();
 
 } // namespace figures

@@ -48,6 +48,8 @@ inline FontSpec MenuDisabledFont() { return {kBoldFace, kMenuSize, kTextDisabled
 inline FontSpec BodyFont() { return {kFace, kBodySize, kText, 3}; }
 inline FontSpec BodyAccentFont() { return {kBoldFace, kBodySize, kAccent, 3}; }
 inline FontSpec HudDigitFont() { return {kBoldFace, kHudDigitSize, kText, 0}; }
+// The score lines of the results: the digits of the HUD with a star for "s".
+inline FontSpec ScoreFont() { return {kBoldFace, kHudDigitSize, kText, 0, u's'}; }
 inline FontSpec SmallFont() { return {kCondensedFace, kSmallSize, kTextDim, 1}; }
 inline FontSpec SmallSelectedFont() { return {kCondensedFace, kSmallSize, kAccent, 1}; }
 

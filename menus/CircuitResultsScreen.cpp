@@ -19,7 +19,6 @@ constexpr int32_t kFansLineEntry = 12;
 constexpr int32_t kFansIconEntry = 13;
 constexpr int32_t kBackgroundEntry = 14;
 constexpr int32_t kFailureColoursEntry = 15;
-constexpr int kPaletteType = 33;
 constexpr int32_t kCityTextEntry = 16;
 constexpr int32_t kFirstDecorationEntry = 17;
 
@@ -31,12 +30,8 @@ void CircuitResultsScreen::GetEntryPoints() {
     TakeResultLines();
     mFansLine = PackageEntries::As<Text>(package, kFansLineEntry);
     mFansIcon = PackageEntries::As<Sprite>(package, kFansIconEntry);
-    mBackground = PackageEntries::As<Bitmap>(package, kBackgroundEntry);
-    mFailureColours = PackageEntries::As<Palette>(package, kFailureColoursEntry, kPaletteType);
+    mFailureLook.Take(package, kBackgroundEntry, kFailureColoursEntry, kFirstDecorationEntry);
     mCityText = PackageEntries::As<Text>(package, kCityTextEntry);
-    for (int32_t i = 0; i < 3; ++i) {
-        mDecorations[i] = PackageEntries::As<Sprite>(package, kFirstDecorationEntry + i);
-    }
 }
 
 void CircuitResultsScreen::Initialize() {
@@ -52,7 +47,7 @@ void CircuitResultsScreen::UpdateResultLayout() {
     const bool succeeded = RecordSessionSuccess();
     if (!succeeded) {
         Utilities::RemoveElement(GetScroller(), 0);
-        ShowFailureLook(mBackground, mFailureColours, mDecorations, 3);
+        mFailureLook.Show();
     } else {
         if (IsAnyCheatUsed()) {
             Utilities::RemoveElement(GetScroller(), 0);

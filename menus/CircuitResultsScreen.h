@@ -1,9 +1,8 @@
 #pragma once
 
+#include "menus/ResultsFailureLook.h"
 #include "menus/ResultsScreen.h"
 
-class Bitmap;
-class Palette;
 class Sprite;
 
 // The results of a tour gig. A failed gig takes the failure colours, shows its decorations
@@ -31,8 +30,6 @@ public:
 private:
     Text* mFansLine = nullptr;
     Sprite* mFansIcon = nullptr;
-    Bitmap* mBackground = nullptr;
-    Palette* mFailureColours = nullptr;
+    ResultsFailureLook mFailureLook;
     Text* mCityText = nullptr;
-    Sprite* mDecorations[3] = {nullptr, nullptr, nullptr};
 };

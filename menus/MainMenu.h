@@ -45,6 +45,10 @@ public:
     Selection* FindRow(int32_t command) const;
     Text* GetNewPackLabel() const { return mNewPackLabel; }
     Viewport* GetBadgeViewport() const { return mBadge; }
+    // Node animation i (0-7) of the background, or null.
+    VnNodeAnimation* GetNodeAnimation(int32_t i) const {
+        return i >= 0 && i < kAnimationCount ? mAnimations[i] : nullptr;
+    }
 
 private:
     void ShowBadge();

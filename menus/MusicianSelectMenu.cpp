@@ -24,8 +24,11 @@
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Font.h"
+#include "graphics/MeshNode.h"
+#include "graphics/NodeAnimation.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
+#include "graphics/SkinnedMesh.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "menus/TextTickerView.h"
@@ -50,6 +53,10 @@ constexpr int32_t kOpenAnimEntry = 8;
 constexpr int32_t kCloseAnimEntry = 9;
 constexpr int32_t kSwitchAnimEntry = 10;
 constexpr int32_t kMusiciansViewEntry = 11;
+// The band members of the characters package: skinned meshes 14, 17, 20, 23, meshes 8-11.
+constexpr PackageId kCharacters = static_cast<PackageId>(0x1f803f);
+constexpr int32_t kFirstFigureEntry = 14;
+constexpr int32_t kFirstFigureMeshEntry = 8;
 constexpr int32_t kLookSpriteEntries[3] = {12, 14, 15};
 constexpr int32_t kLookBitmapEntries[3] = {13, 16, 17};
 constexpr int32_t kFrameEntry = 18;
@@ -159,11 +166,16 @@ void MusicianSelectMenu::GetEntryPoints() {
     mDifficultyList = PackageEntries::As<Scroller>(package, kDifficultyListEntry);
     mCaption = PackageEntries::As<Text>(package, kCaptionEntry);
     mCaptionView = PackageEntries::As<Viewport>(package, kCaptionViewEntry);
-    mMusiciansAnim = PackageEntries::As<TimeSystem>(package, kMusiciansAnimEntry);
+    const auto* musicians = PackageEntries::As<VnNodeAnimation>(package, kMusiciansAnimEntry);
+    mMusiciansAnim = musicians != nullptr ? musicians->GetTimeSystem() : nullptr;
     mOpenAnim = PackageEntries::As<TimeSystem>(package, kOpenAnimEntry);
     mCloseAnim = PackageEntries::As<TimeSystem>(package, kCloseAnimEntry);
     mSwitchAnim = PackageEntries::As<TimeSystem>(package, kSwitchAnimEntry);
     mMusiciansView = PackageEntries::As<Viewport>(package, kMusiciansViewEntry);
+    for (int32_t c = 0; c < kFigureCount; ++c) {
+        mFigures[c] = PackageEntries::As<SkinnedMeshNode>(kCharacters, kFirstFigureEntry + 3 * c);
+        mFigureMeshes[c] = PackageEntries::As<MeshNode>(kCharacters, kFirstFigureMeshEntry + c);
+    }
     for (int32_t i = 0; i < 3; ++i) {
         mLookSprites[i] = PackageEntries::As<Sprite>(package, kLookSpriteEntries[i]);
         mLookBitmaps[i] = PackageEntries::As<Bitmap>(package, kLookBitmapEntries[i]);
@@ -590,6 +602,10 @@ void MusicianSelectMenu::Unload() {
         SafeRelease(mDifficultyPen);
     }
     mMusiciansView = nullptr;
+    for (int32_t c = 0; c < kFigureCount; ++c) {
+        mFigures[c] = nullptr;
+        mFigureMeshes[c] = nullptr;
+    }
     mCaption = nullptr;
     mCaptionView = nullptr;
     mSelectedRow = nullptr;

@@ -10,6 +10,8 @@ class Selection;
 class Sprite;
 class Text;
 class TextTickerView;
+class MeshNode;
+class SkinnedMeshNode;
 class TimeSystem;
 class Viewport;
 
@@ -26,7 +28,10 @@ class Viewport;
 // device runs 75 once message 73 shows that no connected player lacks a difficulty.
 //
 // Rows whose instrument is not in the session's mask are disabled (overlay shown, disabled
-// font). Missing package entries are skipped. Main thread only.
+// font). The musicians stand in a 3D view (entry 11, redrawn every tick) moved by the node
+// animation of entry 7; their figures are the band members of package 0x1f803f (skinned
+// meshes 14, 17, 20, 23 and meshes 8-11). Missing package entries are skipped. Main thread
+// only.
 class MusicianSelectMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kInstrumentAssignedMsg = 72;
@@ -35,6 +40,7 @@ public:
     static constexpr int32_t kMysteryText = 78;
     static constexpr int32_t kRowCount = 4;
     static constexpr int32_t kDifficultyRowCount = 3;
+    static constexpr int32_t kFigureCount = 4;
     // Fonts of the shared menu package.
     static constexpr int32_t kSelectedScoreFont = 66;
     static constexpr int32_t kScoreFont = 67;
@@ -58,6 +64,11 @@ public:
     // The instrument rows in order and the difficulty rows; null where the package has none.
     Selection* GetInstrumentRow(int32_t row) const;
     Selection* GetDifficultyRow(int32_t row) const;
+    // Band member c (0-3) of the characters package as a skinned mesh, or null.
+    SkinnedMeshNode* GetFigure(int32_t c) const {
+        return c >= 0 && c < kFigureCount ? mFigures[c] : nullptr;
+    }
+    TimeSystem* GetMusiciansAnimation() const { return mMusiciansAnim; }
     Viewport* GetDifficultyList() const;
     int32_t GetChosenInstrument() const { return mInstrument; }
     Text* GetCaptionText() const { return mCaption; }
@@ -86,7 +97,10 @@ private:
     TimeSystem* mOpenAnim = nullptr;
     TimeSystem* mCloseAnim = nullptr;
     TimeSystem* mSwitchAnim = nullptr;
+    // The time system of the musicians' node animation.
     TimeSystem* mMusiciansAnim = nullptr;
+    SkinnedMeshNode* mFigures[kFigureCount] = {};
+    MeshNode* mFigureMeshes[kFigureCount] = {};
     Selection* mSelectedRow = nullptr;
     Selection* mSelectedDifficulty = nullptr;
     Scroller* mDifficultyList = nullptr;

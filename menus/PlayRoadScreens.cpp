@@ -4,6 +4,7 @@
 #include "menus/CircuitResultsScreen.h"
 #include "menus/DownloadSongLoadingMenu.h"
 #include "menus/InitSongListLoadingMenu.h"
+#include "menus/MultiPlayersResultsScreen.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/PauseMenu.h"
 #include "menus/QuickPlayResultsScreen.h"
@@ -23,6 +24,8 @@ BaseScene* NewPlayRoadScreen(const SceneOrder& order) {
         return new QuickPlayResultsScreen(order.sceneId, order.packageId);
     case SceneOrder::kCircuitResultsScreen:
         return new CircuitResultsScreen(order.sceneId, order.packageId);
+    case SceneOrder::kMultiPlayersResultsScreen:
+        return new MultiPlayersResultsScreen(order.sceneId, order.packageId);
     default:
         return nullptr;
     }

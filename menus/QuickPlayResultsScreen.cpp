@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kBackgroundEntry = 12;
 constexpr int32_t kFailureColoursEntry = 13;
-constexpr int kPaletteType = 33;
 constexpr int32_t kFirstDecorationEntry = 14;
 
 } // namespace
@@ -24,11 +23,7 @@ void QuickPlayResultsScreen::GetEntryPoints() {
     ResultsScreen::GetEntryPoints();
     Package* package = GetPackage();
     TakeResultLines();
-    mBackground = PackageEntries::As<Bitmap>(package, kBackgroundEntry);
-    mFailureColours = PackageEntries::As<Palette>(package, kFailureColoursEntry, kPaletteType);
-    for (int32_t i = 0; i < 3; ++i) {
-        mDecorations[i] = PackageEntries::As<Sprite>(package, kFirstDecorationEntry + i);
-    }
+    mFailureLook.Take(package, kBackgroundEntry, kFailureColoursEntry, kFirstDecorationEntry);
 }
 
 void QuickPlayResultsScreen::Initialize() {
@@ -49,5 +44,5 @@ void QuickPlayResultsScreen::UpdateResultLayout() {
     if (succeeded) {
         return;
     }
-    ShowFailureLook(mBackground, mFailureColours, mDecorations, 3);
+    mFailureLook.Show();
 }

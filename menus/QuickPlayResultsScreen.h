@@ -1,9 +1,8 @@
 #pragma once
 
+#include "menus/ResultsFailureLook.h"
 #include "menus/ResultsScreen.h"
 
-class Bitmap;
-class Palette;
 class Sprite;
 
 // The results of a quick play song. A failed song takes the failure colours, shows its
@@ -22,10 +21,8 @@ public:
     int32_t GetRequestCommandForLeaderboards() const override { return 212; }
     int32_t GetResponseCommandForLeaderboards() const override { return 49; }
 
-    Sprite* GetDecoration(int32_t i) const { return i >= 0 && i < 3 ? mDecorations[i] : nullptr; }
+    Sprite* GetDecoration(int32_t i) const { return mFailureLook.Decoration(i); }
 
 private:
-    Bitmap* mBackground = nullptr;
-    Palette* mFailureColours = nullptr;
-    Sprite* mDecorations[3] = {nullptr, nullptr, nullptr};
+    ResultsFailureLook mFailureLook;
 };

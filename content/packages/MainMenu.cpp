@@ -4,7 +4,11 @@
 //   3 the mode scroller: rows of subtype 3 (the more-games row 5), caption as child 0
 //   4 the highlight animation; 5 the badge viewport (child 0 the disc, child 1 the number)
 //   6 the background animation; 7 the 3D background view
-//   8-15 the node animations of the background (none: the stage stands still)
+//   8-15 the node animations of the background, looping: 8 the stage swaying about its
+//     vertical axis, 9-12 the four equaliser bars rising and sinking, 13-15 three lights
+//     drifting above them
+
+#include <cmath>
 
 #include "content/Figures.h"
 #include "content/Look.h"
@@ -39,6 +43,48 @@ Image BadgeDiscs() {
     return strip;
 }
 
+constexpr float kPi = 3.14159265f;
+
+// The stage turns 12 degrees each way about the vertical axis and back in 8 seconds.
+std::vector<int16_t> SwayTrack() {
+    constexpr int32_t kPeriod = 8000;
+    std::vector<packwriter::TrackKey> keys;
+    for (int i = 0; i <= 4; ++i) {
+        const float angle = 12.0f * kPi / 180.0f * std::sin(static_cast<float>(i) * kPi / 2);
+        keys.push_back({kPeriod * i / 4, {std::cos(angle / 2), 0, std::sin(angle / 2), 0}});
+    }
+    return packwriter::TrackBlock(packwriter::kRotationTrack, keys, kPeriod);
+}
+
+// Bar `lane` sinks into the floor and rises again, each bar at its own pace.
+std::vector<int16_t> BarTrack(int lane) {
+    const int32_t periods[4] = {900, 1300, 700, 1100};
+    const float depths[4] = {0.7f, 1.2f, 0.5f, 0.9f};
+    const int32_t period = periods[lane];
+    const float x = -1.5f + static_cast<float>(lane);
+    return packwriter::TrackBlock(
+        packwriter::kTranslationTrack,
+        {{0, {x, 0, 0, 0}}, {period / 2, {x, -depths[lane], 0, 0}}, {period, {x, 0, 0, 0}}},
+        period);
+}
+
+// Where light `l` hangs at phase 0 (left) or 1 (right).
+packwriter::Vec3 LightPlace(int l, int phase) {
+    const float x = -1.2f + 1.2f * static_cast<float>(l) + (phase == 0 ? -0.4f : 0.4f);
+    return {x, 1.5f + 0.15f * static_cast<float>(l % 2), -0.4f};
+}
+
+// Light `l` drifts from side to side.
+std::vector<int16_t> LightTrack(int l) {
+    const int32_t period = 3000 + 700 * l;
+    const packwriter::Vec3 a = LightPlace(l, l % 2);
+    const packwriter::Vec3 b = LightPlace(l, 1 - l % 2);
+    return packwriter::TrackBlock(
+        packwriter::kTranslationTrack,
+        {{0, {a.x, a.y, a.z, 0}}, {period / 2, {b.x, b.y, b.z, 0}}, {period, {a.x, a.y, a.z, 0}}},
+        period);
+}
+
 } // namespace
 
 TARNWICK_PACKAGE(main_menu) {
@@ -46,12 +92,28 @@ TARNWICK_PACKAGE(main_menu) {
     p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x7000e, 0x7800f,
                  0x108021, 0xb8017});
 
+    // The stage: a floor, four bars and three lights, each moving part on a translation node,
+    // all under a rotation node that sways.
+    std::vector<Obj> parts = {Mesh(figures::StageFloor())};
+    std::vector<Obj> bars;
+    for (int lane = 0; lane < 4; ++lane) {
+        bars.push_back(Translation3D(Mesh(figures::StageBar(lane)),
+                                     {-1.5f + static_cast<float>(lane), 0.0f, 0.0f}));
+        parts.push_back(bars.back());
+    }
+    std::vector<Obj> lights;
+    for (int l = 0; l < 3; ++l) {
+        lights.push_back(Translation3D(Mesh(figures::StageLight()), LightPlace(l, 0)));
+        parts.push_back(lights.back());
+    }
+    const Obj sway = Rotation3D(Group3D(parts), {1, 0, 0, 0});
+
     packwriter::Viewport3DForm view;
     view.eye = {0.0f, 0.6f, 6.0f};
     view.front = 0.5f;
     view.back = 30.0f;
     view.halfHeight = 0.55f;
-    const Obj stage = View3D(look::kScreen, view, Mesh(figures::StageBars()));
+    const Obj stage = View3D(look::kScreen, view, sway);
 
     const int16_t listHeight = kModeCount * kRowHeight;
     auto window = Viewport({0, 0, look::kScreenWidth, listHeight})->Clip();
@@ -94,5 +156,14 @@ TARNWICK_PACKAGE(main_menu) {
     p.Set(5, badge);
     p.Set(6, Clock({}));
     p.Set(7, stage);
+    p.Set(8, NodeAnimationObj(TransformAnimation({SwayTrack()}), sway));
+    for (int lane = 0; lane < 4; ++lane) {
+        p.Set(9 + lane, NodeAnimationObj(TransformAnimation({BarTrack(lane)}),
+                                         bars[static_cast<size_t>(lane)]));
+    }
+    for (int l = 0; l < 3; ++l) {
+        p.Set(13 + l, NodeAnimationObj(TransformAnimation({LightTrack(l)}),
+                                       lights[static_cast<size_t>(l)]));
+    }
     return p;
 }

@@ -18,6 +18,7 @@ TARNWICK_PACKAGE(menu_fonts) {
     const Obj body = FontObj(look::BodyFont());
     const Obj accent = FontObj(look::BodyAccentFont());
     const Obj hud = FontObj(look::HudDigitFont());
+    const Obj score = FontObj(look::ScoreFont());
     const Obj small = FontObj(look::SmallFont());
     const Obj smallSelected = FontObj(look::SmallSelectedFont());
 
@@ -42,7 +43,7 @@ TARNWICK_PACKAGE(menu_fonts) {
         {85, accent},      {86, body},             // help content
         {88, menu},        {89, selected},         // terms page selections
         {96, selected},    {97, menu},             // results text selections
-        {99, hud},         {102, body}, {104, accent}, // score and completion lines
+        {99, score},       {102, body}, {104, accent}, // score (stars as "s") and completion lines
         {107, selected},   {108, menu},            // co-op set-up
         {115, menu},       {117, hud},             // leaderboard name, rank and score
         {120, accent},     {121, small}, {122, body}, {123, small}, // achievements

@@ -7,11 +7,13 @@
 //   4 the difficulty list (easy 70, medium 71, hard 72; child 0 of each row its caption),
 //     hidden until an instrument is chosen
 //   5 the song caption, scrolling in the viewport 6
-//   7 the musicians' idle animation
+//   7 the musicians' idle animation: a node animation whose children bob each member
 //   8, 9, 10 the difficulty list's opening, closing and switching animations
-//   11 the musicians view
+//   11 the musicians view, holding a 3D view of the band members of package 0x1f803f
 //   12, 14, 15 the header sprites, taking the bitmaps 13, 16, 17 in the leaderboard look
 //   18 the difficulty frame; 19 and 22 its top and bottom bars; 21 and 24 their right caps
+
+#include <cmath>
 
 #include "content/RoadLook.h"
 #include "graphics/Messages.h"
@@ -61,18 +63,30 @@ Image Icons() {
     return strip;
 }
 
-// Four standing musicians, flat, across the view.
-Image Musicians(bool leaderboard) {
-    Image image(300, 150);
-    for (int m = 0; m < 4; ++m) {
-        const Rgb colour = leaderboard ? look::kAccent : look::kLane[m];
-        const float cx = 40.0f + 73.0f * m;
-        image.Circle(cx, 28.0f, 14.0f, Opaque(look::kText));
-        image.RoundedRect(static_cast<int>(cx) - 18, 46, 36, 64, 8.0f, Opaque(colour));
-        image.FillRect(static_cast<int>(cx) - 14, 110, 10, 36, Opaque(look::kPanelEdge));
-        image.FillRect(static_cast<int>(cx) + 4, 110, 10, 36, Opaque(look::kPanelEdge));
+// The band members of the characters package: skinned mesh 14 + 3c of member c.
+constexpr uint32_t kCharacters = 0x1f803f;
+constexpr float kPi = 3.14159265f;
+
+// Where member c stands across the view (feet at y = -1).
+packwriter::Vec3 Place(int c, float lift) {
+    return {-1.65f + 1.1f * static_cast<float>(c), lift, 0.0f};
+}
+
+// Member c bobs on the beat: down a little and back every 1.2 s, each a quarter beat later.
+std::vector<int16_t> Bob(int c) {
+    constexpr int32_t kPeriod = 1200;
+    const int32_t offset = kPeriod * c / 4;
+    std::vector<packwriter::TrackKey> keys;
+    for (int i = 0; i <= 4; ++i) {
+        const int32_t t = kPeriod * i / 4;
+        const float lift = -0.06f *
+                           (1.0f - std::cos(2 * kPi * static_cast<float>(t + offset) /
+                                            static_cast<float>(kPeriod))) /
+                           2;
+        const packwriter::Vec3 at = Place(c, lift);
+        keys.push_back({t, {at.x, at.y, at.z, 0}});
     }
-    return image;
+    return packwriter::TrackBlock(packwriter::kTranslationTrack, keys, kPeriod);
 }
 
 Image Bar(int width, int height, Rgb colour) {
@@ -123,9 +137,20 @@ TARNWICK_PACKAGE(musician_select) {
     const Obj header = Bitmap(Bar(300, 2, look::kAccent));
     const Obj headerBoard = Bitmap(Bar(300, 2, look::kLane[3]));
     const auto headerSprite = Sprite({10, 66, 300, 2}, header);
-    const auto musicians = Sprite({10, 0, 300, 150}, Bitmap(Musicians(false)));
+    // The four musicians in 3D, each on a translation node that bobs.
+    std::vector<Obj> standing;
+    std::vector<Obj> bobs;
+    for (int c = 0; c < 4; ++c) {
+        standing.push_back(Translation3D(From(kCharacters, 14 + 3 * c), Place(c, 0)));
+        bobs.push_back(NodeAnimationObj(TransformAnimation({Bob(c)}), standing.back()));
+    }
+    packwriter::Viewport3DForm camera;
+    camera.eye = {0.0f, 0.12f, 6.0f};
+    camera.front = 0.5f;
+    camera.back = 30.0f;
+    camera.halfHeight = 0.23f;
     const auto view = Viewport({0, 64, 320, 150});
-    view->Add(musicians);
+    view->Add(View3D({0, 0, 320, 150}, camera, Group3D(standing)));
     const Obj sideLeft = Bitmap(Bar(4, 150, look::kPanelEdge));
     const Obj sideLeftBoard = Bitmap(Bar(4, 150, look::kAccent));
     const auto leftSprite = Sprite({2, 64, 4, 150}, sideLeft);
@@ -140,8 +165,7 @@ TARNWICK_PACKAGE(musician_select) {
     p.Set(4, difficulties);
     p.Set(5, caption);
     p.Set(6, captionView);
-    p.Set(7, Clock({Animate(musicians, Channel::kPosition, {{0, 10, 0}, {800, 10, -4}, {1600, 10, 0}},
-                            2)}));
+    p.Set(7, NodeAnimationObj(nullptr, nullptr, bobs));
     const std::vector<Key> open = {{0, 0}, {200, 255}};
     const std::vector<Key> close = {{0, 255}, {150, 0}};
     const std::vector<Key> change = {{0, 120}, {150, 255}};

@@ -8,6 +8,9 @@
 // Quick play: 12 the background banner, 13 its failure colours, 14-16 failure decorations.
 // Tour: 12 the fans line, 13 the fans icon, 14 the background banner, 15 its failure colours,
 // 16 the return-to-city text, 17-19 failure decorations.
+// Package 0x298053 (a song for the game server): entries as quick play, and 17 the separator
+// above the action rows, moved down with them on failure. Rows: 0 submit the track (180), 1
+// post the score (125), 2 back to the studio, 3 play again.
 
 #include "content/RoadLook.h"
 
@@ -23,6 +26,8 @@ constexpr int kPostScoreText = 280;
 constexpr int kPlayAgainText = 281;
 constexpr int kNewSongText = 275;
 constexpr int kMainMenuText = 283;
+constexpr int kStudioText = 276;
+constexpr int kSubmitTrackText = 227;
 
 Image Banner() {
     Image image(320, 96);
@@ -92,29 +97,34 @@ std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
             Hidden(Sprite({148, 250, 24, 24}, cross))};
 }
 
-} // namespace
-
-TARNWICK_PACKAGE(quick_play_results) {
+// The quick play and server results over `rows`: entries 3-11, 12 the banner, 13 its failure
+// colours, 14-16 the failure decorations; the caller sets the root (entry 0).
+Layout PlainResults(const char* name, uint32_t id, std::vector<Obj> rows) {
     const Obj banner = MaskBitmap(Banner(), look::kPanel);
-    const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
-    Layout layout = Common("quick-play-results", 0x290052,
-                           {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
-                            road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
-                            road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
-                            road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)},
-                           bannerSprite);
+    Layout layout = Common(name, id, std::move(rows), Sprite({0, 8, 320, 96}, banner));
     Description& p = layout.package;
     const auto decorations = Decorations(Bitmap(Cross()));
     for (const auto& d : decorations) {
         layout.root->Add(d);
     }
-    p.Set(0, layout.root);
     p.Set(12, banner);
     p.Set(13, MaskPalette(look::kPanelWarning));
     p.Set(14, decorations[0]);
     p.Set(15, decorations[1]);
     p.Set(16, decorations[2]);
-    return p;
+    return layout;
+}
+
+} // namespace
+
+TARNWICK_PACKAGE(quick_play_results) {
+    Layout layout = PlainResults("quick-play-results", 0x290052,
+                                 {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
+                                  road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
+                                  road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
+                                  road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)});
+    layout.package.Set(0, layout.root);
+    return layout.package;
 }
 
 TARNWICK_PACKAGE(tour_results) {
@@ -148,4 +158,18 @@ TARNWICK_PACKAGE(tour_results) {
     p.Set(18, decorations[1]);
     p.Set(19, decorations[2]);
     return p;
+}
+
+TARNWICK_PACKAGE(multi_players_results) {
+    Layout layout = PlainResults("multi-players-results", 0x298053,
+                                 {road::Row(kRowWidth, kRowHeight, 180, kSubmitTrackText),
+                                  road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
+                                  road::Row(kRowWidth, kRowHeight, 41, kStudioText),
+                                  road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText)});
+    const auto separator = Viewport({30, 290, kRowWidth, 4});
+    separator->Add(Shape({0, 1, kRowWidth, 2}, look::kPanelEdge));
+    layout.root->Add(separator);
+    layout.package.Set(0, layout.root);
+    layout.package.Set(17, separator);
+    return layout.package;
 }

@@ -5,6 +5,7 @@
 //   8 the waiting popup's text; 9 the downloaded-song icon
 //   11, 12 the lists by title and by level (rows are made by the screen)
 //   13 the background animation; 14 the sorter arrows' animation
+// The background glow is bitmap 0 of package 0xe001c.
 
 #include "content/Look.h"
 #include "content/SoftKeys.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr uint32_t kMenuFonts = 0x805e8088;
 constexpr uint32_t kMenuTexts = 0x80520083;
+// The background glow, coloured for the leaderboards in a leaderboard session.
+constexpr uint32_t kColouring = 0xe001c;
 constexpr int16_t kSorterTop = 34;
 constexpr int16_t kSorterHeight = 40;
 constexpr int16_t kListTop = 80;
@@ -69,6 +72,7 @@ TARNWICK_PACKAGE(song_list) {
 
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
+    root->Add(Sprite({0, 0, look::kScreenWidth, 120}, From(kColouring, 0)));
     root->Add(Shape({0, kSorterTop, look::kScreenWidth, kSorterHeight}, look::kPanel));
     root->Add(byTitle);
     root->Add(byLevel);

@@ -20,6 +20,8 @@
 #include "game/TarnwickEventsTracker.h"
 #include "game/View.h"
 #include "graphics/Messages.h"
+#include "graphics/Node.h"
+#include "graphics/NodeAnimation.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
@@ -218,6 +220,46 @@ TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {
     EXPECT_EQ(commands.executed,
               (std::vector<int32_t>{C::cmdGotoMusicStore, C::cmdGotoMoreGamesMenuFromMainMenu}));
     PeerMedium::Install(previous);
+}
+
+TEST_F(FrontScreens, TheMainMenuBackgroundMovesEachAnimatedNodeOnTheClock) {
+    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    Show(menu);
+    // The transform of a node as four numbers: a translation's place, a rotation's turn.
+    const auto transform = [](Node* node) -> std::vector<float> {
+        if (auto* moved = AsKind<TranslationNode>(node)) {
+            const auto& p = moved->GetPosition();
+            return {p.x.ToFloat(), p.y.ToFloat(), p.z.ToFloat(), 0};
+        }
+        if (auto* turned = AsKind<RotationNode>(node)) {
+            const auto& q = turned->GetOrientation();
+            return {q.w.ToFloat(), q.x.ToFloat(), q.y.ToFloat(), q.z.ToFloat()};
+        }
+        return {};
+    };
+    std::vector<std::vector<float>> before;
+    for (int32_t i = 0; i < MainMenu::kAnimationCount; ++i) {
+        const VnNodeAnimation* animation = menu->GetNodeAnimation(i);
+        ASSERT_NE(animation, nullptr) << i;
+        ASSERT_NE(animation->GetNode(), nullptr) << i;
+        ASSERT_NE(animation->GetTimeSystem(), nullptr) << i;
+        EXPECT_GT(animation->GetTimeSystem()->GetNbChildren(), 0) << i;
+        before.push_back(transform(animation->GetNode()));
+        ASSERT_EQ(before.back().size(), 4u) << i;
+    }
+    for (int32_t t = 0; t < 300; t += 10) {
+        Tick(10);
+    }
+    for (int32_t i = 0; i < MainMenu::kAnimationCount; ++i) {
+        EXPECT_NE(transform(menu->GetNodeAnimation(i)->GetNode()), before[static_cast<size_t>(i)])
+            << i;
+    }
+    // The bars loop: after a whole number of their periods they stand where they started.
+    const std::vector<float> bar = transform(menu->GetNodeAnimation(1)->GetNode());
+    for (int32_t t = 0; t < 900; t += 10) {
+        Tick(10);
+    }
+    EXPECT_EQ(transform(menu->GetNodeAnimation(1)->GetNode()), bar);
 }
 
 } // namespace

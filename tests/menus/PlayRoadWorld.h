@@ -35,6 +35,8 @@
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "menus/PlayRoadScreens.h"
 #include "songs/MediaPlayer.h"
@@ -129,7 +131,7 @@ protected:
         savedLinks = links;
         links.display = &display;
         Application::SetLinks(links);
-        GameManagerFactory::Install(&screens);
+        GameManagerFactory::Install(Factory());
         app = std::make_unique<GameApp>();
         Transitions()->SetObserver(this);
     }
@@ -148,6 +150,8 @@ protected:
     }
     // A test may change the bundle copy before the game starts.
     virtual void PrepareBundle() {}
+    // The manager factory the game is built with.
+    virtual GameManagerFactory* Factory() { return &screens; }
 
     // Replaces a linked bundle file by a file of its own with these bytes.
     void WriteBundleFile(const std::string& name, const std::string& bytes) {
@@ -232,6 +236,15 @@ protected:
         MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
     }
     TWSession* Session() const { return TWFacade::Get()->GetCurrentSession(); }
+    // The commands of a list's rows in order (0 for an element that is no selection).
+    static std::vector<int32_t> RowCommands(const Scroller* list) {
+        std::vector<int32_t> commands;
+        for (int32_t i = 0; list != nullptr && i < list->GetNumElements(); ++i) {
+            const auto* row = dynamic_cast<const Selection*>(list->GetElementAt(i));
+            commands.push_back(row != nullptr ? row->GetCommand() : 0);
+        }
+        return commands;
+    }
     // The built-in song whose files start with `file`, or -1.
     static int32_t SongId(const char* file) {
         for (int32_t id = 0; id < 256; ++id) {

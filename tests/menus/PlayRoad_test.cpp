@@ -38,14 +38,6 @@ protected:
         Execute(C::cmdGotoMusicianSelectMenu);
         return RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
     }
-    static std::vector<int32_t> RowCommands(const Scroller* list) {
-        std::vector<int32_t> commands;
-        for (int32_t i = 0; list != nullptr && i < list->GetNumElements(); ++i) {
-            const auto* row = dynamic_cast<const Selection*>(list->GetElementAt(i));
-            commands.push_back(row != nullptr ? row->GetCommand() : 0);
-        }
-        return commands;
-    }
 };
 
 TEST_F(PlayRoadTest, ChoosingAnInstrumentAndADifficultyLoadsTheSongAndStartsTheGame) {

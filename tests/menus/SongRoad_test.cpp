@@ -5,7 +5,7 @@
 // renderer and kept as a PNG in the build's artefacts folder for a person to look at; the
 // saved profile afterwards holds the song's result.
 
-#include "PlayRoadWorld.h"
+#include "GLRoadWorld.h"
 
 #include <algorithm>
 #include <set>
@@ -31,97 +31,21 @@
 namespace {
 
 using playroad::C;
-using Rgba = test::GLContext::Rgba;
+using playroad::Rgba;
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
-
-// Every screen the program has: the menus', the gameplay's, this road's; the stand-in else.
-class ProgramScreens : public GameManagerFactory {
-public:
-    BaseScene* NewScene(const SceneOrder& order) override {
-        if (BaseScene* screen = MenuScreens::NewScreen(order)) {
-            return screen;
-        }
-        if (BaseScene* screen = GameplayScenes::NewScene(order)) {
-            return screen;
-        }
-        if (BaseScene* screen = NewPlayRoadScreen(order)) {
-            return screen;
-        }
-        return GameManagerFactory::NewScene(order);
-    }
-};
-
-class SongRoadTest : public playroad::PlayRoadWorld {
+class SongRoadTest : public playroad::GLRoadWorld {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gl.IsValid()) << gl.Error();
-        const VideoMode phone(320, 480, 16);
-        ASSERT_TRUE(manager.Initialize(phone, phone, false));
-        previous = DisplayManager::SetInstance(&manager);
-        PlayRoadWorld::SetUp();
-        GameManagerFactory::Install(&program);
-        std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
-    }
-    void TearDown() override {
-        PlayRoadWorld::TearDown();
-        DisplayManager::SetInstance(previous);
-    }
-    // Renders the screen, keeps it as road-<n>-<name>.png and answers how many colours it has.
-    size_t Shoot(const char* name) {
-        Application::GetInstance()->RequestRedraw();
-        manager.RenderApplication();
-        std::vector<uint8_t> rgba;
-        std::set<uint32_t> colours;
-        for (const Rgba& p : presenter.frame) {
-            rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
-            colours.insert(static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b);
-        }
-        const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/road-" +
-                                  std::to_string(++shots) + "-" + name + ".png";
-        EXPECT_TRUE(WritePng(path, rgba, 320, 480)) << path;
-        return colours.size();
-    }
     // Runs the command of the current menu's row that carries it, as a tap on the row does.
     void ChooseRow(int32_t command) {
         BaseScene* scene = Current();
         ASSERT_NE(scene, nullptr);
         scene->OnCommand(command);
     }
-    // Boots to the main menu through the maker's splash (shot when named). No movie decoder
-    // here: the movie layer reports the splash movie's end, as the program's shell does after
-    // its movie time.
-    void BootThroughSplash(const char* shot) {
-        ASSERT_TRUE(RunUntilActive(kMakerSplash));
-        if (shot != nullptr) {
-            EXPECT_GT(Shoot(shot), 2u);
-        }
-        Current()->OnVideoEnd();
-        ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
-    }
     void Key(int32_t key, bool down) {
         Component* focus = app->GetCurrentFocus();
         ASSERT_NE(focus, nullptr);
         focus->SendMsg(focus, down ? FrameworkMsg::kKeyDown : FrameworkMsg::kKeyUp, key);
     }
-
-    test::GLContext gl{320, 480};
-    ReadBackPresenter presenter{gl};
-    DisplayManager manager{&presenter};
-    DisplayManager* previous = nullptr;
-    ProgramScreens program;
-    int shots = 0;
-    static constexpr int32_t kMakerSplash = 3;
 };
 
 TEST_F(SongRoadTest, SplashMenusSongGameResultsAndBackWithTheResultSaved) {

@@ -366,6 +366,66 @@ TEST_F(ObjectWritersTest, MeshesSkeletonsAnimationsAndViewportsReadBack) {
     EXPECT_NEAR(viewport->GetCameraWindow().GetEyePosition().z.ToFloat(), 6.0f, 1e-4);
 }
 
+TEST_F(ObjectWritersTest, NodeAnimationsAttachToTheirNodesAndNestTheirTimes) {
+    PackageWriter w;
+    // Entry 0: a translation at (1, 0, 0) holding a rotation holding a quad.
+    w.Entry().Inline(kTranslationNodeType);
+    const ObjectRef quad =
+        InlineRef(kMeshNodeType, [](PackageWriter& w) { WriteMesh(w, QuadForm(0.5f, 200)); });
+    const ObjectRef turn = InlineRef(kRotationNodeType, [quad](PackageWriter& w) {
+        WriteRotation(w, false, quad, {1, 0, 0, 0});
+    });
+    WriteTranslation(w, false, turn, {1, 0, 0});
+    // Entry 1: the chain's animation (up by 2 and back every 1000 ms, a quarter turn about y
+    // over 1000 ms that holds), played on entry 0, with one nested node animation that has
+    // neither animation nor node.
+    const float h = std::sqrt(0.5f);
+    const ObjectRef animation = InlineRef(kAnimationType, [h](PackageWriter& w) {
+        WriteAnimation(
+            w, {TrackRef(TrackBlock(kTranslationTrack,
+                                    {{0, {1, 0, 0, 0}}, {500, {1, 2, 0, 0}}, {1000, {1, 0, 0, 0}}},
+                                    1000)),
+                TrackRef(TrackBlock(kRotationTrack, {{0, {1, 0, 0, 0}}, {1000, {h, 0, h, 0}}}))});
+    });
+    const ObjectRef empty = InlineRef(kNodeAnimationType, [](PackageWriter& w) {
+        WriteNodeAnimation(w, NullRef(), NullRef(), {});
+    });
+    w.Entry().Inline(kNodeAnimationType);
+    WriteNodeAnimation(w, animation, IndexRef(0), {empty});
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* moved = EntryAs<TranslationNode>(l, 0);
+    auto* turned = AsKind<RotationNode>(moved->GetChild());
+    ASSERT_NE(turned, nullptr);
+    auto* played = EntryAs<VnNodeAnimation>(l, 1);
+    ASSERT_NE(played->GetAnimation(), nullptr);
+    EXPECT_EQ(played->GetNode(), moved);
+    ASSERT_EQ(played->GetNumChildren(), 1);
+    TimeSystem* time = played->GetTimeSystem();
+    ASSERT_NE(time, nullptr);
+    // Two controllers (translation, rotation) and the nested animation's time.
+    EXPECT_EQ(time->GetNbChildren(), 3);
+    struct Step {
+        int32_t atMs;
+        float y;
+        float w;
+    };
+    // The translation loops; the turn holds at its last key.
+    const Step steps[] = {{250, 1.0f, -1}, {500, 2.0f, -1}, {1000, 0.0f, h}, {1500, 2.0f, h}};
+    int32_t now = 0;
+    for (const Step& s : steps) {
+        time->OnTime(s.atMs, s.atMs - now);
+        now = s.atMs;
+        EXPECT_NEAR(moved->GetPosition().x.ToFloat(), 1.0f, 1e-3) << s.atMs;
+        EXPECT_NEAR(moved->GetPosition().y.ToFloat(), s.y, 1e-3) << s.atMs;
+        if (s.w > 0) {
+            EXPECT_NEAR(turned->GetOrientation().w.ToFloat(), s.w, 1e-3) << s.atMs;
+            EXPECT_NEAR(turned->GetOrientation().y.ToFloat(), s.w, 1e-3) << s.atMs;
+        }
+    }
+}
+
 TEST_F(ObjectWritersTest, OggSoundsReadBackEmbeddedAndFromFile) {
     const std::vector<signed char> ogg = ReadAll(FixturePath("click.ogg"));
     const std::string path = FixturePath("click.ogg");

@@ -1,6 +1,7 @@
 #include "tools/bundle/FontRasteriser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <ft2build.h>
@@ -88,6 +89,77 @@ bool RasteriseFont(const std::string& facePath, int pixelSize, const std::u16str
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return true;
+}
+
+} // namespace bundle
+
+namespace bundle {
+
+namespace {
+
+// Even-odd test of a point against a closed polygon.
+bool Inside(const std::vector<std::pair<double, double>>& polygon, double x, double y) {
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const auto [xi, yi] = polygon[i];
+        const auto [xj, yj] = polygon[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+} // namespace
+
+void DrawStarGlyph(RasterFont& font, char16_t code) {
+    constexpr double kPi = 3.14159265358979323846;
+    const int height = std::max(4, font.ascent - font.ascent / 6);
+    // A regular star: the points on the outer circle, the notches on the inner one.
+    const double outer = height / (1.0 + std::cos(kPi / 5.0));
+    const double inner = outer * std::sin(kPi / 10.0) / std::sin(3.0 * kPi / 10.0);
+    const int width = static_cast<int>(std::ceil(2.0 * outer * std::sin(2.0 * kPi / 5.0)));
+    const double cx = width / 2.0;
+    const double cy = outer;
+    std::vector<std::pair<double, double>> polygon;
+    for (int k = 0; k < 10; ++k) {
+        const double radius = k % 2 == 0 ? outer : inner;
+        const double angle = k * kPi / 5.0;
+        polygon.emplace_back(cx + radius * std::sin(angle), cy - radius * std::cos(angle));
+    }
+    RasterGlyph star;
+    star.code = code;
+    star.left = 1;
+    star.top = height;
+    star.width = width;
+    star.rows = height;
+    star.advance = width + 2;
+    star.coverage.assign(static_cast<size_t>(width) * height, 0);
+    constexpr int kSamples = 4;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    hits += Inside(polygon, col + (sx + 0.5) / kSamples,
+                                   row + (sy + 0.5) / kSamples)
+                                ? 1
+                                : 0;
+                }
+            }
+            star.coverage[static_cast<size_t>(row) * width + col] =
+                static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
+        }
+    }
+    auto at = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), code,
+                               [](const RasterGlyph& g, char16_t c) { return g.code < c; });
+    if (at != font.glyphs.end() && at->code == code) {
+        *at = std::move(star);
+    } else {
+        font.glyphs.insert(at, std::move(star));
+    }
+    std::erase_if(font.pairs,
+                  [code](const RasterPair& p) { return p.left == code || p.right == code; });
 }
 
 } // namespace bundle

@@ -35,6 +35,11 @@ struct RasterFont {
 // typographic marks of German, English, Spanish, French and Italian texts.
 std::u16string BundleCharacters();
 
+// Replaces the glyph of `code` by a five-pointed star, point up, standing on the baseline and
+// as high as the font's ascent less one sixth, and drops the kerning pairs of `code`; adds the
+// glyph when the face lacked it.
+void DrawStarGlyph(RasterFont& font, char16_t code);
+
 // False with a message when the face cannot be opened.
 bool RasteriseFont(const std::string& facePath, int pixelSize, const std::u16string& characters,
                    RasterFont& out, std::string& error);

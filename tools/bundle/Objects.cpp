@@ -129,12 +129,13 @@ std::vector<Rgba> LevelPalette(Rgb colour) {
     return entries;
 }
 
-// A paletted bitmap of an image's alpha in 16 levels over a one-colour palette.
+// A paletted bitmap of an image's alpha in 16 levels over a one-colour palette. It keeps its
+// pixels, so that a palette given after its texture was made still reaches the texture.
 Converted ConvertMask(const Image& mask, Rgb colour) {
     Converted c;
     c.form.width = static_cast<int16_t>(mask.Width());
     c.form.height = static_cast<int16_t>(mask.Height());
-    c.form.flags = 0x2205;
+    c.form.flags = 0x2205 | packwriter::kKeepPixelsFlag;
     for (const Rgba& p : mask.Pixels()) {
         c.form.pixels.push_back(static_cast<uint8_t>(p.a >> 4));
     }
@@ -183,6 +184,9 @@ PackedFont PackFont(const FontSpec& spec) {
                        BundleCharacters(), packed.raster, packed.error)) {
         return packed;
     }
+    if (spec.starGlyph != 0) {
+        DrawStarGlyph(packed.raster, spec.starGlyph);
+    }
     constexpr int kAtlasWidth = 256;
     int x = 0;
     int y = 0;
@@ -227,7 +231,8 @@ const PackedFont& PackedFontOf(const FontSpec& spec) {
     static std::map<std::string, PackedFont> fonts;
     const std::string key = spec.face + "/" + std::to_string(spec.pixelSize) + "/" +
                             std::to_string(spec.colour.r) + "," + std::to_string(spec.colour.g) +
-                            "," + std::to_string(spec.colour.b);
+                            "," + std::to_string(spec.colour.b) + "/" +
+                            std::to_string(static_cast<int>(spec.starGlyph));
     std::lock_guard<std::mutex> lock(mutex);
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -627,6 +632,45 @@ Obj Animation(std::vector<std::vector<int16_t>> tracks) {
         }
         WriteAnimation(w, refs);
     });
+}
+
+Obj Group3D(std::vector<Obj> children) {
+    return MakeNode(kGroupNodeType, [children](PackageWriter& w, WriteContext& context) {
+        std::vector<ObjectRef> refs;
+        for (const Obj& child : children) {
+            refs.push_back(RefTo(child, context));
+        }
+        WriteGroup(w, false, true, refs);
+    });
+}
+
+Obj Translation3D(Obj child, Vec3 position) {
+    return MakeNode(kTranslationNodeType,
+                    [child, position](PackageWriter& w, WriteContext& context) {
+                        WriteTranslation(w, false, RefTo(child, context), position);
+                    });
+}
+
+Obj Rotation3D(Obj child, std::array<float, 4> orientation) {
+    return MakeNode(kRotationNodeType,
+                    [child, orientation](PackageWriter& w, WriteContext& context) {
+                        WriteRotation(w, false, RefTo(child, context), orientation);
+                    });
+}
+
+Obj TransformAnimation(std::vector<std::vector<int16_t>> tracks) {
+    return Animation(std::move(tracks));
+}
+
+Obj NodeAnimationObj(Obj animation, Obj node, std::vector<Obj> children) {
+    return MakeNode(
+        kNodeAnimationType, [animation, node, children](PackageWriter& w, WriteContext& context) {
+            std::vector<ObjectRef> refs;
+            for (const Obj& child : children) {
+                refs.push_back(RefTo(child, context));
+            }
+            WriteNodeAnimation(w, RefTo(animation, context), RefTo(node, context), refs);
+        });
 }
 
 Obj View3D(Box box, Viewport3DForm form, Obj scene) {

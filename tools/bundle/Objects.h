@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ struct FontSpec {
     int pixelSize = 16; // nominal size in pixels
     Rgb colour;
     int8_t leading = 2;
+    // A character drawn as a five-pointed star instead of its letter, without kerning (0:
+    // none): the glyph of star counts, which the texts write as that letter.
+    char16_t starGlyph = 0;
 };
 Obj FontObj(const FontSpec& spec);
 
@@ -246,6 +250,19 @@ Obj SkinnedMesh(packwriter::MeshForm form, std::vector<packwriter::BoneForm> bon
 // An animation (type 106) of a skeleton: one track block per skeleton node, an empty block
 // for a node the animation leaves alone.
 Obj Animation(std::vector<std::vector<int16_t>> tracks);
+// A group node (type 23) of scene nodes.
+Obj Group3D(std::vector<Obj> children);
+// A translation node (type 26) placing its child at `position`.
+Obj Translation3D(Obj child, packwriter::Vec3 position);
+// A rotation node (type 27) turning its child by the quaternion (w, x, y, z).
+Obj Rotation3D(Obj child, std::array<float, 4> orientation);
+// A transform animation (type 106): the tracks of a chain of transform nodes in order (a
+// translation track for a translation node, then a rotation track for the rotation node it
+// holds).
+Obj TransformAnimation(std::vector<std::vector<int16_t>> tracks);
+// A node animation (type 107) playing `animation` on `node` (an object of the package's
+// scene, written before it), with child node animations whose time runs under its own.
+Obj NodeAnimationObj(Obj animation, Obj node, std::vector<Obj> children = {});
 // A 3D viewport (type 69) over a scene (null: none).
 Obj View3D(Box box, packwriter::Viewport3DForm form, Obj scene = nullptr);
 

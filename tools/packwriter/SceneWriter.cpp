@@ -179,7 +179,8 @@ std::vector<uint8_t> SingleBoneInfluences(const std::vector<uint8_t>& bonePerVer
     return stream;
 }
 
-std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& keys) {
+std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& keys,
+                                int32_t loopPeriodMs) {
     const bool rotation = type == kRotationTrack;
     const int components = rotation ? 4 : 3;
     const int fraction = rotation ? 28 : 16;
@@ -192,6 +193,9 @@ std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& key
             values[c] = Fixed(keys[i].values[static_cast<size_t>(c)], fraction);
         }
         track.SetKeyFrame(static_cast<int>(i), keys[i].timeMs, values);
+    }
+    if (loopPeriodMs > 0) {
+        track.SetLoopPeriod(loopPeriodMs);
     }
     const int16_t* block = track.GetBlock();
     std::vector<int16_t> words(
@@ -214,6 +218,16 @@ ObjectRef TrackRef(std::vector<int16_t> block) {
         w.Inline(kKeyFrameSequenceType, typeByte);
         WriteKeyFrameSequence(w, block);
     };
+}
+
+void WriteNodeAnimation(PackageWriter& w, const ObjectRef& animation, const ObjectRef& node,
+                        const std::vector<ObjectRef>& children) {
+    animation(w, true);
+    node(w, true);
+    w.Int32(static_cast<int32_t>(children.size()));
+    for (const ObjectRef& child : children) {
+        child(w, true);
+    }
 }
 
 void WriteViewport3D(PackageWriter& w, const ComponentForm& c, const Viewport3DForm& v) {

@@ -26,6 +26,7 @@ enum SceneType : int {
     kSkinnedMeshNodeType = 100,
     kSequenceArrayType = 105,
     kAnimationType = 106,
+    kNodeAnimationType = 107,
     kSkeletonType = 109,
 };
 
@@ -118,14 +119,24 @@ struct TrackKey {
     std::array<float, 4> values{};
 };
 // The block of a key-frame track: 4-byte values in 16.16 for a translation, 2.28 for a
-// rotation (interpolated along the sphere), linear, no loop.
-std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& keys);
+// rotation (interpolated along the sphere), linear; repeating every `loopPeriodMs` (0: no
+// loop, the last key holds).
+std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& keys,
+                                int32_t loopPeriodMs = 0);
 
 // Animation: the track array inline (no type byte): count (int32) and one reference per
 // skeleton node (no type byte), null for the nodes the animation leaves alone.
 void WriteAnimation(PackageWriter& w, const std::vector<ObjectRef>& tracks);
 // A track reference of a block, for WriteAnimation.
 ObjectRef TrackRef(std::vector<int16_t> block);
+
+// Node animation: the animation (type byte), the node it drives (type byte), the child count
+// (int32) and the child node animations (type byte each). The reader attaches the animation
+// to the node as it reads it, so the node must be read before (or inline here): for a
+// translation node the tracks drive it and the transform nodes below it in order
+// (translation, rotation, scaling), for a skinned mesh its skeleton's nodes.
+void WriteNodeAnimation(PackageWriter& w, const ObjectRef& animation, const ObjectRef& node,
+                        const std::vector<ObjectRef>& children);
 
 struct Viewport3DForm {
     // Eye position and orientation (w, x, y, z).

@@ -1,0 +1,193 @@
+// The results of a song played for the game server (open jam, invitation, private party)
+// inside the whole game over the built bundle, with the online services talking to a fake
+// game server on 127.0.0.1: which action rows a passed, failed or cheated song keeps, the
+// submit row's command by session kind, and the post row removed once the score is posted.
+
+#include "PlayRoadWorld.h"
+
+#include <vector>
+
+#include "game/CheatActivationController.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Sprite.h"
+#include "graphics/Viewport.h"
+#include "menus/MultiPlayersResultsScreen.h"
+#include "online/OnlineManagerFactory.h"
+#include "online/TWDRXClientImpl.h"
+#include "services/VnConnectionManager.h"
+#include "tests/support/FakeGameServer.h"
+#include "tests/support/HTTPTestSupport.h"
+
+namespace {
+
+using playroad::C;
+
+// The online services' managers with the screens of the road of a song.
+class OnlineScreens : public OnlineManagerFactory {
+public:
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* screen = NewPlayRoadScreen(order)) {
+            return screen;
+        }
+        return OnlineManagerFactory::NewScene(order);
+    }
+};
+
+class MultiPlayersResultsTest : public playroad::PlayRoadWorld {
+protected:
+    static constexpr int32_t kScreen = 44;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.IsRunning()) << server.Error();
+        ASSERT_TRUE(readThread.Started());
+        VnConnectionManager::GetInstance()->ForceConnectionStatus(VnConnectionManager::kReachable);
+        PlayRoadWorld::SetUp();
+    }
+    void TearDown() override {
+        PlayRoadWorld::TearDown();
+        VnConnectionManager::GetInstance()->ClearForcedConnectionStatus();
+    }
+    void PrepareBundle() override {
+        WriteBundleFile("config.txt",
+                        "Force-Locale en\n" +
+                            server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
+    }
+    GameManagerFactory* Factory() override { return &online; }
+
+    // A song of the session kind ended, passed or failed; its results screen once active.
+    MultiPlayersResultsScreen* Open(int32_t kind, bool succeeded) {
+        TWFacade::Get()->SetCurrentSession(kind);
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        Session()->SetSongId(SongId("harbourlights"));
+        Session()->SetInstrument(TWTypes::kBass);
+        Session()->SetDifficulty(TWTypes::kHard);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(succeeded);
+        score.SetPoints(succeeded ? 31000 : 0);
+        score.SetStars(succeeded ? 4 : 0);
+        score.SetGemSuccessPercent(90);
+        score.SetMaxStreak(77);
+        score.SetSongDurationCompletePercent(61);
+        Execute(C::cmdGotoMultiPlayersResultScreen);
+        auto* results = RunUntilScreen<MultiPlayersResultsScreen>(kScreen);
+        while (results != nullptr && PopupCount() > 0 && DismissPopup()) {
+        }
+        return results;
+    }
+    void BackToMainMenu() {
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+    }
+    // Types digits on the keys as key-downs and key-ups.
+    static void Type(const char* digits) {
+        CheatActivationController* cheats = CheatActivationController::Get();
+        for (const char* d = digits; *d != '\0'; ++d) {
+            const int32_t key = CheatActivationController::kFirstDigitKey + (*d - '0');
+            cheats->OnKey(kMainMenu, key, false);
+            cheats->OnKey(kMainMenu, key, true);
+        }
+    }
+    // The methods the fake server was asked for, in order.
+    std::vector<std::string> Methods() const {
+        std::vector<std::string> methods;
+        for (const test::GameServerCall& call : server.Calls()) {
+            EXPECT_EQ(call.problem, "") << call.line;
+            methods.push_back(call.method);
+        }
+        return methods;
+    }
+
+    test::FakeGameServer server;
+    test::ReadThreadScope readThread;
+    OnlineScreens online;
+};
+
+TEST_F(MultiPlayersResultsTest, PassedAndFailedSongsKeepTheirRowsAndTheSubmitRowTakesTheKindsCommand) {
+    BootToMainMenu();
+    struct Case {
+        int32_t kind;
+        bool succeeded;
+        std::vector<int32_t> rows;
+    };
+    const Case cases[] = {
+        {TWTypes::kOpenJam, true, {180, 125, 41}},
+        {TWTypes::kInvite, true, {199, 125, 41}},
+        {TWTypes::kPrivateParty, true, {189, 125, 41}},
+        {TWTypes::kOpenJam, false, {41, -76}},
+        {TWTypes::kPrivateParty, false, {41, -76}},
+    };
+    // Where the list and the separator stand on a passed song.
+    int16_t listTop = -1;
+    int16_t separatorTop = -1;
+    for (const Case& c : cases) {
+        MultiPlayersResultsScreen* results = Open(c.kind, c.succeeded);
+        ASSERT_NE(results, nullptr) << c.kind;
+        EXPECT_EQ(RowCommands(results->GetScroller()), c.rows) << c.kind << " " << c.succeeded;
+        EXPECT_EQ(playroad::CaptionOf(results->GetResultTitle()),
+                  c.succeeded ? "Song Passed!" : "Song Failed");
+        ASSERT_NE(results->GetMovedViewport(), nullptr);
+        for (int32_t d = 0; d < 3; ++d) {
+            EXPECT_EQ(results->GetDecoration(d)->IsVisible(), !c.succeeded) << d;
+        }
+        EXPECT_EQ(results->GetLineAnimationCount(), 4);
+        EXPECT_EQ(Session()->IsSuccess(), c.succeeded);
+        if (c.succeeded) {
+            const std::string line = playroad::Displayed(results->GetScoreLine());
+            EXPECT_EQ(line.substr(line.size() - 10), "31,000ssss") << line;
+            listTop = results->GetScroller()->GetTop();
+            separatorTop = results->GetMovedViewport()->GetTop();
+        } else {
+            EXPECT_EQ(playroad::Displayed(results->GetScoreLine()), "61% played");
+            EXPECT_EQ(results->GetScroller()->GetTop(), listTop + 44);
+            EXPECT_EQ(results->GetMovedViewport()->GetTop(), separatorTop + 44);
+        }
+        BackToMainMenu();
+    }
+}
+
+TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLeaderboardRow) {
+    BootToMainMenu();
+    MultiPlayersResultsScreen* results = Open(TWTypes::kOpenJam, true);
+    ASSERT_NE(results, nullptr);
+    const size_t before = server.CallCount();
+    Execute(C::cmdPostScore);
+    // The request popup gives way to the server's answer, whose dismissal runs command 51.
+    TWDRXClientImpl* client = TWDRXClientImpl::Get();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        Tick();
+        return !client->IsPending();
+    }));
+    const std::string request = PopupText();
+    for (int i = 0; i < 200 && PopupText() == request; ++i) {
+        Tick();
+    }
+    std::string message;
+    ASSERT_TRUE(DismissPopup(&message));
+    EXPECT_EQ(message, "Score posted!");
+    const std::vector<std::string> methods = Methods();
+    ASSERT_EQ(methods.size(), before + 1);
+    EXPECT_EQ(methods.back(), "postSongScore");
+    EXPECT_EQ(server.Calls().back().params.substr(server.Calls().back().params.find('|')),
+              "|" + std::to_string(SongId("harbourlights")) + "|1|31000|");
+    EXPECT_EQ(RowCommands(results->GetScroller()), (std::vector<int32_t>{180, 41}));
+}
+
+TEST_F(MultiPlayersResultsTest, AfterADeveloperCheatAPassedSongKeepsOnlyItsLastRow) {
+    BootToMainMenu();
+    Type("1379786");
+    ASSERT_TRUE(CheatActivationController::Get()->IsCheatUsed());
+    MultiPlayersResultsScreen* results = Open(TWTypes::kInvite, true);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(RowCommands(results->GetScroller()), (std::vector<int32_t>{41}));
+    BackToMainMenu();
+    results = Open(TWTypes::kOpenJam, false);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(RowCommands(results->GetScroller()), (std::vector<int32_t>{41, -76}));
+}
+
+} // namespace
