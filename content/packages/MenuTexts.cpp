@@ -97,7 +97,7 @@ TARNWICK_PACKAGE(menu_texts) {
         {210, {"Leicht", "Easy", "Fácil", "Facile", "Facile"}},
         {211, {"Mittel", "Medium", "Media", "Moyen", "Medio"}},
         {212, {"Schwer", "Hard", "Difícil", "Difficile", "Difficile"}},
-        {227, {"Track einreichen", "Submit track", "Enviar pista", "Envoyer la piste",
+        {229, {"Track einreichen", "Submit track", "Enviar pista", "Envoyer la piste",
                "Invia traccia"}},
         {220, {"Zurück nach ", "Back to ", "Volver a ", "Retour à ", "Torna a "}},
         {213, {"Längste Serie: [x.xxx]", "Longest streak: [x.xxx]", "Racha más larga: [x.xxx]",

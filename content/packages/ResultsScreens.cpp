@@ -27,7 +27,7 @@ constexpr int kPlayAgainText = 281;
 constexpr int kNewSongText = 275;
 constexpr int kMainMenuText = 283;
 constexpr int kStudioText = 276;
-constexpr int kSubmitTrackText = 227;
+constexpr int kSubmitTrackText = 229;
 
 Image Banner() {
     Image image(320, 96);
