@@ -1,65 +1,32 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "gameplay/hud/StarRating.h"
-#include "graphics/GLDisplayContext.h"
-#include "tests/gameplay/VocalSceneTestSupport.h"
+#include "tests/gameplay/VocalGLTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
-#include "tests/support/GLContext.h"
 
 // The head-up display of a game scene drawn through OpenGL ES from the bundle's packages and
 // read back: the stage behind everything (nothing of the previous screen stays), the crowd
 // meter's bar, the score box, the five stars filling and flashing.
 namespace {
 
-using Rgba = test::GLContext::Rgba;
+using vocaltest::Near;
+using vocaltest::Rgba;
 
 constexpr Rgba kStale{255, 0, 0, 255};
 constexpr Rgba kPanel{34, 38, 58, 255};
 constexpr Rgba kEmptyStar{70, 72, 96, 255};
 constexpr Rgba kFullStar{255, 176, 46, 255};
 
-::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 14) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ")";
-}
-
-class HudRenderingTest : public vocaltest::VocalWorld {
+class HudRenderingTest : public vocaltest::VocalGLWorld {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gl.IsValid()) << gl.Error();
-        VocalWorld::SetUp();
-        display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
-        display->InitializeGL();
-    }
-    void TearDown() override {
-        VocalWorld::TearDown();
-        display.reset();
-    }
     // The scene drawn over a screen the previous scene left all red, without clearing it.
-    void DrawOverStaleScreen(VocalGameScene& scene) {
-        display->BeginScene();
-        display->SetAbsoluteClippingRect(0, 0, 320, 480);
-        display->ClearFullscreen(Color888{255, 0, 0});
-        static_cast<BaseScene&>(scene).GetView()->OnDraw(*display);
-        display->FlushRenderRequests2D();
-    }
+    void DrawOverStaleScreen(VocalGameScene& scene) { Draw(scene, Color888{255, 0, 0}); }
     VocalGameScene* Playing() {
         UseChart(vocaltest::VocalChart({{6000, 0, 125}}));
         VocalGameScene* scene = Enter();
         PlayIntro(*scene);
         return scene;
     }
-
-    test::GLContext gl{320, 480};
-    std::unique_ptr<GLDisplayContext> display;
 };
 
 TEST_F(HudRenderingTest, TheStageCoversTheScreenBehindTheDisplay) {

@@ -1,60 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "gameplay/vocals/VoiceCue.h"
-#include "graphics/GLDisplayContext.h"
-#include "tests/gameplay/VocalSceneTestSupport.h"
+#include "tests/gameplay/VocalGLTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
-#include "tests/support/GLContext.h"
 
 // The vocal scene drawn through OpenGL ES from the bundle's packages and read back: the
 // carpet under the four bands, the pitch line at x 86 of the carpet, a held cue (gem and
 // body) and a clap where the carpet position puts them.
 namespace {
 
-using Rgba = test::GLContext::Rgba;
-
-// Equal within a few steps of each channel (16-bit textures and blending round).
-::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 12) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ")";
-}
+using vocaltest::Near;
+using vocaltest::Rgba;
 
 constexpr int kCarpetTop = 228;
 constexpr Rgba kCarpet{26, 30, 54, 255};
 constexpr Rgba kCue{90, 180, 255, 255};
 constexpr Rgba kClap{255, 150, 60, 255};
 
-class VocalSceneRenderingTest : public vocaltest::VocalWorld {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(gl.IsValid()) << gl.Error();
-        VocalWorld::SetUp();
-        display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
-        display->InitializeGL();
-    }
-    void TearDown() override {
-        VocalWorld::TearDown();
-        display.reset();
-    }
-    void Draw(VocalGameScene& scene) {
-        display->BeginScene();
-        display->SetAbsoluteClippingRect(0, 0, 320, 480);
-        display->ClearFullscreen(Color888{0, 0, 0});
-        static_cast<BaseScene&>(scene).GetView()->OnDraw(*display);
-        display->FlushRenderRequests2D();
-    }
-
-    test::GLContext gl{320, 480};
-    std::unique_ptr<GLDisplayContext> display;
-};
+class VocalSceneRenderingTest : public vocaltest::VocalGLWorld {};
 
 TEST_F(VocalSceneRenderingTest, TheCarpetThePitchLineAndTheElementsAreDrawnWhereTheCarpetPutsThem) {
     // A held cue on track 126 at 2000 ms (80 pixels of body) and a clap at 2600 ms.

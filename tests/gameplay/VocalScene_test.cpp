@@ -215,6 +215,58 @@ TEST_F(VocalSceneTest, TheCarpetEmitsAndStaysRegisteredOnlyForTheFirst800MsOfAnO
     }
 }
 
+// The golden layer over the carpet: worn through the animated copy at full opacity while the
+// overdrive shows, faded with the end animation and taken off 368 ms after the end; an
+// overdrive starting again during that fade keeps it at full opacity.
+TEST_F(VocalSceneTest, TheGoldenLayerShowsWithTheOverdriveAndSurvivesARestartDuringItsFade) {
+    Hold(VoiceCarpet::kPackage);
+    struct Case {
+        const char* name;
+        int32_t restartAt; // ms after the start, -1 for none
+        // (ms after the start, layer shown, the copy worn, the copy's opacity or -1)
+        std::vector<std::tuple<int32_t, bool, bool, int32_t>> checks;
+    };
+    const Case cases[] = {
+        {"one overdrive ending after 96 ms", -1,
+         {{96, true, true, 255}, {448, true, true, -1}, {464, false, false, -1}}},
+        {"a restart 208 ms after the end", 304,
+         {{304, true, true, 255}, {704, true, true, 255}, {1600, true, true, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceCarpet carpet;
+        carpet.GetEntryPoints();
+        carpet.Initialize();
+        ASSERT_NE(nullptr, carpet.GetAnimatedAppearance());
+        ASSERT_NE(nullptr, carpet.GetParticleSystem());
+        EXPECT_TRUE(carpet.GetParticleSystem()->IsEmissionPaused());
+        carpet.OnOverdriveStart();
+        EXPECT_FALSE(carpet.GetParticleSystem()->IsEmissionPaused());
+        EXPECT_TRUE(carpet.IsLayerShown());
+        size_t next = 0;
+        for (int32_t t = kTick; t <= 2000 && next < c.checks.size(); t += kTick) {
+            Tick();
+            if (t == 96) {
+                carpet.OnOverdriveEnd();
+            }
+            if (t == c.restartAt) {
+                carpet.OnOverdriveStart();
+            }
+            const auto& [at, shown, copy, opacity] = c.checks[next];
+            if (t == at) {
+                EXPECT_EQ(shown, carpet.IsLayerShown()) << "at " << t;
+                EXPECT_EQ(copy, carpet.GetLayerAppearance() == carpet.GetAnimatedAppearance()) << "at " << t;
+                if (opacity >= 0) {
+                    EXPECT_EQ(opacity, carpet.GetAnimatedAppearance()->GetOpacity()) << "at " << t;
+                }
+                ++next;
+            }
+        }
+        EXPECT_EQ(c.checks.size(), next);
+        carpet.Unload();
+    }
+}
+
 TEST_F(VocalSceneTest, TheDangerOverlayShowsWhileTheCrowdIsInDanger) {
     Hold(VoiceCarpet::kPackage);
     VoiceCarpet carpet;
