@@ -1,7 +1,9 @@
 #include "online/OnlineManagerFactory.h"
 
 #include "online/CircuitInboxImpl.h"
+#include "online/FacebookManagerImpl.h"
 #include "online/HTTPEngine.h"
+#include "online/LoginFlowHandlerImpl.h"
 #include "online/NetworkPopupControllerImpl.h"
 #include "online/NetworkProfileImpl.h"
 #include "online/TWDRXClientImpl.h"
@@ -31,4 +33,13 @@ CircuitInbox* OnlineManagerFactory::NewCircuitInbox() {
 
 NetworkPopupController* OnlineManagerFactory::NewNetworkPopupController() {
     return new NetworkPopupControllerImpl();
+}
+
+FacebookManager* OnlineManagerFactory::NewFacebookManager() {
+    return new FacebookManagerImpl();
+}
+
+LoginFlowHandler* OnlineManagerFactory::NewLoginFlowHandler(
+    SceneStack* stack, SceneTransitionController* transitions) {
+    return new LoginFlowHandlerImpl(stack, transitions);
 }

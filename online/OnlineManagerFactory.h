@@ -18,4 +18,8 @@ public:
     NetworkProfile* NewNetworkProfile() override;
     CircuitInbox* NewCircuitInbox() override;
     NetworkPopupController* NewNetworkPopupController() override;
+    // The social-network manager (FacebookManagerImpl) and the login flow.
+    FacebookManager* NewFacebookManager() override;
+    LoginFlowHandler* NewLoginFlowHandler(SceneStack* stack,
+                                          SceneTransitionController* transitions) override;
 };

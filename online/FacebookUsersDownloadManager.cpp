@@ -1,0 +1,116 @@
+#include "online/FacebookUsersDownloadManager.h"
+
+#include "framework/XmlDocument.h"
+#include "game/FacebookManager.h"
+#include "game/Utilities.h"
+#include "online/FacebookManagerImpl.h"
+#include "online/HTTPMessage.h"
+#include "online/NetworkUtils.h"
+
+namespace {
+
+constexpr int kUnknownNameText = 3;
+
+String UnknownName() {
+    const String* text = Utilities::GetMenuString(kUnknownNameText);
+    return text != nullptr ? String(*text) : String();
+}
+
+} // namespace
+
+FacebookUsersDownloadManager::FacebookUsersDownloadManager(int32_t command) : mCommand(command) {}
+
+FacebookUsersDownloadManager::~FacebookUsersDownloadManager() {
+    ClearFacebookUsersList();
+}
+
+void FacebookUsersDownloadManager::EnqueueFacebookUser(const String& id) {
+    if (mQueue == nullptr) {
+        mQueue = std::make_unique<std::vector<String>>();
+    }
+    mQueue->emplace_back(id);
+}
+
+void FacebookUsersDownloadManager::PostEnqueuedFacebookUsers() {
+    String joined;
+    mPosted = 0;
+    if (mQueue != nullptr) {
+        for (const String& id : *mQueue) {
+            if (mPosted > 0) {
+                joined += FacebookManager::GetRequestFieldDelimiter();
+            }
+            joined += id;
+            ++mPosted;
+        }
+    }
+    mNames.assign(static_cast<size_t>(mPosted), String());
+    mIds.assign(static_cast<size_t>(mPosted), String());
+    if (!joined.IsEmpty()) {
+        String url;
+        if (const FacebookManagerImpl* social = FacebookManagerImpl::Get()) {
+            url = social->GetUsersInfoRequestString(joined);
+        }
+        // Signed requests carry the session key: always over https.
+        mRequest = std::make_unique<HTTPMessage>(this, HTTPMessage::kUsersGetInfo, url, true,
+                                                 false, true, false, false, true);
+    }
+    ClearFacebookUsersList();
+}
+
+void FacebookUsersDownloadManager::CancelRequest() {
+    if (mRequest != nullptr) {
+        mRequest->CancelRequest();
+        mRequest.reset();
+    }
+    mCommand = 0;
+}
+
+void FacebookUsersDownloadManager::ClearFacebookUsersList() {
+    mQueue.reset();
+}
+
+void FacebookUsersDownloadManager::SetPostedCount(int32_t count) {
+    mPosted = count;
+    mNames.assign(static_cast<size_t>(count), String());
+    mIds.assign(static_cast<size_t>(count), String());
+}
+
+void FacebookUsersDownloadManager::AnswerReceived(HTTPMessage*, const String& answer) {
+    ReadUsers(answer);
+    mRequest.reset();
+    mAnswered = true;
+    const int32_t command = mCommand;
+    if (FacebookManager* social = FacebookManager::Get()) {
+        social->OnResponseReceived(command);
+    }
+}
+
+void FacebookUsersDownloadManager::ReadUsers(const String& answer) {
+    VnXMLDocument document;
+    document.Parse(answer);
+    if (const VnXMLNode* root = NetworkUtils::FindChild(&document, u"users_getInfo_response")) {
+        int32_t read = 0;
+        for (const VnXMLNode* user = root->GetFirstChild(); user != nullptr && read < mPosted;
+             user = user->GetNextSibling()) {
+            if (user->GetKind() != VnXMLNode::kElement || user->GetValue() == nullptr ||
+                std::u16string_view(user->GetValue()) != u"user") {
+                continue;
+            }
+            const VnXMLNode* name = NetworkUtils::FindChild(user, u"name");
+            mNames[static_cast<size_t>(read)] =
+                name != nullptr && name->GetFirstChild() != nullptr
+                    ? NetworkUtils::FirstChildText(name)
+                    : UnknownName();
+            mIds[static_cast<size_t>(read)] =
+                NetworkUtils::FirstChildText(NetworkUtils::FindChild(user, u"uid"));
+            ++read;
+        }
+        mDownloaded = read;
+    }
+}
+
+void FacebookUsersDownloadManager::RequestFailed(HTTPMessage* message, HTTPErrorType error) {
+    const bool retryable = message != nullptr && message->CanRetry();
+    CancelRequest();
+    OnRequestFailed(retryable, error);
+}
