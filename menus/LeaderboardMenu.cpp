@@ -76,10 +76,27 @@ int16_t FirstLineWidth(Text* text) {
     return text != nullptr && text->GetNbLines() > 0 ? text->GetLineWidth(0) : 0;
 }
 
-// The social manager of the game reports no friends list yet: the board asks it to download
-// one on every switch.
-bool FriendsListLoaded(FacebookManager&) { return false; }
-std::vector<String> FriendAccountIds(FacebookManager&, int32_t) { return {}; }
+// The ids of a list the social manager joins with its delimiter (and spaces after it).
+std::vector<String> SplitIds(const String& joined) {
+    std::vector<String> ids;
+    String id;
+    for (int32_t i = 0; i < joined.GetLength(); ++i) {
+        const char16_t c = joined.GetData()[i];
+        if (c == u',') {
+            if (!id.IsEmpty()) {
+                ids.push_back(id);
+            }
+            id = String();
+        } else if (c != u' ') {
+            const char16_t unit[2] = {c, 0};
+            id += unit;
+        }
+    }
+    if (!id.IsEmpty()) {
+        ids.push_back(id);
+    }
+    return ids;
+}
 
 } // namespace
 
@@ -264,12 +281,13 @@ void LeaderboardMenu::LoadFriendsResult() {
     if (social == nullptr) {
         return;
     }
-    if (!FriendsListLoaded(*social)) {
+    if (!social->IsFriendsListLoaded()) {
         social->SetSuccessCommand(C::cmdNetworkRequestDownloadFriendsFromDX);
         social->SendRequest(C::cmdFacebookRequestDownloadFriends);
         return;
     }
-    const std::vector<String> ids = FriendAccountIds(*social, kFriendsRequestLimit);
+    const std::vector<String> ids =
+        SplitIds(social->GetFacebookFriendsWithAppUniqueIdList(kFriendsRequestLimit));
     const LeaderboardResult* store = LeaderboardResult::Get();
     if (store != nullptr && store->isSongLeaderboard) {
         LeaderboardFriendsScoreBySongRequest::Send(store->songId, store->instrument, ids);

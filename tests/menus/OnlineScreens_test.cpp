@@ -64,15 +64,20 @@ protected:
     }
 };
 
+// The device's badge number, installed for the scope of a test.
 class Badge : public DeviceServices {
 public:
+    Badge() : mPrevious(DeviceServices::Install(this)) {}
+    ~Badge() override { DeviceServices::Install(mPrevious); }
     int32_t GetIconBadgeNumber() override { return number; }
     int32_t number = 0;
+
+private:
+    DeviceServices* mPrevious;
 };
 
 TEST_F(OnlineScreensTest, PlayLiveShowsTheBadgeBesideMessagesAndAsksForTheInbox) {
     Badge badgeNumber;
-    DeviceServices* previous = DeviceServices::Install(&badgeNumber);
     badgeNumber.number = 3;
     auto* menu = Open<PlayLiveMenu>(C::cmdGotoPlayLiveMenu, 32);
     ASSERT_NE(nullptr, menu);
@@ -85,7 +90,6 @@ TEST_F(OnlineScreensTest, PlayLiveShowsTheBadgeBesideMessagesAndAsksForTheInbox)
     badgeNumber.number = 0;
     EXPECT_EQ(1, menu->OnMsg(nullptr, FrameworkMsg::kPushNotification, 2));
     EXPECT_FALSE(badge->IsVisible());
-    DeviceServices::Install(previous);
 
     test::FakeGameWorld::Message invitation;
     invitation.id = "m1";

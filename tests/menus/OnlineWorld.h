@@ -6,7 +6,9 @@
 // back from the real OpenGL ES 1.1 renderer and kept as PNG artefacts.
 
 #include "ScreenWorld.h"
+#include "ScriptedSocial.h"
 
+#include "game/FacebookManager.h"
 #include "game/SceneStack.h"
 #include "game/Settings.h"
 #include "menus/MenuScreens.h"
@@ -30,6 +32,7 @@ public:
         }
         return OnlineManagerFactory::NewScene(order);
     }
+    FacebookManager* NewFacebookManager() override { return new ScriptedSocialManager(); }
 };
 
 class OnlineWorld : public screenworld::ScreenWorld {
@@ -66,6 +69,8 @@ protected:
         profile->SetAccountId(String(u"acc0"));
         profile->SetUserId(String(u"fb0"));
         profile->SetUserName(String(u"Me"));
+        // No friends on the social network: the list counts as downloaded, and empty.
+        Social()->SetFriends({});
     }
     // Ticks until the fake server has answered `calls` requests and the replies have come
     // back (at most `limit` ticks).
@@ -79,6 +84,9 @@ protected:
         }
         Ticks(60);
         return i < limit;
+    }
+    static ScriptedSocialManager* Social() {
+        return dynamic_cast<ScriptedSocialManager*>(FacebookManager::Get());
     }
     std::vector<std::string> Methods() const {
         std::vector<std::string> methods;
