@@ -51,7 +51,9 @@ void FriendListSelection::SetProfilePicture(Bitmap* picture, Bitmap* frame) {
         mPicture->SetViewport(nullptr);
         delete mPicture;
     }
-    mPicture = new FacebookProfilePicture(picture, frame, this, kPictureX, kPictureY);
+    // Attached as a child of this row (so that detaching it unlinks it).
+    mPicture = new FacebookProfilePicture(picture, frame, nullptr, kPictureX, kPictureY);
+    mPicture->SetViewport(this);
 }
 
 void FriendListSelection::UpdateProfilePicture(const std::shared_ptr<Bitmap>& picture) {

@@ -280,7 +280,8 @@ void FriendsListMenu::UpdatePictureProfiles() {
         const FacebookFriend* person = social->GetFacebookFriend(index);
         complete = complete && (person == nullptr || person->IsProfilePictureLoaded());
     }
-    if (complete) {
+    // Only the page popup closes: an empty list's message stays.
+    if (complete && mPagePopupShown) {
         GameCommandHandler::Get()->Execute(C::cmdCancelAndHidePopup);
         mPagePopupShown = false;
     }
