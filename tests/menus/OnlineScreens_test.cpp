@@ -194,3 +194,70 @@ TEST_F(OnlineScreensTest, AnEmptyBoardSaysSoAndHidesTheWallPostButton) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) {
+    LeaderboardMenu* board = OpenFansBoard(
+        test::DRXValues().Str("fb0").Int(500).Int(7).Array("STRING", {"fbA~9000~1"}).Text());
+    ASSERT_NE(nullptr, board);
+    // The friends list is not downloaded yet.
+    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"},
+                          {u"fb3", u"Cid", u"acc3"}, {u"fb4", u"Dee", u""}});
+    Social()->loaded = false;
+    server.Answer("getFriendsSocialFansRanking",
+                  test::DRXValues()
+                      .Str("fb0")
+                      .Int(500)
+                      .Int(7)
+                      .Array("STRING", {"fb1~900~1", "fb2~500~2", "fb3~100~3", "fbX~50~4"})
+                      .Text());
+    const size_t calls = server.CallCount();
+    Social()->requests.clear();
+    EXPECT_EQ(1, board->OnCommand(C::cmdSortList));
+    EXPECT_EQ(std::vector<int32_t>{C::cmdFacebookRequestDownloadFriends}, Social()->requests);
+    EXPECT_EQ(calls, server.CallCount()) << "no ranking before the friends";
+    EXPECT_EQ(LeaderboardMenu::kPlayersBoard, board->GetCurrentBoard());
+
+    // The friends arrive; the screen is told (250) and asks for their ranking.
+    Social()->loaded = true;
+    EXPECT_EQ(1, board->OnCommand(C::cmdNetworkRequestDownloadFriendsFromDX));
+    ASSERT_TRUE(RunUntilCalls(calls + 1));
+    const test::GameServerCall call = server.Calls().back();
+    EXPECT_EQ("getFriendsSocialFansRanking", call.method);
+    EXPECT_NE(std::string::npos, call.params.find("acc1")) << call.params;
+    EXPECT_LT(call.params.find("acc1"), call.params.find("acc3"));
+    Ticks(30);
+    ASSERT_TRUE(board->IsFriendsBoardLoaded());
+    EXPECT_EQ(LeaderboardMenu::kFriendsBoard, board->GetCurrentBoard());
+    Screenshot("online-leaderboard-friends");
+
+    // The player goes after the friend with the same score; names come from the friends
+    // list, the player's own entry from the player's name, a stranger is unknown.
+    struct Row {
+        const char16_t* rank;
+        std::u16string name;
+    };
+    const Row rows[] = {{u"1", u"Ann"}, {u"2", u"Bob"}, {u"3", u"Me"},
+                        {u"4", u"Cid"}, {u"5", MenuText(3)}};
+    for (int i = 0; i < 5; ++i) {
+        LeaderboardSelection* row = board->GetRow(LeaderboardMenu::kFriendsBoard, i);
+        ASSERT_NE(nullptr, row) << i;
+        EXPECT_EQ(rows[i].rank, Caption(&row->GetRankText())) << i;
+        EXPECT_EQ(rows[i].name, Units(&row->GetShownName())) << i;
+    }
+    EXPECT_EQ(u"3", Caption(board->GetRankText())) << "the rank follows the board";
+
+    // Later switches only toggle.
+    const size_t after = server.CallCount();
+    board->OnCommand(C::cmdSortList);
+    EXPECT_EQ(LeaderboardMenu::kPlayersBoard, board->GetCurrentBoard());
+    EXPECT_EQ(u"7", Caption(board->GetRankText()));
+    board->OnCommand(C::cmdSortList);
+    EXPECT_EQ(LeaderboardMenu::kFriendsBoard, board->GetCurrentBoard());
+    Ticks(30);
+    EXPECT_EQ(after, server.CallCount());
+    EXPECT_EQ(1u, Social()->requests.size());
+}
+
+} // namespace
