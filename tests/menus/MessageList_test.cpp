@@ -16,6 +16,7 @@
 #include "menus/MessageListSelection.h"
 #include "menus/PlayLiveMenu.h"
 #include "online/CircuitInboxImpl.h"
+#include "online/NetworkProfileImpl.h"
 
 namespace {
 
@@ -150,6 +151,55 @@ TEST_F(MessageListTest, AMessageGoneBeforeItsNamesArriveIsNotOpened) {
     EXPECT_EQ(MessageListMenu::kNoPending, list->GetPendingIndex());
     Ticks(60);
     EXPECT_EQ(kMessageList, Current()->GetSceneId());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) {
+    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"}});
+    for (const auto& [id, players] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"friends", {"fb1", "fb2"}}, {"strangers", {"fb1", "fb7", "fb2", "fb8"}}}) {
+        test::FakeGameWorld::Message m;
+        m.id = id;
+        m.creator = "fb1";
+        m.partyId = "p";
+        m.players = players;
+        world.AddInvitation("acc0", m);
+    }
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    list->OnCommand(C::cmdChangeMessageCategory);
+    Scroller* invitations = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    ASSERT_EQ(2, invitations->GetNumElements());
+
+    // Every player a friend: the message opens at once, read.
+    list->OnMsg(invitations->GetElementAt(0), FrameworkMsg::kPushed, 1);
+    list->OnCommand(C::cmdGotoMessageInvite);
+    EXPECT_TRUE(Social()->usersInfo.empty());
+    ASSERT_TRUE(RunUntilActive(9)) << "the invitation";
+    EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(CircuitInboxImpl::Get()->GetInviteMessage(0)));
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(kMessageList));
+    list = dynamic_cast<MessageListMenu*>(Current());
+    ASSERT_NE(nullptr, list);
+
+    // Strangers: their names are asked for (the friends' are known), then it opens.
+    Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    list->OnMsg(rows->GetElementAt(1), FrameworkMsg::kPushed, 1);
+    list->OnCommand(C::cmdGotoMessageInvite);
+    ASSERT_EQ(1u, Social()->usersInfo.size());
+    EXPECT_EQ(u"fb7,fb8", Social()->usersInfo[0]);
+    EXPECT_EQ(C::cmdFacebookResponseInviteUsersInfoDownloaded, Social()->usersInfoCommand);
+    EXPECT_EQ(1, list->GetPendingIndex());
+    Social()->OnResponseReceived(C::cmdFacebookResponseInviteUsersInfoDownloaded);
+    ASSERT_TRUE(RunUntilActive(9));
+    const CircuitInboxMessage* message = CircuitInboxImpl::Get()->GetInviteMessage(1);
+    const String name = message->GetPlayerName(1);
+    EXPECT_EQ(u"name of fb7", Units(&name));
+    EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(message));
 }
 
 } // namespace
