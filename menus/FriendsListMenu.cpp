@@ -20,6 +20,7 @@
 #include "graphics/Text.h"
 #include "menus/FriendListSelection.h"
 #include "menus/OnlinePopups.h"
+#include "menus/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "services/VnConnectionManager.h"
 #include "songs/PrivatePartySession.h"
@@ -235,23 +236,14 @@ void FriendsListMenu::AddFriendSelectionToScroller(Scroller* scroller, const Str
 }
 
 void FriendsListMenu::RemoveSelections() {
-    if (mScroller == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < mScroller->GetNumElements(); ++i) {
-        Component* row = mScroller->GetElementAt(i);
-        mScroller->SetElementAt(i, nullptr);
-        if (row == nullptr) {
-            continue;
-        }
-        row->SetViewport(nullptr);
+    DeleteRows(mScroller, [](Component* row) {
         if (auto* friendRow = dynamic_cast<FriendListSelection*>(row)) {
             friendRow->OnDelete();
         }
-        delete row;
+    });
+    if (mScroller != nullptr) {
+        mScroller->SetMaxNumElements(0);
     }
-    mScroller->SetNumElements(0);
-    mScroller->SetMaxNumElements(0);
 }
 
 void FriendsListMenu::UpdateVisual() {
@@ -417,16 +409,7 @@ int32_t FriendsListMenu::OnCommand(int32_t command) {
     }
 }
 
-void FriendsListMenu::UpdateScrollbar() {
-    Scrollbar* bar = GetScrollbar();
-    if (bar == nullptr || mScroller == nullptr) {
-        return;
-    }
-    bar->SetScroller(mScroller, GetScrollerVisibleHeightCut());
-    bar->SetVisibleIfNeeded(true);
-    bar->SetTopLeft(Scrollbar::kAtRightX, mScroller->GetAbsoluteTop());
-    bar->UpdateActivePosition();
-}
+void FriendsListMenu::UpdateScrollbar() { FollowRows(*this, mScroller); }
 
 void FriendsListMenu::Unload() {
     FacebookManager* social = Social();

@@ -19,6 +19,7 @@
 #include "graphics/Viewport.h"
 #include "menus/LeaderboardSelection.h"
 #include "menus/OnlinePopups.h"
+#include "menus/ScrollbarPlacement.h"
 #include "menus/TextTickerView.h"
 #include "menus/store/PackageText.h"
 #include "online/DRXRequests.h"
@@ -394,36 +395,8 @@ void LeaderboardMenu::ReceiveFocus() {
     UpdateScrollbar();
 }
 
-void LeaderboardMenu::UpdateScrollbar() {
-    Scrollbar* bar = GetScrollbar();
-    if (bar == nullptr) {
-        return;
-    }
-    Scroller* current = CurrentScroller();
-    if (current != nullptr && current->GetNumElements() > 0) {
-        bar->SetScroller(current, GetScrollerVisibleHeightCut());
-        bar->SetVisibleIfNeeded(true);
-        bar->SetTopLeft(Scrollbar::kAtRightX, current->GetAbsoluteTop());
-        bar->UpdateActivePosition();
-    } else {
-        bar->SetVisibleIfNeeded(false);
-    }
-}
+void LeaderboardMenu::UpdateScrollbar() { FollowRows(*this, CurrentScroller()); }
 
-void LeaderboardMenu::ReleaseRows(Scroller* scroller) {
-    if (scroller == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < scroller->GetNumElements(); ++i) {
-        Component* row = scroller->GetElementAt(i);
-        scroller->SetElementAt(i, nullptr);
-        if (row != nullptr) {
-            row->SetViewport(nullptr);
-            delete row;
-        }
-    }
-    scroller->SetNumElements(0);
-}
 
 void LeaderboardMenu::Unload() {
     for (TextTickerView** ticker : {&mPlayersTicker, &mFriendsTicker}) {
@@ -433,8 +406,9 @@ void LeaderboardMenu::Unload() {
             *ticker = nullptr;
         }
     }
-    ReleaseRows(mBoards[kPlayersBoard]);
-    ReleaseRows(mBoards[kFriendsBoard]);
+    for (Scroller* board : mBoards) {
+        DeleteRows(board, [](Component*) {});
+    }
     mRankText = nullptr;
     StopAnim(mBackgrounds[0]);
     StopAnim(mBackgrounds[1]);

@@ -53,7 +53,6 @@ private:
     Scroller* CurrentScroller() const { return mBoards[mCurrentBoard == kFriendsBoard]; }
     void AddRow(Scroller* scroller, int32_t index, LeaderboardSelection* row,
                 TextTickerView* ticker);
-    void ReleaseRows(Scroller* scroller);
     void ShowEmptyBoardMessage();
     void LayoutWallPostButton(bool songRanking, int32_t playerRank);
 

@@ -22,6 +22,7 @@
 #include "menus/MessageListSelection.h"
 #include "menus/MessageScreens.h"
 #include "menus/OnlinePopups.h"
+#include "menus/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "online/CircuitInboxImpl.h"
 #include "online/DRXRequests.h"
@@ -159,61 +160,33 @@ CircuitInboxMessage* MessageListMenu::MessageAt(int32_t category, int32_t index)
                                 : inbox->GetInviteMessage(index);
 }
 
-void MessageListMenu::UpdateResultsSelections() {
+void MessageListMenu::UpdateResultsSelections() { AddRows(kResults); }
+
+void MessageListMenu::UpdateInviteSelections() { AddRows(kInvitations); }
+
+void MessageListMenu::AddRows(int32_t category) {
     const CircuitInboxImpl* inbox = CircuitInboxImpl::Get();
-    Scroller* scroller = mScrollers[kResults];
+    Scroller* scroller = mScrollers[category];
     if (scroller == nullptr) {
         return;
     }
-    const int32_t n = inbox != nullptr ? inbox->GetResultsMsgCount() : 0;
+    const int32_t n = inbox == nullptr            ? 0
+                      : category == kResults ? inbox->GetResultsMsgCount()
+                                             : inbox->GetInviteMsgCount();
     scroller->SetMaxNumElements(n);
     for (int32_t i = 0; i < n; ++i) {
-        auto* row = new MessageListSelection(*inbox->GetResultsMessage(i));
+        auto* row = new MessageListSelection(*MessageAt(category, i));
         scroller->SetNumElements(i + 1);
         scroller->SetElementAt(i, row);
         row->GetEntryPoints();
         row->Initialize();
     }
     if (scroller->GetNumElements() > 0) {
-        InitializeVSelector(kResults);
+        InitializeVSelector(category);
     }
 }
 
-void MessageListMenu::UpdateInviteSelections() {
-    const CircuitInboxImpl* inbox = CircuitInboxImpl::Get();
-    Scroller* scroller = mScrollers[kInvitations];
-    if (scroller == nullptr) {
-        return;
-    }
-    const int32_t n = inbox != nullptr ? inbox->GetInviteMsgCount() : 0;
-    scroller->SetMaxNumElements(n);
-    for (int32_t i = 0; i < n; ++i) {
-        auto* row = new MessageListSelection(*inbox->GetInviteMessage(i));
-        scroller->SetNumElements(i + 1);
-        scroller->SetElementAt(i, row);
-        row->GetEntryPoints();
-        row->Initialize();
-    }
-    if (scroller->GetNumElements() > 0) {
-        InitializeVSelector(kInvitations);
-    }
-}
-
-void MessageListMenu::UpdateScrollbar() {
-    Scrollbar* bar = GetScrollbar();
-    if (bar == nullptr) {
-        return;
-    }
-    Scroller* header = GetHeaderScroller();
-    if (header != nullptr && header->GetNumElements() > 0) {
-        bar->SetScroller(header, GetScrollerVisibleHeightCut());
-        bar->SetVisibleIfNeeded(true);
-        bar->SetTopLeft(Scrollbar::kAtRightX, header->GetAbsoluteTop());
-        bar->UpdateActivePosition();
-    } else {
-        bar->SetVisibleIfNeeded(false);
-    }
-}
+void MessageListMenu::UpdateScrollbar() { FollowRows(*this, GetHeaderScroller()); }
 
 int32_t MessageListMenu::OnMsg(Component* sender, int32_t id, int32_t param) {
     if (id == FrameworkMsg::kPushed) {

@@ -56,6 +56,8 @@ private:
     // Names the players of the pending message and opens it.
     void OpenPendingMessage(int32_t category);
     CircuitInboxMessage* MessageAt(int32_t category, int32_t index) const;
+    // One row per message of the category, in inbox order.
+    void AddRows(int32_t category);
     void Launch(CircuitInboxMessage& message);
 
     int32_t mCategory = kResults;
