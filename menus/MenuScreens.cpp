@@ -2,6 +2,7 @@
 
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
+#include "menus/OnlineScreens.h"
 #include "menus/PlayRoadScreens.h"
 #include "menus/SettingsScreens.h"
 #include "menus/SongListMenu.h"
@@ -29,6 +30,9 @@ BaseScene* NewScreen(const SceneOrder& order) {
     }
     if (BaseScene* road = NewPlayRoadScreen(order)) {
         return road;
+    }
+    if (BaseScene* online = NewOnlineScreen(order)) {
+        return online;
     }
     if (BaseScene* store = StoreScenes::New(order)) {
         return store;

@@ -16,3 +16,37 @@ inline void FollowScroller(Menu& menu, Scroller* scroller) {
     bar->SetTopLeft(Scrollbar::kAtRightX, scroller->GetAbsoluteTop());
     bar->UpdateActivePosition();
 }
+
+// The scrollbar of a list that may be empty: bound to the scroller, shown only when its rows
+// overflow, while it has rows; hidden otherwise.
+inline void FollowRows(Menu& menu, Scroller* scroller) {
+    Scrollbar* bar = menu.GetScrollbar();
+    if (bar == nullptr) {
+        return;
+    }
+    if (scroller != nullptr && scroller->GetNumElements() > 0) {
+        FollowScroller(menu, scroller);
+        bar->SetVisibleIfNeeded(true);
+    } else {
+        bar->SetVisibleIfNeeded(false);
+    }
+}
+
+// Detaches and frees every row of a scroller (`beforeDelete` first, when given) and empties
+// it.
+template <class BeforeDelete>
+inline void DeleteRows(Scroller* scroller, BeforeDelete beforeDelete) {
+    if (scroller == nullptr) {
+        return;
+    }
+    for (int i = 0; i < scroller->GetNumElements(); ++i) {
+        Component* row = scroller->GetElementAt(i);
+        scroller->SetElementAt(i, nullptr);
+        if (row != nullptr) {
+            row->SetViewport(nullptr);
+            beforeDelete(row);
+            delete row;
+        }
+    }
+    scroller->SetNumElements(0);
+}

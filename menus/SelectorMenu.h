@@ -28,6 +28,8 @@ public:
 protected:
     // A screen that builds its selector in code gives it here (after GetEntryPoints).
     void SetSelector(Selector* selector) { mSelector = selector; }
+    // A list that changes its content starts again from its first element.
+    void SetRememberedSelection(int32_t index) { mRemembered = index; }
 
 private:
     void ApplyAnchor();

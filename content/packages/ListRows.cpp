@@ -8,7 +8,7 @@
 //   8 the selected bottom-left font
 //   9 the song list's group-header font   10-14 unused
 //   15 the leaderboards' palette of the group-header band
-//   16-22 the names of difficulty levels 0 to 6 (menu texts 122-128)
+//   16-22 the names of difficulty levels 0 to 6 (menu texts 284-290)
 
 #include "content/Look.h"
 
@@ -64,7 +64,7 @@ TARNWICK_PACKAGE(list_rows) {
     }
     p.Add(MaskPalette(look::kAccent));
     for (int level = 0; level < 7; ++level) {
-        p.Add(From(0x80520083, 122 + level));
+        p.Add(From(0x80520083, 284 + level));
     }
     return p;
 }

@@ -21,6 +21,7 @@ TARNWICK_PACKAGE(menu_fonts) {
     const Obj score = FontObj(look::ScoreFont());
     const Obj small = FontObj(look::SmallFont());
     const Obj smallSelected = FontObj(look::SmallSelectedFont());
+    const Obj figures = FontObj({look::kCondensedFace, 14, look::kText, 1});
 
     // Every index not named below shows plain body text.
     const std::map<int, Obj> roles = {
@@ -45,7 +46,7 @@ TARNWICK_PACKAGE(menu_fonts) {
         {96, selected},    {97, menu},             // results text selections
         {99, score},       {102, body}, {104, accent}, // score (stars as "s") and completion lines
         {107, selected},   {108, menu},            // co-op set-up
-        {115, menu},       {117, hud},             // leaderboard name, rank and score
+        {115, menu},       {117, figures},         // leaderboard name, rank and score
         {120, accent},     {121, small}, {122, body}, {123, small}, // achievements
         {126, selected},   {127, menu},            // progression items
         {139, accent},     {140, body},            // invitation paragraphs

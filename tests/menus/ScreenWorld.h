@@ -66,6 +66,9 @@ class ScreenWorld : public ::testing::Test {
 protected:
     // The language the data folder's configuration forces ("en", "de", ...).
     virtual const char* Locale() const { return "en"; }
+    // The data folder's configuration after the locale line, and the factory of the screens.
+    virtual std::string ExtraConfig() const { return ""; }
+    virtual GameManagerFactory& Screens() { return factory; }
 
     void SetUp() override {
         ASSERT_TRUE(gl.IsValid()) << gl.Error();
@@ -88,11 +91,11 @@ protected:
                 std::filesystem::create_symlink(entry.path(), bundle / entry.path().filename());
             }
         }
-        std::ofstream(bundle / "config.txt") << "Force-Locale " << Locale() << "\n";
+        std::ofstream(bundle / "config.txt") << "Force-Locale " << Locale() << "\n" << ExtraConfig();
         VnLang::ResetBestLangCache();
         Application::SetFolders((bundle.string() + "/").c_str(), (data.string() + "/").c_str());
         VnLang::SetPropertyReader(&Application::GetPropertyValue);
-        GameManagerFactory::Install(&factory);
+        GameManagerFactory::Install(&Screens());
         Start();
     }
     void TearDown() override {

@@ -1,0 +1,19 @@
+#pragma once
+
+class CircuitInboxInviteMessage;
+class CircuitInboxResultCoopMessage;
+
+// Opens one inbox message on top of the scene stack: the invitation screen (scene 9) or the
+// co-op result screen (scene 8), each keeping a reference to the message, which stays the
+// inbox's. An invitation is answered in the invitation session, made current here.
+namespace MessageScreens {
+
+constexpr int kInviteSceneId = 9;
+constexpr unsigned kInvitePackage = 0x80480057u;
+constexpr int kResultsSceneId = 8;
+constexpr unsigned kResultsPackage = 0x2b0056u;
+
+void LaunchMessageInviteMenu(CircuitInboxInviteMessage& message);
+void LaunchMessageResultsMenu(CircuitInboxResultCoopMessage& message);
+
+} // namespace MessageScreens

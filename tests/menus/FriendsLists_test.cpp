@@ -1,0 +1,211 @@
+// The friends lists in the whole game: paging at 0, 50 and 51 friends, the limit of three
+// for a private party, the session's players ticked at the start, and tell-a-friend sending
+// one notification with the ticked friends' ids in listed order. Screens kept as artefacts.
+
+#include "OnlineWorld.h"
+
+#include <string>
+#include <vector>
+
+#include "game/Popup.h"
+#include "game/PopupManager.h"
+#include "game/Softkey.h"
+#include "game/Utilities.h"
+#include "graphics/Scroller.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
+#include "menus/FriendListSelection.h"
+#include "menus/FriendsListMenu.h"
+#include "menus/TellAFriendListMenu.h"
+#include "songs/PrivatePartySession.h"
+#include "songs/TWFacade.h"
+#include "songs/TWTypes.h"
+
+namespace {
+
+using namespace onlineworld;
+
+std::u16string Units(const String* s) {
+    return s != nullptr ? std::u16string(s->GetData(), static_cast<size_t>(s->GetLength()))
+                        : std::u16string();
+}
+std::u16string MenuText(int n) { return Units(Utilities::GetMenuString(n)); }
+std::u16string Number(int n) { return std::u16string(String(n).GetData()); }
+
+// `players` friends who play (accounts "acc1"...) and `others` who do not, interleaved:
+// players first when `playersFirst`.
+std::vector<ScriptedPerson> People(int players, int others) {
+    std::vector<ScriptedPerson> people;
+    for (int i = 1; i <= players + others; ++i) {
+        const std::u16string n = Number(i);
+        people.push_back({u"10" + n, u"Friend " + n, i <= players ? u"acc" + n : u""});
+    }
+    return people;
+}
+
+class FriendsListsTest : public OnlineWorld {
+protected:
+    template <class T> T* OpenList(int32_t command, int32_t sceneId) {
+        auto* list = Open<T>(command, sceneId);
+        Ticks(30);
+        return list;
+    }
+    const Popup* ActivePopup() const { return PopupManager::Get()->GetActivePopup(); }
+    bool SelectEnabled() const {
+        const Softkey* key = Current()->GetSelectSoftkey();
+        return key != nullptr && key->IsEnabled();
+    }
+    // Turns the page and lets its popup load it.
+    void Page(FriendsListMenu* list, int32_t command) {
+        list->OnCommand(command);
+        Ticks(60);
+    }
+    void StartPrivateParty() { TWFacade::Get()->SetCurrentSession(TWTypes::kPrivateParty); }
+};
+
+TEST_F(FriendsListsTest, PagesOfFiftyWithTheirCaptionAndArrows) {
+    StartPrivateParty();
+    struct Case {
+        int players;
+        int pages;
+        int rowsOnLastPage;
+        std::u16string firstCaption;
+        std::u16string lastCaption;
+    };
+    const Case cases[] = {
+        {0, 1, 0, MenuText(84) + u"0", MenuText(84) + u"0"},
+        {50, 1, 50, MenuText(84) + u"1-50", MenuText(84) + u"1-50"},
+        {51, 2, 1, MenuText(84) + u"1-50", MenuText(84) + u"51-51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.players);
+        Social()->SetFriends(People(c.players, 3));
+        auto* list = OpenList<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(c.players, list->GetListedCount()) << "only friends who play";
+        EXPECT_EQ(c.pages, list->GetPageCount());
+        EXPECT_EQ(c.firstCaption, Units(list->GetPageCaption()->GetCaption()));
+        EXPECT_FALSE(list->GetArrow(false)->IsVisible());
+        EXPECT_EQ(c.pages > 1, list->GetArrow(true)->IsVisible());
+        if (c.players == 0) {
+            ASSERT_NE(nullptr, ActivePopup());
+            EXPECT_EQ(MenuText(81), Units(ActivePopup()->GetMessage()));
+            Screenshot("online-friends-empty");
+            PopupManager::Get()->HidePopup();
+            Ticks(30);
+        } else {
+            Screenshot("online-friends-" + std::to_string(c.players));
+        }
+        EXPECT_FALSE(SelectEnabled()) << "nobody ticked";
+        Page(list, C::cmdNextPage);
+        EXPECT_EQ(c.pages, list->GetCurrentPage());
+        EXPECT_EQ(c.rowsOnLastPage, list->GetHeaderScroller()->GetNumElements());
+        EXPECT_EQ(c.lastCaption, Units(list->GetPageCaption()->GetCaption()));
+        EXPECT_EQ(c.pages > 1, list->GetArrow(false)->IsVisible());
+        EXPECT_FALSE(list->GetArrow(true)->IsVisible());
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(kMainMenuSceneId));
+    }
+}
+
+TEST_F(FriendsListsTest, AtMostThreeFriendsAndTheSessionsPlayersStartTicked) {
+    StartPrivateParty();
+    Social()->SetFriends(People(60, 0));
+    // The session already holds friend 2 and a player who is not in the list any more.
+    auto* party = dynamic_cast<PrivatePartySession*>(TWFacade::Get()->GetCurrentSession());
+    ASSERT_NE(nullptr, party);
+    party->Reset();
+    party->AddPlayerInfo(String(u"Friend 2"), String(u"acc2"));
+    party->AddPlayerInfo(String(u"Gone"), String(u"acc999"));
+    auto* list = OpenList<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(list->IsChosen(1));
+    EXPECT_EQ(1, list->GetChosenCount()) << "only ticked friends of the list count";
+    EXPECT_TRUE(SelectEnabled());
+    auto* row = dynamic_cast<FriendListSelection*>(list->GetHeaderScroller()->GetElementAt(1));
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(0, row->GetCheckIcon().GetCurrentFrame()) << "ticked";
+
+    // Two more on page 1, then a fourth is refused; unticking one lets another in.
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 4);
+    Page(list, C::cmdNextPage);
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 5); // listed position 55
+    EXPECT_EQ(3, list->GetChosenCount());
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 6);
+    EXPECT_FALSE(list->IsChosen(56));
+    EXPECT_EQ(3, list->GetChosenCount());
+    ASSERT_NE(nullptr, ActivePopup());
+    EXPECT_EQ(MenuText(148), Units(ActivePopup()->GetMessage()));
+    Screenshot("online-friends-refused");
+    PopupManager::Get()->HidePopup();
+    Ticks(30);
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 5);
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 6);
+    EXPECT_TRUE(list->IsChosen(56));
+    EXPECT_EQ(3, list->GetChosenCount());
+    // A row command beyond the page's rows changes nothing.
+    list->OnCommand(FriendsListMenu::kFirstRowCommand + 30);
+    EXPECT_EQ(3, list->GetChosenCount());
+
+    // The choice goes into the session in listed order.
+    list->OnCommand(C::cmdGotoPrivatePartySession);
+    ASSERT_EQ(3, party->GetPlayerCount());
+    EXPECT_EQ(u"acc2", Units(&party->GetPlayerId(0)));
+    EXPECT_EQ(u"acc5", Units(&party->GetPlayerId(1)));
+    EXPECT_EQ(u"acc57", Units(&party->GetPlayerId(2)));
+}
+
+TEST_F(FriendsListsTest, TellAFriendSendsEightIdsInListedOrder) {
+    // Two friends play; sixty do not (two pages of friends to tell).
+    Social()->SetFriends(People(2, 60));
+    auto* list = OpenList<TellAFriendListMenu>(C::cmdGotoTellAFriendListMenu, 61);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(60, list->GetListedCount());
+    EXPECT_EQ(0, list->GetChosenCount());
+    EXPECT_FALSE(SelectEnabled());
+    for (int row : {0, 3, 7, 9, 20}) {
+        list->OnCommand(FriendsListMenu::kFirstRowCommand + row);
+    }
+    Screenshot("online-tell-a-friend");
+    Page(list, C::cmdNextPage);
+    for (int row : {9, 1, 5}) {
+        list->OnCommand(FriendsListMenu::kFirstRowCommand + row);
+    }
+    EXPECT_EQ(8, list->GetChosenCount()) << "no limit";
+    EXPECT_TRUE(SelectEnabled());
+    list->OnCommand(C::cmdFacebookRequestSendInvite);
+    ASSERT_EQ(1u, Social()->invites.size());
+    // Listed positions 0, 3, 7, 9, 20, 51, 55, 59: friends 3, 6, 10, 12, 23, 54, 58, 62.
+    EXPECT_EQ(u"103,106,1010,1012,1023,1054,1058,1062", Social()->invites[0]);
+    EXPECT_EQ(MenuText(303), Social()->inviteText);
+    // The social network's answer comes back through the manager, which hides its waiting
+    // popup and hands it to the screen.
+    Social()->OnResponseReceived(C::cmdFacebookResponseInvitesSent);
+    Ticks(30);
+    ASSERT_NE(nullptr, ActivePopup());
+    EXPECT_EQ(MenuText(299), Units(ActivePopup()->GetMessage()));
+    EXPECT_EQ(8, list->GetChosenCount()) << "the ticks stay";
+    PopupManager::Get()->HidePopup();
+    Ticks(30);
+    // Unticking every friend disables the select soft key again.
+    for (int row : {9, 1, 5}) {
+        list->OnCommand(FriendsListMenu::kFirstRowCommand + row);
+    }
+    Page(list, C::cmdPreviousPage);
+    for (int row : {0, 3, 7, 9, 20}) {
+        list->OnCommand(FriendsListMenu::kFirstRowCommand + row);
+    }
+    EXPECT_EQ(0, list->GetChosenCount());
+    EXPECT_FALSE(SelectEnabled());
+}
+
+TEST_F(FriendsListsTest, TellAFriendWithEveryFriendPlayingShowsNoRow) {
+    Social()->SetFriends(People(4, 0));
+    auto* list = OpenList<TellAFriendListMenu>(C::cmdGotoTellAFriendListMenu, 61);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(0, list->GetHeaderScroller()->GetNumElements());
+    ASSERT_NE(nullptr, ActivePopup());
+    EXPECT_EQ(MenuText(82), Units(ActivePopup()->GetMessage()));
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The inbox list in the whole game against a fake game server: opened by the play-live
+// menu's inbox request, its two categories, delete all, the empty inbox and a message whose
+// inbox entry is gone before its players' names arrive. Screens kept as artefacts.
+
+#include "OnlineWorld.h"
+
+#include <string>
+
+#include "game/Popup.h"
+#include "game/PopupManager.h"
+#include "game/PromptPopup.h"
+#include "game/Utilities.h"
+#include "graphics/Messages.h"
+#include "graphics/Scroller.h"
+#include "menus/MessageListMenu.h"
+#include "menus/MessageListSelection.h"
+#include "menus/PlayLiveMenu.h"
+#include "online/CircuitInboxImpl.h"
+#include "online/NetworkProfileImpl.h"
+
+namespace {
+
+using namespace onlineworld;
+
+std::u16string Units(const String* s) {
+    return s != nullptr ? std::u16string(s->GetData(), static_cast<size_t>(s->GetLength()))
+                        : std::u16string();
+}
+
+class MessageListTest : public OnlineWorld {
+protected:
+    static constexpr int32_t kMessageList = 33;
+
+    void AddMessages() {
+        for (const char* id : {"r1", "r2"}) {
+            test::FakeGameWorld::Message m;
+            m.id = id;
+            m.title = std::string("Result ") + id;
+            m.results = {"fb1:0:100"};
+            world.AddCoopResult("acc0", m);
+        }
+        for (const char* id : {"i1", "i2"}) {
+            test::FakeGameWorld::Message m;
+            m.id = id;
+            m.creator = "fb1";
+            m.partyId = std::string("p-") + id;
+            m.players = {"fb1", "fb2"};
+            world.AddInvitation("acc0", m);
+        }
+    }
+    // The play-live menu asks for the inbox; its reply opens the list.
+    MessageListMenu* OpenList() {
+        auto* live = Open<PlayLiveMenu>(C::cmdGotoPlayLiveMenu, 32);
+        EXPECT_NE(nullptr, live);
+        if (live == nullptr) {
+            return nullptr;
+        }
+        const size_t before = server.CallCount();
+        live->OnCommand(C::cmdNetworkRequestInboxGetMessages);
+        EXPECT_TRUE(RunUntilCalls(before + 1));
+        EXPECT_TRUE(RunUntilActive(kMessageList));
+        Ticks(40);
+        return dynamic_cast<MessageListMenu*>(Current());
+    }
+    const Popup* ActivePopup() const { return PopupManager::Get()->GetActivePopup(); }
+};
+
+TEST_F(MessageListTest, CategoriesShowTheirRowsAndDeleteAllSendsResultsFirst) {
+    AddMessages();
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    Screenshot("online-message-list-results");
+    Scroller* results = list->GetScrollerFromIndex(MessageListMenu::kResults);
+    Scroller* invitations = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    ASSERT_EQ(2, results->GetNumElements());
+    ASSERT_EQ(2, invitations->GetNumElements());
+    EXPECT_TRUE(results->IsVisible());
+    EXPECT_FALSE(invitations->IsVisible());
+    auto* first = dynamic_cast<MessageListSelection*>(results->GetElementAt(0));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(C::cmdGotoMessageResults, CommandIds::FromSelection(*first));
+    EXPECT_EQ(0, first->GetIcon().GetCurrentFrame()) << "unread";
+    EXPECT_EQ(u"Result r1", Units(first->GetTopLeftText().GetCaption()));
+    auto* invitation = dynamic_cast<MessageListSelection*>(invitations->GetElementAt(1));
+    ASSERT_NE(nullptr, invitation);
+    EXPECT_EQ(C::cmdGotoMessageInvite, CommandIds::FromSelection(*invitation));
+
+    // The category switch goes round.
+    for (int32_t expected : {MessageListMenu::kInvitations, MessageListMenu::kResults,
+                             MessageListMenu::kInvitations}) {
+        EXPECT_EQ(1, list->OnCommand(C::cmdChangeMessageCategory));
+        EXPECT_EQ(expected, list->GetCategory());
+        EXPECT_EQ(expected == MessageListMenu::kInvitations, invitations->IsVisible());
+        EXPECT_EQ(expected == MessageListMenu::kResults, results->IsVisible());
+    }
+    Screenshot("online-message-list-invitations");
+
+    // Delete all asks first, then sends every result id before every invitation id.
+    EXPECT_EQ(1, list->OnCommand(C::cmdDeleteMessagesConfirmationPopup));
+    Ticks(30);
+    EXPECT_NE(nullptr, dynamic_cast<const PromptPopup*>(ActivePopup()));
+    PopupManager::Get()->HidePopup();
+    Ticks(30);
+    const size_t before = server.CallCount();
+    EXPECT_EQ(1, list->OnCommand(C::cmdMessageListMenuRequestClearMessages));
+    ASSERT_TRUE(RunUntilCalls(before + 1));
+    const test::GameServerCall call = server.Calls().back();
+    EXPECT_EQ("deleteMsg", call.method);
+    const size_t r1 = call.params.find("r1");
+    const size_t r2 = call.params.find("r2");
+    const size_t i1 = call.params.find("i1");
+    const size_t i2 = call.params.find("i2");
+    ASSERT_NE(std::string::npos, i2) << call.params;
+    EXPECT_LT(r1, r2);
+    EXPECT_LT(r2, i1);
+    EXPECT_LT(i1, i2);
+    EXPECT_TRUE(world.MessageIds("acc0").empty());
+    // The server's confirmation goes back.
+    EXPECT_TRUE(RunUntilActive(32));
+}
+
+TEST_F(MessageListTest, AnEmptyInboxSaysSoAndDeletesNothing) {
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    Ticks(30);
+    const Popup* popup = ActivePopup();
+    ASSERT_NE(nullptr, popup);
+    EXPECT_EQ(Units(Utilities::GetMenuString(161)), Units(popup->GetMessage()));
+    const size_t before = server.CallCount();
+    list->OnCommand(C::cmdDeleteMessagesConfirmationPopup);
+    list->OnCommand(C::cmdMessageListMenuRequestClearMessages);
+    Ticks(60);
+    EXPECT_EQ(before, server.CallCount());
+}
+
+TEST_F(MessageListTest, AMessageGoneBeforeItsNamesArriveIsNotOpened) {
+    AddMessages();
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    list->OnCommand(C::cmdChangeMessageCategory);
+    Scroller* invitations = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    Component* row = invitations->GetElementAt(1);
+    ASSERT_NE(nullptr, row);
+    // Its players are not friends: their names are asked for first.
+    list->OnMsg(row, FrameworkMsg::kPushed, 1);
+    EXPECT_EQ(1, list->OnCommand(C::cmdGotoMessageInvite));
+    EXPECT_EQ(1, list->GetPendingIndex());
+    // The inbox empties meanwhile; the names' arrival opens nothing.
+    CircuitInboxImpl::Get()->DeleteAll();
+    list->OnCommand(C::cmdFacebookResponseInviteUsersInfoDownloaded);
+    EXPECT_EQ(MessageListMenu::kNoPending, list->GetPendingIndex());
+    Ticks(60);
+    EXPECT_EQ(kMessageList, Current()->GetSceneId());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) {
+    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"}});
+    for (const auto& [id, players] :
+         std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"friends", {"fb1", "fb2"}}, {"strangers", {"fb1", "fb7", "fb2", "fb8"}}}) {
+        test::FakeGameWorld::Message m;
+        m.id = id;
+        m.creator = "fb1";
+        m.partyId = "p";
+        m.players = players;
+        world.AddInvitation("acc0", m);
+    }
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    list->OnCommand(C::cmdChangeMessageCategory);
+    Scroller* invitations = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    ASSERT_EQ(2, invitations->GetNumElements());
+
+    // Every player a friend: the message opens at once, read.
+    list->OnMsg(invitations->GetElementAt(0), FrameworkMsg::kPushed, 1);
+    list->OnCommand(C::cmdGotoMessageInvite);
+    EXPECT_TRUE(Social()->usersInfo.empty());
+    ASSERT_TRUE(RunUntilActive(9)) << "the invitation";
+    EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(CircuitInboxImpl::Get()->GetInviteMessage(0)));
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(kMessageList));
+    list = dynamic_cast<MessageListMenu*>(Current());
+    ASSERT_NE(nullptr, list);
+
+    // Strangers: their names are asked for (the friends' are known), then it opens.
+    Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+    list->OnMsg(rows->GetElementAt(1), FrameworkMsg::kPushed, 1);
+    list->OnCommand(C::cmdGotoMessageInvite);
+    ASSERT_EQ(1u, Social()->usersInfo.size());
+    EXPECT_EQ(u"fb7,fb8", Social()->usersInfo[0]);
+    EXPECT_EQ(C::cmdFacebookResponseInviteUsersInfoDownloaded, Social()->usersInfoCommand);
+    EXPECT_EQ(1, list->GetPendingIndex());
+    Social()->OnResponseReceived(C::cmdFacebookResponseInviteUsersInfoDownloaded);
+    ASSERT_TRUE(RunUntilActive(9));
+    const CircuitInboxMessage* message = CircuitInboxImpl::Get()->GetInviteMessage(1);
+    const String name = message->GetPlayerName(1);
+    EXPECT_EQ(u"name of fb7", Units(&name));
+    EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(message));
+}
+
+} // namespace
