@@ -9,9 +9,9 @@ FacebookProfilePicture::FacebookProfilePicture(Bitmap* picture, Bitmap* frame, V
     mPicture->SetBitmap(picture);
     SetTopLeft(x, y);
     SetSize(mPicture->GetWidth(), mPicture->GetHeight());
-    if (parent != nullptr) {
-        parent->AddChild(*this);
-    }
+    // Attached as a component (not only linked into the list), so that detaching or deleting
+    // the picture takes it out of its parent's children.
+    SetViewport(parent);
     mFrame = new Sprite();
     mFrame->SetBitmap(frame);
     mFrame->SetTopLeft(static_cast<int16_t>(GetWidth() - mFrame->GetWidth()),

@@ -109,8 +109,10 @@ TEST(FacebookProfilePicture, FrameMeetsThePictureAndHoldsIt) {
     EXPECT_EQ(released, 1);
     EXPECT_EQ(row->GetWidth(), 50);
     EXPECT_EQ(row->GetPictureSprite()->GetBitmap(), placeholder.get());
-    parent.RemoveChild(*row);
+    // Deleting the row takes it out of its parent: nothing dangles in the parent's children.
+    EXPECT_EQ(parent.GetChildCount(), 1);
     delete row;
+    EXPECT_EQ(parent.GetChildCount(), 0);
     EXPECT_EQ(released, 1); // neither the frame nor the placeholder belongs to the row
 }
 
