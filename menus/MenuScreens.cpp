@@ -1,5 +1,6 @@
 #include "menus/MenuScreens.h"
 
+#include "menus/BandScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
 #include "menus/PlayRoadScreens.h"
@@ -29,6 +30,9 @@ BaseScene* NewScreen(const SceneOrder& order) {
     }
     if (BaseScene* road = NewPlayRoadScreen(order)) {
         return road;
+    }
+    if (BaseScene* band = NewBandScreen(order)) {
+        return band;
     }
     if (BaseScene* store = StoreScenes::New(order)) {
         return store;
