@@ -411,3 +411,79 @@ TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShow
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int32_t> History(const SceneStack& stack) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < stack.GetCount(); ++i) {
+        ids.push_back(stack.GetAt(i)->GetSceneId());
+    }
+    return ids;
+}
+
+TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenTheHostQuits) {
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    menutest::Host(*remotes[0].band);
+
+    Execute(C::cmdGotoMenuMultiplayerLive);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
+    Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+    auto* list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
+    ASSERT_NE(list, nullptr);
+    // The first search runs at once and finds the host: one row with its name.
+    for (int t = 0; t < 40; ++t) {
+        Step();
+    }
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(Displayed(list->GetCountText()), "(1)");
+    auto* row = dynamic_cast<MultiplayerGameListSelection*>(list->GetScroller()->GetElementAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Displayed(&row->GetTopLeftText()), "Bass");
+    EXPECT_EQ(row->GetCommand(), 251);
+    EXPECT_NE(Displayed(list->GetSearchingText()), "");
+    EXPECT_GT(Shoot("7-game-list"), 2u);
+
+    // A name wider than 230 pixels is cut at a word boundary with "...".
+    {
+        MultiplayerGameListSelection wide(
+            String(u"The rehearsal room device of the whole band upstairs"));
+        wide.GetEntryPoints();
+        wide.Initialize();
+        const std::string shown = Displayed(&wide.GetTopLeftText());
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_LE(wide.GetTopLeftText().GetWidth(), MultiplayerGameListSelection::kNameWidth);
+        wide.OnDelete();
+    }
+    // A row beyond the list does nothing.
+    list->OnCommand(251 + 3);
+    EXPECT_EQ(PopupCount(), 0);
+
+    // Choosing the host: the connecting popup, then the joiner's lobby once it has its slot.
+    list->OnCommand(251);
+    EXPECT_GT(PopupCount(), 0);
+    auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby);
+    ASSERT_NE(lobby, nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Band().GetPlayerIdLocal(), 1);
+    EXPECT_EQ(Displayed(lobby->GetNameText(0)), "Bass");
+    EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Lead");
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+    // A joiner never starts the band.
+    EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+    EXPECT_GT(Shoot("8-joiner-lobby"), 2u);
+
+    // The host quits: the joiner is back on the list, with the main menu and the band menu
+    // beneath it.
+    remotes[0].band->Disconnect();
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
+    EXPECT_EQ(Band().GetPlayerCount(), 0);
+}
+
+} // namespace
