@@ -1,8 +1,11 @@
 // The local band's road inside the whole game over the built bundle: this device is one of
 // four on the in-process peer medium (the other three are real band states with their own
 // facades and command handlers, doing what their screens would do), with every screen the
-// program has. The band menu, the list of bands to join and the lobbies are rendered by the
-// real OpenGL ES 1.1 renderer and kept as PNGs in the build's artefacts folder.
+// program has. A song is played to its end on the manual clock (this device by keys, the
+// others sending their states and scores over the medium) up to the band's results and back
+// to the lobby. The band menu, the list of bands to join, the lobbies, the game and the
+// results are rendered by the real OpenGL ES 1.1 renderer and kept as PNGs in the build's
+// artefacts folder.
 
 #include "PlayRoadWorld.h"
 
@@ -14,12 +17,16 @@
 #include "LocalBandSupport.h"
 #include "framework/phone/GLSurface.h"
 #include "game/DeviceServices.h"
+#include "game/TWNetworkPlayerState.h"
+#include "game/Utilities.h"
 #include "game/Softkey.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
 #include "graphics/Presenter.h"
 #include "graphics/Scroller.h"
+#include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "menus/MenuMultiplayerLive.h"
 #include "menus/MenuMultiplayerLiveGameList.h"
@@ -28,6 +35,8 @@
 #include "menus/MultiplayerGameListSelection.h"
 #include "menus/MultiplayerLiveResultsScreen.h"
 #include "online/TWNetworkGameStateImpl.h"
+#include "songs/Event.h"
+#include "songs/SongData.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "tests/support/GLContext.h"
 
@@ -36,6 +45,14 @@ namespace {
 using playroad::C;
 using playroad::Displayed;
 using Rgba = test::GLContext::Rgba;
+
+std::vector<int32_t> History(const SceneStack& stack) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < stack.GetCount(); ++i) {
+        ids.push_back(stack.GetAt(i)->GetSceneId());
+    }
+    return ids;
+}
 
 class ReadBackPresenter : public Presenter {
 public:
@@ -177,6 +194,11 @@ protected:
         EXPECT_TRUE(WritePng(path, rgba, 320, 480)) << path;
         return colours.size();
     }
+    void Key(int32_t key, bool down) {
+        Component* focus = app->GetCurrentFocus();
+        ASSERT_NE(focus, nullptr);
+        focus->SendMsg(focus, down ? FrameworkMsg::kKeyDown : FrameworkMsg::kKeyUp, key);
+    }
     static bool Ran(const Remote& remote, int32_t command) {
         for (const int32_t c : remote.commands.executed) {
             if (c == command) {
@@ -204,7 +226,7 @@ protected:
     BandProgram program{net};
 };
 
-TEST_F(BandRoadTest, FourDevicesFormTheBandInTheHostsLobbyAndGoOnTogetherToTheSongStart) {
+TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResultsAndGoBackToTheLobby) {
     // The maker's splash ends at its movie's end (no movie decoder here).
     ASSERT_TRUE(RunUntilActive(kMakerSplash));
     Current()->OnVideoEnd();
@@ -323,6 +345,93 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandInTheHostsLobbyAndGoOnTogetherToTheSo
     EXPECT_EQ(game->GetGameState(), GameScene::kPlaying);
     EXPECT_TRUE(Band().IsInGame());
     EXPECT_GT(Shoot("4-game"), 2u);
+
+    // The song played to its end: this device's bass by keys on the chart's gems, the other
+    // devices reporting their hits and points as their games do, a state every half second.
+    const SongData& chart = game->GetSongData();
+    const int32_t instruments[3] = {TWTypes::kGuitar, TWTypes::kDrums, TWTypes::kVocals};
+    int32_t next = 0;
+    int32_t remotePoints = 0;
+    for (int i = 0; i < 20000 && game->GetGameState() != GameScene::kSongOver; ++i) {
+        Step();
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() <= game->GetSongTime()) {
+            const int32_t lane = chart.GetInstrumentGemEvent(next++)->GetLane();
+            Key(lane == 0 ? 4 : lane + 7, true);
+            Key(lane == 0 ? 4 : lane + 7, false);
+        }
+        if (i % 32 == 0) {
+            remotePoints += 100;
+            for (int r = 0; r < 3; ++r) {
+                remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
+                remotes[r].band->OnLocalEvent(
+                    TWTypes::kMsgScoreChanged,
+                    Utilities::InstrumentMerge(remotePoints + r, instruments[r]));
+                remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
+            }
+        }
+    }
+    ASSERT_EQ(game->GetGameState(), GameScene::kSongOver);
+    EXPECT_GT(next, 20);
+    // Every bandmate's state came across: their points stand in this device's band view.
+    for (int p = 1; p < 4; ++p) {
+        EXPECT_EQ(Band().GetPlayerState(p)->GetGameState().GetPoints(), remotePoints + p - 1) << p;
+        EXPECT_GT(Band().GetNoteHitCount(p), 0) << p;
+    }
+    // The game waits for the bandmates' scores before the band's results.
+    for (int t = 0; t < 60; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current(), game);
+    for (int r = 0; r < 3; ++r) {
+        TWScore score;
+        score.SetSongSucceeded(true);
+        score.SetPoints(remotePoints + r);
+        score.SetStars(TWTypes::ScoreStar(3));
+        score.SetDifficulty(TWTypes::kEasy);
+        score.SetGemSuccessPercent(90 + r);
+        score.SetMaxStreak(30 + r);
+        score.SetSongDurationCompletePercent(100);
+        remotes[r].band->OnPlayerScoreUpdateLocal(score);
+    }
+    auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults, 2000);
+    ASSERT_NE(results, nullptr);
+    while (PopupCount() > 0 && RunUntilPopup()) {
+        ASSERT_TRUE(DismissPopup());
+    }
+    // Four rows in instrument order: guitar (player 1), bass (this device), drums, vocals.
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band passed!");
+    const int32_t hits[4] = {90, -1, 91, 92};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(results->GetSlot(slot)->IsVisible());
+        EXPECT_EQ(results->GetSlotIcon(slot)->GetCurrentFrame(), slot);
+        EXPECT_EQ(Displayed(results->GetSlotDifficulty(slot)), "Easy");
+        if (hits[slot] >= 0) {
+            EXPECT_EQ(Displayed(results->GetSlotHitPercent(slot)),
+                      std::to_string(hits[slot]) + "%");
+        }
+    }
+    EXPECT_GT(Session()->GetScore()->GetPoints(), 0);
+    EXPECT_GT(Shoot("9-band-results"), 2u);
+
+    // Continue is the one row; the leader's choice takes every device back to the band's
+    // lobby (this device hosts), the band still whole and the song's scores cleared.
+    ASSERT_NE(results->GetScroller(), nullptr);
+    ASSERT_EQ(results->GetScroller()->GetNumElements(), 1);
+    auto* row = dynamic_cast<Selection*>(results->GetScroller()->GetElementAt(0));
+    ASSERT_NE(row, nullptr);
+    const int32_t back = row->GetCommand();
+    EXPECT_EQ(back, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbySynch);
+    results->OnCommand(back);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby, 2000), nullptr);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
+    for (const Remote& remote : remotes) {
+        EXPECT_TRUE(Ran(remote, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
+    }
+    EXPECT_EQ(Band().GetPlayerCount(), 4);
+    EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
+    EXPECT_GT(Shoot("10-lobby-after-song"), 2u);
 }
 
 TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShowTheBandsOutcome) {
@@ -413,14 +522,6 @@ TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShow
 } // namespace
 
 namespace {
-
-std::vector<int32_t> History(const SceneStack& stack) {
-    std::vector<int32_t> ids;
-    for (int32_t i = 0; i < stack.GetCount(); ++i) {
-        ids.push_back(stack.GetAt(i)->GetSceneId());
-    }
-    return ids;
-}
 
 TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenTheHostQuits) {
     ASSERT_TRUE(RunUntilActive(kMakerSplash));
