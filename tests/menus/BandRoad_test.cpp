@@ -17,6 +17,7 @@
 #include "LocalBandSupport.h"
 #include "framework/phone/GLSurface.h"
 #include "game/DeviceServices.h"
+#include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
 #include "game/Utilities.h"
 #include "game/Softkey.h"
@@ -352,6 +353,7 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResul
     const int32_t instruments[3] = {TWTypes::kGuitar, TWTypes::kDrums, TWTypes::kVocals};
     int32_t next = 0;
     int32_t remotePoints = 0;
+    int32_t lastPhrase = TWNetworkPlayerGameState::kPhraseNone;
     for (int i = 0; i < 20000 && game->GetGameState() != GameScene::kSongOver; ++i) {
         Step();
         while (next < chart.GetGemCount() &&
@@ -359,6 +361,20 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResul
             const int32_t lane = chart.GetInstrumentGemEvent(next++)->GetLane();
             Key(lane == 0 ? 4 : lane + 7, true);
             Key(lane == 0 ? 4 : lane + 7, false);
+        }
+        // The bandmates follow this device's energy phrases: they start each with it and
+        // complete it when it does, so the band plays the phrase in unison.
+        const int32_t phrase = Band().GetPlayerState(0)->GetGameState().GetEnergyPhraseState();
+        if (phrase != lastPhrase) {
+            lastPhrase = phrase;
+            const int32_t event = phrase == TWNetworkPlayerGameState::kPhraseRunning
+                                      ? TWTypes::kMsgPhraseStarted
+                                      : phrase == TWNetworkPlayerGameState::kPhraseCompleted
+                                            ? TWTypes::kMsgPhraseCompleted
+                                            : 0;
+            for (int r = 0; r < 3 && event != 0; ++r) {
+                remotes[r].band->OnLocalEvent(event, 0);
+            }
         }
         if (i % 32 == 0) {
             remotePoints += 100;
@@ -413,6 +429,7 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResul
         }
     }
     EXPECT_GT(Session()->GetScore()->GetPoints(), 0);
+    EXPECT_TRUE(Session()->GetScore()->IsInUnisonAttained());
     EXPECT_GT(Shoot("9-band-results"), 2u);
 
     // Continue is the one row; the leader's choice takes every device back to the band's
