@@ -212,7 +212,10 @@ void BaseScene::Unload() {
         }
     }
     if (InLiveBand()) {
-        if (TWNetworkGameState* band = TWNetworkGameState::Get()) {
+        // The next scene may have taken the band's notices already (it initialises before
+        // this one unloads): only this scene's own attachment is undone.
+        TWNetworkGameState* band = TWNetworkGameState::Get();
+        if (band != nullptr && band->GetController() == this) {
             band->SetController(nullptr);
         }
     }

@@ -284,6 +284,8 @@ void GameScene::Initialize() {
     }
     TWNetworkGameState* band = GameplayContext::GetLiveBand();
     if (band != nullptr) {
+        // The band's notices (its start, the bandmates' states) come to this scene.
+        band->SetController(this);
         band->PlayerRemoveDisconnected();
     }
     mBandMultiplier.SetParentSceneGraph(GetBandScoreMultiplierParentSceneGraph());

@@ -32,7 +32,12 @@ TWScore* GameplayContext::GetLocalScore() {
 
 bool GameplayContext::IsGameplayOver() {
     const TWScore* score = GetLocalScore();
-    return score != nullptr && score->GetPoints() != -1;
+    if (score == nullptr || score->GetPoints() == -1) {
+        return false;
+    }
+    // A band waits for every connected bandmate's score before its results.
+    const TWSession* session = GetSession();
+    return !session->IsMultiplayerLiveSession() || session->IsGameplayOver();
 }
 
 int32_t GameplayContext::GetResultScreenCommand() {

@@ -18,7 +18,8 @@ public:
     static int32_t GetLocalDifficulty();
     // The local score record of the session; null without one.
     static TWScore* GetLocalScore();
-    // Whether the results may be shown (the local score is filled); false without a session.
+    // Whether the results may be shown (the local score is filled and, in a live band, every
+    // connected bandmate's too); false without a session.
     static bool IsGameplayOver();
     // The command that opens the session's results screen: tour 84, quick play and
     // leaderboard 85, open jam, invitation and private party 86, live band 87; 0 without a

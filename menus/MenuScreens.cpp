@@ -1,5 +1,6 @@
 #include "menus/MenuScreens.h"
 
+#include "menus/BandScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MakerSplash.h"
 #include "menus/OnlineScreens.h"
@@ -30,6 +31,9 @@ BaseScene* NewScreen(const SceneOrder& order) {
     }
     if (BaseScene* road = NewPlayRoadScreen(order)) {
         return road;
+    }
+    if (BaseScene* band = NewBandScreen(order)) {
+        return band;
     }
     if (BaseScene* online = NewOnlineScreen(order)) {
         return online;

@@ -13,6 +13,7 @@
 #include "game/TWNetworkPlayerState.h"
 #include "game/Utilities.h"
 #include "online/TWLocalNetwork.h"
+#include "songs/MultiplayerLiveSession.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWScore.h"
@@ -1049,10 +1050,19 @@ void TWNetworkGameStateImpl::OnPlayerScoreUpdateRemote(int32_t sender, int32_t p
     if (!IsAbout(sender, player)) {
         return;
     }
+    TWScore* record = nullptr;
     if (mEnvironment.playerScore) {
-        if (TWScore* record = mEnvironment.playerScore(player)) {
-            record->Assign(score);
+        record = mEnvironment.playerScore(player);
+    } else if (const TWFacade* facade = Facade()) {
+        // Without a record of its own the band keeps the score in the live session's slot,
+        // where the band's game over and its results read it.
+        TWSession* session = facade->GetCurrentSession();
+        if (session != nullptr && session->IsMultiplayerLiveSession()) {
+            record = static_cast<MultiplayerLiveSession*>(session)->GetScore(player);
         }
+    }
+    if (record != nullptr) {
+        record->Assign(score);
     }
     RelayToOthers(sender, TWLocalMessages::PlayerScore(player, score));
 }

@@ -54,7 +54,8 @@ public:
         CommandHandler* commands = nullptr; // null: GameCommandHandler::Get()
         SongManager* songs = nullptr;       // null: SongManager::Get()
         PeerMedium* medium = nullptr;       // null: the installed PeerMedium
-        // The live session's score record of a player (empty or null: not kept).
+        // The live session's score record of a player (empty: the current live session's slot;
+        // a null answer: not kept).
         std::function<TWScore*(int32_t player)> playerScore;
         // The protocol version this device announces; below 2 it announces none.
         int32_t protocolVersion = 2;

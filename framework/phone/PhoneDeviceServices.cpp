@@ -7,6 +7,7 @@
 #include "framework/StringUtils.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
+#include "services/PeerMedium.h"
 #include "services/VnBrowser.h"
 
 bool PhoneDeviceServices::IsPushNotificationSupported() {
@@ -61,4 +62,8 @@ void PhoneDeviceServices::StartMoreGames(int32_t x, int32_t y, int32_t width, in
     std::vector<char> code(language, language + std::char_traits<char>::length(language) + 1);
     IPhoneMoreGames_Start(x, y, width, height, static_cast<IPhoneOrientation>(orientation),
                           static_cast<short>(option), code.data());
+}
+
+bool PhoneDeviceServices::IsPeerToPeerSupported() {
+    return PeerMedium::Get()->HasSessionService();
 }

@@ -5,7 +5,8 @@
 // The device services of this machine for the game: push notifications and the icon badge
 // through the shell's functions (registration is not available here and fails at once), mail
 // handed to the desktop's mail application as a mailto: address (so the game asks before
-// leaving for it), no peer-to-peer link yet, and the cross-promotion screen through its bridge.
+// leaving for it), the peer-to-peer link when the installed peer medium has a session service,
+// and the cross-promotion screen through its bridge.
 class PhoneDeviceServices : public DeviceServices {
 public:
     bool IsPushNotificationSupported() override;
@@ -14,6 +15,7 @@ public:
     // The shell's token text widened unit by unit; empty while the shell has none.
     String GetPushDeviceToken() override;
     bool WillUseInAppEmail() override { return false; }
+    bool IsPeerToPeerSupported() override;
     // mailto:<to>?subject=<subject>&body=<body>, each part percent-encoded as UTF-8.
     void SendMail(const String& to, const String& subject, const String& body) override;
     // Through the browser service, which opens http and https addresses only.

@@ -8,6 +8,7 @@
 #include "framework/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
+#include "framework/phone/BandAutomation.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
@@ -31,6 +32,8 @@
 namespace {
 
 bool gLogInput = false;
+// --band host|join: into a local band without touches.
+BandAutomation::Role gBandRole = BandAutomation::kNone;
 
 // A full-screen component over the game that holds the focus. The key "m" issues the main
 // menu's more-games command (-33) from anywhere, for runs without the screens. With
@@ -117,6 +120,10 @@ Application* NewProgramApp() {
     if (gLogInput) {
         VnPenManager::Get()->Activate();
     }
+    if (gBandRole != BandAutomation::kNone) {
+        // The time tree owns what is registered in it.
+        (new BandAutomation(gBandRole))->RegisterInGlobalTime();
+    }
     return app;
 }
 
@@ -127,6 +134,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strcmp(argv[i], "--log-input") == 0) {
             gLogInput = true; // report pen and key messages on standard output, no screens
+            continue;
+        }
+        if (i + 1 < argc && std::strcmp(argv[i], "--band") == 0) {
+            gBandRole = BandAutomation::RoleOf(argv[++i]);
+            if (gBandRole == BandAutomation::kNone) {
+                std::fprintf(stderr, "--band needs host or join\n");
+                return 2;
+            }
             continue;
         }
         args.push_back(argv[i]);

@@ -8,6 +8,7 @@
 #include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/HitListener.h"
+#include "songs/MultiplayerLiveSession.h"
 #include "songs/TWScore.h"
 #include "tests/gameplay/GameSceneTestSupport.h"
 
@@ -308,6 +309,15 @@ TEST(GameScene, PlayersWhoLeftTheBandAreScoredAtTheEndWithoutDividingByZero) {
         EXPECT_EQ(c.streak, left.GetMaxStreak()) << c.player;
         EXPECT_FALSE(left.IsSongSucceeded());
         EXPECT_EQ(100, left.GetSongDurationCompletePercent());
+    }
+    // Player 1 is still connected: the band's results wait for its score, then open once.
+    for (int32_t t = 0; t < 4; ++t) {
+        scene->OnTime(10000 + t * kTick, kTick);
+    }
+    EXPECT_TRUE(rig.handler.Commands().empty());
+    static_cast<MultiplayerLiveSession&>(rig.session.Session()).GetScore(1)->SetPoints(900);
+    for (int32_t t = 0; t < 4; ++t) {
+        scene->OnTime(20000 + t * kTick, kTick);
     }
     EXPECT_FALSE(rig.session.Session().GetScore()->IsFlawlessTeamworkAttained());
     EXPECT_EQ(std::vector<int32_t>{CommandIds::cmdGotoMultiplayerLiveResultScreen},

@@ -1,0 +1,71 @@
+#include "framework/phone/BandAutomation.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/BaseScene.h"
+#include "game/CommandIds.h"
+#include "game/GameAppImpl.h"
+#include "game/GameCommandHandler.h"
+#include "game/PopupManager.h"
+#include "game/SceneStack.h"
+#include "game/TWNetworkGameState.h"
+
+namespace {
+
+constexpr int32_t kMainMenuScene = 16;
+constexpr int32_t kBandMenuScene = 17;
+constexpr int32_t kGameListScene = 18;
+constexpr int32_t kFirstBandCommand = 251;
+constexpr int32_t kRetryMs = 2000;
+
+} // namespace
+
+BandAutomation::Role BandAutomation::RoleOf(const char* text) {
+    if (text != nullptr && std::strcmp(text, "host") == 0) {
+        return kHost;
+    }
+    if (text != nullptr && std::strcmp(text, "join") == 0) {
+        return kJoin;
+    }
+    return kNone;
+}
+
+void BandAutomation::OnTime(int32_t, int32_t delta) {
+    GameCommandHandler* commands = GameCommandHandler::Get();
+    const GameAppImpl* game = GameAppImpl::Get();
+    if (mRole == kNone || commands == nullptr || game == nullptr ||
+        !commands->IsCurrentSceneReady()) {
+        return;
+    }
+    const int32_t scene = commands->GetCurrentSceneId();
+    if (scene != mReportedScene) {
+        mReportedScene = scene;
+        std::printf("band scene %d\n", scene);
+        std::fflush(stdout);
+    }
+    const PopupManager* popups = PopupManager::Get();
+    if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
+        return;
+    }
+    if (scene == kMainMenuScene && !mEntered) {
+        mEntered = true;
+        commands->Execute(CommandIds::cmdGotoMenuMultiplayerLive);
+        return;
+    }
+    BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
+    if (scene == kBandMenuScene && top != nullptr) {
+        top->OnCommand(mRole == kHost ? CommandIds::cmdGotoMenuMultiplayerLiveLobbyServer
+                                      : CommandIds::cmdGotoMenuMultiplayerLiveGameList);
+        return;
+    }
+    mSinceChoice += delta;
+    const TWNetworkGameState* band = TWNetworkGameState::Get();
+    if (mRole != kJoin || scene != kGameListScene || top == nullptr || band == nullptr ||
+        band->GetPeerCandidateCount() == 0 || band->GetConnectionCount() > 0 || (mChosen && mSinceChoice < kRetryMs)) {
+        return;
+    }
+    mChosen = true;
+    mSinceChoice = 0;
+    top->OnCommand(kFirstBandCommand);
+}

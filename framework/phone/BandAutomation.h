@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/TimeControlled.h"
+
+// Takes the program into a local band without touches, for runs of several programs on one
+// machine (--band host or --band join): from the main menu it opens the band menu, then the
+// host's lobby or the list of bands. A joiner chooses the first band listed whenever it is
+// on the list with no link and no popup up (at most every 2 s), as a tap on the row does. Everything after that is the screens' own doing. Main thread only.
+class BandAutomation : public TimeControlled {
+public:
+    enum Role : int32_t { kNone, kHost, kJoin };
+
+    explicit BandAutomation(Role role) : mRole(role) {}
+    // "host" or "join"; kNone for anything else.
+    static Role RoleOf(const char* text);
+
+    void OnTime(int32_t total, int32_t delta) override;
+
+private:
+    Role mRole;
+    bool mEntered = false;
+    bool mChosen = false;
+    int32_t mSinceChoice = 0;
+    int32_t mReportedScene = -1;
+};

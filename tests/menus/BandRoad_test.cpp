@@ -1,0 +1,607 @@
+// The local band's road inside the whole game over the built bundle: this device is one of
+// four on the in-process peer medium (the other three are real band states with their own
+// facades and command handlers, doing what their screens would do), with every screen the
+// program has. A song is played to its end on the manual clock (this device by keys, the
+// others sending their states and scores over the medium) up to the band's results and back
+// to the lobby. The band menu, the list of bands to join, the lobbies, the game and the
+// results are rendered by the real OpenGL ES 1.1 renderer and kept as PNGs in the build's
+// artefacts folder.
+
+#include "PlayRoadWorld.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LocalBandSupport.h"
+#include "framework/phone/GLSurface.h"
+#include "game/DeviceServices.h"
+#include "game/TWNetworkPlayerGameState.h"
+#include "game/TWNetworkPlayerState.h"
+#include "game/Utilities.h"
+#include "game/Softkey.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameplayScenes.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
+#include "graphics/Presenter.h"
+#include "graphics/Scroller.h"
+#include "graphics/Selection.h"
+#include "graphics/Sprite.h"
+#include "menus/MenuMultiplayerLive.h"
+#include "menus/MenuMultiplayerLiveGameList.h"
+#include "menus/MenuMultiplayerLiveLobby.h"
+#include "menus/MenuScreens.h"
+#include "menus/MultiplayerGameListSelection.h"
+#include "menus/MultiplayerLiveResultsScreen.h"
+#include "online/TWNetworkGameStateImpl.h"
+#include "songs/Event.h"
+#include "songs/SongData.h"
+#include "songs/MultiplayerLiveSession.h"
+#include "tests/support/GLContext.h"
+
+namespace {
+
+using playroad::C;
+using playroad::Displayed;
+using Rgba = test::GLContext::Rgba;
+
+std::vector<int32_t> History(const SceneStack& stack) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < stack.GetCount(); ++i) {
+        ids.push_back(stack.GetAt(i)->GetSceneId());
+    }
+    return ids;
+}
+
+class ReadBackPresenter : public Presenter {
+public:
+    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
+    void Present() override { frame = mContext.ReadPixels(); }
+    int GetSurfaceWidth() const override { return mContext.Width(); }
+    int GetSurfaceHeight() const override { return mContext.Height(); }
+    std::vector<Rgba> frame;
+
+private:
+    test::GLContext& mContext;
+};
+
+// A device's command handler that only notes the commands its band runs.
+class NotedCommands : public CommandHandler {
+public:
+    int32_t Execute(int32_t command) override {
+        executed.push_back(command);
+        return 1;
+    }
+    std::vector<int32_t> executed;
+};
+
+class PeerDevice : public DeviceServices {
+public:
+    bool IsPeerToPeerSupported() override { return true; }
+};
+
+// Every screen the program has; the band is the working one, on device 0 of the network.
+class BandProgram : public GameManagerFactory {
+public:
+    explicit BandProgram(InProcessPeerNetwork& net) : mNet(net) {}
+    BaseScene* NewScene(const SceneOrder& order) override {
+        if (BaseScene* screen = MenuScreens::NewScreen(order)) {
+            return screen;
+        }
+        if (BaseScene* screen = GameplayScenes::NewScene(order)) {
+            return screen;
+        }
+        return GameManagerFactory::NewScene(order);
+    }
+    TWNetworkGameState* NewNetworkGameState() override {
+        TWNetworkGameStateImpl::Environment environment;
+        environment.clock = [this] { return mNet.Now(); };
+        environment.deviceName = [] { return String(u"Lead"); };
+        environment.medium = &mNet.GetDevice(0);
+        return new TWNetworkGameStateImpl(environment);
+    }
+
+private:
+    InProcessPeerNetwork& mNet;
+};
+
+// One of the other devices.
+struct Remote {
+    std::unique_ptr<TWFacade> facade;
+    NotedCommands commands;
+    std::unique_ptr<TWNetworkGameStateImpl> band;
+};
+
+class BandRoadTest : public playroad::PlayRoadWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid()) << gl.Error();
+        const VideoMode phone(320, 480, 16);
+        ASSERT_TRUE(manager.Initialize(phone, phone, false));
+        previous = DisplayManager::SetInstance(&manager);
+        previousDevice = DeviceServices::Install(&peerDevice);
+        PlayRoadWorld::SetUp();
+        std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
+        // The game again, now with the working band on device 0; the other devices' facades
+        // and bands are made first, so the game's are the ones the screens reach.
+        Transitions()->SetObserver(nullptr);
+        app.reset();
+        net.AddDevice(String(u"device-id-0"), String(u"Lead"));
+        const char16_t* names[3] = {u"Bass", u"Drums", u"Voice"};
+        const char16_t* ids[3] = {u"device-id-1", u"device-id-2", u"device-id-3"};
+        for (int i = 0; i < 3; ++i) {
+            remotes[i].facade = std::make_unique<TWFacade>();
+            remotes[i].facade->SetCurrentSession(TWTypes::kMultiplayerLive);
+            remotes[i].band = menutest::MakeBand(net, ids[i], names[i], remotes[i].facade.get(),
+                                                 nullptr, &remotes[i].commands);
+        }
+        GameManagerFactory::Install(&program);
+        app = std::make_unique<GameApp>();
+        Transitions()->SetObserver(this);
+    }
+    void TearDown() override {
+        PlayRoadWorld::TearDown();
+        for (Remote& remote : remotes) {
+            remote.band.reset();
+        }
+        DeviceServices::Install(previousDevice);
+        DisplayManager::SetInstance(previous);
+    }
+
+    TWNetworkGameStateImpl& Band() {
+        return *static_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
+    }
+    // One frame of the game and of the network; the other devices report their view of the
+    // band every 512 ms, as their lobbies do.
+    void Step(int32_t ms = 15) {
+        Tick(ms);
+        const int32_t before = net.Now();
+        net.Advance(ms);
+        if ((before >> 9) != (net.Now() >> 9)) {
+            for (Remote& remote : remotes) {
+                if (remote.band->GetPlayerIdLocal() >= 0) {
+                    remote.band->PlayerRemoveDisconnected();
+                    remote.band->CheckNetworkStatusUpdate();
+                }
+            }
+        }
+    }
+    template <class T> T* StepUntilScreen(int32_t sceneId, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            BaseScene* current = Current();
+            if (current != nullptr && current->GetSceneId() == sceneId &&
+                current->GetTransitionState() == BaseScene::kActiveState &&
+                Transitions()->GetIncomingScene() == nullptr &&
+                Transitions()->GetQueuedScene() == nullptr && !Transitions()->IsLeaving()) {
+                return dynamic_cast<T*>(current);
+            }
+            Step();
+        }
+        return nullptr;
+    }
+    // Renders the screen, keeps it as band-<name>.png and answers how many colours it has.
+    size_t Shoot(const std::string& name) {
+        Application::GetInstance()->RequestRedraw();
+        manager.RenderApplication();
+        std::vector<uint8_t> rgba;
+        std::set<uint32_t> colours;
+        for (const Rgba& p : presenter.frame) {
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+            colours.insert(static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b);
+        }
+        const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/band-" + name + ".png";
+        EXPECT_TRUE(WritePng(path, rgba, 320, 480)) << path;
+        return colours.size();
+    }
+    void Key(int32_t key, bool down) {
+        Component* focus = app->GetCurrentFocus();
+        ASSERT_NE(focus, nullptr);
+        focus->SendMsg(focus, down ? FrameworkMsg::kKeyDown : FrameworkMsg::kKeyUp, key);
+    }
+    static bool Ran(const Remote& remote, int32_t command) {
+        for (const int32_t c : remote.commands.executed) {
+            if (c == command) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static constexpr int32_t kMakerSplash = 3;
+    static constexpr int32_t kBandMenu = 17;
+    static constexpr int32_t kGameList = 18;
+    static constexpr int32_t kHostLobby = 19;
+    static constexpr int32_t kJoinerLobby = 20;
+    static constexpr int32_t kBandResults = 41;
+
+    InProcessPeerNetwork net;
+    Remote remotes[3];
+    test::GLContext gl{320, 480};
+    ReadBackPresenter presenter{gl};
+    DisplayManager manager{&presenter};
+    DisplayManager* previous = nullptr;
+    PeerDevice peerDevice;
+    DeviceServices* previousDevice = nullptr;
+    BandProgram program{net};
+};
+
+TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResultsAndGoBackToTheLobby) {
+    // The maker's splash ends at its movie's end (no movie decoder here).
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+
+    // The main menu's band row opens the band menu: no session, no band, two rows.
+    Execute(C::cmdGotoMenuMultiplayerLive);
+    auto* entry = StepUntilScreen<MenuMultiplayerLive>(kBandMenu);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), -1);
+    ASSERT_NE(entry->GetScroller(), nullptr);
+    EXPECT_EQ(entry->GetScroller()->GetNumElements(), 2);
+    EXPECT_GT(Shoot("1-menu"), 2u);
+
+    // Hosting: this device becomes player 0 at the first network update and searches.
+    entry->OnCommand(C::cmdGotoMenuMultiplayerLiveLobbyServer);
+    auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), TWTypes::kMultiplayerLive);
+    for (int i = 0; i < 40; ++i) {
+        Step();
+    }
+    ASSERT_EQ(Band().GetPlayerIdLocal(), 0);
+    EXPECT_EQ(Displayed(lobby->GetNameText(0)), "Lead");
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(1)");
+    // Alone, the band is not fully connected: the start key stays off.
+    ASSERT_NE(lobby->GetSelectSoftkey(), nullptr);
+    EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+    EXPECT_GT(Shoot("2-host-lobby-alone"), 2u);
+
+    // Two devices join: their names come, the count follows.
+    for (int i = 0; i < 2; ++i) {
+        menutest::JoinLeader(net, *remotes[i].band);
+        for (int t = 0; t < 80; ++t) {
+            Step();
+        }
+    }
+    EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Bass");
+    EXPECT_EQ(Displayed(lobby->GetNameText(2)), "Drums");
+    EXPECT_EQ(Displayed(lobby->GetNameText(3)), "");
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(3)");
+    EXPECT_TRUE(Band().IsNetworkFullyConnected());
+    EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
+    EXPECT_NE(Displayed(lobby->GetSearchingText()), "");
+    EXPECT_GT(Shoot("3-host-lobby-three"), 2u);
+
+    // The fourth: once all four are fully connected the host starts by itself (110, then
+    // 109 on every device), and this device goes to the song list's loading.
+    menutest::JoinLeader(net, *remotes[2].band);
+    for (int t = 0; t < 200 && Current() == lobby; ++t) {
+        Step();
+    }
+    EXPECT_NE(Current(), lobby);
+    for (const Remote& remote : remotes) {
+        EXPECT_TRUE(Ran(remote, C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu));
+        EXPECT_EQ(remote.band->GetPlayerCount(), 4);
+    }
+    // Every device's song list is ready once its catalogue is; the leader merges them and
+    // the song list opens.
+    for (int t = 0; t < 2000 && !SongManager::Get()->HasSongListBeenInitialized(); ++t) {
+        Step();
+    }
+    for (Remote& remote : remotes) {
+        remote.band->OnMenuInitSongListReadyLocal();
+    }
+    ASSERT_NE(StepUntilScreen<BaseScene>(kSongList, 3000), nullptr);
+    EXPECT_TRUE(Band().IsSongListMergedReady());
+    for (const Remote& remote : remotes) {
+        EXPECT_TRUE(remote.band->IsSongListMergedReady());
+    }
+
+    // The leader picks a song: every device is told (251 + song) and moves on.
+    const int32_t song = SongId("harbourlights");
+    ASSERT_GE(song, 0);
+    Current()->OnCommand(251 + song);
+    ASSERT_NE(StepUntilScreen<BaseScene>(kMusicianSelect, 2000), nullptr);
+    for (int t = 0; t < 10; ++t) {
+        Step();
+    }
+    for (const Remote& remote : remotes) {
+        EXPECT_TRUE(Ran(remote, 251 + song));
+    }
+
+    // Guitar arbitration: the bass player's device asks first and wins; this device's ask
+    // for guitar is refused, so it takes bass.
+    remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kGuitar);
+    Step();
+    Current()->OnCommand(C::cmdSelectGuitarInstrument);
+    Step();
+    EXPECT_EQ(Band().GetInstrument(1), TWTypes::kGuitar);
+    EXPECT_EQ(Band().GetInstrumentLocal(), -1);
+    Current()->OnCommand(C::cmdSelectBassInstrument);
+    remotes[1].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kDrums);
+    remotes[2].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
+    Step();
+    EXPECT_EQ(Band().GetInstrumentLocal(), TWTypes::kBass);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(remotes[0].band->GetInstrument(p), Band().GetInstrument(p)) << p;
+    }
+
+    // Every difficulty chosen: the song loads and the game waits for the band's start,
+    // which every device's game asks for; then it plays.
+    for (Remote& remote : remotes) {
+        remote.band->OnMenuDifficultySelectUpdateLocal(TWTypes::kEasy);
+    }
+    Current()->OnCommand(C::cmdSelectEasyDifficulty);
+    auto* game = StepUntilScreen<GameScene>(kGameScene, 3000);
+    ASSERT_NE(game, nullptr);
+    for (Remote& remote : remotes) {
+        remote.band->OnGameStartReadyLocal();
+    }
+    for (int t = 0; t < 1000 && game->GetGameState() != GameScene::kPlaying; ++t) {
+        Step();
+    }
+    EXPECT_EQ(game->GetGameState(), GameScene::kPlaying);
+    EXPECT_TRUE(Band().IsInGame());
+    EXPECT_GT(Shoot("4-game"), 2u);
+
+    // The song played to its end: this device's bass by keys on the chart's gems, the other
+    // devices reporting their hits and points as their games do, a state every half second.
+    const SongData& chart = game->GetSongData();
+    const int32_t instruments[3] = {TWTypes::kGuitar, TWTypes::kDrums, TWTypes::kVocals};
+    int32_t next = 0;
+    int32_t remotePoints = 0;
+    int32_t lastPhrase = TWNetworkPlayerGameState::kPhraseNone;
+    for (int i = 0; i < 20000 && game->GetGameState() != GameScene::kSongOver; ++i) {
+        Step();
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() <= game->GetSongTime()) {
+            const int32_t lane = chart.GetInstrumentGemEvent(next++)->GetLane();
+            Key(lane == 0 ? 4 : lane + 7, true);
+            Key(lane == 0 ? 4 : lane + 7, false);
+        }
+        // The bandmates follow this device's energy phrases: they start each with it and
+        // complete it when it does, so the band plays the phrase in unison.
+        const int32_t phrase = Band().GetPlayerState(0)->GetGameState().GetEnergyPhraseState();
+        if (phrase != lastPhrase) {
+            lastPhrase = phrase;
+            const int32_t event = phrase == TWNetworkPlayerGameState::kPhraseRunning
+                                      ? TWTypes::kMsgPhraseStarted
+                                      : phrase == TWNetworkPlayerGameState::kPhraseCompleted
+                                            ? TWTypes::kMsgPhraseCompleted
+                                            : 0;
+            for (int r = 0; r < 3 && event != 0; ++r) {
+                remotes[r].band->OnLocalEvent(event, 0);
+            }
+        }
+        if (i % 32 == 0) {
+            remotePoints += 100;
+            for (int r = 0; r < 3; ++r) {
+                remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
+                remotes[r].band->OnLocalEvent(
+                    TWTypes::kMsgScoreChanged,
+                    Utilities::InstrumentMerge(remotePoints + r, instruments[r]));
+                remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
+            }
+        }
+    }
+    ASSERT_EQ(game->GetGameState(), GameScene::kSongOver);
+    EXPECT_GT(next, 20);
+    // Every bandmate's state came across: their points stand in this device's band view.
+    for (int p = 1; p < 4; ++p) {
+        EXPECT_EQ(Band().GetPlayerState(p)->GetGameState().GetPoints(), remotePoints + p - 1) << p;
+        EXPECT_GT(Band().GetNoteHitCount(p), 0) << p;
+    }
+    // The game waits for the bandmates' scores before the band's results.
+    for (int t = 0; t < 60; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current(), game);
+    for (int r = 0; r < 3; ++r) {
+        TWScore score;
+        score.SetSongSucceeded(true);
+        score.SetPoints(remotePoints + r);
+        score.SetStars(TWTypes::ScoreStar(3));
+        score.SetDifficulty(TWTypes::kEasy);
+        score.SetGemSuccessPercent(90 + r);
+        score.SetMaxStreak(30 + r);
+        score.SetSongDurationCompletePercent(100);
+        remotes[r].band->OnPlayerScoreUpdateLocal(score);
+    }
+    auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults, 2000);
+    ASSERT_NE(results, nullptr);
+    while (PopupCount() > 0 && RunUntilPopup()) {
+        ASSERT_TRUE(DismissPopup());
+    }
+    // Four rows in instrument order: guitar (player 1), bass (this device), drums, vocals.
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band passed!");
+    const int32_t hits[4] = {90, -1, 91, 92};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(results->GetSlot(slot)->IsVisible());
+        EXPECT_EQ(results->GetSlotIcon(slot)->GetCurrentFrame(), slot);
+        EXPECT_EQ(Displayed(results->GetSlotDifficulty(slot)), "Easy");
+        if (hits[slot] >= 0) {
+            EXPECT_EQ(Displayed(results->GetSlotHitPercent(slot)),
+                      std::to_string(hits[slot]) + "%");
+        }
+    }
+    EXPECT_GT(Session()->GetScore()->GetPoints(), 0);
+    EXPECT_TRUE(Session()->GetScore()->IsInUnisonAttained());
+    EXPECT_GT(Shoot("9-band-results"), 2u);
+
+    // Continue is the one row; the leader's choice takes every device back to the band's
+    // lobby (this device hosts), the band still whole and the song's scores cleared.
+    ASSERT_NE(results->GetScroller(), nullptr);
+    ASSERT_EQ(results->GetScroller()->GetNumElements(), 1);
+    auto* row = dynamic_cast<Selection*>(results->GetScroller()->GetElementAt(0));
+    ASSERT_NE(row, nullptr);
+    const int32_t back = row->GetCommand();
+    EXPECT_EQ(back, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbySynch);
+    results->OnCommand(back);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby, 2000), nullptr);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
+    for (const Remote& remote : remotes) {
+        EXPECT_TRUE(Ran(remote, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
+    }
+    EXPECT_EQ(Band().GetPlayerCount(), 4);
+    EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
+    EXPECT_GT(Shoot("10-lobby-after-song"), 2u);
+}
+
+TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShowTheBandsOutcome) {
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    // This device sings, the joiner plays bass: bass fills slot 0, vocals slot 1.
+    menutest::Host(Band());
+    menutest::JoinLeader(net, *remotes[0].band);
+    TWFacade::Get()->SetCurrentSession(TWTypes::kMultiplayerLive);
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    Session()->SetSongId(SongId("harbourlights"));
+
+    struct Case {
+        const char* name;
+        bool passed;
+        const char* title;
+    } const cases[] = {{"5-results-passed", true, "The band passed!"},
+                       {"6-results-failed", false, "The band failed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kBass);
+        Band().OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
+        remotes[0].band->OnMenuDifficultySelectUpdateLocal(TWTypes::kHard);
+        Band().OnMenuDifficultySelectUpdateLocal(TWTypes::kEasy);
+        net.Advance(100);
+        ASSERT_EQ(Band().GetInstrument(1), TWTypes::kBass);
+        ASSERT_EQ(Band().GetInstrumentLocal(), TWTypes::kVocals);
+        auto* session = static_cast<MultiplayerLiveSession*>(Session());
+        for (int32_t p = 0; p < 2; ++p) {
+            TWScore* score = session->GetScore(p);
+            ASSERT_NE(score, nullptr);
+            score->SetSongSucceeded(c.passed);
+            score->SetPoints(12000 + 1000 * p);
+            score->SetStars(static_cast<TWTypes::ScoreStar>(3 + p));
+            score->SetGemSuccessPercent(80 + p);
+            score->SetMaxStreak(40 + p);
+            score->SetSongDurationCompletePercent(50 + p);
+        }
+        Execute(C::cmdGotoMultiplayerLiveResultScreen);
+        auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults);
+        ASSERT_NE(results, nullptr);
+        while (PopupCount() > 0 && RunUntilPopup()) {
+            ASSERT_TRUE(DismissPopup());
+        }
+        EXPECT_EQ(Displayed(results->GetResultTitle()), c.title);
+        // Two players: the first slot moves down to 187; slots 2 and 3 stay hidden.
+        ASSERT_NE(results->GetSlot(0), nullptr);
+        EXPECT_EQ(results->GetSlot(0)->GetTop(), MultiplayerLiveResultsScreen::kTwoPlayersTop);
+        EXPECT_TRUE(results->GetSlot(0)->IsVisible());
+        EXPECT_TRUE(results->GetSlot(1)->IsVisible());
+        EXPECT_FALSE(results->GetSlot(2)->IsVisible());
+        EXPECT_FALSE(results->GetSlot(3)->IsVisible());
+        EXPECT_EQ(results->GetSlotIcon(0)->GetCurrentFrame(), TWTypes::kBass);
+        EXPECT_EQ(results->GetSlotIcon(1)->GetCurrentFrame(), TWTypes::kVocals);
+        EXPECT_EQ(Displayed(results->GetSlotDifficulty(0)), "Hard");
+        EXPECT_EQ(Displayed(results->GetSlotDifficulty(1)), "Easy");
+        if (c.passed) {
+            // Slot 0 is player 1 (bass), slot 1 player 0 (vocals): the shared score line
+            // shows the last filled slot's points and stars.
+            EXPECT_EQ(Displayed(results->GetSlotHitPercent(0)), "81%");
+            EXPECT_EQ(Displayed(results->GetSlotHitPercent(1)), "80%");
+            EXPECT_EQ(Displayed(results->GetSlotStreak(0)), "Longest streak: 41");
+            EXPECT_EQ(Displayed(results->GetBandScoreLine()), "12,000sss");
+            EXPECT_FALSE(results->GetCompletionLine()->IsVisible());
+            EXPECT_FALSE(results->GetDecoration(0)->IsVisible());
+        } else {
+            EXPECT_TRUE(results->GetCompletionLine()->IsVisible());
+            EXPECT_EQ(Displayed(results->GetCompletionLine()), "50% played");
+            EXPECT_FALSE(results->GetBandScoreLine()->IsVisible());
+            EXPECT_FALSE(results->GetSlotHitPercent(0)->IsVisible());
+            EXPECT_TRUE(results->GetDecoration(0)->IsVisible());
+        }
+        EXPECT_GT(Shoot(c.name), 2u);
+        // Leaving (to the host's lobby) clears the session's scores.
+        Execute(C::cmdGotoMenuMultiplayerLiveLobbyServer);
+        ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby), nullptr);
+        for (int32_t p = 0; p < 2; ++p) {
+            EXPECT_FALSE(session->GetScore(p)->IsSongSucceeded());
+            EXPECT_NE(session->GetScore(p)->GetPoints(), 12000 + 1000 * p);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenTheHostQuits) {
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    menutest::Host(*remotes[0].band);
+
+    Execute(C::cmdGotoMenuMultiplayerLive);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
+    Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+    auto* list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
+    ASSERT_NE(list, nullptr);
+    // The first search runs at once and finds the host: one row with its name.
+    for (int t = 0; t < 40; ++t) {
+        Step();
+    }
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(Displayed(list->GetCountText()), "(1)");
+    auto* row = dynamic_cast<MultiplayerGameListSelection*>(list->GetScroller()->GetElementAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Displayed(&row->GetTopLeftText()), "Bass");
+    EXPECT_EQ(row->GetCommand(), 251);
+    EXPECT_NE(Displayed(list->GetSearchingText()), "");
+    EXPECT_GT(Shoot("7-game-list"), 2u);
+
+    // A name wider than 230 pixels is cut at a word boundary with "...".
+    {
+        MultiplayerGameListSelection wide(
+            String(u"The rehearsal room device of the whole band upstairs"));
+        wide.GetEntryPoints();
+        wide.Initialize();
+        const std::string shown = Displayed(&wide.GetTopLeftText());
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_LE(wide.GetTopLeftText().GetWidth(), MultiplayerGameListSelection::kNameWidth);
+        wide.OnDelete();
+    }
+    // A row beyond the list does nothing.
+    list->OnCommand(251 + 3);
+    EXPECT_EQ(PopupCount(), 0);
+
+    // Choosing the host: the connecting popup, then the joiner's lobby once it has its slot.
+    list->OnCommand(251);
+    EXPECT_GT(PopupCount(), 0);
+    auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby);
+    ASSERT_NE(lobby, nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Band().GetPlayerIdLocal(), 1);
+    EXPECT_EQ(Displayed(lobby->GetNameText(0)), "Bass");
+    EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Lead");
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+    // A joiner never starts the band.
+    EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+    EXPECT_GT(Shoot("8-joiner-lobby"), 2u);
+
+    // The host quits: the joiner is back on the list, with the main menu and the band menu
+    // beneath it.
+    remotes[0].band->Disconnect();
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
+    EXPECT_EQ(Band().GetPlayerCount(), 0);
+}
+
+} // namespace
