@@ -13,6 +13,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "menus/MultiPlayersResultsScreen.h"
+#include "online/NetworkProfileImpl.h"
 #include "online/OnlineManagerFactory.h"
 #include "online/TWDRXClientImpl.h"
 #include "services/VnConnectionManager.h"
@@ -153,6 +154,10 @@ TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLe
     BootToMainMenu();
     MultiPlayersResultsScreen* results = Open(TWTypes::kOpenJam, true);
     ASSERT_NE(results, nullptr);
+    // Posting a score waits for a login: the player has a game-server account here.
+    NetworkProfileImpl* profile = NetworkProfileImpl::Get();
+    ASSERT_NE(profile, nullptr);
+    profile->SetAccountId(String(u"acc0"));
     const size_t before = server.CallCount();
     Execute(C::cmdPostScore);
     // The request popup gives way to the server's answer, whose dismissal runs command 51.
