@@ -13,23 +13,14 @@
 #include "graphics/Presenter.h"
 #include "graphics/Shape.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 
 namespace {
 
 using namespace sceneworld;
 using Rgba = test::GLContext::Rgba;
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 class PopupRenderingTest : public SceneWorld {
 protected:

@@ -10,6 +10,7 @@
 #include "graphics/GLDisplayContext.h"
 #include "graphics/Presenter.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 #include "tests/support/TextureBitmap.h"
 
 namespace {
@@ -17,22 +18,7 @@ namespace {
 using Rgba = test::GLContext::Rgba;
 
 // Presents into the test's GL context: counts the swaps and keeps the frame shown at each.
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override {
-        ++swaps;
-        frame = mContext.ReadPixels();
-    }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-
-    int swaps = 0;
-    std::vector<Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 // A one-colour opaque bitmap with its own texture.
 class SolidBitmap : public test::TextureBitmap {

@@ -40,6 +40,7 @@
 #include "songs/SongData.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 
 namespace {
 
@@ -55,17 +56,7 @@ std::vector<int32_t> History(const SceneStack& stack) {
     return ids;
 }
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 // A device's command handler that only notes the commands its band runs.
 class NotedCommands : public CommandHandler {

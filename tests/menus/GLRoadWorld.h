@@ -17,22 +17,13 @@
 #include "graphics/Presenter.h"
 #include "menus/MenuScreens.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 
 namespace playroad {
 
 using Rgba = test::GLContext::Rgba;
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 // Every screen the program has: the menus', the gameplay's, this road's; the stand-in else.
 class ProgramScreens : public GameManagerFactory {

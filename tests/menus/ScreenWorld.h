@@ -35,6 +35,7 @@
 #include "graphics/Presenter.h"
 #include "menus/SettingsScreens.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 
 namespace screenworld {
 
@@ -50,17 +51,7 @@ public:
     }
 };
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<test::GLContext::Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 class ScreenWorld : public ::testing::Test {
 protected:

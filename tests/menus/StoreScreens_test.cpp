@@ -35,6 +35,7 @@
 #include "songs/TWTypes.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/ReadBackPresenter.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/SongFiles.h"
 
@@ -59,17 +60,7 @@ std::string Caption(const Text* text) {
     return text != nullptr ? Utf8(text->GetCaption()) : std::string("<none>");
 }
 
-class ReadBackPresenter : public Presenter {
-public:
-    explicit ReadBackPresenter(test::GLContext& context) : mContext(context) {}
-    void Present() override { frame = mContext.ReadPixels(); }
-    int GetSurfaceWidth() const override { return mContext.Width(); }
-    int GetSurfaceHeight() const override { return mContext.Height(); }
-    std::vector<test::GLContext::Rgba> frame;
-
-private:
-    test::GLContext& mContext;
-};
+using ReadBackPresenter = test::ReadBackPresenter;
 
 // The manager factory of the test: the store's screens, the test scenes for the others.
 class StoreFactory : public Factory {
