@@ -251,23 +251,34 @@ Obj WheelAtlas() {
     return Atlas(strip, kCell, BitmapFormat::kRgba4444);
 }
 
-// The box behind the multiplier: frame 0 normal, frame 1 at the highest multiplier.
+// The box around the multiplier (a frame, so that the digits drawn in the 3D view behind
+// the flat sprites stay seen): frame 0 normal, frame 1 at the highest multiplier.
 Obj BoxAtlas() {
     Image strip(2 * kDigitBox.width, kDigitBox.height);
-    strip.RoundedRect(0, 0, kDigitBox.width, kDigitBox.height, 6, Opaque(look::kPanel, 220));
-    strip.RoundedRect(kDigitBox.width, 0, kDigitBox.width, kDigitBox.height, 6, Opaque(look::kAccent, 220));
+    strip.RoundedFrame(0, 0, kDigitBox.width, kDigitBox.height, 6, 2, Opaque(look::kPanelEdge));
+    strip.RoundedFrame(kDigitBox.width, 0, kDigitBox.width, kDigitBox.height, 6, 3, Opaque(look::kAccent));
     return Atlas(strip, kDigitBox.width, BitmapFormat::kRgba4444);
 }
 
-// A ring of light around the wheel in one colour (the glows and the overdrive halo).
+// A ring of light around the wheel in one colour (the glows and the overdrive halo), brightest
+// at radius 24 of its 64 x 64 picture and clear inside radius 17.
 Obj RingTexture(Rgb colour) {
     Image image(64, 64);
-    for (int r = 31; r >= 18; --r) {
-        const auto alpha = static_cast<uint8_t>(255 - std::abs(r - 24) * 30);
-        image.Circle(32.0f, 32.0f, static_cast<float>(r), Opaque(colour, alpha));
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f);
+            const float strength = std::max(0.0f, 1.0f - std::fabs(r - 24.0f) / 7.0f);
+            image.Set(x, y, Opaque(colour, static_cast<uint8_t>(std::round(255.0f * strength))));
+        }
     }
-    image.Circle(32.0f, 32.0f, 17.0f, Rgba{0, 0, 0, 0});
     return hudscene::TextureOf(Bitmap(image, BitmapFormat::kRgba4444));
+}
+
+// Row `row` of `rows` of a text bitmap on a quad: the renderer samples textures with v
+// growing upwards, so the row's top edge takes the larger v.
+hudscene::UvBox UprightRow(int row, int rows) {
+    const hudscene::UvBox box = hudscene::RowOf(row, rows);
+    return {box.u0, 1.0f - box.v0, box.u1, 1.0f - box.v1};
 }
 
 // The instrument icons (guitar, bass, drums, vocals) in 32-pixel cells.
@@ -301,10 +312,10 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
     p.Set(211, digitParent);
     for (int i = 0; i < 8; ++i) {
         const Obj node = hudscene::Translate(
-            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, hudscene::RowOf(i, 8)), {});
+            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, UprightRow(i, 8)), {});
         p.Set(212 + i, node);
         // A new multiplier drops in from above.
-        p.Set(220 + i, hudscene::MoveAnimation(node, {{0, 0, 12}, {150, 0, 0}}));
+        p.Set(220 + i, hudscene::MoveAnimation(node, {{0, 0, 6}, {150, 0, 0}}));
     }
 
     const Obj red = RingTexture({255, 40, 30});
@@ -629,14 +640,14 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(166, Clock({}));
     p.Set(167, Clock({}));
     p.Set(168, Clock({}));
-    // The solo meter's texts: the percentage large, the rating under it, the points on the
-    // right with their label.
-    const auto percentage = TextObj({0, 2, 120, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false});
-    const auto rating = TextObj({0, 34, 120, 24}, nullptr, {FontObj(look::BodyAccentFont())}, {1, false});
-    const auto points = TextObj({124, 26, 76, 30}, nullptr, {FontObj(look::HudDigitFont())}, {1, false});
-    const auto pointsLabel = TextObj({124, 2, 76, 22},
+    // The solo meter's texts (hidden until the meter shows them): the percentage large, the
+    // rating under it, the points on the right with their label.
+    const auto percentage = Hidden(TextObj({0, 2, 120, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false}));
+    const auto rating = Hidden(TextObj({0, 34, 120, 24}, nullptr, {FontObj(look::BodyAccentFont())}, {1, false}));
+    const auto points = Hidden(TextObj({124, 26, 76, 30}, nullptr, {FontObj(look::HudDigitFont())}, {1, false}));
+    const auto pointsLabel = Hidden(TextObj({124, 2, 76, 22},
                                      bundle::String(Text5{"Punkte", "Points", "Puntos", "Points", "Punti"}),
-                                     {FontObj(look::SmallFont())}, {1, false});
+                                     {FontObj(look::SmallFont())}, {1, false}));
     soloMeter->Add(Shape({0, 0, 200, 60}, look::kPanel, 200))->Add(percentage)->Add(rating)->Add(points)->Add(pointsLabel);
     p.Set(169, percentage);
     p.Set(170, rating);
