@@ -14,13 +14,25 @@
 //   93 + 15 lane .. + 14: layers 0-2, gem 3, body 4, tip 5, hammer-on gem 6, held tips 7-10,
 //       trail segments 11-14 (one to four eighths long)
 //   258-261 overdrive held tips, 262-265 overdrive trail segments
-//   319, 320, 321 the head-up display's 3D anchors
+//   162, 163 the intro's song title and band (captions filled by the game), 164 the
+//       instrument icon under them, 182-185 its frame for guitar, bass, drums and vocals
+//   169-172 the solo meter's percentage, rating, points and points label
+//   205-241 the streak meter: 205-208 its animations (box in, box out, lost and raised
+//       glow), 209 the wheel, 210 the box, 211 the digit parent, 212-219 the multiplier
+//       digits x2 .. x12 with their animations 220-227, 228, 229 the glow's opacity keys,
+//       230 the glow mesh, 231 its appearance, 232 the glow node, 233, 234 the overdrive
+//       nodes with their animations 235, 236, 237-239 the glow, spare glow and overdrive
+//       parents, 240, 241 the red and white glow textures
+//   6 with 284, 322 (sustain effects) and 323 (trails): viewports the game fills
+//   319, 320, 321 the head-up display's 3D anchors (320, 321 and the streak meter's parents
+//       lie in a 3D view keeping pixel sizes)
 // Each mesh entry is a group holding its mesh (the game hands groups to its notes).
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "content/HudScene.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
 #include "graphics/Messages.h"
@@ -216,6 +228,127 @@ constexpr Rgb kRoadEdge{120, 126, 160};
 constexpr Rgb kPlayLineColour{230, 230, 240};
 constexpr Rgb kOverdrive{120, 230, 255};
 constexpr Rgb kDimmed{110, 110, 120};
+
+// The streak meter's box in screen pixels: the wheel on its left, the multiplier on its right.
+constexpr Box kWheelBox{4, 4, 32, 32};
+constexpr Box kDigitBox{40, 6, 56, 28};
+constexpr int kMultipliers[8] = {2, 3, 4, 5, 6, 8, 10, 12};
+
+// The wheel: frame 0 an empty ring, frame k (1-10) with k notches lit clockwise from the top.
+Obj WheelAtlas() {
+    constexpr int kCell = 32;
+    Image strip(11 * kCell, kCell);
+    for (int frame = 0; frame <= 10; ++frame) {
+        const float cx = frame * kCell + kCell / 2.0f;
+        const float cy = kCell / 2.0f;
+        strip.Circle(cx, cy, 15.0f, Opaque(look::kPanelEdge));
+        strip.Circle(cx, cy, 12.0f, Opaque(look::kPanel));
+        for (int k = 0; k < frame; ++k) {
+            const float angle = static_cast<float>(k) * 6.2831853f / 10.0f;
+            strip.Circle(cx + 12.5f * std::sin(angle), cy - 12.5f * std::cos(angle), 2.5f, Opaque(look::kAccent));
+        }
+    }
+    return Atlas(strip, kCell, BitmapFormat::kRgba4444);
+}
+
+// The box around the multiplier (a frame, so that the digits drawn in the 3D view behind
+// the flat sprites stay seen): frame 0 normal, frame 1 at the highest multiplier.
+Obj BoxAtlas() {
+    Image strip(2 * kDigitBox.width, kDigitBox.height);
+    strip.RoundedFrame(0, 0, kDigitBox.width, kDigitBox.height, 6, 2, Opaque(look::kPanelEdge));
+    strip.RoundedFrame(kDigitBox.width, 0, kDigitBox.width, kDigitBox.height, 6, 3, Opaque(look::kAccent));
+    return Atlas(strip, kDigitBox.width, BitmapFormat::kRgba4444);
+}
+
+// A ring of light around the wheel in one colour (the glows and the overdrive halo), brightest
+// at radius 24 of its 64 x 64 picture and clear inside radius 17.
+Obj RingTexture(Rgb colour) {
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f);
+            const float strength = std::max(0.0f, 1.0f - std::fabs(r - 24.0f) / 7.0f);
+            image.Set(x, y, Opaque(colour, static_cast<uint8_t>(std::round(255.0f * strength))));
+        }
+    }
+    return hudscene::TextureOf(Bitmap(image, BitmapFormat::kRgba4444));
+}
+
+// Row `row` of `rows` of a text bitmap on a quad: the renderer samples textures with v
+// growing upwards, so the row's top edge takes the larger v.
+hudscene::UvBox UprightRow(int row, int rows) {
+    const hudscene::UvBox box = hudscene::RowOf(row, rows);
+    return {box.u0, 1.0f - box.v0, box.u1, 1.0f - box.v1};
+}
+
+// The instrument icons (guitar, bass, drums, vocals) in 32-pixel cells.
+Obj InstrumentIcons() {
+    Image strip(4 * 32, 32);
+    for (int i = 0; i < 4; ++i) {
+        hudscene::DrawInstrumentIcon(strip, i * 32, 0, 32, i, look::kAccent);
+    }
+    return Atlas(strip, 32, BitmapFormat::kRgba4444);
+}
+
+// The streak meter (entries 205-241 and its wheel and box in `streak`); returns the groups
+// to lie in the head-up display's 3D view.
+std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>& streak) {
+    p.Set(205, Clock({}));
+    p.Set(206, Clock({}));
+    const auto box = IndexedSprite(kDigitBox, BoxAtlas(), 0);
+    const auto wheel = IndexedSprite(kWheelBox, WheelAtlas(), 0);
+    streak->Add(box)->Add(wheel);
+    p.Set(209, wheel);
+    p.Set(210, box);
+
+    std::vector<Text5> rows;
+    for (int multiplier : kMultipliers) {
+        const std::string caption = "x" + std::to_string(multiplier);
+        rows.push_back({caption, caption, caption, caption, caption});
+    }
+    const Obj digits = hudscene::AlphaAppearance(hudscene::TextureOf(
+        hudscene::TextBitmap(rows, 64, 32, 24, look::kText)));
+    const Obj digitParent = hudscene::Group();
+    p.Set(211, digitParent);
+    for (int i = 0; i < 8; ++i) {
+        const Obj node = hudscene::Translate(
+            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, UprightRow(i, 8)), {});
+        p.Set(212 + i, node);
+        // A new multiplier drops in from above.
+        p.Set(220 + i, hudscene::MoveAnimation(node, {{0, 0, 6}, {150, 0, 0}}));
+    }
+
+    const Obj red = RingTexture({255, 40, 30});
+    const Obj white = RingTexture({255, 255, 255});
+    p.Set(240, red);
+    p.Set(241, white);
+    const Obj glowLook = hudscene::AlphaAppearance(red);
+    p.Set(231, glowLook);
+    const Box ringBox{static_cast<int16_t>(kWheelBox.x - 8), static_cast<int16_t>(kWheelBox.y - 8), 48, 48};
+    const Obj glowMesh = hudscene::Quad(ringBox, glowLook);
+    p.Set(230, glowMesh);
+    p.Set(232, hudscene::Translate(glowMesh, {}));
+    const Obj lostFade = Animate(glowLook, Channel::kOpacity, {{0, 255}, {833, 0}});
+    const Obj raisedFade = Animate(glowLook, Channel::kOpacity, {{0, 255}, {500, 0}});
+    p.Set(228, lostFade);
+    p.Set(229, raisedFade);
+    p.Set(207, Clock({lostFade}));
+    p.Set(208, Clock({raisedFade}));
+
+    const Obj halo = hudscene::AlphaAppearance(RingTexture(kOverdrive));
+    for (int i = 0; i < 2; ++i) {
+        const Obj node = hudscene::Translate(hudscene::Quad(ringBox, halo), {});
+        p.Set(233 + i, node);
+        p.Set(235 + i, hudscene::MoveAnimation(node, {{0, 0, 0}, {300, 0, i == 0 ? 3 : -3}, {600, 0, 0}}));
+    }
+    std::vector<Obj> parents;
+    for (int i = 0; i < 3; ++i) {
+        parents.push_back(hudscene::Group());
+        p.Set(237 + i, parents.back());
+    }
+    parents.push_back(digitParent);
+    return parents;
+}
 
 } // namespace
 
@@ -456,8 +589,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(177, View3D(look::kScreen, view, Group({grooveMeshes[0], grooveMeshes[1]})));
     const auto grooveView = PassThrough(Viewport(look::kScreen));
     p.Set(23, grooveView);
-    // Intro and outro sequences (4000 and 967 ms are the game's; the shapes are these).
-    p.Set(180, Sequence({}, {}));
+    // Intro and outro sequences (4000 and 967 ms are the game's; the shapes are these; the
+    // first intro sequence shows the title, written further down).
     p.Set(181, Sequence({}, {}));
     p.Set(187, Sequence({}, {}));
     p.Set(188, Sequence({}, {}));
@@ -507,6 +640,52 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(166, Clock({}));
     p.Set(167, Clock({}));
     p.Set(168, Clock({}));
+    // The solo meter's texts (hidden until the meter shows them): the percentage large, the
+    // rating under it, the points on the right with their label.
+    const auto percentage = Hidden(TextObj({0, 2, 120, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false}));
+    const auto rating = Hidden(TextObj({0, 34, 120, 24}, nullptr, {FontObj(look::BodyAccentFont())}, {1, false}));
+    const auto points = Hidden(TextObj({124, 26, 76, 30}, nullptr, {FontObj(look::HudDigitFont())}, {1, false}));
+    const auto pointsLabel = Hidden(TextObj({124, 2, 76, 22},
+                                     bundle::String(Text5{"Punkte", "Points", "Puntos", "Points", "Punti"}),
+                                     {FontObj(look::SmallFont())}, {1, false}));
+    soloMeter->Add(Shape({0, 0, 200, 60}, look::kPanel, 200))->Add(percentage)->Add(rating)->Add(points)->Add(pointsLabel);
+    p.Set(169, percentage);
+    p.Set(170, rating);
+    p.Set(171, points);
+    p.Set(172, pointsLabel);
+
+    // The intro's song title and band with the instrument's icon under them.
+    const auto title = TextObj({0, 96, look::kScreenWidth, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false});
+    const auto band = TextObj({0, 128, look::kScreenWidth, 24}, nullptr, {FontObj(look::BodyFont())}, {1, false});
+    const auto icon = IndexedSprite({144, 156, 32, 32}, InstrumentIcons(), 0);
+    p.Set(162, title);
+    p.Set(163, band);
+    p.Set(164, icon);
+    for (int instrument = 0; instrument < 4; ++instrument) {
+        p.Set(182 + instrument, Int(instrument));
+    }
+    // The first intro sequence shows them for 3.5 s.
+    const std::vector<Key> shown{{0, 1}, {3500, 1}, {3501, 0}};
+    p.Set(180, Sequence({Animate(title, Channel::kVisibility, shown), Animate(band, Channel::kVisibility, shown),
+                         Animate(icon, Channel::kVisibility, shown)},
+                        {{0, 4000}, {0, 4000}, {0, 4000}}));
+
+    // Viewports the game fills: 284 under 6, the sustain effects and trails views.
+    const auto extra = Viewport(look::kScreen);
+    const auto extraParent = PassThrough(Viewport(look::kScreen))->Add(extra);
+    p.Set(6, extraParent);
+    p.Set(284, extra);
+    const auto sustainEffects = PassThrough(Viewport(look::kScreen));
+    const auto trails = PassThrough(Viewport(look::kScreen));
+    p.Set(322, sustainEffects);
+    p.Set(323, trails);
+
+    std::vector<Obj> hudAnchors = StreakMeter(p, streak);
+    const Obj anchors[2] = {hudscene::Group(), hudscene::Group()};
+    p.Set(320, anchors[0]);
+    p.Set(321, anchors[1]);
+    hudAnchors.insert(hudAnchors.end(), {anchors[0], anchors[1]});
+
     p.Set(0, Viewport(look::kScreen)
                  ->Add(background)
                  ->Add(highwayView)
@@ -519,8 +698,13 @@ TARNWICK_PACKAGE(instrument_scene) {
                  ->Add(overdrive)
                  ->Add(crowd)
                  ->Add(score)
-                 ->Add(soloMeter));
-    p.Set(320, Group());
-    p.Set(321, Group());
+                 ->Add(soloMeter)
+                 ->Add(sustainEffects)
+                 ->Add(trails)
+                 ->Add(extraParent)
+                 ->Add(hudscene::ScreenView(hudscene::Group(hudAnchors)))
+                 ->Add(title)
+                 ->Add(band)
+                 ->Add(icon));
     return p;
 }

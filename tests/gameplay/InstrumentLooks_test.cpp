@@ -5,12 +5,16 @@
 
 #include "audio/Sound.h"
 #include "framework/Application.h"
+#include "framework/EntryPoint.h"
 #include "framework/FrameworkTypes.h"
+#include "framework/String.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
+#include "game/TWUtils.h"
 #include "game/ParticleGenerator.h"
+#include "gameplay/hud/SoloMeter.h"
 #include "gameplay/instruments/HighwayAnimator.h"
 #include "gameplay/instruments/Playline.h"
 #include "gameplay/particles/ParticleSystem.h"
@@ -22,11 +26,14 @@
 #include "graphics/NodeAnimation.h"
 #include "graphics/RenderState.h"
 #include "graphics/Sprite.h"
+#include "graphics/Text.h"
 #include "graphics/Texture2D.h"
 #include "graphics/Viewport.h"
 #include "graphics/Viewport3D.h"
 #include "songs/GameLibrary.h"
+#include "songs/Event.h"
 #include "songs/MetaPackage.h"
+#include "songs/SongData.h"
 #include "tests/support/SongFiles.h"
 
 // The highway's looks and the play line over the real instrument scene and play line
@@ -325,6 +332,58 @@ TEST_F(InstrumentLooks, ASustainGlowsAndFountainsUntilReleased) {
     playline.ToggleSustainedNote(3, false, false);
     EXPECT_FALSE(press->IsPaused());
     EXPECT_EQ(press->GetTotalTime(), PlaylineButton::kPressRiseMs);
+}
+
+// The solo meter over the scene's own texts: the percentage while the solo runs, then the
+// rating's caption of the solo's band, then the points under their label.
+TEST_F(InstrumentLooks, TheSoloMeterWritesItsPercentageRatingAndPoints) {
+    SongData chart;
+    auto* solo = new SoloEvent(1000, 5000);
+    solo->SetGemsCount(20);
+    chart.AddSoloInterval(solo);
+    SoloMeter meter;
+    meter.SetEntryPoints(Entry<Viewport>(165), Entry<TimeSystem>(166), Entry<TimeSystem>(167),
+                         Entry<TimeSystem>(168), 0x330066, 169);
+    meter.Initialize();
+    Text* texts[4] = {Entry<Text>(169), Entry<Text>(170), Entry<Text>(171), Entry<Text>(172)};
+    for (Text* text : texts) {
+        ASSERT_NE(text, nullptr);
+    }
+    auto shown = [&] {
+        std::string flags;
+        for (Text* text : texts) {
+            flags += text->IsVisible() ? '1' : '0';
+        }
+        return flags;
+    };
+    auto caption = [](const Text* text) { return text->GetCaption() != nullptr ? *text->GetCaption() : String(u""); };
+    meter.Update(1500, chart, false);
+    for (int32_t hit = 0; hit < 15; ++hit) {
+        meter.MonitorInterval(solo, SoloMeter::kGemHit);
+    }
+    EXPECT_TRUE(Entry<Viewport>(165)->IsVisible());
+    EXPECT_EQ(shown(), "1000");
+    EXPECT_TRUE(caption(texts[0]) == String(u"75%"));
+
+    meter.Update(5200, chart, false);
+    Tick(SoloMeter::kFadeOutMs);
+    meter.Update(5400, chart, false);
+    ASSERT_EQ(meter.GetState(), SoloMeter::kRating);
+    EXPECT_EQ(shown(), "0100");
+    const String* rating = EntryPoint::GetString(static_cast<PackageId>(SoloMeter::kCaptionPackage),
+                                                 meter.GetRatingCaptionEntry());
+    ASSERT_NE(rating, nullptr);
+    EXPECT_GT(rating->GetLength(), 0);
+    EXPECT_TRUE(caption(texts[1]) == *rating);
+
+    Tick(SoloMeter::kShowMs);
+    meter.Update(5400 + SoloMeter::kShowMs, chart, false);
+    ASSERT_EQ(meter.GetState(), SoloMeter::kPoints);
+    EXPECT_EQ(shown(), "0011");
+    EXPECT_EQ(meter.GetSoloPoints(), 15 * 10); // band 2 (70 % and more) is worth 10 a gem
+    EXPECT_TRUE(caption(texts[2]) == TWUtils::GetScoreString(meter.GetSoloPoints()));
+    EXPECT_GT(caption(texts[3]).GetLength(), 0);
+    meter.Unload();
 }
 
 } // namespace

@@ -17,12 +17,18 @@
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
 #include "game/View.h"
+#include "gameplay/HitListener.h"
+#include "gameplay/hud/InstrumentsStreakMeter.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/Text.h"
+#include "graphics/Node.h"
+#include "graphics/Sprite.h"
 #include "songs/GameLibrary.h"
 #include "songs/SongManager.h"
+#include "game/PackageEntries.h"
 #include "tests/gameplay/GameSceneTestSupport.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/SongFiles.h"
@@ -125,6 +131,26 @@ protected:
             }
         }
         return count;
+    }
+
+    // How many pixels of a box are bright text (all channels above 190).
+    static int Bright(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Rgba p = pixels[static_cast<size_t>(y) * 320 + x];
+                count += p.r > 190 && p.g > 190 && p.b > 190;
+            }
+        }
+        return count;
+    }
+    // The pixels of a box, row by row.
+    static std::vector<Rgba> Crop(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1) {
+        std::vector<Rgba> crop;
+        for (int y = y0; y < y1; ++y) {
+            crop.insert(crop.end(), pixels.begin() + y * 320 + x0, pixels.begin() + y * 320 + x1);
+        }
+        return crop;
     }
 
     songtest::TempFolder data{"instrument-gl"};
@@ -254,6 +280,77 @@ TEST_F(InstrumentsGameSceneGL, TheMachineIdentifierChoosesTheHighEndBassLook) {
         stack.PopAll();
     }
     InstrumentsGameScene::SetMachineVersion(nullptr);
+}
+
+// Ten and twenty hits in a row show the multipliers x2 and x3 as digits in the streak box,
+// each its own picture; thirty reach the guitar's highest, x4, and its digit node with the
+// box's second look.
+TEST_F(InstrumentsGameSceneGL, TheStreakMeterShowsEachMultipliersDigits) {
+    InstrumentsGameScene* scene = Enter();
+    for (int i = 0; i < 270; ++i) {
+        scene->OnTime(0, 16);
+    }
+    auto* streak = static_cast<InstrumentsStreakMeter*>(scene->GetStreakMeter());
+    ASSERT_NE(streak, nullptr);
+    // The box right of the wheel holds the digits.
+    const int box[4] = {46, 0, 100, 40};
+    EXPECT_EQ(streak->GetShownDigitNode(), -1);
+    EXPECT_LT(Bright(Draw(*scene), box[0], box[1], box[2], box[3]), 10);
+    struct Case {
+        int hits, multiplier, node;
+        bool drawn;
+    } cases[] = {{10, 2, 0, true}, {20, 3, 1, true}, {30, 4, 2, false}};
+    std::vector<std::vector<Rgba>> digits;
+    int hits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hits);
+        for (; hits < c.hits; ++hits) {
+            scene->GetHitListener()->Update(TWTypes::kGuitar, TWTypes::kHitGem);
+        }
+        EXPECT_EQ(streak->GetShownDigit(), c.multiplier);
+        EXPECT_EQ(streak->GetShownDigitNode(), c.node);
+        auto* parent = PackageEntries::As<GroupNode>(scene->GetPackage(), 211);
+        ASSERT_EQ(parent->GetNumChildren(), 1);
+        EXPECT_EQ(parent->GetChild(0), PackageEntries::As<Node>(scene->GetPackage(), 212 + c.node));
+        if (!c.drawn) {
+            continue;
+        }
+        const std::vector<Rgba> frame = Draw(*scene);
+        EXPECT_GT(Bright(frame, box[0], box[1], box[2], box[3]), 30);
+        digits.push_back(Crop(frame, box[0], box[1], box[2], box[3]));
+        for (size_t k = 0; k + 1 < digits.size(); ++k) {
+            EXPECT_FALSE(digits[k] == digits.back()) << "the same picture as digit " << k;
+        }
+    }
+    EXPECT_TRUE(streak->IsMaxReached());
+    EXPECT_EQ(PackageEntries::As<IndexedSprite>(scene->GetPackage(), 210)->GetCurrentFrame(), 1);
+    scene->Unload();
+}
+
+// While the intro plays, the song's title and band are written over the highway with the
+// instrument's icon under them.
+TEST_F(InstrumentsGameSceneGL, TheIntroShowsTheSongTitleAndBand) {
+    InstrumentsGameScene* scene = Enter();
+    for (int i = 0; i < 30; ++i) {
+        scene->OnTime(0, 16);
+    }
+    ASSERT_NE(scene->GetIntroOutroAnimator(), nullptr);
+    EXPECT_TRUE(scene->GetIntroOutroAnimator()->IsIntroPlaying());
+    Package* package = scene->GetPackage();
+    Text* title = PackageEntries::As<Text>(package, 162);
+    Text* band = PackageEntries::As<Text>(package, 163);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(band, nullptr);
+    const Song* song = songs.GetSong(session.Session().GetSongId());
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(title->GetCaption(), nullptr);
+    EXPECT_TRUE(*title->GetCaption() == song->GetTitle());
+    ASSERT_NE(band->GetCaption(), nullptr);
+    EXPECT_TRUE(*band->GetCaption() == song->GetBandName());
+    EXPECT_TRUE(title->IsVisible());
+    const std::vector<Rgba> frame = Draw(*scene);
+    EXPECT_GT(Bright(frame, 0, title->GetTop(), 320, title->GetTop() + title->GetHeight()), 60);
+    scene->Unload();
 }
 
 } // namespace
