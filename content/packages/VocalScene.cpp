@@ -6,7 +6,7 @@
 //   3 the carpet viewport (0, 228, 320 x 247, clipped); the voice elements attach here
 //   4 the streak meter box, 6 the animated background, 7 the crowd meter
 //   8-15, 21-25 the streak meter's animations, 16 its overdrive sprite, 17, 18 its wheel and
-//   box, 19, 20 its box backgrounds
+//   box, 19, 20 its box atlases (normal, maximum multiplier)
 //   26 the score, 27 the overdrive meter with 28 its ready animation, 30 the animation's
 //   length, 31 its fill bar, 32 its ready indicator (29 not written)
 //   33, 34 the song's title and band (filled by the intro), 35 the instrument icon,
@@ -36,20 +36,15 @@ constexpr int kCarpetLookViewport = 8;
 constexpr uint32_t kBanners = 0x804a8065;
 
 // Four 24 x 24 instrument icons: guitar, bass, drums, vocals as simple shapes.
-Obj InstrumentIcons() {
+// The streak box wears the same frames in other colours for the maximum multiplier.
+Obj InstrumentIcons(Rgb outer = look::kPanel, Rgb inner = look::kAccent) {
     Image strip(4 * 24, 24);
     for (int i = 0; i < 4; ++i) {
         const int x = i * 24;
-        strip.Circle(x + 12, 12, 11, Opaque(look::kPanel));
-        strip.Circle(x + 12, 12, 6 + i, Opaque(look::kAccent, 200));
+        strip.Circle(x + 12, 12, 11, Opaque(outer));
+        strip.Circle(x + 12, 12, 6 + i, Opaque(inner, 200));
     }
     return Atlas(strip, 24, BitmapFormat::kRgba4444);
-}
-
-Obj Panel(int16_t w, int16_t h, Rgb colour) {
-    Image image(w, h);
-    image.RoundedRect(0, 0, w, h, 6, Opaque(colour));
-    return Bitmap(image, BitmapFormat::kRgba4444);
 }
 
 } // namespace
@@ -123,8 +118,10 @@ TARNWICK_PACKAGE(vocal_scene) {
     p.Add(overdriveSprite); // 16
     p.Add(wheel);           // 17
     p.Add(box);             // 18
-    p.Add(Panel(72, 72, look::kPanel));   // 19
-    p.Add(Panel(72, 72, look::kAccent));  // 20
+    // The box's atlases: the normal one it wears, and the maximum multiplier's (the same
+    // frames in the accent colour).
+    p.Add(icons);               // 19
+    p.Add(InstrumentIcons(look::kAccent, look::kText)); // 20
     for (int i = 21; i <= 25; ++i) {
         p.Add(Clock({})); // 21-25
     }

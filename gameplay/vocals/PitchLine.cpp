@@ -4,6 +4,7 @@
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "gameplay/vocals/TimerSequenceSteps.h"
+#include "graphics/Bitmap.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 
@@ -23,6 +24,7 @@ constexpr int32_t kShadowEntry = 16;            // 16-22
 constexpr int32_t kSustainAnimationEntry = 23;  // 23-26
 constexpr int32_t kSustainControllerEntry = 27; // 27-30
 constexpr int32_t kSustainSequenceEntry = 31;   // 31 normal, 32 overdrive
+constexpr int32_t kParticleBitmapEntry = 42;    // 42-45
 constexpr int32_t kGlowEntry = 46;              // 46-49
 constexpr int32_t kClapLightEntry = 50;
 
@@ -37,6 +39,7 @@ constexpr int32_t kTrackY[PitchLine::kTrackCount] = {218, 155, 92, 29};
 } // namespace
 
 PitchLine::~PitchLine() {
+    ReleaseSparks();
     if (mRegistered) {
         UnRegisterInGlobalTime();
     }
@@ -84,6 +87,80 @@ void PitchLine::GetEntryPoints() {
         mSustainSequences[i] = PackageEntries::As<KeyFrameSequence>(id, kSustainSequenceEntry + i);
     }
     mParticleViewport = PackageEntries::As<Viewport>(id, kParticleViewportEntry);
+    for (int32_t i = 0; i < 4; ++i) {
+        mParticleBitmaps[i] = PackageEntries::As<Bitmap>(id, kParticleBitmapEntry + i);
+    }
+}
+
+void PitchLine::BuildSparks() {
+    ReleaseSparks();
+    // The first system sprays two sparks a millisecond in a one-radian cone, the second one a
+    // spark every 6 ms straight left; both at 100 to 150 pixels per second for 2 s.
+    static constexpr int32_t kCounts[kSparkSystems] = {2, 1};
+    static constexpr int32_t kIntervals[kSparkSystems] = {1, 6};
+    static constexpr float kAngles[kSparkSystems] = {1.0f, 0.0f};
+    for (int32_t i = 0; i < kSparkSystems; ++i) {
+        mSparks[i] = std::make_unique<SparkEffect>();
+        mSparks[i]->SetInitialDirection({-1, 0, 0});
+        mSparks[i]->SetEmissionCount(kCounts[i]);
+        mSparks[i]->SetEmissionTimeInterval(kIntervals[i]);
+        mSparks[i]->SetMaxLifeTime(2000);
+        mSparks[i]->SetMaxParticles(50);
+        mSparks[i]->SetParticleSpeed(100, 150);
+        mSparks[i]->SetOpeningAngle(kAngles[i]);
+        mRenderers[i] = std::make_unique<SpriteRenderer>(mParticleViewport, mParticleBitmaps[i]);
+        mParticles[i] = std::make_unique<ParticleSystem>(mSparks[i].get(), mRenderers[i].get());
+    }
+}
+
+void PitchLine::ReleaseSparks() {
+    // Stopping releases the sparks' sprites from the viewport before the systems go.
+    for (int32_t i = 0; i < kSparkSystems; ++i) {
+        if (mParticles[i] != nullptr) {
+            mParticles[i]->Stop();
+        }
+        mParticles[i].reset();
+        mRenderers[i].reset();
+        mSparks[i].reset();
+    }
+}
+
+void PitchLine::ResumeParticlesEmission(int32_t track, bool overdrive) {
+    const ParticleVector source(static_cast<float>(kX),
+                                static_cast<float>(ConvertMidiVoiceTrackToOnScreenYPos(track)), 0);
+    for (int32_t i = 0; i < kSparkSystems; ++i) {
+        if (mParticles[i] == nullptr) {
+            continue;
+        }
+        mRenderers[i]->SetBitmap(mParticleBitmaps[(overdrive ? 2 : 0) + i]);
+        mSparks[i]->SetSourcePosition(source);
+        mParticles[i]->Resume();
+    }
+}
+
+void PitchLine::PauseParticlesEmission() {
+    for (const std::unique_ptr<ParticleSystem>& system : mParticles) {
+        if (system != nullptr) {
+            system->PauseEmission();
+        }
+    }
+}
+
+void PitchLine::StartGamePlay() {
+    for (const std::unique_ptr<ParticleSystem>& system : mParticles) {
+        if (system != nullptr) {
+            system->Start();
+            system->PauseSimulation();
+        }
+    }
+}
+
+void PitchLine::OnSongOver() {
+    for (const std::unique_ptr<ParticleSystem>& system : mParticles) {
+        if (system != nullptr) {
+            system->Stop();
+        }
+    }
 }
 
 void PitchLine::Initialize() {
@@ -99,6 +176,7 @@ void PitchLine::Initialize() {
         mMissTimes[i] = 0;
     }
     UpdateShadows();
+    BuildSparks();
     if (mContext == kClaps) {
         // A scene loaded again in a clap passage replays the change into it.
         mContext = kCues;
@@ -136,7 +214,11 @@ void PitchLine::Unload() {
     mClapHitAnimation = nullptr;
     mSustainSequences[0] = nullptr;
     mSustainSequences[1] = nullptr;
+    ReleaseSparks();
     mParticleViewport = nullptr;
+    for (Bitmap*& bitmap : mParticleBitmaps) {
+        bitmap = nullptr;
+    }
     if (mRegistered) {
         UnRegisterInGlobalTime();
         mRegistered = false;
@@ -211,10 +293,12 @@ void PitchLine::OnTrackReleased(int32_t track) {
     }
     SetFrame(mGlows[i], 0);
     UpdateShadows();
+    PauseParticlesEmission();
     Reset(mSustainAnimations[i]);
 }
 
 void PitchLine::OnSustainedNoteStart(int32_t track, bool overdrive) {
+    ResumeParticlesEmission(track, overdrive);
     const int32_t i = ConvertMidiVoiceTrackToArrayIdx(track);
     if (mSustainControllers[i] != nullptr) {
         mSustainControllers[i]->SetSequence(mSustainSequences[overdrive ? 1 : 0]);
@@ -223,6 +307,7 @@ void PitchLine::OnSustainedNoteStart(int32_t track, bool overdrive) {
 }
 
 void PitchLine::OnSustainedNoteCompleted(int32_t track) {
+    PauseParticlesEmission();
     Reset(mSustainAnimations[ConvertMidiVoiceTrackToArrayIdx(track)]);
 }
 
@@ -235,6 +320,7 @@ void PitchLine::ReleaseAllTracks() {
     }
     SetFrame(mClapButton, kClapButtonIdle);
     SetFrame(mClapLight, 0);
+    PauseParticlesEmission();
     // The shadows keep their visibility until the next track event.
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/TimeControlled.h"
+#include "gameplay/particles/ConeEffect.h"
+#include "gameplay/particles/ParticleSystem.h"
+#include "gameplay/particles/SpriteRenderers.h"
 
+class Bitmap;
 class IndexedSprite;
 class KeyFrameController;
 class KeyFrameSequence;
@@ -24,6 +29,13 @@ class Viewport;
 //
 // The shadows' visibility follows the track states (UpdateShadows); the pitch line keeps
 // that visibility itself too, so it is known also when the package gives no shadow sprite.
+// While a held cue is sung on pitch two spark systems spray leftwards from the held track
+// (bitmaps 42 and 43, or 44 and 45 in overdrive, into the particle viewport); their emission
+// pauses when the cue is completed, its track released or every track released. The systems
+// are built by Initialize, started with emission and simulation paused by StartGamePlay,
+// stopped by OnSongOver, and stopped and released by Unload, before the package (whose
+// viewport holds the sparks' sprites) goes.
+//
 // Any package object missing (a damaged or absent package) is skipped: the states and the
 // timing still work (a missing miss animation is timed by the pitch line's own clock).
 // Registered in global time from Initialize to Unload. Main thread only.
@@ -46,8 +58,8 @@ public:
 
     void GetEntryPoints();
     void Initialize();
-    void StartGamePlay() {}
-    void OnSongOver() {}
+    void StartGamePlay();
+    void OnSongOver();
     void Unload();
     void OnTime(int32_t total, int32_t dt) override;
 
@@ -69,9 +81,17 @@ public:
     TrackState GetTrackState(int32_t index) const { return mTrackStates[index]; }
     // Shadow i (package entry 16 + i) is shown.
     bool IsShadowVisible(int32_t index) const { return (mShadowMask >> index) & 1; }
+    static constexpr int32_t kSparkSystems = 2;
+    // A spark system (null before Initialize and after Unload).
+    const ParticleSystem* GetSparks(int32_t index) const { return mParticles[index].get(); }
+    const SparkEffect* GetSparkEffect(int32_t index) const { return mSparks[index].get(); }
 
 private:
     void UpdateShadows();
+    void BuildSparks();
+    void ResumeParticlesEmission(int32_t track, bool overdrive);
+    void PauseParticlesEmission();
+    void ReleaseSparks();
     static void SetFrame(IndexedSprite* sprite, int32_t frame);
 
     PitchLineContext mContext = kCues;
@@ -88,6 +108,11 @@ private:
     KeyFrameController* mSustainControllers[kTrackCount] = {};
     KeyFrameSequence* mSustainSequences[2] = {};
     Viewport* mParticleViewport = nullptr;
+    // Normal first and second system, overdrive first and second.
+    Bitmap* mParticleBitmaps[4] = {};
+    std::unique_ptr<SparkEffect> mSparks[kSparkSystems];
+    std::unique_ptr<SpriteRenderer> mRenderers[kSparkSystems];
+    std::unique_ptr<ParticleSystem> mParticles[kSparkSystems];
     TrackState mTrackStates[kTrackCount] = {};
     // The time each track has shown its miss, for a track without a miss animation.
     int32_t mMissTimes[kTrackCount] = {};

@@ -8,9 +8,10 @@
 #include "gameplay/GameSceneRenderer.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/HitListener.h"
-#include "gameplay/hud/StreakMeter.h"
+#include "gameplay/hud/VocalStreakMeter.h"
 #include "gameplay/vocals/VocalGameSceneIntroOutroAnimator.h"
 #include "graphics/Node.h"
+#include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
 #include "songs/MediaPlayer.h"
@@ -19,6 +20,9 @@ namespace {
 
 // Scene package entries.
 constexpr int32_t kStreakBoxEntry = 4;
+constexpr int32_t kStreakFirstAnimationEntry = 8;
+constexpr int32_t kStreakWheelEntry = 17;
+constexpr int32_t kStreakBoxSpriteEntry = 18;
 constexpr int32_t kAnimatedBackgroundEntry = 6;
 constexpr int32_t kCrowdMeterEntry = 7;
 constexpr int32_t kScoreEntry = 26;
@@ -261,6 +265,12 @@ void VocalGameScene::DeleteView() {
 void VocalGameScene::GetEntryPoints() {
     BaseScene::GetEntryPoints();
     GameScene::GetEntryPoints();
+    if (auto* streak = static_cast<VocalStreakMeter*>(GetStreakMeter())) {
+        streak->SetEntryPoints(static_cast<int32_t>(kPackage), kStreakFirstAnimationEntry,
+                               Entry<Viewport>(kStreakBoxEntry), Entry<IndexedSprite>(kStreakBoxSpriteEntry),
+                               Entry<IndexedSprite>(kStreakWheelEntry));
+        streak->SetSpecificEntryPoints(GetPackage());
+    }
     mPitchLine.GetEntryPoints();
     mCarpet.GetEntryPoints();
     mElements.GetEntryPoints(GetPackage());
@@ -389,7 +399,7 @@ bool VocalGameScene::IsGamePausable() {
 }
 
 StreakMeter* VocalGameScene::CreateStreakMeter() {
-    return new StreakMeter();
+    return new VocalStreakMeter();
 }
 
 // --- The package's objects ---
