@@ -1,6 +1,7 @@
 #include "online/TWDRXClientImpl.h"
 
 #include <utility>
+#include <vector>
 
 #include "framework/Application.h"
 #include "framework/StringUtils.h"
@@ -13,6 +14,11 @@
 #include "online/IDRXHandler.h"
 #include "services/VnConnectionManager.h"
 #include "songs/InviteSession.h"
+#include "songs/PrivatePartySession.h"
+#include "songs/Song.h"
+#include "songs/SongManager.h"
+#include "songs/SongPack.h"
+#include "songs/TWScore.h"
 #include "songs/TWSession.h"
 #include "songs/TWTypes.h"
 
@@ -24,6 +30,32 @@ constexpr int32_t kDisconnected = 165;  // an error, the network not reachable
 constexpr int32_t kFailed = 166;        // an error, the connection status 0
 constexpr int32_t kNotResponding = 167; // a time-out
 constexpr int32_t kNetworkError = 168;  // an error, the network reachable
+
+// The session's points; -1 while it has no score.
+int32_t PointsOf(const TWSession& session) {
+    const TWScore* score = session.GetScore();
+    return score != nullptr ? score->GetPoints() : -1;
+}
+
+// The song and result of an open-jam session as its score posts carry them: the song looked
+// up by the session's song id (empty title and band, and -1, for a song the catalogue does
+// not know), -1 as the sell id of a built-in pack.
+DRXScorePost ScorePostOf(const OpenJamSession& session) {
+    DRXScorePost post;
+    const SongManager* songs = SongManager::Get();
+    const Song* song = songs != nullptr ? songs->GetSong(session.GetSongId()) : nullptr;
+    if (song != nullptr) {
+        post.title = song->GetTitle();
+        post.band = song->GetBandName();
+        const SongPack* pack = song->GetSongPack();
+        post.packSellId = pack != nullptr && pack->GetType() != 0 ? pack->GetSellId() : -1;
+    }
+    post.songId = session.GetSongId();
+    post.instrument = session.GetInstrumentLocal();
+    post.score = PointsOf(session);
+    post.fans = session.GetFans();
+    return post;
+}
 
 int32_t ConnectionStatus() {
     return VnConnectionManager::GetInstance()->GetConnectionStatus();
@@ -179,6 +211,31 @@ void TWDRXClientImpl::SendRetryRequest() {
 
 void TWDRXClientImpl::SendLeaderboardPostScore(TWSession& session) {
     LeaderboardPostScoreRequest::Send(session);
+}
+
+void TWDRXClientImpl::SendOpenJamPostScore(TWSession& session) {
+    if (const auto* openJam = dynamic_cast<const OpenJamSession*>(&session)) {
+        OJPostScoreRequest::Send(ScorePostOf(*openJam));
+    }
+}
+
+void TWDRXClientImpl::SendCreatePrivateParty(TWSession& session) {
+    if (session.GetSessionType() != TWTypes::kPrivateParty) {
+        return;
+    }
+    const auto& party = static_cast<const PrivatePartySession&>(session);
+    std::vector<std::pair<String, String>> players;
+    for (int32_t i = 0; i < party.GetPlayerCount(); ++i) {
+        players.emplace_back(party.GetPlayerName(i), party.GetPlayerId(i));
+    }
+    PPCreateRequest::Send(ScorePostOf(party), players);
+}
+
+void TWDRXClientImpl::SendInviteSubmitTrack(TWSession& session) {
+    if (session.GetSessionType() == TWTypes::kInvite) {
+        const auto& invite = static_cast<const InviteSession&>(session);
+        PPInviteSubmitTrackRequest::Send(invite.GetPartyId(), PointsOf(invite), invite.GetFans());
+    }
 }
 
 void TWDRXClientImpl::SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) {

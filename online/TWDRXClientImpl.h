@@ -89,6 +89,13 @@ public:
     void SendCancelRequest() override;
     void SendRetryRequest() override;
     void SendLeaderboardPostScore(TWSession& session) override;
+    // The result of a song played for the game server: posted to an open jam (any open-jam
+    // session, invitations and parties included), creating a party with its invited players
+    // (a private-party session only) or answering an invitation with the track (an
+    // invitation session only). A session of another kind sends nothing.
+    void SendOpenJamPostScore(TWSession& session) override;
+    void SendCreatePrivateParty(TWSession& session) override;
+    void SendInviteSubmitTrack(TWSession& session) override;
     void SendLeaderboardScoreBySong(int32_t songId, int32_t instrument) override;
     void SendInviteInstrumentSelect(TWSession& session) override;
 

@@ -4,6 +4,7 @@
 // submit row's command by session kind, and the post row removed once the score is posted.
 
 #include "PlayRoadWorld.h"
+#include "ScriptedSocial.h"
 
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "online/OnlineManagerFactory.h"
 #include "online/TWDRXClientImpl.h"
 #include "services/VnConnectionManager.h"
+#include "songs/InviteSession.h"
+#include "songs/PrivatePartySession.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/HTTPTestSupport.h"
 
@@ -78,6 +81,19 @@ protected:
         while (results != nullptr && PopupCount() > 0 && DismissPopup()) {
         }
         return results;
+    }
+    // Logs the player in as account "acc7", named "Me|Too"; with the scripted social network
+    // the friends list counts as loaded too.
+    void LogIn() {
+        NetworkProfileImpl* profile = NetworkProfileImpl::Get();
+        ASSERT_NE(profile, nullptr);
+        profile->SetAccountId(String(u"acc7"));
+        profile->SetUserId(String(u"fb7"));
+        profile->SetUserName(String(u"Me|Too"));
+        if (auto* social =
+                dynamic_cast<onlineworld::ScriptedSocialManager*>(FacebookManager::Get())) {
+            social->SetFriends({});
+        }
     }
     void BackToMainMenu() {
         Execute(C::cmdPopAllAndGotoMainMenu);
@@ -152,6 +168,7 @@ TEST_F(MultiPlayersResultsTest, PassedAndFailedSongsKeepTheirRowsAndTheSubmitRow
 
 TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLeaderboardRow) {
     BootToMainMenu();
+    LogIn(); // posting a score waits for a login, but not for the friends list
     MultiPlayersResultsScreen* results = Open(TWTypes::kOpenJam, true);
     ASSERT_NE(results, nullptr);
     // Posting a score waits for a login: the player has a game-server account here.
@@ -180,6 +197,104 @@ TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLe
     EXPECT_EQ(server.Calls().back().params.substr(server.Calls().back().params.find('|')),
               "|" + std::to_string(SongId("harbourlights")) + "|1|31000|");
     EXPECT_EQ(RowCommands(results->GetScroller()), (std::vector<int32_t>{180, 41}));
+}
+
+// The same with the social network scripted, so that a test can log the player in with the
+// friends list loaded, as the submit commands need.
+class SubmitScreens : public OnlineScreens {
+public:
+    FacebookManager* NewFacebookManager() override {
+        return new onlineworld::ScriptedSocialManager();
+    }
+};
+
+class MultiPlayersSubmitTest : public MultiPlayersResultsTest {
+protected:
+    GameManagerFactory* Factory() override { return &submitScreens; }
+    // Runs the command and ticks until its reply has come and the waiting popup gave way to
+    // the answer; that popup's text once dismissed.
+    std::string Answer(int32_t command) {
+        Execute(command);
+        TWDRXClientImpl* client = TWDRXClientImpl::Get();
+        EXPECT_TRUE(test::PumpUntil([&] {
+            Tick();
+            return client == nullptr || !client->IsPending();
+        }));
+        const std::string request = PopupText();
+        for (int i = 0; i < 200 && PopupText() == request; ++i) {
+            Tick();
+        }
+        std::string message;
+        EXPECT_TRUE(DismissPopup(&message));
+        return message;
+    }
+
+    static constexpr int32_t kStudioMenu = 31;
+    SubmitScreens submitScreens;
+};
+
+// The submit row of each kind sends its request with the session's song and result; the
+// server's confirmation shows its message, whose dismissal returns to the studio, and a
+// refused request shows the network error instead and keeps the results screen.
+TEST_F(MultiPlayersSubmitTest, TheSubmitRowSendsTheKindsRequestAndFollowsTheServersAnswer) {
+    BootToMainMenu();
+    // Logged out, the submit waits for a login and sends nothing.
+    ASSERT_NE(Open(TWTypes::kOpenJam, true), nullptr);
+    Execute(C::cmdNetworkRequestSubmitOpenJamTrack);
+    std::string prompt;
+    ASSERT_TRUE(DismissPopup(&prompt));
+    EXPECT_EQ(prompt, "Please log in first. Log in now?");
+    EXPECT_EQ(server.CallCount(), 0u);
+    BackToMainMenu();
+    LogIn();
+    // The account, the name without its delimiter, the song and band, the built-in pack's
+    // -1, the song, the bass, the points, then the fans of four stars on hard.
+    const std::string score = "acc7|MeToo|Harbour Lights#The Lantern Keepers|-1|" +
+                              std::to_string(SongId("harbourlights")) + "|1|31000|";
+    struct Case {
+        int32_t kind;
+        int32_t command;
+        std::string method;
+        std::string params;
+        bool refused;
+        std::string message;
+    };
+    const Case cases[] = {
+        {TWTypes::kOpenJam, 180, "postOpenScoreSocial", score + "126|", false, "Done!"},
+        {TWTypes::kPrivateParty, 189, "createPartySocial",
+         score + "126|STRING, JoEy1:77, KimLee:78", false, "Done!"},
+        {TWTypes::kInvite, 199, "postPartyScore", "acc7|MeToo|p9|31000|126", false, "Done!"},
+        {TWTypes::kInvite, 199, "postPartyScore", "acc7|MeToo|p9|31000|126", true,
+         "Network error. Try again?"},
+    };
+    for (const Case& c : cases) {
+        server.Answer(c.method, c.refused ? test::DRXError() : test::DRXVoid(c.method));
+        TWFacade::Get()->SetCurrentSession(c.kind);
+        Session()->Reset();
+        MultiPlayersResultsScreen* results = Open(c.kind, true);
+        ASSERT_NE(results, nullptr) << c.method;
+        if (c.kind == TWTypes::kPrivateParty) {
+            // The list's own delimiters go from the names.
+            auto* party = static_cast<PrivatePartySession*>(Session());
+            party->AddPlayerInfo(String(u"Jo:Ey|1"), String(u"77"));
+            party->AddPlayerInfo(String(u"Kim, Lee"), String(u"78"));
+        } else if (c.kind == TWTypes::kInvite) {
+            static_cast<InviteSession*>(Session())->SetPartyId(String(u"p|9"));
+        }
+        const size_t before = server.CallCount();
+        EXPECT_EQ(Answer(c.command), c.message) << c.method;
+        const std::vector<std::string> methods = Methods();
+        ASSERT_EQ(methods.size(), before + 1) << c.method;
+        EXPECT_EQ(methods.back(), c.method);
+        const std::string params = server.Calls().back().params;
+        EXPECT_EQ(params, c.params) << c.method;
+        if (c.refused) {
+            EXPECT_EQ(Current(), results) << c.method;
+        } else {
+            EXPECT_TRUE(RunUntilActive(kStudioMenu)) << c.method;
+        }
+        BackToMainMenu();
+    }
 }
 
 TEST_F(MultiPlayersResultsTest, AfterADeveloperCheatAPassedSongKeepsOnlyItsLastRow) {
