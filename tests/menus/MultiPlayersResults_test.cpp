@@ -171,10 +171,6 @@ TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLe
     LogIn(); // posting a score waits for a login, but not for the friends list
     MultiPlayersResultsScreen* results = Open(TWTypes::kOpenJam, true);
     ASSERT_NE(results, nullptr);
-    // Posting a score waits for a login: the player has a game-server account here.
-    NetworkProfileImpl* profile = NetworkProfileImpl::Get();
-    ASSERT_NE(profile, nullptr);
-    profile->SetAccountId(String(u"acc0"));
     const size_t before = server.CallCount();
     Execute(C::cmdPostScore);
     // The request popup gives way to the server's answer, whose dismissal runs command 51.
