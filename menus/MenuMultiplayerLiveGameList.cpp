@@ -18,6 +18,7 @@
 #include "graphics/Text.h"
 #include "menus/MenuMultiplayerLiveParts.h"
 #include "menus/MultiplayerGameListSelection.h"
+#include "menus/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "songs/TWFacade.h"
 
@@ -157,19 +158,7 @@ void MenuMultiplayerLiveGameList::UpdateGameList() {
 }
 
 void MenuMultiplayerLiveGameList::UpdateScrollbar() {
-    Scrollbar* scrollbar = GetScrollbar();
-    if (scrollbar == nullptr) {
-        return;
-    }
-    Scroller* scroller = GetScroller();
-    if (scroller == nullptr || scroller->GetNumElements() == 0) {
-        scrollbar->SetVisibleIfNeeded(false);
-        return;
-    }
-    scrollbar->SetScroller(scroller, GetScrollerVisibleHeightCut());
-    scrollbar->SetTopLeft(Scrollbar::kAtRightX, scroller->GetAbsoluteTop());
-    scrollbar->InitializeScrollbarPosition();
-    scrollbar->SetVisibleIfNeeded(true);
+    RestartRowsScrollbar(*this, GetScroller());
 }
 
 void MenuMultiplayerLiveGameList::ConnectPeer(int32_t index) {

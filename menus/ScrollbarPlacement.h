@@ -32,6 +32,22 @@ inline void FollowRows(Menu& menu, Scroller* scroller) {
     }
 }
 
+// The same for a list whose rows were just built: the scrollbar starts again from the top.
+inline void RestartRowsScrollbar(Menu& menu, Scroller* scroller) {
+    Scrollbar* bar = menu.GetScrollbar();
+    if (bar == nullptr) {
+        return;
+    }
+    if (scroller == nullptr || scroller->GetNumElements() == 0) {
+        bar->SetVisibleIfNeeded(false);
+        return;
+    }
+    bar->SetScroller(scroller, menu.GetScrollerVisibleHeightCut());
+    bar->SetTopLeft(Scrollbar::kAtRightX, scroller->GetAbsoluteTop());
+    bar->InitializeScrollbarPosition();
+    bar->SetVisibleIfNeeded(true);
+}
+
 // Detaches and frees every row of a scroller (`beforeDelete` first, when given) and empties
 // it.
 template <class BeforeDelete>

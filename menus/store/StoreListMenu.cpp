@@ -19,6 +19,7 @@
 #include "game/View.h"
 #include "graphics/Scroller.h"
 #include "graphics/Viewport.h"
+#include "menus/ScrollbarPlacement.h"
 #include "menus/store/StoreListSelection.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
@@ -314,19 +315,7 @@ void StoreListMenu::InitializeScroller() {
 }
 
 void StoreListMenu::UpdateScrollbar() {
-    Scrollbar* scrollbar = GetScrollbar();
-    if (scrollbar == nullptr) {
-        return;
-    }
-    Scroller* scroller = GetScroller();
-    if (scroller == nullptr || scroller->GetNumElements() == 0) {
-        scrollbar->SetVisibleIfNeeded(false);
-        return;
-    }
-    scrollbar->SetScroller(scroller, GetScrollerVisibleHeightCut());
-    scrollbar->SetTopLeft(Scrollbar::kAtRightX, scroller->GetAbsoluteTop());
-    scrollbar->InitializeScrollbarPosition();
-    scrollbar->SetVisibleIfNeeded(true);
+    RestartRowsScrollbar(*this, GetScroller());
 }
 
 void StoreListMenu::SerializeObjects(TransitionContext context) {
