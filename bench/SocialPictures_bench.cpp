@@ -4,7 +4,7 @@
 // libjpeg-turbo-progs) decoding the same 50 files. Everything is the median CPU time of
 // interleaved rounds, and the machine's one-minute load is printed beside it.
 //
-// djpeg is one process a file, and here starting a process costs about 10 ms of CPU, some
+// djpeg is one process a file, and here starting a process costs 10 to 20 ms of CPU, some
 // thousand times the decode of one picture, with a spread of milliseconds from run to run:
 // its start-up (measured on a 1 x 1 JPEG) cannot be subtracted from a run finely enough to
 // leave the decode. So the bench does both and prints both:
