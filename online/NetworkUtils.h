@@ -23,8 +23,15 @@ String DigitsOnlyIdList(const String& ids);
 String DigitsOnly(const String& id);
 // The first child element of `node` with that name, or null.
 VnXMLNode* FindChild(const VnXMLNode* node, const char16_t* name);
-// The text of the first child node of `node` (empty when there is none).
+// The text of the first child node of `node` (empty when there is none), with its
+// character references decoded unless it is a CDATA section (see DecodeCharacterReferences).
 String FirstChildText(const VnXMLNode* node);
+// The text with XML's five named references (&amp; &lt; &gt; &quot; &apos;) and numeric ones
+// (&#N; and &#xN;) replaced by the characters they stand for, in one pass (so "&amp;lt;"
+// gives "&lt;"). A reference that is unknown, unterminated, or names no character XML
+// allows (0, a surrogate, U+FFFE/U+FFFF, above U+10FFFF, however many digits) is kept as it
+// stands. Characters above U+FFFF become a surrogate pair.
+String DecodeCharacterReferences(const char16_t* text);
 // Runs a command through the game's command handler (nothing while none exists).
 void ExecuteCommand(int32_t command);
 // Hands a result to the social-network manager's router (nothing while none exists).

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/XmlDocument.h"
 #include "game/Contact.h"
@@ -12,6 +13,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "online/FacebookFriendImpl.h"
+#include "online/FacebookFriendsManager.h"
 #include "online/NetworkUtils.h"
 #include "tests/support/HTTPTestSupport.h"
 
@@ -58,6 +60,50 @@ TEST(NetworkUtils, PresenceUtf8AndIds) {
     EXPECT_EQ(test::Bytes(NetworkUtils::EncodeToUTF8(u"a\u20ac")), "a\xe2\x82\xac");
     EXPECT_TRUE(NetworkUtils::EncodeToUTF8(u"").IsEmpty());
     EXPECT_EQ(test::Bytes(NetworkUtils::DigitsOnlyIdList(u"1,,22,x3,4&a=b,5")), "1,22,5");
+}
+
+TEST(NetworkUtils, CharacterReferences) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* decoded;
+    } cases[] = {
+        {u"Tom &amp; Jerry", u"Tom & Jerry"},
+        {u"&lt;&gt;&quot;&apos;&amp;", u"<>\"'&"},
+        {u"&amp;lt;", u"&lt;"}, // one pass only
+        {u"&#65;&#x42;&#x6a;&#X43;", u"ABj&#X43;"},
+        {u"&#233;l&#xE9;ne", u"\u00e9l\u00e9ne"},
+        {u"&#x1F600;", u"\U0001F600"},
+        {u"&#0000000000000000000000065;", u"A"},
+        // Kept as they stand: unknown, unterminated, empty, no character, out of range.
+        {u"&nbsp; &copy;", u"&nbsp; &copy;"},
+        {u"a & b; &amp", u"a & b; &amp"},
+        {u"&; &#; &#x; &#-1; &#1a;", u"&; &#; &#x; &#-1; &#1a;"},
+        {u"&#0;&#x0;&#8;&#xD800;&#xFFFE;&#x110000;", u"&#0;&#x0;&#8;&#xD800;&#xFFFE;&#x110000;"},
+        {u"&#99999999999999999999999999;", u"&#99999999999999999999999999;"},
+        {u"&#xFFFFFFFFFFFFFFFFFFFF;", u"&#xFFFFFFFFFFFFFFFFFFFF;"},
+        {u"&&amp;&", u"&&&"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::u16string(NetworkUtils::DecodeCharacterReferences(c.text).GetData()),
+                  c.decoded)
+            << test::Bytes(String(c.text));
+    }
+
+    // Through a friends reply: names and picture addresses are decoded, CDATA is literal.
+    std::vector<FacebookFriendImpl*> friends;
+    ASSERT_TRUE(FacebookFriendsManager::ReadFriends(
+        u"<fql_query_response><user><uid>7</uid><name>Tom &amp; Jerry</name>"
+        u"<pic_square>https://h/p.jpg?a=1&amp;b=2</pic_square></user>"
+        u"<user><uid>8</uid><name><![CDATA[A &amp; B]]></name></user></fql_query_response>",
+        friends));
+    ASSERT_EQ(friends.size(), 2u);
+    EXPECT_EQ(test::Bytes(friends[0]->GetName()), "Tom & Jerry");
+    EXPECT_EQ(test::Bytes(friends[0]->GetPictureAddress()), "https://h/p.jpg?a=1&b=2");
+    EXPECT_EQ(test::Bytes(friends[1]->GetName()), "A &amp; B");
+    for (FacebookFriendImpl* record : friends) {
+        delete record;
+    }
 }
 
 TEST(FacebookFriend, PictureAddresses) {
