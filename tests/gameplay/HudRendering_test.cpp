@@ -179,4 +179,35 @@ TEST_F(HudRenderingTest, BannerCaptionsStandUpright) {
     band.Unload();
 }
 
+
+// The streak meter drawn: a new multiplier shows large over the display's middle first, then
+// as the digit in the box (the meter's box lies at 240, 64, 72 x 72; its digits are white).
+TEST_F(HudRenderingTest, TheStreakMeterShowsItsFeedbackThenItsDigit) {
+    VocalGameScene* scene = Playing();
+    const auto whiteIn = [this](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const Rgba p = gl.PixelAt(x, y);
+                count += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const auto feedback = [&] { return whiteIn(100, 90, 220, 126); };
+    const auto box = [&] { return whiteIn(258, 82, 294, 118); };
+    DrawOverStaleScreen(*scene);
+    EXPECT_EQ(0, feedback());
+    EXPECT_EQ(0, box());
+    scene->OnMsg(nullptr, TWTypes::kMsgMultiplierIncreased, 2);
+    Tick(300);
+    DrawOverStaleScreen(*scene);
+    EXPECT_GT(feedback(), 30);
+    EXPECT_EQ(0, box());
+    Tick(900);
+    DrawOverStaleScreen(*scene);
+    EXPECT_EQ(0, feedback());
+    EXPECT_GT(box(), 30);
+}
+
 } // namespace

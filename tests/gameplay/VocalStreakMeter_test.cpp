@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "framework/TimeSystem.h"
+#include "game/PackageEntries.h"
 #include "game/ParticleGenerator.h"
 #include "gameplay/HitListener.h"
 #include "gameplay/hud/VocalStreakMeter.h"
 #include "gameplay/vocals/PitchLine.h"
 #include "gameplay/vocals/VoiceElement.h"
 #include "gameplay/vocals/VoiceStreakFeedbackBanner.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
 #include "tests/gameplay/VocalSceneTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
 
@@ -202,6 +205,150 @@ TEST_F(VocalStreakMeterTest, SparksSprayOnlyWhileAHeldCueIsSungOnPitch) {
     EXPECT_EQ(nullptr, line.GetSparks(1));
     scene->DeleteView();
     entered = nullptr;
+}
+
+
+// The meter's looks in the scene package, read at times around the parts of its animations:
+// the large feedback caption until 825 ms, then the digit in the box; the box coming in,
+// blinking as its digit changes and going out; the red glow resting hidden at 990 ms; the
+// overdrive halo pulsing.
+class VocalStreakMeterLookTest : public VocalStreakMeterTest {
+protected:
+    static constexpr uint32_t kScenePackage = 0x308061;
+    static constexpr int32_t kFading = 1000; // box opacity strictly between 0 and 255
+    static constexpr int32_t kDigitCount = VocalStreakMeter::kDigits;
+
+    struct Pose {
+        int32_t caption; // the feedback caption shown (0-4 for x2, x3, x4, x6, x8), -1 none
+        int32_t digit;   // the digit shown in the box, -1 none
+        bool burst;
+        int32_t box; // -1 hidden, else its opacity (kFading: on its way)
+        bool redGlow;
+        bool overdrive;
+        bool operator==(const Pose&) const = default;
+    };
+
+    void TakeLooks() {
+        const auto id = static_cast<PackageId>(kScenePackage);
+        for (int32_t i = 0; i < kDigitCount; ++i) {
+            captions[i] = PackageEntries::As<Text>(id, 50 + i);
+            digits[i] = PackageEntries::As<Text>(id, 55 + i);
+            ASSERT_NE(nullptr, captions[i]);
+            ASSERT_NE(nullptr, digits[i]);
+        }
+        burst = PackageEntries::As<Sprite>(id, 49);
+        redGlow = PackageEntries::As<Sprite>(id, 60);
+        box = PackageEntries::As<IndexedSprite>(id, 18);
+        overdrive = PackageEntries::As<IndexedSprite>(id, 16);
+        ASSERT_NE(nullptr, burst);
+        ASSERT_NE(nullptr, redGlow);
+        ASSERT_NE(nullptr, box);
+        ASSERT_NE(nullptr, overdrive);
+    }
+    // The one visible text of a set (-1 none, -2 more than one).
+    static int32_t Shown(Text* const* texts) {
+        int32_t shown = -1;
+        for (int32_t i = 0; i < kDigitCount; ++i) {
+            if (texts[i]->IsVisible()) {
+                shown = shown == -1 ? i : -2;
+            }
+        }
+        return shown;
+    }
+    Pose Look() const {
+        int32_t boxLook = -1;
+        if (box->IsVisible()) {
+            const int32_t opacity = box->GetOpacity();
+            boxLook = opacity > 0 && opacity < 255 ? kFading : opacity;
+        }
+        return {Shown(captions), Shown(digits), burst->IsVisible(), boxLook, redGlow->IsVisible(),
+                overdrive->IsVisible()};
+    }
+
+    Text* captions[kDigitCount] = {};
+    Text* digits[kDigitCount] = {};
+    Sprite* burst = nullptr;
+    Sprite* redGlow = nullptr;
+    IndexedSprite* box = nullptr;
+    IndexedSprite* overdrive = nullptr;
+};
+
+TEST_F(VocalStreakMeterLookTest, FeedbackBoxDigitsGlowAndHaloFollowTheClock) {
+    UseChart(vocaltest::VocalChart({{1000, 0, 124}}));
+    VocalGameScene* scene = Enter();
+    TakeLooks();
+    struct Step {
+        int32_t message; // 0: none, only time passes
+        int32_t parameter;
+        int32_t ms; // then this much time
+        Pose pose;
+    };
+    const Step steps[] = {
+        // The box the scene cleared at its start has gone out.
+        {0, 0, 300, {-1, -1, false, -1, false, false}},
+        // The first multiplier: its caption large with the burst, the box out of sight...
+        {TWTypes::kMsgMultiplierIncreased, 2, 100, {0, -1, true, -1, false, false}},
+        {0, 0, 600, {0, -1, true, -1, false, false}},
+        // ...then from 825 ms the digit in the box as it comes in, fully in by 1056 ms.
+        {0, 0, 200, {-1, 0, false, kFading, false, false}},
+        {0, 0, 300, {-1, 0, false, 255, false, false}},
+        // A rise: the box stays, blinks as the new digit lands at 825 ms.
+        {TWTypes::kMsgMultiplierIncreased, 3, 100, {1, -1, true, 255, false, false}},
+        {0, 0, 840, {-1, 1, false, kFading, false, false}},
+        {0, 0, 260, {-1, 1, false, 255, false, false}},
+        // A miss in overdrive: the digit at once, no feedback; the red glow flares.
+        {TWTypes::kMsgMultiplierReset, 2, 100, {-1, 0, false, 255, true, false}},
+        {TWTypes::kMsgOverdriveMultiplierOn, 4, 100, {-1, 2, false, 255, true, true}},
+        // The glow rests hidden at 990 ms; the halo stays while overdrive lasts.
+        {0, 0, 800, {-1, 2, false, 255, false, true}},
+        // Overdrive over at multiplier 1: the digit goes, the box goes out.
+        {TWTypes::kMsgOverdriveMultiplierOff, 1, 100, {-1, -1, false, kFading, false, false}},
+        {0, 0, 200, {-1, -1, false, -1, false, false}},
+        // Overdrive from no digit: the box comes in with its digit already there.
+        {TWTypes::kMsgOverdriveMultiplierOn, 6, 100, {-1, 3, false, kFading, false, true}},
+        {0, 0, 300, {-1, 3, false, 255, false, true}},
+    };
+    int32_t elapsed = 0;
+    for (const Step& step : steps) {
+        if (step.message != 0) {
+            scene->OnMsg(nullptr, step.message, step.parameter);
+            elapsed = 0;
+        }
+        Tick(step.ms);
+        elapsed += step.ms;
+        const Pose pose = Look();
+        EXPECT_EQ(step.pose, pose) << "message " << step.message << " (" << step.parameter << ") + "
+                                   << elapsed << " ms: caption " << pose.caption << ", digit "
+                                   << pose.digit << ", burst " << pose.burst << ", box " << pose.box
+                                   << ", red glow " << pose.redGlow << ", halo " << pose.overdrive;
+    }
+    // The halo pulses: bright on the beat, dimmer between.
+    EXPECT_EQ(130, overdrive->GetOpacity());
+    Tick(400);
+    EXPECT_EQ(255, overdrive->GetOpacity());
+}
+
+// The feedback caption slides from the middle of the display into the box before it goes.
+TEST_F(VocalStreakMeterLookTest, TheFeedbackCaptionSlidesIntoTheBox) {
+    UseChart(vocaltest::VocalChart({{1000, 0, 124}}));
+    VocalGameScene* scene = Enter();
+    TakeLooks();
+    scene->OnMsg(nullptr, TWTypes::kMsgMultiplierIncreased, 8);
+    const Text& caption = *captions[4];
+    Tick(400);
+    const int16_t startX = caption.GetLeft(), startY = caption.GetTop();
+    Tick(250); // 650 ms
+    EXPECT_GT(caption.GetLeft(), startX);
+    EXPECT_LT(caption.GetTop(), startY);
+    Tick(170); // 820 ms: over the box (the meter's box viewport lies at 240, 64, 72 x 72)
+    EXPECT_TRUE(caption.IsVisible());
+    const int16_t centreX = static_cast<int16_t>(caption.GetLeft() + caption.GetWidth() / 2);
+    const int16_t centreY = static_cast<int16_t>(caption.GetTop() + caption.GetHeight() / 2);
+    EXPECT_NEAR(276, centreX, 3);
+    EXPECT_NEAR(100, centreY, 3);
+    Tick(10);
+    EXPECT_FALSE(caption.IsVisible());
+    EXPECT_TRUE(digits[4]->IsVisible());
 }
 
 } // namespace
