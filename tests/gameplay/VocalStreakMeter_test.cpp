@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/TimeSystem.h"
@@ -12,11 +13,14 @@
 #include "gameplay/vocals/VoiceStreakFeedbackBanner.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "graphics/Viewport.h"
+#include "tests/gameplay/VocalGLTestSupport.h"
 #include "tests/gameplay/VocalSceneTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
 
 // The vocal scene's streak meter and the pitch line's sparks, in the scene over the real
-// packages of the built bundle, played through the scene's pen input on a manual clock.
+// packages of the built bundle, played through the scene's pen input on a manual clock; the
+// sparks also drawn through OpenGL ES and read back.
 namespace {
 
 using vocaltest::Gem;
@@ -24,7 +28,8 @@ using vocaltest::VocalWorld;
 
 constexpr int16_t kBandY[4] = {445, 383, 321, 259}; // tracks 124-127
 
-class VocalStreakMeterTest : public VocalWorld {
+// A singer playing the scene of `World` (without or with a real GL context).
+template <class World> class Singing : public World {
 protected:
     // The game's pool of particles, as the game registry makes it.
     ParticleGenerator particles;
@@ -37,7 +42,7 @@ protected:
     int32_t NextPlayable(VocalGameScene& scene, std::vector<bool>& seen) {
         VoiceElementsManager& elements = scene.GetElementsManager();
         for (int frame = 0; frame < 2000 && scene.GetGameState() == GameScene::kPlaying; ++frame) {
-            Frame(scene);
+            this->Frame(scene);
             const int32_t hit = elements.GetHitIndex();
             if (hit >= 0 && !seen[hit] && elements.GetElement(hit)->IsPlayable()) {
                 seen[hit] = true;
@@ -48,10 +53,11 @@ protected:
     }
     void Tap(VocalGameScene& scene, int32_t track) {
         scene.OnPenDown(nullptr, 0, 80, kBandY[track - 124]);
-        Frame(scene);
+        this->Frame(scene);
         scene.OnPenUp(nullptr, 0, 80, 0);
     }
 };
+using VocalStreakMeterTest = Singing<VocalWorld>;
 
 TEST_F(VocalStreakMeterTest, DigitsAndBannersAt10_20And30HitsAndAResetOnAMiss) {
     // 31 cues 400 ms apart on track 124; the last one is let pass.
@@ -349,6 +355,98 @@ TEST_F(VocalStreakMeterLookTest, TheFeedbackCaptionSlidesIntoTheBox) {
     Tick(10);
     EXPECT_FALSE(caption.IsVisible());
     EXPECT_TRUE(digits[4]->IsVisible());
+}
+
+
+// The sparks on the screen: the pixels the pitch line's particle viewport adds to a frame
+// (the same frame drawn with and without it) while a held cue is sung on pitch, and none
+// once the cue is released or completed and the sparks out have lived their 2 s.
+using VocalSparksGLTest = Singing<vocaltest::VocalGLWorld>;
+
+TEST_F(VocalSparksGLTest, SparksShowOnTheScreenOnlyWhileAHeldCueIsSung) {
+    constexpr uint32_t kPitchLinePackage = 0x310062;
+    constexpr int16_t kPitchLineX = 86; // on the screen, as on the carpet
+    constexpr int16_t kCarpetTop = 228;
+    enum class End { kRelease, kCompletion };
+    struct Case {
+        const char* name;
+        int32_t duration; // of the held cue on track 126
+        End end;
+    };
+    const Case cases[] = {{"released", 1500, End::kRelease}, {"completed", 500, End::kCompletion}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseChart(vocaltest::VocalChart({{2000, c.duration, 126}}));
+        VocalGameScene* scene = Enter();
+        Viewport* sparkView =
+            PackageEntries::As<Viewport>(static_cast<PackageId>(kPitchLinePackage), 15);
+        ASSERT_NE(nullptr, sparkView);
+        const PitchLine& line = scene->GetPitchLine();
+        struct SparkPixels {
+            int count = 0;
+            int right = -1; // the rightmost spark pixel's x
+            int top = 480;
+        };
+        // Each look is drawn twice and the second frame read: the display's 3D pieces take
+        // some GL state from the frame before, so a frame after one with sparks differs in
+        // more than the sparks.
+        const auto sparkPixels = [&] {
+            Draw(*scene);
+            Draw(*scene);
+            const std::vector<vocaltest::Rgba> with = gl.ReadPixels();
+            sparkView->SetVisible(false);
+            Draw(*scene);
+            Draw(*scene);
+            sparkView->SetVisible(true);
+            const std::vector<vocaltest::Rgba> without = gl.ReadPixels();
+            SparkPixels found;
+            for (size_t i = 0; i < with.size(); ++i) {
+                if (!(with[i] == without[i])) {
+                    ++found.count;
+                    found.right = std::max(found.right, static_cast<int>(i % 320));
+                    found.top = std::min(found.top, static_cast<int>(i / 320));
+                }
+            }
+            return found;
+        };
+        PlayIntro(*scene);
+        EXPECT_EQ(0, sparkPixels().count);
+
+        std::vector<bool> seen(1, false);
+        ASSERT_EQ(0, NextPlayable(*scene, seen));
+        scene->OnPenDown(nullptr, 0, 80, kBandY[2]);
+        for (int i = 0; i < 20; ++i) {
+            Frame(*scene);
+        }
+        // Sparks fly leftwards from the pitch line, over the carpet.
+        const SparkPixels sung = sparkPixels();
+        EXPECT_GT(sung.count, 20);
+        EXPECT_LE(sung.right, kPitchLineX + 6);
+        EXPECT_GE(sung.top, kCarpetTop);
+
+        if (c.end == End::kRelease) {
+            scene->OnPenUp(nullptr, 0, 80, 0);
+        } else {
+            // Held on: the cue completes under the finger.
+            for (int i = 0; i < 100 && !line.GetSparks(0)->IsEmissionPaused(); ++i) {
+                Frame(*scene);
+            }
+        }
+        ASSERT_TRUE(line.GetSparks(0)->IsEmissionPaused());
+        ASSERT_TRUE(line.GetSparks(1)->IsEmissionPaused());
+        for (int t = 0; t <= 2100; t += kTick) {
+            Frame(*scene);
+        }
+        EXPECT_EQ(0, sparkPixels().count);
+        if (c.end == End::kCompletion) {
+            scene->OnPenUp(nullptr, 0, 80, 0);
+        }
+        // The next case enters a scene of its own.
+        scene->Unload();
+        scene->DeleteView();
+        entered = nullptr;
+        stack.PopAll();
+    }
 }
 
 } // namespace
