@@ -15,6 +15,10 @@ namespace {
 float PlaneX(float x) { return x - look::kScreenWidth / 2.0f; }
 float PlaneY(float y) { return look::kScreenHeight / 2.0f - y; }
 
+// A picture's v (0 at its top row) to the texture's: the texture holds the rows bottom-up.
+// Exact for pictures whose height is a power of two, which the texture keeps unpadded.
+float TextureV(float pictureV) { return 1.0f - pictureV; }
+
 } // namespace
 
 Obj Group(std::vector<Obj> children, bool visible) {
@@ -66,7 +70,10 @@ Obj Quad(Box box, Obj appearance, UvBox uv) {
         const float l = PlaneX(box.x), r = PlaneX(box.x + box.width);
         const float t = PlaneY(box.y), b = PlaneY(box.y + box.height);
         v.positions = {{l, b, kPlaneZ}, {r, b, kPlaneZ}, {r, t, kPlaneZ}, {l, t, kPlaneZ}};
-        v.uvs = {uv.u0, uv.v1, uv.u1, uv.v1, uv.u1, uv.v0, uv.u0, uv.v0};
+        // The box is in picture space (top-left origin); the texture holds the picture's rows
+        // bottom-up, so the picture's top edge is the texture's v 1.
+        const float top = TextureV(uv.v0), bottom = TextureV(uv.v1);
+        v.uvs = {uv.u0, bottom, uv.u1, bottom, uv.u1, top, uv.u0, top};
         w.Int8(0).Int8(0).Int8(1);
         w.Inline(packwriter::kVertexBufferType, false);
         packwriter::WriteVertexBuffer(w, v);
@@ -193,7 +200,12 @@ void DrawText(bundle::Image& image, int top, const std::u16string& text, int hei
 Obj TextBitmap(std::vector<bundle::Text5> rows, int width, int rowHeight, int pixelSize,
                bundle::Rgb colour, bundle::Rgba panel) {
     return Written(91, [=](PackageWriter& w, WriteContext& context) {
-        bundle::Image image(width, rowHeight * static_cast<int>(rows.size()));
+        const int height = rowHeight * static_cast<int>(rows.size());
+        if (height <= 0 || (height & (height - 1)) != 0) {
+            // A padded texture would shift every row a quad shows.
+            context.Errors().push_back("text bitmap: rows x row height must be a power of two");
+        }
+        bundle::Image image(width, height);
         bundle::RasterFont font;
         std::string error;
         if (!bundle::RasteriseFont(bundle::Environment().fontFolder + "/" + look::kBoldFace,

@@ -274,13 +274,6 @@ Obj RingTexture(Rgb colour) {
     return hudscene::TextureOf(Bitmap(image, BitmapFormat::kRgba4444));
 }
 
-// Row `row` of `rows` of a text bitmap on a quad: the renderer samples textures with v
-// growing upwards, so the row's top edge takes the larger v.
-hudscene::UvBox UprightRow(int row, int rows) {
-    const hudscene::UvBox box = hudscene::RowOf(row, rows);
-    return {box.u0, 1.0f - box.v0, box.u1, 1.0f - box.v1};
-}
-
 // The instrument icons (guitar, bass, drums, vocals) in 32-pixel cells.
 Obj InstrumentIcons() {
     Image strip(4 * 32, 32);
@@ -312,7 +305,7 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
     p.Set(211, digitParent);
     for (int i = 0; i < 8; ++i) {
         const Obj node = hudscene::Translate(
-            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, UprightRow(i, 8)), {});
+            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, hudscene::RowOf(i, 8)), {});
         p.Set(212 + i, node);
         // A new multiplier drops in from above.
         p.Set(220 + i, hudscene::MoveAnimation(node, {{0, 0, 6}, {150, 0, 0}}));

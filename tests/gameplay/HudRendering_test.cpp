@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "gameplay/hud/BandScoreMultiplier.h"
 #include "gameplay/hud/StarRating.h"
 #include "tests/gameplay/VocalGLTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
 
 // The head-up display of a game scene drawn through OpenGL ES from the bundle's packages and
 // read back: the stage behind everything (nothing of the previous screen stays), the crowd
-// meter's bar, the score box, the five stars filling and flashing.
+// meter's bar, the score box, the five stars filling and flashing, and the banners' captions
+// the right way up.
 namespace {
 
 using vocaltest::Near;
@@ -107,6 +111,103 @@ TEST_F(HudRenderingTest, CrowdMeterScoreAndStarsAreDrawnFromTheirPackages) {
     EXPECT_TRUE(Near(gl.PixelAt(236, 53), kFullStar)) << "star 1";
     EXPECT_FALSE(Near(gl.PixelAt(258, 53), kFullStar)) << "star 2";
     EXPECT_TRUE(Near(gl.PixelAt(280, 53), kEmptyStar)) << "star 3";
+}
+
+
+// A caption of Latin letters without descenders stands upright when its glyphs weigh more
+// in the lower half of their height (the x-height letters) than in the upper half (only
+// capitals, ascenders and digits reach it); upside down it is the other way round.
+struct GlyphWeight {
+    int upper = 0;
+    int lower = 0;
+};
+struct Area {
+    int x, y, width, height;
+};
+GlyphWeight WeighGlyphs(const test::GLContext& gl, Area box,
+                        const std::function<bool(Rgba)>& isGlyph) {
+    std::vector<int> rows;
+    int first = -1, last = -1;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        int count = 0;
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            count += isGlyph(gl.PixelAt(x, y)) ? 1 : 0;
+        }
+        rows.push_back(count);
+        if (count > 0) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    GlyphWeight weight;
+    for (int y = first; first >= 0 && y <= last; ++y) {
+        (2 * y < first + last ? weight.upper : weight.lower) += rows[static_cast<size_t>(y - box.y)];
+    }
+    return weight;
+}
+
+TEST_F(HudRenderingTest, BannerCaptionsStandUpright) {
+    VocalGameScene* scene = Playing();
+    BandScoreMultiplier band;
+    band.GetEntryPoints();
+    const auto accent = [](Rgba p) { return p.r > 200 && p.g > 120 && p.g < 220 && p.b < 120; };
+    const auto white = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        Area box;
+        std::function<bool(Rgba)> isGlyph;
+    };
+    const Case cases[] = {
+        // "Band x2", the second of four rows of its picture.
+        {"band multiplier", [&] { band.Update(2); }, {96, 150, 128, 32}, accent},
+        // "Unison bonus!", the fourth of eight rows of the banners' picture.
+        {"unison title", [&] { scene->OnMsg(nullptr, TWTypes::kMsgUnisonStarted, 0); },
+         {32, 128, 256, 32}, white},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        // Both drop in within 400 ms.
+        for (int t = 0; t <= 800; t += 16) {
+            Frame(*scene);
+        }
+        DrawOverStaleScreen(*scene);
+        const GlyphWeight weight = WeighGlyphs(gl, c.box, c.isGlyph);
+        EXPECT_GT(weight.lower, 40) << c.name;
+        EXPECT_GT(weight.lower, weight.upper * 3 / 2) << c.name << ": upper " << weight.upper;
+    }
+    band.Unload();
+}
+
+
+// The streak meter drawn: a new multiplier shows large over the display's middle first, then
+// as the digit in the box (the meter's box lies at 240, 64, 72 x 72; its digits are white).
+TEST_F(HudRenderingTest, TheStreakMeterShowsItsFeedbackThenItsDigit) {
+    VocalGameScene* scene = Playing();
+    const auto whiteIn = [this](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const Rgba p = gl.PixelAt(x, y);
+                count += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const auto feedback = [&] { return whiteIn(100, 90, 220, 126); };
+    const auto box = [&] { return whiteIn(258, 82, 294, 118); };
+    DrawOverStaleScreen(*scene);
+    EXPECT_EQ(0, feedback());
+    EXPECT_EQ(0, box());
+    scene->OnMsg(nullptr, TWTypes::kMsgMultiplierIncreased, 2);
+    Tick(300);
+    DrawOverStaleScreen(*scene);
+    EXPECT_GT(feedback(), 30);
+    EXPECT_EQ(0, box());
+    Tick(900);
+    DrawOverStaleScreen(*scene);
+    EXPECT_EQ(0, feedback());
+    EXPECT_GT(box(), 30);
 }
 
 } // namespace
