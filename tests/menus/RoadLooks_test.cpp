@@ -4,6 +4,7 @@
 #include "GLRoadWorld.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "framework/TimeSystem.h"
@@ -51,6 +52,18 @@ protected:
     }
     static bool Differs(Rgba a, Rgba b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 96;
+    }
+    // A quick play, a leaderboard and again a quick play session, each with the name of its
+    // screenshot.
+    struct SessionCase {
+        int32_t session;
+        bool leaderboard;
+        std::string shot;
+    };
+    static std::vector<SessionCase> QuickThenLeaderboardThenQuick(const std::string& screen) {
+        return {{TWTypes::kQuickPlay, false, screen},
+                {TWTypes::kLeaderboard, true, screen + "-leaderboard"},
+                {TWTypes::kQuickPlay, false, screen + "-again"}};
     }
 };
 
@@ -125,19 +138,11 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheSongListsGlowTakesTheLeaderboardCo
     }
     constexpr auto kColouring = static_cast<PackageId>(0xe001c);
     // The glow above the sorters, in a quick play, a leaderboard and again a quick play session.
-    struct Case {
-        int32_t session;
-        bool leaderboard;
-        const char* shot;
-    };
-    const Case cases[] = {{TWTypes::kQuickPlay, false, "song-list"},
-                          {TWTypes::kLeaderboard, true, "song-list-leaderboard"},
-                          {TWTypes::kQuickPlay, false, "song-list-again"}};
-    for (const Case& c : cases) {
+    for (const SessionCase& c : QuickThenLeaderboardThenQuick("song-list")) {
         TWFacade::Get()->SetCurrentSession(c.session);
         Execute(C::cmdGotoCompleteSongListMenu);
         ASSERT_TRUE(RunUntilActive(kSongList)) << c.shot;
-        EXPECT_GT(Shoot(c.shot, "looks"), 2u);
+        EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
         const Bitmap* glow = PackageEntries::As<Bitmap>(kColouring, 0);
         const Palette* colouring = PackageEntries::As<Palette>(kColouring, 1, 33);
         ASSERT_NE(glow, nullptr);
@@ -216,21 +221,13 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
         return std::abs(p.r - kShirt.r) <= 6 && std::abs(p.g - kShirt.g) <= 6 &&
                std::abs(p.b - kShirt.b) <= 6;
     };
-    struct Case {
-        int32_t session;
-        bool leaderboard;
-        const char* shot;
-    };
-    const Case cases[] = {{TWTypes::kQuickPlay, false, "musicians-quick-play"},
-                          {TWTypes::kLeaderboard, true, "musicians-leaderboard"},
-                          {TWTypes::kQuickPlay, false, "musicians-again"}};
-    for (const Case& c : cases) {
+    for (const SessionCase& c : QuickThenLeaderboardThenQuick("outfit")) {
         TWFacade::Get()->SetCurrentSession(c.session);
         Session()->SetSongId(SongId("harbourlights"));
         Execute(C::cmdGotoMusicianSelectMenu);
         auto* menu = RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
         ASSERT_NE(menu, nullptr) << c.shot;
-        EXPECT_GT(Shoot(c.shot, "looks"), 2u);
+        EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
         for (int32_t m = 0; m < MusicianSelectMenu::kFigureCount; ++m) {
             // Skinned meshes wear textures 4-7 of the characters package, meshes 0-3.
             const Texture* outfit = PackageEntries::As<Texture>(kCharacters, 4 + m);
