@@ -18,6 +18,7 @@
 #include "graphics/Texture2D.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/QuickPlayResultsScreen.h"
+#include "songs/GameLibrary.h"
 
 namespace {
 
@@ -221,6 +222,17 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
         return std::abs(p.r - kShirt.r) <= 6 && std::abs(p.g - kShirt.g) <= 6 &&
                std::abs(p.b - kShirt.b) <= 6;
     };
+    // The characters package is held from screen to screen (as a game scene holds it), so the
+    // last quick play shows that leaving the leaderboard screen gave the figures their own look
+    // back.
+    GameLibrary* library = GameLibrary::Get();
+    ASSERT_NE(library, nullptr);
+    MetaPackage* held = library->GetPackage(kCharacters);
+    for (int i = 0; i < 100 && !library->IsPackageLoaded(held); ++i) {
+        Tick();
+    }
+    ASSERT_TRUE(library->IsPackageLoaded(held));
+    const Texture* worn = nullptr;
     for (const SessionCase& c : QuickThenLeaderboardThenQuick("outfit")) {
         TWFacade::Get()->SetCurrentSession(c.session);
         Session()->SetSongId(SongId("harbourlights"));
@@ -234,6 +246,10 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
             const Texture* meshOutfit = PackageEntries::As<Texture>(kCharacters, m);
             ASSERT_NE(outfit, nullptr) << m;
             ASSERT_NE(meshOutfit, nullptr) << m;
+            if (m == 0 && worn != nullptr) {
+                EXPECT_EQ(outfit, worn) << c.shot;
+            }
+            worn = m == 0 ? outfit : worn;
             ASSERT_NE(menu->GetFigure(m), nullptr) << m;
             ASSERT_NE(menu->GetFigureMesh(m), nullptr) << m;
             EXPECT_EQ(menu->GetFigure(m)->GetAppearance()->GetTexture(0),
@@ -261,6 +277,7 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
         Execute(C::cmdPopAllAndGotoMainMenu);
         ASSERT_TRUE(RunUntilActive(kMainMenu)) << c.shot;
     }
+    library->ReleasePackage(held);
 }
 
 } // namespace
