@@ -1,8 +1,9 @@
 // The menus' two speed targets over the built bundle (Release, scripts/bench.sh):
 // - building the song list of 256 songs (both orders with their headers: 512 song rows and
 //   their header rows), as the song list's initialisation does it: target under 20 ms;
-// - one frame of the main menu (its 3D stage, list and texts) rendered on llvmpipe through
-//   the GL display context and finished: target under 10 ms.
+// - one frame of the main menu (its moving 3D stage, list and texts): the global time
+//   advanced by 16 ms, then rendered on llvmpipe through the GL display context and
+//   finished: target under 10 ms; it prints its ratio to the target.
 // Each prints its target beside the time; the song list also prints its ratio to building
 // the same catalogue's song list (the catalogue step the loading screen runs before it).
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/Sound.h"
 #include "bench/HeadlessSurface.h"
@@ -27,6 +29,8 @@
 #include "graphics/GL.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/Node.h"
+#include "graphics/NodeAnimation.h"
 #include "graphics/Scroller.h"
 #include "menus/MainMenu.h"
 #include "menus/SongListMenu.h"
@@ -170,21 +174,55 @@ void BM_MainMenuFrame3D(benchmark::State& state) {
     context.ActivateZBuffer(true);
     MainMenu menu(16, static_cast<PackageId>(0x1a8035));
     world.Show(menu);
+    // A frame as the program runs it: the global time moves on (the stage sways, the bars
+    // rise and sink, the lights drift), then the menu draws and the GL work finishes.
+    int32_t now = 0;
     auto frame = [&] {
+        now += 16;
+        world.root.OnTime(now, 16);
         context.BeginScene();
         menu.GetView()->OnDraw(context);
         context.FlushRenderRequests2D();
         context.EndScene();
         gl::Finish();
     };
+    // The stage's node animations drive translation and rotation nodes: the first frame
+    // must have moved them.
+    const auto places = [&menu] {
+        std::vector<float> values;
+        for (int32_t i = 0; i < MainMenu::kAnimationCount; ++i) {
+            const VnNodeAnimation* animation = menu.GetNodeAnimation(i);
+            Node* node = animation != nullptr ? animation->GetNode() : nullptr;
+            if (auto* moved = AsKind<TranslationNode>(node)) {
+                const FVec3& p = moved->GetPosition();
+                values.insert(values.end(), {p.x.ToFloat(), p.y.ToFloat(), p.z.ToFloat()});
+            } else if (auto* turned = AsKind<RotationNode>(node)) {
+                const auto& q = turned->GetOrientation();
+                values.insert(values.end(), {q.w.ToFloat(), q.x.ToFloat(), q.y.ToFloat()});
+            }
+        }
+        return values;
+    };
+    const std::vector<float> before = places();
     frame();
+    if (before.empty() || places() == before) {
+        state.SkipWithError("the main menu's stage does not move");
+        world.Hide(menu);
+        return;
+    }
     gl::ResetStats();
+    double seconds = 0;
+    int64_t frames = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         frame();
+        seconds += Seconds(std::chrono::steady_clock::now() - start);
+        ++frames;
     }
     state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(gl::GetStats().draw),
                                                       benchmark::Counter::kAvgIterations);
     state.counters["target_ms"] = 10;
+    state.counters["ratio_to_target"] = frames > 0 ? seconds / frames * 1000.0 / 10.0 : 0;
     world.Hide(menu);
 }
 BENCHMARK(BM_MainMenuFrame3D)->Unit(benchmark::kMillisecond);

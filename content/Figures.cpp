@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "content/Look.h"
+
 using packwriter::BoneForm;
 using packwriter::MeshForm;
 using packwriter::TrackKey;
@@ -35,10 +37,12 @@ uint8_t Shaded(uint8_t channel, float shade) {
     return static_cast<uint8_t>(std::min(255.0f, std::round(channel * shade)));
 }
 
-// Appends a box from `low` to `high` following `bone` (when a skeleton is built).
+// Appends a box from `low` to `high` following `bone` (when a skeleton is built). With a part
+// of the outfit, each face samples the middle of its cell of the outfit texture.
 void AddBox(MeshForm& mesh, std::vector<uint8_t>* bones, uint8_t bone, Vec3 low, Vec3 high,
-            Colour colour) {
-    for (const Face& face : kFaces) {
+            Colour colour, int part = -1) {
+    for (int f = 0; f < 6; ++f) {
+        const Face& face = kFaces[f];
         const auto first = static_cast<uint16_t>(mesh.vertices.positions.size());
         for (int corner : face.corners) {
             mesh.vertices.positions.push_back({(corner & 1) ? high.x : low.x,
@@ -49,6 +53,10 @@ void AddBox(MeshForm& mesh, std::vector<uint8_t>* bones, uint8_t bone, Vec3 low,
                                           Shaded(colour.b, face.shade), 255});
             if (bones != nullptr) {
                 bones->push_back(bone);
+            }
+            if (part >= 0) {
+                const OutfitUv uv = OutfitCell(static_cast<OutfitPart>(part), f);
+                mesh.vertices.uvs.insert(mesh.vertices.uvs.end(), {uv.u, uv.v});
             }
         }
         for (int k : {0, 1, 2, 0, 2, 3}) {
@@ -69,6 +77,8 @@ constexpr Look kLooks[kMemberCount] = {
     {true, {60, 180, 120}, {30, 40, 60}, {120, 80, 60}, {240, 220, 120}},
 };
 
+constexpr Colour kShoeColour{30, 24, 20};
+
 // Bind-pose places of the bones, relative to their parents (see the tree in BandMember).
 constexpr Vec3 kBonePlace[kBoneCount] = {
     {0, 0, 0},       // hips
@@ -85,14 +95,14 @@ Figure Build(int id, bool skinned) {
     Figure f;
     std::vector<uint8_t>* bones = skinned ? &f.bonePerVertex : nullptr;
     MeshForm& m = f.mesh;
-    AddBox(m, bones, kTorso, {-0.3f, 0.0f, -0.15f}, {0.3f, 0.8f, 0.15f}, look.shirt);
-    AddBox(m, bones, kHead, {-0.17f, 0.82f, -0.17f}, {0.17f, 1.18f, 0.17f}, look.skin);
-    AddBox(m, bones, kHead, {-0.19f, 1.12f, -0.2f}, {0.19f, 1.25f, 0.19f}, look.hair);
+    AddBox(m, bones, kTorso, {-0.3f, 0.0f, -0.15f}, {0.3f, 0.8f, 0.15f}, look.shirt, kShirt);
+    AddBox(m, bones, kHead, {-0.17f, 0.82f, -0.17f}, {0.17f, 1.18f, 0.17f}, look.skin, kSkin);
+    AddBox(m, bones, kHead, {-0.19f, 1.12f, -0.2f}, {0.19f, 1.25f, 0.19f}, look.hair, kHair);
     if (look.woman) {
         // Long hair down the back and a skirt over the hips.
-        AddBox(m, bones, kHead, {-0.19f, 0.72f, -0.22f}, {0.19f, 1.14f, -0.14f}, look.hair);
+        AddBox(m, bones, kHead, {-0.19f, 0.72f, -0.22f}, {0.19f, 1.14f, -0.14f}, look.hair, kHair);
         AddBox(m, bones, kTorso, {-0.34f, -0.35f, -0.18f}, {0.34f, 0.05f, 0.18f},
-               look.trousers);
+               look.trousers, kTrousers);
     }
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
@@ -100,14 +110,14 @@ Figure Build(int id, bool skinned) {
         const auto leg = static_cast<uint8_t>(side == 0 ? kLeftLeg : kRightLeg);
         const float armIn = s * 0.31f, armOut = s * 0.47f;
         AddBox(m, bones, arm, {std::min(armIn, armOut), 0.2f, -0.08f},
-               {std::max(armIn, armOut), 0.78f, 0.08f}, look.shirt);
+               {std::max(armIn, armOut), 0.78f, 0.08f}, look.shirt, kShirt);
         AddBox(m, bones, arm, {std::min(armIn, armOut), 0.02f, -0.07f},
-               {std::max(armIn, armOut), 0.2f, 0.07f}, look.skin);
+               {std::max(armIn, armOut), 0.2f, 0.07f}, look.skin, kSkin);
         const float legIn = s * 0.03f, legOut = s * 0.27f;
         AddBox(m, bones, leg, {std::min(legIn, legOut), -0.92f, -0.1f},
-               {std::max(legIn, legOut), 0.0f, 0.1f}, look.trousers);
+               {std::max(legIn, legOut), 0.0f, 0.1f}, look.trousers, kTrousers);
         AddBox(m, bones, leg, {std::min(legIn, legOut), -1.0f, -0.1f},
-               {std::max(legIn, legOut), -0.92f, 0.16f}, {30, 24, 20});
+               {std::max(legIn, legOut), -0.92f, 0.16f}, kShoeColour, kShoe);
     }
     m.centre = {0, 0.1f, 0};
     m.radius = 2.0f;
@@ -146,7 +156,46 @@ std::vector<TrackKey> Turns(std::initializer_list<Move> moves, Vec3 axis) {
     return keys;
 }
 
+Colour ColourOf(bundle::Rgb c) {
+    return {c.r, c.g, c.b};
+}
+
 } // namespace
+
+OutfitUv OutfitCell(OutfitPart part, int face) {
+    const float middle = kOutfitCell / 2.0f;
+    const float u = (static_cast<float>(part * kOutfitCell) + middle) / kOutfitTextureSize;
+    const float fromTop = (static_cast<float>(face * kOutfitCell) + middle) / kOutfitTextureSize;
+    return {u, 1.0f - fromTop};
+}
+
+bundle::Rgb LeaderboardShirt() {
+    return look::kLane[3];
+}
+
+bundle::Image LeaderboardOutfit(int id) {
+    const Look& own = kLooks[std::clamp(id, 0, kMemberCount - 1)];
+    Colour parts[kOutfitPartCount] = {};
+    parts[kShirt] = ColourOf(LeaderboardShirt());
+    parts[kTrousers] = {30, 40, 90};
+    parts[kSkin] = own.skin;
+    parts[kHair] = own.hair;
+    parts[kShoe] = ColourOf(look::kText);
+    const Colour& unused = parts[kTrousers];
+    bundle::Image picture(kOutfitTextureSize, kOutfitTextureSize);
+    picture.FillRect(0, 0, kOutfitTextureSize, kOutfitTextureSize,
+                     bundle::Opaque({unused.r, unused.g, unused.b}));
+    for (int part = 0; part < kOutfitPartCount; ++part) {
+        for (int face = 0; face < 6; ++face) {
+            const Colour c = parts[part];
+            const float shade = kFaces[face].shade;
+            picture.FillRect(part * kOutfitCell, face * kOutfitCell, kOutfitCell, kOutfitCell,
+                             bundle::Opaque({Shaded(c.r, shade), Shaded(c.g, shade),
+                                             Shaded(c.b, shade)}));
+        }
+    }
+    return picture;
+}
 
 Figure BandMember(int id) {
     return Build(std::clamp(id, 0, kMemberCount - 1), true);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/bundle/Image.h"
 #include "tools/packwriter/SceneWriter.h"
 
 namespace figures {
@@ -37,6 +38,25 @@ struct Reaction {
     int32_t durationMs = 0;
 };
 Reaction MemberReaction(int id);
+
+// The outfit texture the members can wear: a 32 x 32 picture of 4 x 4 cells, a column per part
+// of the outfit and a row per face direction (front, back, right, left, top, bottom), each
+// cell the part's colour in the shade of that face. Every face of a member samples the
+// middle of its own cell, so a texture that replaces the vertex colours shows each face in
+// one colour, shaded as the vertex colours are. Without a texture the UVs go unused.
+enum OutfitPart : uint8_t { kShirt, kTrousers, kSkin, kHair, kShoe, kOutfitPartCount };
+constexpr int kOutfitTextureSize = 32;
+constexpr int kOutfitCell = 4;
+struct OutfitUv {
+    float u = 0, v = 0;
+};
+// The middle of the cell of `part` on face `face` (0-5); v grows upwards in the picture.
+OutfitUv OutfitCell(OutfitPart part, int face);
+// Member `id` in the leaderboards' team outfit: a shirt in the leaderboards' blue, dark blue
+// trousers and white shoes, with the member's own skin and hair.
+bundle::Image LeaderboardOutfit(int id);
+// The leaderboards' shirt colour (unshaded: the front faces).
+bundle::Rgb LeaderboardShirt();
 
 // The studio's prop: a guitar amplifier on the floor at the member's right.
 packwriter::MeshForm Amplifier();

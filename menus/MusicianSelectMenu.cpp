@@ -26,11 +26,13 @@
 #include "graphics/Font.h"
 #include "graphics/MeshNode.h"
 #include "graphics/NodeAnimation.h"
+#include "graphics/RenderState.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/SkinnedMesh.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "graphics/Texture2D.h"
 #include "menus/TextTickerView.h"
 #include "songs/MenuText.h"
 #include "songs/Song.h"
@@ -57,6 +59,9 @@ constexpr int32_t kMusiciansViewEntry = 11;
 constexpr PackageId kCharacters = static_cast<PackageId>(0x1f803f);
 constexpr int32_t kFirstFigureEntry = 14;
 constexpr int32_t kFirstFigureMeshEntry = 8;
+// Their leaderboard textures: skinned meshes take 4-7, meshes 0-3.
+constexpr int32_t kFirstFigureTexture = 4;
+constexpr int32_t kFirstFigureMeshTexture = 0;
 constexpr int32_t kLookSpriteEntries[3] = {12, 14, 15};
 constexpr int32_t kLookBitmapEntries[3] = {13, 16, 17};
 constexpr int32_t kFrameEntry = 18;
@@ -562,25 +567,58 @@ void MusicianSelectMenu::OnTime(int32_t, int32_t) {
     }
 }
 
+template <class F> void MusicianSelectMenu::ForEachFigureNode(F visit) const {
+    for (int32_t c = 0; c < kFigureCount; ++c) {
+        visit(c, mFigures[c], kFirstFigureTexture + c);
+        visit(kFigureCount + c, mFigureMeshes[c], kFirstFigureMeshTexture + c);
+    }
+}
+
 void MusicianSelectMenu::ChangeToLeaderBoardsAppearance() {
+    if (mLeaderboardLook) {
+        return; // already worn: saving again would lose the looks to restore
+    }
     for (int32_t i = 0; i < 3; ++i) {
         if (mLookSprites[i] != nullptr && mLookBitmaps[i] != nullptr) {
             mSavedBitmaps[i] = mLookSprites[i]->GetBitmap();
             mLookSprites[i]->SetBitmap(mLookBitmaps[i]);
         }
     }
+    // The appearances keep the texture pointers without owning them anew: the package owns
+    // both textures, and Unload gives each appearance its own one back before the package
+    // can release either.
+    ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
+        Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
+        Texture* texture = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        if (appearance != nullptr && texture != nullptr) {
+            mSavedTextures[slot] = appearance->GetTexture(0);
+            appearance->SetTexture(0, texture);
+        }
+    });
     mLeaderboardLook = true;
+}
+
+void MusicianSelectMenu::RestoreAppearance() {
+    for (int32_t i = 0; i < 3; ++i) {
+        if (mLookSprites[i] != nullptr && mSavedBitmaps[i] != nullptr) {
+            mLookSprites[i]->SetBitmap(mSavedBitmaps[i]);
+        }
+        mSavedBitmaps[i] = nullptr;
+    }
+    ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
+        Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
+        const Texture* worn = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        if (appearance != nullptr && worn != nullptr && appearance->GetTexture(0) == worn) {
+            appearance->SetTexture(0, mSavedTextures[slot]);
+        }
+        mSavedTextures[slot] = nullptr;
+    });
+    mLeaderboardLook = false;
 }
 
 void MusicianSelectMenu::Unload() {
     if (mLeaderboardLook) {
-        for (int32_t i = 0; i < 3; ++i) {
-            if (mLookSprites[i] != nullptr && mSavedBitmaps[i] != nullptr) {
-                mLookSprites[i]->SetBitmap(mSavedBitmaps[i]);
-            }
-            mSavedBitmaps[i] = nullptr;
-        }
-        mLeaderboardLook = false;
+        RestoreAppearance();
     }
     if (mRegistered) {
         if (TimeSystem* global = GetGlobalTime()) {

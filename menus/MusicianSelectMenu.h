@@ -10,6 +10,7 @@ class Selection;
 class Sprite;
 class Text;
 class TextTickerView;
+class Texture;
 class MeshNode;
 class SkinnedMeshNode;
 class TimeSystem;
@@ -30,8 +31,10 @@ class Viewport;
 // Rows whose instrument is not in the session's mask are disabled (overlay shown, disabled
 // font). The musicians stand in a 3D view (entry 11, redrawn every tick) moved by the node
 // animation of entry 7; their figures are the band members of package 0x1f803f (skinned
-// meshes 14, 17, 20, 23 and meshes 8-11). Missing package entries are skipped. Main thread
-// only.
+// meshes 14, 17, 20, 23 and meshes 8-11). In a leaderboard session the figures wear that
+// package's textures (skinned meshes 4-7, meshes 0-3) and the header sprites take the scene's
+// leaderboard bitmaps until Unload puts the previous ones back. Missing package entries are
+// skipped. Main thread only.
 class MusicianSelectMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kInstrumentAssignedMsg = 72;
@@ -68,6 +71,10 @@ public:
     SkinnedMeshNode* GetFigure(int32_t c) const {
         return c >= 0 && c < kFigureCount ? mFigures[c] : nullptr;
     }
+    // The same member as a plain mesh, or null.
+    MeshNode* GetFigureMesh(int32_t c) const {
+        return c >= 0 && c < kFigureCount ? mFigureMeshes[c] : nullptr;
+    }
     TimeSystem* GetMusiciansAnimation() const { return mMusiciansAnim; }
     Viewport* GetDifficultyList() const;
     int32_t GetChosenInstrument() const { return mInstrument; }
@@ -88,6 +95,9 @@ private:
     void UpdateEnabledLook(Selection* row);
     void ResizeDifficulty();
     void ChangeToLeaderBoardsAppearance();
+    void RestoreAppearance();
+    // Each figure node with the characters package entry of its leaderboard texture.
+    template <class F> void ForEachFigureNode(F visit) const;
     void SetCaption();
 
     Viewport* mMusiciansView = nullptr;
@@ -110,6 +120,8 @@ private:
     Sprite* mLookSprites[3] = {nullptr, nullptr, nullptr};
     Bitmap* mLookBitmaps[3] = {nullptr, nullptr, nullptr};
     Bitmap* mSavedBitmaps[3] = {nullptr, nullptr, nullptr};
+    // The figures' textures before the leaderboard look: skinned meshes, then meshes.
+    Texture* mSavedTextures[2 * kFigureCount] = {};
     Viewport* mFrame = nullptr;
     Sprite* mFrameBars[2] = {nullptr, nullptr};
     Sprite* mFrameCaps[2] = {nullptr, nullptr};

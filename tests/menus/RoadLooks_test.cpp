@@ -4,15 +4,21 @@
 #include "GLRoadWorld.h"
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "graphics/Bitmap.h"
+#include "graphics/MeshNode.h"
 #include "graphics/Palette.h"
+#include "graphics/RenderState.h"
+#include "graphics/SkinnedMesh.h"
 #include "graphics/Text.h"
+#include "graphics/Texture2D.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/QuickPlayResultsScreen.h"
+#include "songs/GameLibrary.h"
 
 namespace {
 
@@ -47,6 +53,18 @@ protected:
     }
     static bool Differs(Rgba a, Rgba b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 96;
+    }
+    // A quick play, a leaderboard and again a quick play session, each with the name of its
+    // screenshot.
+    struct SessionCase {
+        int32_t session;
+        bool leaderboard;
+        std::string shot;
+    };
+    static std::vector<SessionCase> QuickThenLeaderboardThenQuick(const std::string& screen) {
+        return {{TWTypes::kQuickPlay, false, screen},
+                {TWTypes::kLeaderboard, true, screen + "-leaderboard"},
+                {TWTypes::kQuickPlay, false, screen + "-again"}};
     }
 };
 
@@ -121,19 +139,11 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheSongListsGlowTakesTheLeaderboardCo
     }
     constexpr auto kColouring = static_cast<PackageId>(0xe001c);
     // The glow above the sorters, in a quick play, a leaderboard and again a quick play session.
-    struct Case {
-        int32_t session;
-        bool leaderboard;
-        const char* shot;
-    };
-    const Case cases[] = {{TWTypes::kQuickPlay, false, "song-list"},
-                          {TWTypes::kLeaderboard, true, "song-list-leaderboard"},
-                          {TWTypes::kQuickPlay, false, "song-list-again"}};
-    for (const Case& c : cases) {
+    for (const SessionCase& c : QuickThenLeaderboardThenQuick("song-list")) {
         TWFacade::Get()->SetCurrentSession(c.session);
         Execute(C::cmdGotoCompleteSongListMenu);
         ASSERT_TRUE(RunUntilActive(kSongList)) << c.shot;
-        EXPECT_GT(Shoot(c.shot, "looks"), 2u);
+        EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
         const Bitmap* glow = PackageEntries::As<Bitmap>(kColouring, 0);
         const Palette* colouring = PackageEntries::As<Palette>(kColouring, 1, 33);
         ASSERT_NE(glow, nullptr);
@@ -197,6 +207,77 @@ TEST_F(RoadLooksTest, TheMusiciansStandInTheirViewInThreeDimensionsAndMove) {
         }
     }
     EXPECT_GT(moved, 100);
+}
+
+TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit) {
+    BootPastSplash();
+    if (!SongManager::Get()->HasSongListBeenInitialized()) {
+        SongManager::Get()->UpdateSongList();
+    }
+    constexpr auto kCharacters = static_cast<PackageId>(0x1f803f);
+    // The outfit's shirt front: the leaderboards' blue (60, 130, 240) as a 16-bit texture
+    // gives it back. No member's own clothes come this close to it.
+    constexpr Rgba kShirt{58, 130, 247, 255};
+    auto isShirt = [&](Rgba p) {
+        return std::abs(p.r - kShirt.r) <= 6 && std::abs(p.g - kShirt.g) <= 6 &&
+               std::abs(p.b - kShirt.b) <= 6;
+    };
+    // The characters package is held from screen to screen (as a game scene holds it), so the
+    // last quick play shows that leaving the leaderboard screen gave the figures their own look
+    // back.
+    GameLibrary* library = GameLibrary::Get();
+    ASSERT_NE(library, nullptr);
+    MetaPackage* held = library->GetPackage(kCharacters);
+    for (int i = 0; i < 100 && !library->IsPackageLoaded(held); ++i) {
+        Tick();
+    }
+    ASSERT_TRUE(library->IsPackageLoaded(held));
+    const Texture* worn = nullptr;
+    for (const SessionCase& c : QuickThenLeaderboardThenQuick("outfit")) {
+        TWFacade::Get()->SetCurrentSession(c.session);
+        Session()->SetSongId(SongId("harbourlights"));
+        Execute(C::cmdGotoMusicianSelectMenu);
+        auto* menu = RunUntilScreen<MusicianSelectMenu>(kMusicianSelect);
+        ASSERT_NE(menu, nullptr) << c.shot;
+        EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
+        for (int32_t m = 0; m < MusicianSelectMenu::kFigureCount; ++m) {
+            // Skinned meshes wear textures 4-7 of the characters package, meshes 0-3.
+            const Texture* outfit = PackageEntries::As<Texture>(kCharacters, 4 + m);
+            const Texture* meshOutfit = PackageEntries::As<Texture>(kCharacters, m);
+            ASSERT_NE(outfit, nullptr) << m;
+            ASSERT_NE(meshOutfit, nullptr) << m;
+            if (m == 0 && worn != nullptr) {
+                EXPECT_EQ(outfit, worn) << c.shot;
+            }
+            worn = m == 0 ? outfit : worn;
+            ASSERT_NE(menu->GetFigure(m), nullptr) << m;
+            ASSERT_NE(menu->GetFigureMesh(m), nullptr) << m;
+            EXPECT_EQ(menu->GetFigure(m)->GetAppearance()->GetTexture(0),
+                      c.leaderboard ? outfit : nullptr)
+                << c.shot << " " << m;
+            EXPECT_EQ(menu->GetFigureMesh(m)->GetAppearance()->GetTexture(0),
+                      c.leaderboard ? meshOutfit : nullptr)
+                << c.shot << " " << m;
+        }
+        // Each member, in its quarter of the musicians view (320 x 150 at y = 64), shows the
+        // outfit's shirt only in the leaderboards.
+        for (int q = 0; q < 4; ++q) {
+            int shirt = 0;
+            for (int y = 64; y < 64 + 150; ++y) {
+                for (int x = q * 80; x < q * 80 + 80; ++x) {
+                    shirt += isShirt(Pixel(x, y)) ? 1 : 0;
+                }
+            }
+            if (c.leaderboard) {
+                EXPECT_GT(shirt, 150) << c.shot << " " << q;
+            } else {
+                EXPECT_EQ(shirt, 0) << c.shot << " " << q;
+            }
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu)) << c.shot;
+    }
+    library->ReleasePackage(held);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
 #include "graphics/Palette.h"
+#include "graphics/RenderState.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Selector.h"
@@ -29,6 +32,7 @@
 #include "graphics/Skeleton.h"
 #include "graphics/SkinnedMesh.h"
 #include "graphics/Text.h"
+#include "graphics/Texture2D.h"
 #include "graphics/VertexBuffer.h"
 #include "graphics/Viewport.h"
 #include "graphics/Viewport3D.h"
@@ -40,6 +44,7 @@
 #include "tools/packwriter/FontWriter.h"
 #include "tools/packwriter/SceneWriter.h"
 #include "tools/packwriter/SoundWriter.h"
+#include "tools/packwriter/TextureWriter.h"
 
 using namespace packwriter;
 
@@ -424,6 +429,81 @@ TEST_F(ObjectWritersTest, NodeAnimationsAttachToTheirNodesAndNestTheirTimes) {
             EXPECT_NEAR(turned->GetOrientation().y.ToFloat(), s.w, 1e-3) << s.atMs;
         }
     }
+}
+
+TEST_F(ObjectWritersTest, TexturesAndTexturedAppearancesReadBack) {
+    PackageWriter w;
+    // Entry 0: the bitmap the textures share.
+    w.Entry().Inline(kBitmapImplementorType);
+    WriteBitmap(w, SmallDirectBitmap());
+    // Entries 1 to 3: textures of every environment, filtering, mipmap mode and wrap.
+    struct Case {
+        TextureEnvironment environment;
+        bool linear;
+        uint8_t mipmap;
+        bool repeatS, repeatT;
+        std::array<uint8_t, 3> blend;
+    };
+    const Case cases[] = {
+        {TextureEnvironment::kReplace, false, 0, false, false, {10, 20, 30}},
+        {TextureEnvironment::kModulate, true, 1, true, false, {255, 255, 255}},
+        {TextureEnvironment::kBlend, true, 2, false, true, {200, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        w.Entry().Inline(kTextureType);
+        TextureForm t;
+        t.image = IndexRef(0);
+        t.environment = c.environment;
+        t.linear = c.linear;
+        t.mipmap = c.mipmap;
+        t.repeatS = c.repeatS;
+        t.repeatT = c.repeatT;
+        t.blendColour = c.blend;
+        WriteTexture(w, t);
+    }
+    // Entry 4: an appearance on layer -2 wearing entry 1 and an inline texture without a
+    // bitmap; entry 5 one that wears only entry 3 on its second unit.
+    w.Entry().Inline(kAppearanceType);
+    WriteTexturedAppearance(w, -2, IndexRef(1), InlineRef(kTextureType, [](PackageWriter& w) {
+                                WriteTexture(w, TextureForm{});
+                            }));
+    w.Entry().Inline(kAppearanceType);
+    WriteTexturedAppearance(w, 3, NullRef(), IndexRef(3));
+    LoadedPackage l(w.Finish());
+    ASSERT_TRUE(l.package.IsLoaded());
+
+    auto* bitmap = EntryAs<Bitmap>(l, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto* texture = EntryAs<Texture>(l, static_cast<int>(1 + i));
+        ASSERT_EQ(texture->GetTypeID(), Texture::kTypeId) << i;
+        EXPECT_EQ(texture->GetImage(), bitmap) << i;
+        EXPECT_EQ(texture->GetEnvironment(), static_cast<int>(c.environment)) << i;
+        EXPECT_EQ(texture->GetFiltering(), c.linear ? Texture::kLinear : Texture::kNearest) << i;
+        EXPECT_EQ(texture->GetMipmapMode(), c.mipmap) << i;
+        EXPECT_EQ((texture->GetFlags() & 0x40) != 0, c.repeatS) << i;
+        EXPECT_EQ((texture->GetFlags() & 0x80) != 0, c.repeatT) << i;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(texture->GetBlendColour()[k], c.blend[static_cast<size_t>(k)]) << i;
+        }
+        // The bitmap's GL texture is the texture's.
+        EXPECT_NE(texture->GetTextureObject(), 0u) << i;
+    }
+    auto* worn = EntryAs<Appearance>(l, 4);
+    EXPECT_EQ(worn->GetLayer(), -2);
+    EXPECT_EQ(worn->GetTexture(0), EntryAs<Texture>(l, 1));
+    ASSERT_NE(worn->GetTexture(1), nullptr);
+    EXPECT_EQ(worn->GetTexture(1)->GetImage(), nullptr);
+    EXPECT_EQ(worn->GetTexture(1)->GetEnvironment(), Texture::kModulate);
+    EXPECT_EQ(worn->GetTexture(1)->GetFlags() & 0xC0, 0xC0);
+    EXPECT_EQ(worn->GetTexture(1)->GetTextureObject(), 0u);
+    EXPECT_EQ(worn->GetMaterial(), nullptr);
+    EXPECT_EQ(worn->GetCompositingMode(), nullptr);
+    auto* second = EntryAs<Appearance>(l, 5);
+    EXPECT_EQ(second->GetLayer(), 3);
+    EXPECT_EQ(second->GetTexture(0), nullptr);
+    EXPECT_EQ(second->GetTexture(1), EntryAs<Texture>(l, 3));
+    EXPECT_EQ(second->GetTextureCount(), 1);
 }
 
 TEST_F(ObjectWritersTest, OggSoundsReadBackEmbeddedAndFromFile) {

@@ -673,6 +673,15 @@ Obj NodeAnimationObj(Obj animation, Obj node, std::vector<Obj> children) {
         });
 }
 
+Obj TextureObj(Obj bitmap, packwriter::TextureForm form) {
+    return MakeNode(packwriter::kTextureType,
+                    [bitmap, form](PackageWriter& w, WriteContext& context) {
+                        packwriter::TextureForm f = form;
+                        f.image = RefTo(bitmap, context);
+                        packwriter::WriteTexture(w, f);
+                    });
+}
+
 Obj View3D(Box box, Viewport3DForm form, Obj scene) {
     return MakeNode(kViewport3DType, [box, form, scene](PackageWriter& w, WriteContext& context) {
         Viewport3DForm f = form;

@@ -9,6 +9,7 @@
 #include "tools/bundle/Content.h"
 #include "tools/bundle/Image.h"
 #include "tools/packwriter/SceneWriter.h"
+#include "tools/packwriter/TextureWriter.h"
 
 // The objects a package description is built from. Each helper returns a node that the
 // description adds as an entry or as a child; components take further children and settings
@@ -263,6 +264,8 @@ Obj TransformAnimation(std::vector<std::vector<int16_t>> tracks);
 // A node animation (type 107) playing `animation` on `node` (an object of the package's
 // scene, written before it), with child node animations whose time runs under its own.
 Obj NodeAnimationObj(Obj animation, Obj node, std::vector<Obj> children = {});
+// A texture (type 48) of a bitmap, set as `form` says (its image field is ignored).
+Obj TextureObj(Obj bitmap, packwriter::TextureForm form = {});
 // A 3D viewport (type 69) over a scene (null: none).
 Obj View3D(Box box, packwriter::Viewport3DForm form, Obj scene = nullptr);
 
