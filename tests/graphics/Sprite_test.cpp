@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -60,17 +61,81 @@ protected:
 TEST_F(SpriteTest, SizesToTheBitmapUnlessTiled) {
     Sprite untiled;
     untiled.SetRect(5, 6, 1, 1);
-    untiled.SetBitmap(MakeBitmap(32, 16));
+    untiled.SetOwnedBitmap(MakeBitmap(32, 16));
     EXPECT_EQ(untiled.GetWidth(), 32);
     EXPECT_EQ(untiled.GetHeight(), 16);
 
     Sprite tiled;
     tiled.SetRect(0, 0, 100, 50);
     tiled.SetTileableX(true);
-    tiled.SetBitmap(MakeBitmap(32, 16));
+    tiled.SetOwnedBitmap(MakeBitmap(32, 16));
     EXPECT_EQ(tiled.GetWidth(), 100);
     tiled.SizeToBitmap();
     EXPECT_EQ(tiled.GetWidth(), 32);
+}
+
+// Which bitmaps a sprite frees: its own (handed over) when they are replaced or the sprite
+// goes, never one its caller keeps (a picture rows share). Leak checks catch the other half.
+TEST_F(SpriteTest, ReleasesOnlyTheBitmapsItOwns) {
+    enum Op { kOwn, kLend, kOwnNull, kLendNull };
+    struct Step {
+        Op op;
+        int bitmap; // index into the case's bitmaps, -1 for none
+        std::vector<int> freedAfter; // bitmaps freed so far, in order
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> freedAtEnd; // after the sprite is destroyed
+    };
+    const std::vector<Case> cases = {
+        {"own replaced by own", {{kOwn, 0, {}}, {kOwn, 1, {0}}}, {0, 1}},
+        {"own replaced by lent", {{kOwn, 0, {}}, {kLend, 1, {0}}}, {0}},
+        {"own given up for none", {{kOwn, 0, {}}, {kLendNull, -1, {0}}}, {0}},
+        {"own set again", {{kOwn, 0, {}}, {kOwn, 0, {}}, {kLend, 0, {}}}, {0}},
+        {"lent replaced by lent", {{kLend, 0, {}}, {kLend, 1, {}}}, {}},
+        {"lent taken back", {{kLend, 0, {}}, {kLendNull, -1, {}}, {kOwnNull, -1, {}}}, {}},
+        {"lent then handed over", {{kLend, 0, {}}, {kOwn, 0, {}}}, {0}},
+    };
+    static std::vector<const Bitmap*>* freed = nullptr;
+    std::vector<const Bitmap*> log;
+    freed = &log;
+    auto listener = [](const Bitmap* bitmap, void*) {
+        if (freed != nullptr) {
+            freed->push_back(bitmap);
+        }
+    };
+    ASSERT_TRUE(Bitmap::AddDestroyedListener(listener, nullptr));
+    for (const Case& c : cases) {
+        log.clear();
+        // Two bitmaps; whichever the sprite does not free is freed here afterwards.
+        Bitmap* bitmaps[2] = {MakeBitmap(4, 4), MakeBitmap(8, 8)};
+        auto names = [&](std::vector<int> const& indexes) {
+            std::vector<const Bitmap*> out;
+            for (int i : indexes) {
+                out.push_back(bitmaps[i]);
+            }
+            return out;
+        };
+        {
+            Sprite sprite;
+            for (const Step& step : c.steps) {
+                Bitmap* b = step.bitmap >= 0 ? bitmaps[step.bitmap] : nullptr;
+                step.op == kOwn || step.op == kOwnNull ? sprite.SetOwnedBitmap(b)
+                                                       : sprite.SetBitmap(b);
+                EXPECT_EQ(log, names(step.freedAfter)) << c.name;
+                EXPECT_EQ(sprite.GetBitmap(), b) << c.name;
+            }
+        }
+        EXPECT_EQ(log, names(c.freedAtEnd)) << c.name;
+        for (Bitmap* b : bitmaps) {
+            if (std::find(log.begin(), log.end(), b) == log.end()) {
+                delete b;
+            }
+        }
+    }
+    Bitmap::RemoveDestroyedListener(listener, nullptr);
+    freed = nullptr;
 }
 
 TEST_F(SpriteTest, DrawFlagsCarryOpacityMirrorsAndTiling) {
@@ -101,7 +166,7 @@ TEST_F(SpriteTest, DrawFlagsCarryOpacityMirrorsAndTiling) {
 
 TEST_F(SpriteTest, DrawsItsSectionMirroredOrTiled) {
     Sprite sprite;
-    sprite.SetBitmap(MakeBitmap(32, 16));
+    sprite.SetOwnedBitmap(MakeBitmap(32, 16));
     sprite.SetRect(10, 20, 20, 16);
     {
         RecordingContext context;
@@ -208,7 +273,7 @@ TEST_F(SpriteTest, EmptyAtlasDrawsNothing) {
     RecordingContext context;
     sprite.OnDraw(context);
     IndexedSprite noAtlas;
-    noAtlas.SetBitmap(MakeBitmap(4, 4));
+    noAtlas.SetOwnedBitmap(MakeBitmap(4, 4));
     noAtlas.OnDraw(context);
     EXPECT_TRUE(context.sections.empty());
 }
