@@ -15,6 +15,7 @@
 #include "graphics/Messages.h"
 #include "graphics/Sprite.h"
 #include "tests/graphics/TestHosts.h"
+#include "tests/support/GLContext.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingContext.h"
 
@@ -332,6 +333,52 @@ TEST_F(SpriteTest, ReadFromPackage) {
     EXPECT_EQ(indexed->GetWidth(), 12);
     EXPECT_EQ(indexed->GetHeight(), 22);
     package.Unload();
+}
+
+// A sprite read with a package bitmap that shows a lent picture for a while (a leaderboard
+// look) and then its own again: the package bitmap stays alive until the package unloads and
+// is then destroyed once; the lent picture is never freed by the sprite.
+TEST_F(SpriteTest, PackageBitmapShownAgainGoesBackToItsPackage) {
+    test::GLContext gl; // the package bitmap makes its texture when read
+    ASSERT_TRUE(gl.IsValid()) << gl.Error();
+    PackageWriter w;
+    w.Entry().Inline(Sprite::kTypeId);
+    w.Int16(0).Int16(0).Int16(8).Int16(8).Int8(1);
+    w.Inline(BitmapImplementor::kTypeId).Int8(0).Int8(0).Int16(8).Int16(8);
+    w.Int32(PixelFormat::RGB565);
+    const std::vector<uint8_t> pixels(8 * 8 * 2, 0x55);
+    w.Raw(pixels.data(), pixels.size());
+    w.Null().Null().Null().Int16(8).Int16(8);
+    w.Int8(0).Int8(static_cast<int8_t>(255));
+    std::vector<uint8_t> bytes = w.Finish();
+    MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                        static_cast<int32_t>(bytes.size()));
+    Package package;
+    package.SyncLoad(stream);
+    ASSERT_TRUE(package.IsLoaded());
+    auto* sprite = static_cast<Sprite*>(package.GetEntryPoint(0));
+    Bitmap* own = sprite->GetBitmap();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(sprite->OwnsBitmap());
+
+    static std::vector<const Bitmap*>* freed = nullptr;
+    std::vector<const Bitmap*> log;
+    freed = &log;
+    auto listener = [](const Bitmap* bitmap, void*) {
+        if (freed != nullptr) {
+            freed->push_back(bitmap);
+        }
+    };
+    ASSERT_TRUE(Bitmap::AddDestroyedListener(listener, nullptr));
+    std::unique_ptr<Bitmap> lent(MakeBitmap(8, 8));
+    sprite->SetBitmap(lent.get());
+    EXPECT_TRUE(log.empty()); // a package's bitmap is not freed before its package unloads
+    sprite->SetBitmap(own);
+    EXPECT_TRUE(log.empty());
+    package.Unload();
+    EXPECT_EQ(log, std::vector<const Bitmap*>{own});
+    Bitmap::RemoveDestroyedListener(listener, nullptr);
+    freed = nullptr;
 }
 
 } // namespace
