@@ -55,6 +55,16 @@ protected:
         return atlas;
     }
 
+    // The bitmaps destroyed while it lives, in order.
+    struct FreedLog {
+        std::vector<const Bitmap*> freed;
+        FreedLog() { EXPECT_TRUE(Bitmap::AddDestroyedListener(&Note, this)); }
+        ~FreedLog() { Bitmap::RemoveDestroyedListener(&Note, this); }
+        static void Note(const Bitmap* bitmap, void* self) {
+            static_cast<FreedLog*>(self)->freed.push_back(bitmap);
+        }
+    };
+
     CountingHost host;
     ComponentHost* previous = nullptr;
 };
@@ -98,15 +108,8 @@ TEST_F(SpriteTest, ReleasesOnlyTheBitmapsItOwns) {
         {"lent taken back", {{kLend, 0, {}}, {kLendNull, -1, {}}, {kOwnNull, -1, {}}}, {}},
         {"lent then handed over", {{kLend, 0, {}}, {kOwn, 0, {}}}, {0}},
     };
-    static std::vector<const Bitmap*>* freed = nullptr;
-    std::vector<const Bitmap*> log;
-    freed = &log;
-    auto listener = [](const Bitmap* bitmap, void*) {
-        if (freed != nullptr) {
-            freed->push_back(bitmap);
-        }
-    };
-    ASSERT_TRUE(Bitmap::AddDestroyedListener(listener, nullptr));
+    FreedLog freed;
+    std::vector<const Bitmap*>& log = freed.freed;
     for (const Case& c : cases) {
         log.clear();
         // Two bitmaps; whichever the sprite does not free is freed here afterwards.
@@ -135,8 +138,6 @@ TEST_F(SpriteTest, ReleasesOnlyTheBitmapsItOwns) {
             }
         }
     }
-    Bitmap::RemoveDestroyedListener(listener, nullptr);
-    freed = nullptr;
 }
 
 TEST_F(SpriteTest, DrawFlagsCarryOpacityMirrorsAndTiling) {
@@ -361,15 +362,8 @@ TEST_F(SpriteTest, PackageBitmapShownAgainGoesBackToItsPackage) {
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(sprite->OwnsBitmap());
 
-    static std::vector<const Bitmap*>* freed = nullptr;
-    std::vector<const Bitmap*> log;
-    freed = &log;
-    auto listener = [](const Bitmap* bitmap, void*) {
-        if (freed != nullptr) {
-            freed->push_back(bitmap);
-        }
-    };
-    ASSERT_TRUE(Bitmap::AddDestroyedListener(listener, nullptr));
+    FreedLog freed;
+    std::vector<const Bitmap*>& log = freed.freed;
     std::unique_ptr<Bitmap> lent(MakeBitmap(8, 8));
     sprite->SetBitmap(lent.get());
     EXPECT_TRUE(log.empty()); // a package's bitmap is not freed before its package unloads
@@ -377,8 +371,6 @@ TEST_F(SpriteTest, PackageBitmapShownAgainGoesBackToItsPackage) {
     EXPECT_TRUE(log.empty());
     package.Unload();
     EXPECT_EQ(log, std::vector<const Bitmap*>{own});
-    Bitmap::RemoveDestroyedListener(listener, nullptr);
-    freed = nullptr;
 }
 
 } // namespace
