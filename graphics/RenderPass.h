@@ -65,6 +65,25 @@ public:
         }
     }
 
+    // Texture units an appearance's own set-up bound and programmed (one bit per unit): their
+    // texture environment (combiners, environment colour) is not the framework's until the
+    // next plain appearance puts it back. Units bound through
+    // Appearance::ActivateTextureUnitAndBindTexture are noted as touched.
+    void NoteUnitTouched(int unit) {
+        if (unit >= 0 && unit < 32) {
+            mTouchedUnits |= 1u << unit;
+        }
+    }
+    void ClearTouchedUnits() { mTouchedUnits = 0; }
+    uint32_t GetTouchedUnits() const { return mTouchedUnits; }
+    void AddCustomEnvironmentUnits(uint32_t units) { mCustomEnvironmentUnits |= units; }
+    // The units to put back, forgotten once taken.
+    uint32_t TakeCustomEnvironmentUnits() {
+        const uint32_t units = mCustomEnvironmentUnits;
+        mCustomEnvironmentUnits = 0;
+        return units;
+    }
+
     // Whether the last activated pass drew with the keyed compositing mode.
     bool WasLastPassKeyed() const { return mLastPassKeyed; }
     void SetLastPassKeyed(bool keyed) { mLastPassKeyed = keyed; }
@@ -79,6 +98,8 @@ private:
     int mPassFirstTexture = 0;
     int mPassTextureCount = 0;
     bool mLastPassKeyed = false;
+    uint32_t mTouchedUnits = 0;
+    uint32_t mCustomEnvironmentUnits = 0;
     VnFixed mModelViewMatrix[16] = {VnFixed(1), VnFixed(0), VnFixed(0), VnFixed(0),
                                     VnFixed(0), VnFixed(1), VnFixed(0), VnFixed(0),
                                     VnFixed(0), VnFixed(0), VnFixed(1), VnFixed(0),

@@ -121,6 +121,38 @@ void ApplyCompositingMode(CompositingMode const* previous, CompositingMode const
     }
 }
 
+// The texture environment mode a plain appearance draws a texture with: the texture's own
+// (replace, modulate, decal, blend), GL's initial modulate for codes that name none and for
+// units without a texture.
+GLenum EnvironmentModeOf(Texture const* texture) {
+    static const GLenum kModes[4] = {GL_REPLACE, GL_MODULATE, GL_DECAL, GL_BLEND};
+    const int code = texture != nullptr ? texture->GetEnvironment() : 4;
+    return code < 4 ? kModes[code] : GL_MODULATE;
+}
+
+// Puts the texture environment of units that an appearance's own set-up programmed back to
+// what a plain appearance draws with: the mode of the texture the unit now holds and GL's
+// initial environment colour (the colour a blend-mode texture mixes towards). Activation by
+// difference would leave the combiners in place when the unit's texture or its flags did not
+// change. `active` is the unit left active afterwards.
+void RestoreTextureEnvironments(uint32_t units, Appearance const& appearance, RenderState* state,
+                                int active) {
+    static const GLfloat kInitialColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const int first = state->GetPassFirstTexture();
+    const int count = state->GetPassTextureCount();
+    for (int unit = 0; unit < state->GetTextureUnitsCount() && unit < 32; ++unit) {
+        if ((units & (1u << unit)) == 0) {
+            continue;
+        }
+        gl::ActiveTexture(GL_TEXTURE0 + unit);
+        Texture const* texture = unit < count ? appearance.GetTexture(first + unit) : nullptr;
+        gl::TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                    static_cast<GLfloat>(EnvironmentModeOf(texture)));
+        gl::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, kInitialColour);
+    }
+    gl::ActiveTexture(GL_TEXTURE0 + active);
+}
+
 bool IsPassKeyed(Appearance const& appearance, RenderState const* state) {
     const int first = state->GetPassFirstTexture();
     const int count = state->GetPassTextureCount();
@@ -297,6 +329,7 @@ int Appearance::CompareTo(Appearance const& other) const {
 void Appearance::ActivateTextureUnitAndBindTexture(int unit, Texture* texture,
                                                    RenderState* state) const {
     gl::ActiveTexture(GL_TEXTURE0 + unit);
+    state->NoteUnitTouched(unit);
     Texture* bound = state->GetBoundTexture(unit);
     if (bound != texture) {
         Texture::Activate(bound, texture, false);
@@ -321,7 +354,10 @@ void Appearance::Activate(Appearance const* previous, Appearance const* next, Re
     Fog::Activate(from.mFog, to.mFog, force);
 
     bool keyed = false;
-    if (!to.SetupTextureUnits(state)) {
+    state->ClearTouchedUnits();
+    if (to.SetupTextureUnits(state)) {
+        state->AddCustomEnvironmentUnits(state->GetTouchedUnits());
+    } else {
         const int first = state->GetPassFirstTexture();
         const int count = state->GetPassTextureCount();
         if (count == 0) {
@@ -333,6 +369,9 @@ void Appearance::Activate(Appearance const* previous, Appearance const* next, Re
             for (int i = 0; i < count; ++i) {
                 to.ActivateTextureUnitAndBindTexture(i, to.GetTexture(first + i), state);
             }
+        }
+        if (const uint32_t custom = state->TakeCustomEnvironmentUnits()) {
+            RestoreTextureEnvironments(custom, to, state, count > 0 ? count - 1 : 0);
         }
         keyed = IsPassKeyed(to, state);
     }

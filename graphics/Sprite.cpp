@@ -17,14 +17,33 @@ ClassRecord const* Sprite::GetClass() const {
 }
 
 Sprite::~Sprite() {
-    SafeRelease(mBitmap);
+    // A package's bitmap goes back to its package by the release rule whoever showed it here;
+    // a heap bitmap is freed only when it is the sprite's own.
+    if (mOwnsBitmap || ObjectManager::GetInstance()->GetOwner(mBitmap) != nullptr) {
+        SafeRelease(mBitmap);
+    }
 }
 
-void Sprite::SetBitmap(Bitmap* bitmap) {
-    mBitmap = bitmap;
+void Sprite::ReplaceBitmap(Bitmap* bitmap, bool owned) {
+    if (bitmap != mBitmap) {
+        if (mOwnsBitmap) {
+            SafeRelease(mBitmap);
+        }
+        mBitmap = bitmap;
+        mOwnsBitmap = false;
+    }
+    mOwnsBitmap = bitmap != nullptr && (mOwnsBitmap || owned);
     if (bitmap != nullptr && !mTileX && !mTileY) {
         SetSize(bitmap->GetTotalWidth(), bitmap->GetTotalHeight());
     }
+}
+
+void Sprite::SetBitmap(Bitmap* bitmap) {
+    ReplaceBitmap(bitmap, false);
+}
+
+void Sprite::SetOwnedBitmap(Bitmap* bitmap) {
+    ReplaceBitmap(bitmap, true);
 }
 
 void Sprite::SizeToBitmap() {
@@ -96,6 +115,7 @@ void Sprite::OnDraw(DisplayContext& context) const {
 void Sprite::OnSerialize(Package& package) {
     Component::OnSerialize(package);
     mBitmap = static_cast<Bitmap*>(package.SerializePointer(Bitmap::kTypeId, true, false));
+    mOwnsBitmap = mBitmap != nullptr;
     uint8_t flags = 0;
     package.SerializeBytes(&flags, 1);
     mTileX = (flags & 1) != 0;

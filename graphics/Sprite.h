@@ -8,8 +8,13 @@ class Bitmap;
 class BitmapMap;
 
 // A component that draws a bitmap, mirrored, tiled over its rectangle and at an opacity
-// (package type 53). The sprite owns its bitmap: it is released by the release rule when the
-// sprite is destroyed.
+// (package type 53).
+//
+// Ownership: the sprite owns the bitmap it was read with from its package and a bitmap handed
+// over with SetOwnedBitmap; it releases such a bitmap by the release rule when another one
+// replaces it and when the sprite is destroyed. A bitmap shown with SetBitmap stays its
+// caller's (a package's picture, a picture several rows share): the sprite never frees it,
+// and a package-owned one is left to its package's release rule at destruction as before.
 class Sprite : public Component {
 public:
     static constexpr int kTypeId = 53;
@@ -33,9 +38,13 @@ public:
     // Resizes to the whole image (a bitmap must be set).
     virtual void SizeToBitmap();
 
-    // Stores the bitmap; an untiled sprite takes the bitmap's total size.
+    // Shows a bitmap its caller keeps; an untiled sprite takes the bitmap's total size. A
+    // bitmap the sprite owned and that this one replaces is released.
     void SetBitmap(Bitmap* bitmap);
+    // As SetBitmap, and the sprite takes the bitmap over (null: none).
+    void SetOwnedBitmap(Bitmap* bitmap);
     Bitmap* GetBitmap() const { return mBitmap; }
+    bool OwnsBitmap() const { return mOwnsBitmap; }
     void SetOpacity(int16_t opacity);
     int16_t GetOpacity() const { return mOpacity; }
     void SetFlipX(bool flip);
@@ -57,7 +66,12 @@ public:
     void OnSerialize(Package& package);
 
 protected:
+    // Stores the bitmap, releasing the one it replaces when the sprite owned it.
+    void ReplaceBitmap(Bitmap* bitmap, bool owned);
+
     Bitmap* mBitmap = nullptr;
+    // Whether mBitmap is the sprite's to release.
+    bool mOwnsBitmap = false;
     bool mTileX = false;
     bool mTileY = false;
     bool mFlipX = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "graphics/Messages.h"
 #include "graphics/Sprite.h"
 #include "tests/graphics/TestHosts.h"
+#include "tests/support/GLContext.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingContext.h"
 
@@ -53,6 +55,16 @@ protected:
         return atlas;
     }
 
+    // The bitmaps destroyed while it lives, in order.
+    struct FreedLog {
+        std::vector<const Bitmap*> freed;
+        FreedLog() { EXPECT_TRUE(Bitmap::AddDestroyedListener(&Note, this)); }
+        ~FreedLog() { Bitmap::RemoveDestroyedListener(&Note, this); }
+        static void Note(const Bitmap* bitmap, void* self) {
+            static_cast<FreedLog*>(self)->freed.push_back(bitmap);
+        }
+    };
+
     CountingHost host;
     ComponentHost* previous = nullptr;
 };
@@ -60,17 +72,72 @@ protected:
 TEST_F(SpriteTest, SizesToTheBitmapUnlessTiled) {
     Sprite untiled;
     untiled.SetRect(5, 6, 1, 1);
-    untiled.SetBitmap(MakeBitmap(32, 16));
+    untiled.SetOwnedBitmap(MakeBitmap(32, 16));
     EXPECT_EQ(untiled.GetWidth(), 32);
     EXPECT_EQ(untiled.GetHeight(), 16);
 
     Sprite tiled;
     tiled.SetRect(0, 0, 100, 50);
     tiled.SetTileableX(true);
-    tiled.SetBitmap(MakeBitmap(32, 16));
+    tiled.SetOwnedBitmap(MakeBitmap(32, 16));
     EXPECT_EQ(tiled.GetWidth(), 100);
     tiled.SizeToBitmap();
     EXPECT_EQ(tiled.GetWidth(), 32);
+}
+
+// Which bitmaps a sprite frees: its own (handed over) when they are replaced or the sprite
+// goes, never one its caller keeps (a picture rows share). Leak checks catch the other half.
+TEST_F(SpriteTest, ReleasesOnlyTheBitmapsItOwns) {
+    enum Op { kOwn, kLend, kOwnNull, kLendNull };
+    struct Step {
+        Op op;
+        int bitmap; // index into the case's bitmaps, -1 for none
+        std::vector<int> freedAfter; // bitmaps freed so far, in order
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> freedAtEnd; // after the sprite is destroyed
+    };
+    const std::vector<Case> cases = {
+        {"own replaced by own", {{kOwn, 0, {}}, {kOwn, 1, {0}}}, {0, 1}},
+        {"own replaced by lent", {{kOwn, 0, {}}, {kLend, 1, {0}}}, {0}},
+        {"own given up for none", {{kOwn, 0, {}}, {kLendNull, -1, {0}}}, {0}},
+        {"own set again", {{kOwn, 0, {}}, {kOwn, 0, {}}, {kLend, 0, {}}}, {0}},
+        {"lent replaced by lent", {{kLend, 0, {}}, {kLend, 1, {}}}, {}},
+        {"lent taken back", {{kLend, 0, {}}, {kLendNull, -1, {}}, {kOwnNull, -1, {}}}, {}},
+        {"lent then handed over", {{kLend, 0, {}}, {kOwn, 0, {}}}, {0}},
+    };
+    FreedLog freed;
+    std::vector<const Bitmap*>& log = freed.freed;
+    for (const Case& c : cases) {
+        log.clear();
+        // Two bitmaps; whichever the sprite does not free is freed here afterwards.
+        Bitmap* bitmaps[2] = {MakeBitmap(4, 4), MakeBitmap(8, 8)};
+        auto names = [&](std::vector<int> const& indexes) {
+            std::vector<const Bitmap*> out;
+            for (int i : indexes) {
+                out.push_back(bitmaps[i]);
+            }
+            return out;
+        };
+        {
+            Sprite sprite;
+            for (const Step& step : c.steps) {
+                Bitmap* b = step.bitmap >= 0 ? bitmaps[step.bitmap] : nullptr;
+                step.op == kOwn || step.op == kOwnNull ? sprite.SetOwnedBitmap(b)
+                                                       : sprite.SetBitmap(b);
+                EXPECT_EQ(log, names(step.freedAfter)) << c.name;
+                EXPECT_EQ(sprite.GetBitmap(), b) << c.name;
+            }
+        }
+        EXPECT_EQ(log, names(c.freedAtEnd)) << c.name;
+        for (Bitmap* b : bitmaps) {
+            if (std::find(log.begin(), log.end(), b) == log.end()) {
+                delete b;
+            }
+        }
+    }
 }
 
 TEST_F(SpriteTest, DrawFlagsCarryOpacityMirrorsAndTiling) {
@@ -101,7 +168,7 @@ TEST_F(SpriteTest, DrawFlagsCarryOpacityMirrorsAndTiling) {
 
 TEST_F(SpriteTest, DrawsItsSectionMirroredOrTiled) {
     Sprite sprite;
-    sprite.SetBitmap(MakeBitmap(32, 16));
+    sprite.SetOwnedBitmap(MakeBitmap(32, 16));
     sprite.SetRect(10, 20, 20, 16);
     {
         RecordingContext context;
@@ -208,7 +275,7 @@ TEST_F(SpriteTest, EmptyAtlasDrawsNothing) {
     RecordingContext context;
     sprite.OnDraw(context);
     IndexedSprite noAtlas;
-    noAtlas.SetBitmap(MakeBitmap(4, 4));
+    noAtlas.SetOwnedBitmap(MakeBitmap(4, 4));
     noAtlas.OnDraw(context);
     EXPECT_TRUE(context.sections.empty());
 }
@@ -267,6 +334,43 @@ TEST_F(SpriteTest, ReadFromPackage) {
     EXPECT_EQ(indexed->GetWidth(), 12);
     EXPECT_EQ(indexed->GetHeight(), 22);
     package.Unload();
+}
+
+// A sprite read with a package bitmap that shows a lent picture for a while (a leaderboard
+// look) and then its own again: the package bitmap stays alive until the package unloads and
+// is then destroyed once; the lent picture is never freed by the sprite.
+TEST_F(SpriteTest, PackageBitmapShownAgainGoesBackToItsPackage) {
+    test::GLContext gl; // the package bitmap makes its texture when read
+    ASSERT_TRUE(gl.IsValid()) << gl.Error();
+    PackageWriter w;
+    w.Entry().Inline(Sprite::kTypeId);
+    w.Int16(0).Int16(0).Int16(8).Int16(8).Int8(1);
+    w.Inline(BitmapImplementor::kTypeId).Int8(0).Int8(0).Int16(8).Int16(8);
+    w.Int32(PixelFormat::RGB565);
+    const std::vector<uint8_t> pixels(8 * 8 * 2, 0x55);
+    w.Raw(pixels.data(), pixels.size());
+    w.Null().Null().Null().Int16(8).Int16(8);
+    w.Int8(0).Int8(static_cast<int8_t>(255));
+    std::vector<uint8_t> bytes = w.Finish();
+    MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                        static_cast<int32_t>(bytes.size()));
+    Package package;
+    package.SyncLoad(stream);
+    ASSERT_TRUE(package.IsLoaded());
+    auto* sprite = static_cast<Sprite*>(package.GetEntryPoint(0));
+    Bitmap* own = sprite->GetBitmap();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(sprite->OwnsBitmap());
+
+    FreedLog freed;
+    std::vector<const Bitmap*>& log = freed.freed;
+    std::unique_ptr<Bitmap> lent(MakeBitmap(8, 8));
+    sprite->SetBitmap(lent.get());
+    EXPECT_TRUE(log.empty()); // a package's bitmap is not freed before its package unloads
+    sprite->SetBitmap(own);
+    EXPECT_TRUE(log.empty());
+    package.Unload();
+    EXPECT_EQ(log, std::vector<const Bitmap*>{own});
 }
 
 } // namespace
