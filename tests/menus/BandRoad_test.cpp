@@ -587,6 +587,24 @@ TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenThe
     EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
     EXPECT_GT(Shoot("8-joiner-lobby"), 2u);
 
+    // The host sends the band back to the lobby (as its results' continue does): this device
+    // goes back to its own lobby, above the list of bands, and stays in the band.
+    remotes[0].band->OnMenuCommandSynchronizedLocal(
+        C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby);
+    for (int t = 0; t < 200 && Current() == lobby; ++t) {
+        Step();
+    }
+    lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby);
+    ASSERT_NE(lobby, nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current(), lobby);
+    EXPECT_EQ(History(*Stack()),
+              (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList, kJoinerLobby}));
+    EXPECT_EQ(Band().GetPlayerIdLocal(), 1);
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+
     // The host quits: the joiner is back on the list, with the main menu and the band menu
     // beneath it.
     remotes[0].band->Disconnect();
