@@ -10,6 +10,7 @@
 #include "PlayRoadWorld.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -456,6 +457,47 @@ protected:
         EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
     }
 
+    // The band is formed and this device's song list loading waits for the leader's merged
+    // list (the others never send theirs); `cut` then breaks the band on the medium. The
+    // leader keeps its band: every device goes back to the lobby, this one to its own lobby
+    // with its keys working, the loading screen's lost-connection popup withdrawn with it,
+    // and the lobby hosts again: a bandmate can join anew.
+    void LoseTheBandWhileLoading(const std::function<void()>& cut) {
+        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+        ASSERT_NE(StepUntilScreen<BaseScene>(kLoading, 2000), nullptr);
+        BaseScene* loading = Current();
+        for (int t = 0; t < 100; ++t) {
+            Step();
+        }
+        ASSERT_EQ(Current(), loading);
+        EXPECT_FALSE(Band().IsSongListMergedReady());
+        ASSERT_NE(loading->GetClearSoftkey(), nullptr);
+        EXPECT_FALSE(loading->GetClearSoftkey()->IsEnabled());
+
+        cut();
+        auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
+        ASSERT_NE(lobby, nullptr);
+        EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
+        for (int t = 0; t < 80; ++t) {
+            Step();
+        }
+        EXPECT_EQ(Current(), lobby);
+        EXPECT_EQ(PopupCount(), 0);
+        EXPECT_EQ(Band().GetPlayerIdLocal(), 0);
+        EXPECT_EQ(Band().GetPlayerCount(), 1);
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(1)");
+        ASSERT_NE(lobby->GetClearSoftkey(), nullptr);
+        EXPECT_TRUE(lobby->GetClearSoftkey()->IsEnabled());
+        EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+
+        menutest::JoinLeader(net, *remotes[0].band);
+        for (int t = 0; t < 80; ++t) {
+            Step();
+        }
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+        EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
+    }
+
     static constexpr int32_t kMakerSplash = 3;
     static constexpr int32_t kBandMenu = 17;
     static constexpr int32_t kGameList = 18;
@@ -690,6 +732,18 @@ TEST_F(BandRoadTest,
 
     // Continue takes the band back to the lobby, as after a passed song.
     ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
+}
+
+TEST_F(BandRoadTest, TheSongListLoadingFailsOverWhenThisDevicesLinkFails) {
+    LoseTheBandWhileLoading([this] { net.FailSession(0, 1); });
+}
+
+TEST_F(BandRoadTest, TheSongListLoadingFailsOverWhenEveryBandmateIsGone) {
+    LoseTheBandWhileLoading([this] {
+        for (int32_t device = 1; device < 4; ++device) {
+            net.FailSession(device, 1);
+        }
+    });
 }
 
 TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShowTheBandsOutcome) {
