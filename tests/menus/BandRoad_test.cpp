@@ -415,6 +415,23 @@ protected:
         int n = 0;
         PlayUntil(play, [&] { return n++ >= frames; });
     }
+    // The band formed and the song started, played until this device has overdrive energy to
+    // spend.
+    void PlayUntilThisDeviceCanSpendEnergy(Playing& play) {
+        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+        ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
+        ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game));
+        PlayUntil(play, [&] { return play.game->GetOverdriveMeter().CanActivate(); });
+        ASSERT_TRUE(play.game->GetOverdriveMeter().CanActivate());
+        ASSERT_EQ(play.game->GetGameState(), GameScene::kPlaying);
+    }
+    // The drummer's game (player 2, on the second of the other devices) reports its crowd
+    // value, then the song goes on for a while; a failing value goes out at once, any other
+    // with the next periodic state.
+    void DrummersCrowd(Playing& play, int32_t value, int frames = 10) {
+        remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, value);
+        PlayFrames(play, frames);
+    }
     // The others' scores as their games send them at the song's end; then the band's results,
     // their reward popups closed.
     MultiplayerLiveResultsScreen* BandResults(const Playing& play, bool passed) {
@@ -574,20 +591,13 @@ int32_t FailingCrowd() {
 
 TEST_F(BandRoadTest,
        AFailedDrummerIsSavedByThisDevicesOverdriveEveryDeviceSeesTheSaveAndTheSongGoesOn) {
-    ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
-    ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
     Playing play;
-    ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilThisDeviceCanSpendEnergy(play));
     GameScene& game = *play.game;
-    // Played until this device has overdrive energy to spend.
-    PlayUntil(play, [&] { return game.GetOverdriveMeter().CanActivate(); });
-    ASSERT_TRUE(game.GetOverdriveMeter().CanActivate());
-    ASSERT_EQ(game.GetGameState(), GameScene::kPlaying);
 
     // The drummer's crowd meter empties: its game sends the state at once and every device
     // sees the failure; this device, able to spend energy, offers the save.
-    remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, FailingCrowd());
-    PlayFrames(play, 10);
+    DrummersCrowd(play, FailingCrowd());
     EXPECT_EQ(Band().GetFailCount(kDrummer), 1);
     EXPECT_TRUE(Band().CanBeSavedAny());
     for (const Remote& remote : remotes) {
@@ -614,8 +624,7 @@ TEST_F(BandRoadTest,
     }
     ASSERT_TRUE(remotes[1].band->CanBeSavedLocal());
     const int32_t restart = CrowdMeter::StartValue(TWTypes::kDrums, TWTypes::kEasy);
-    remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, restart);
-    PlayFrames(play, 70);
+    DrummersCrowd(play, restart, 70);
 
     // The drummer plays again everywhere: the others give the saved notice, this device's
     // meter has its value back and drops the band's failed look; the fail count stays, and
@@ -643,36 +652,28 @@ TEST_F(BandRoadTest,
 
 TEST_F(BandRoadTest,
        ADrummerFailingTheThirdTimeCannotBeSavedTheBandFailsAndEveryDeviceHasTheFailedResults) {
-    ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
-    ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
     Playing play;
-    ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilThisDeviceCanSpendEnergy(play));
     GameScene& game = *play.game;
-    PlayUntil(play, [&] { return game.GetOverdriveMeter().CanActivate(); });
-    ASSERT_TRUE(game.GetOverdriveMeter().CanActivate());
 
     // Twice the drummer fails and a bandmate saves it (the guitarist, then the singer):
     // each time this device offers its own save as well.
     const int32_t savers[2] = {0, 2};
     for (int fail = 1; fail <= 2; ++fail) {
         SCOPED_TRACE(fail);
-        remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, FailingCrowd());
-        PlayFrames(play, 10);
+        DrummersCrowd(play, FailingCrowd());
         EXPECT_EQ(Band().GetFailCount(kDrummer), fail);
         EXPECT_TRUE(Band().CanBeSavedAny());
         EXPECT_EQ(game.GetSavedFailedBandmates().GetState(), SavedFailedBandmates::kDeployToSave);
         remotes[savers[fail - 1]].band->OnLocalEvent(TWTypes::kMsgSaviorActivated, 0);
         PlayFrames(play, 2);
-        remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums,
-                                      CrowdMeter::StartValue(TWTypes::kDrums, TWTypes::kEasy));
-        PlayFrames(play, 70);
+        DrummersCrowd(play, CrowdMeter::StartValue(TWTypes::kDrums, TWTypes::kEasy), 70);
         EXPECT_FALSE(Band().IsFailedAny());
     }
 
     // The third time its meter empties for good: no device can save it any more, this
     // device offers no save, and its overdrive gesture starts overdrive.
-    remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, 0);
-    PlayFrames(play, 10);
+    DrummersCrowd(play, 0);
     ASSERT_NE(game.GetGameState(), GameScene::kSongOver);
     EXPECT_EQ(Band().GetFailCount(kDrummer), TWNetworkPlayerGameState::kMaxFailCount);
     EXPECT_TRUE(Band().IsFailedAny());
