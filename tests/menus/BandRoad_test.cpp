@@ -515,6 +515,25 @@ protected:
         EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
     }
 
+    // Boots the game; the first of the other devices hosts a band and this device, on the
+    // list of bands, searches until `list` has had time to find it.
+    void FindTheHost(MenuMultiplayerLiveGameList*& list) {
+        ASSERT_TRUE(RunUntilActive(kMakerSplash));
+        Current()->OnVideoEnd();
+        ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+        MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+        menutest::Host(*remotes[0].band);
+
+        Execute(C::cmdGotoMenuMultiplayerLive);
+        ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
+        Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+        list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
+        ASSERT_NE(list, nullptr);
+        for (int t = 0; t < 40; ++t) {
+            Step();
+        }
+    }
+
     static constexpr int32_t kMakerSplash = 3;
     static constexpr int32_t kBandMenu = 17;
     static constexpr int32_t kGameList = 18;
@@ -837,21 +856,9 @@ TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShow
 namespace {
 
 TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenTheHostQuits) {
-    ASSERT_TRUE(RunUntilActive(kMakerSplash));
-    Current()->OnVideoEnd();
-    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
-    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
-    menutest::Host(*remotes[0].band);
-
-    Execute(C::cmdGotoMenuMultiplayerLive);
-    ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
-    Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
-    auto* list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
-    ASSERT_NE(list, nullptr);
+    MenuMultiplayerLiveGameList* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
     // The first search runs at once and finds the host: one row with its name.
-    for (int t = 0; t < 40; ++t) {
-        Step();
-    }
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(Displayed(list->GetCountText()), "(1)");
     auto* row = dynamic_cast<MultiplayerGameListSelection*>(list->GetScroller()->GetElementAt(0));
@@ -916,6 +923,42 @@ TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenThe
     ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
     EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
     EXPECT_EQ(Band().GetPlayerCount(), 0);
+}
+
+TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheListOfBands) {
+    MenuMultiplayerLiveGameList* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
+    list->OnCommand(251);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby), nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    ASSERT_EQ(Band().GetPlayerIdLocal(), 1);
+    // The host starts (its relayed start runs here as its lobby's command would): this
+    // device loads its song list, sends it and waits for the merged list, which the host
+    // never sends.
+    Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
+    ASSERT_NE(StepUntilScreen<BaseScene>(kLoading, 2000), nullptr);
+    BaseScene* loading = Current();
+    for (int t = 0; t < 100; ++t) {
+        Step();
+    }
+    ASSERT_EQ(Current(), loading);
+    EXPECT_FALSE(Band().IsSongListMergedReady());
+
+    // The host's link fails: the band is dropped and this device is back on the list of
+    // bands, searching, its keys working and no popup left.
+    net.FailSession(1, 1);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current()->GetSceneId(), kGameList);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
+    EXPECT_EQ(PopupCount(), 0);
+    EXPECT_EQ(Band().GetPlayerCount(), 0);
+    ASSERT_NE(Current()->GetClearSoftkey(), nullptr);
+    EXPECT_TRUE(Current()->GetClearSoftkey()->IsEnabled());
 }
 
 } // namespace
