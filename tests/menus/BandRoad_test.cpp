@@ -474,13 +474,9 @@ protected:
         EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
     }
 
-    // The band is formed and this device's song list loading waits for the leader's merged
-    // list (the others never send theirs); `cut` then breaks the band on the medium. The
-    // leader keeps its band: every device goes back to the lobby, this one to its own lobby
-    // with its keys working, the loading screen's lost-connection popup withdrawn with it,
-    // and the lobby hosts again: a bandmate can join anew.
-    void LoseTheBandWhileLoading(const std::function<void()>& cut) {
-        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+    // This device's song list loading waits on (its keys off) for a merged list that does
+    // not come.
+    void WaitForTheMergedList() {
         ASSERT_NE(StepUntilScreen<BaseScene>(kLoading, 2000), nullptr);
         BaseScene* loading = Current();
         for (int t = 0; t < 100; ++t) {
@@ -490,6 +486,15 @@ protected:
         EXPECT_FALSE(Band().IsSongListMergedReady());
         ASSERT_NE(loading->GetClearSoftkey(), nullptr);
         EXPECT_FALSE(loading->GetClearSoftkey()->IsEnabled());
+    }
+    // The band is formed and this device's song list loading waits for the leader's merged
+    // list (the others never send theirs); `cut` then breaks the band on the medium. The
+    // leader keeps its band: every device goes back to the lobby, this one to its own lobby
+    // with its keys working, the loading screen's lost-connection popup withdrawn with it,
+    // and the lobby hosts again: a bandmate can join anew.
+    void LoseTheBandWhileLoading(const std::function<void()>& cut) {
+        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheMergedList());
 
         cut();
         auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
@@ -938,13 +943,7 @@ TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheLis
     // device loads its song list, sends it and waits for the merged list, which the host
     // never sends.
     Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
-    ASSERT_NE(StepUntilScreen<BaseScene>(kLoading, 2000), nullptr);
-    BaseScene* loading = Current();
-    for (int t = 0; t < 100; ++t) {
-        Step();
-    }
-    ASSERT_EQ(Current(), loading);
-    EXPECT_FALSE(Band().IsSongListMergedReady());
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMergedList());
 
     // The host's link fails: the band is dropped and this device is back on the list of
     // bands, searching, its keys working and no popup left.
