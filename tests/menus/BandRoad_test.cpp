@@ -735,7 +735,9 @@ TEST_F(BandRoadTest,
         EXPECT_FALSE(results->GetSlotHitPercent(slot)->IsVisible());
         EXPECT_FALSE(results->GetSlotStreak(slot)->IsVisible());
     }
-    EXPECT_TRUE(results->GetDecoration(0)->IsVisible());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(results->GetDecoration(i)->IsVisible()) << i;
+    }
     EXPECT_FALSE(results->GetBandScoreLine()->IsVisible());
     ASSERT_TRUE(results->GetCompletionLine()->IsVisible());
     // The shared line shows the last row's player, the singer.
