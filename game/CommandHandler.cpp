@@ -451,9 +451,11 @@ int32_t CommandHandler::ExecuteNavigationCommand(int32_t command) {
         }
         return 1;
     case C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby:
+        // Every device goes back to its own lobby: a joiner to the joiner's lobby (above the
+        // list of bands), which itself falls back to the list when the link is gone.
         Execute(band != nullptr && band->IsLocalPlayerLeader()
                     ? C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbyServer
-                    : C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList);
+                    : C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbyClient);
         return 1;
     case C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList:
     case C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbyClient:

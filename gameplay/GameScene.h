@@ -178,6 +178,8 @@ public:
     const ScoreBox& GetScoreBox() const { return mScoreBox; }
     const StarRating& GetStarRating() const { return mStarRating; }
     const OverdriveMeter& GetOverdriveMeter() const { return mOverdriveMeter; }
+    const SavedFailedBandmates& GetSavedFailedBandmates() const { return mSavedBandmates; }
+    const CrowdMeter& GetCrowdMeterView() const { return mCrowdMeter; }
     const OverdriveDetector& GetOverdriveDetector() const { return mOverdriveDetector; }
     const AnimatedBackground& GetAnimatedBackground() const { return mAnimatedBackground; }
     StreakMeter* GetStreakMeter() const { return mStreakMeter; }

@@ -9,6 +9,8 @@
 
 #include "PlayRoadWorld.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,13 +18,17 @@
 
 #include "LocalBandSupport.h"
 #include "framework/phone/GLSurface.h"
+#include "game/BaseController.h"
 #include "game/DeviceServices.h"
+#include "game/Softkey.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
 #include "game/Utilities.h"
-#include "game/Softkey.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
+#include "gameplay/OverdriveDetector.h"
+#include "gameplay/hud/CrowdMeter.h"
+#include "gameplay/hud/SavedFailedBandmates.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
 #include "graphics/Presenter.h"
@@ -37,8 +43,8 @@
 #include "menus/MultiplayerLiveResultsScreen.h"
 #include "online/TWNetworkGameStateImpl.h"
 #include "songs/Event.h"
-#include "songs/SongData.h"
 #include "songs/MultiplayerLiveSession.h"
+#include "songs/SongData.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/ReadBackPresenter.h"
 
@@ -98,10 +104,24 @@ private:
     InProcessPeerNetwork& mNet;
 };
 
+// The notices a band state gives its screen, for the devices whose screens are not here.
+class NotedNotices : public BaseController {
+public:
+    int32_t OnMsg(Component*, int32_t id, int32_t) override {
+        ids.push_back(id);
+        return 1;
+    }
+    int32_t Count(int32_t id) const {
+        return static_cast<int32_t>(std::count(ids.begin(), ids.end(), id));
+    }
+    std::vector<int32_t> ids;
+};
+
 // One of the other devices.
 struct Remote {
     std::unique_ptr<TWFacade> facade;
     NotedCommands commands;
+    NotedNotices notices;
     std::unique_ptr<TWNetworkGameStateImpl> band;
 };
 
@@ -127,6 +147,7 @@ protected:
             remotes[i].facade->SetCurrentSession(TWTypes::kMultiplayerLive);
             remotes[i].band = menutest::MakeBand(net, ids[i], names[i], remotes[i].facade.get(),
                                                  nullptr, &remotes[i].commands);
+            remotes[i].band->SetController(&remotes[i].notices);
         }
         GameManagerFactory::Install(&program);
         app = std::make_unique<GameApp>();
@@ -200,12 +221,333 @@ protected:
         return false;
     }
 
+    // Boots the game, hosts the band on this device and lets the three others join: once all
+    // four are fully connected the host starts by itself (110, then 109 on every device) and
+    // this device goes on to the song list's loading. The screens are kept when `shoot`.
+    void FormTheBand(bool shoot) {
+        // The maker's splash ends at its movie's end (no movie decoder here).
+        ASSERT_TRUE(RunUntilActive(kMakerSplash));
+        Current()->OnVideoEnd();
+        ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+        MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+
+        // The main menu's band row opens the band menu: no session, no band, two rows.
+        Execute(C::cmdGotoMenuMultiplayerLive);
+        auto* entry = StepUntilScreen<MenuMultiplayerLive>(kBandMenu);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), -1);
+        ASSERT_NE(entry->GetScroller(), nullptr);
+        EXPECT_EQ(entry->GetScroller()->GetNumElements(), 2);
+        if (shoot) {
+            EXPECT_GT(Shoot("1-menu"), 2u);
+        }
+
+        // Hosting: this device becomes player 0 at the first network update and searches.
+        entry->OnCommand(C::cmdGotoMenuMultiplayerLiveLobbyServer);
+        auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
+        ASSERT_NE(lobby, nullptr);
+        EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), TWTypes::kMultiplayerLive);
+        for (int i = 0; i < 40; ++i) {
+            Step();
+        }
+        ASSERT_EQ(Band().GetPlayerIdLocal(), 0);
+        EXPECT_EQ(Displayed(lobby->GetNameText(0)), "Lead");
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(1)");
+        // Alone, the band is not fully connected: the start key stays off.
+        ASSERT_NE(lobby->GetSelectSoftkey(), nullptr);
+        EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+        if (shoot) {
+            EXPECT_GT(Shoot("2-host-lobby-alone"), 2u);
+        }
+
+        // Two devices join: their names come, the count follows.
+        for (int i = 0; i < 2; ++i) {
+            menutest::JoinLeader(net, *remotes[i].band);
+            for (int t = 0; t < 80; ++t) {
+                Step();
+            }
+        }
+        EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Bass");
+        EXPECT_EQ(Displayed(lobby->GetNameText(2)), "Drums");
+        EXPECT_EQ(Displayed(lobby->GetNameText(3)), "");
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(3)");
+        EXPECT_TRUE(Band().IsNetworkFullyConnected());
+        EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
+        EXPECT_NE(Displayed(lobby->GetSearchingText()), "");
+        if (shoot) {
+            EXPECT_GT(Shoot("3-host-lobby-three"), 2u);
+        }
+
+        // The fourth: once all four are fully connected the host starts by itself.
+        menutest::JoinLeader(net, *remotes[2].band);
+        for (int t = 0; t < 200 && Current() == lobby; ++t) {
+            Step();
+        }
+        EXPECT_NE(Current(), lobby);
+        for (const Remote& remote : remotes) {
+            EXPECT_TRUE(Ran(remote, C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu));
+            EXPECT_EQ(remote.band->GetPlayerCount(), 4);
+        }
+        // Every device's song list is ready once its catalogue is.
+        for (int t = 0; t < 2000 && !SongManager::Get()->HasSongListBeenInitialized(); ++t) {
+            Step();
+        }
+        ASSERT_TRUE(SongManager::Get()->HasSongListBeenInitialized());
+    }
+
+    // The other devices send their lists of playable songs; the leader merges them and the
+    // song list opens.
+    void OpenTheSongList() {
+        for (Remote& remote : remotes) {
+            remote.band->OnMenuInitSongListReadyLocal();
+        }
+        ASSERT_NE(StepUntilScreen<BaseScene>(kSongList, 3000), nullptr);
+        EXPECT_TRUE(Band().IsSongListMergedReady());
+        for (const Remote& remote : remotes) {
+            EXPECT_TRUE(remote.band->IsSongListMergedReady());
+        }
+    }
+
+    // The leader picks "harbourlights", the musicians are chosen (guitar arbitrated), every
+    // difficulty is easy, and the synchronised start comes: `game` is the game once it plays.
+    void StartTheSong(bool shoot, GameScene*& game) {
+        // The leader picks a song: every device is told (251 + song) and moves on.
+        const int32_t song = SongId("harbourlights");
+        ASSERT_GE(song, 0);
+        Current()->OnCommand(251 + song);
+        ASSERT_NE(StepUntilScreen<BaseScene>(kMusicianSelect, 2000), nullptr);
+        for (int t = 0; t < 10; ++t) {
+            Step();
+        }
+        for (const Remote& remote : remotes) {
+            EXPECT_TRUE(Ran(remote, 251 + song));
+        }
+
+        // Guitar arbitration: the bass player's device asks first and wins; this device's ask
+        // for guitar is refused, so it takes bass.
+        remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kGuitar);
+        Step();
+        Current()->OnCommand(C::cmdSelectGuitarInstrument);
+        Step();
+        EXPECT_EQ(Band().GetInstrument(1), TWTypes::kGuitar);
+        EXPECT_EQ(Band().GetInstrumentLocal(), -1);
+        Current()->OnCommand(C::cmdSelectBassInstrument);
+        remotes[1].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kDrums);
+        remotes[2].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
+        Step();
+        EXPECT_EQ(Band().GetInstrumentLocal(), TWTypes::kBass);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(remotes[0].band->GetInstrument(p), Band().GetInstrument(p)) << p;
+        }
+
+        // Every difficulty chosen: the song loads and the game waits for the band's start,
+        // which every device's game asks for; then it plays.
+        for (Remote& remote : remotes) {
+            remote.band->OnMenuDifficultySelectUpdateLocal(TWTypes::kEasy);
+        }
+        Current()->OnCommand(C::cmdSelectEasyDifficulty);
+        game = StepUntilScreen<GameScene>(kGameScene, 3000);
+        ASSERT_NE(game, nullptr);
+        for (Remote& remote : remotes) {
+            remote.band->OnGameStartReadyLocal();
+        }
+        for (int t = 0; t < 1000 && game->GetGameState() != GameScene::kPlaying; ++t) {
+            Step();
+        }
+        ASSERT_EQ(game->GetGameState(), GameScene::kPlaying);
+        EXPECT_TRUE(Band().IsInGame());
+        if (shoot) {
+            EXPECT_GT(Shoot("4-game"), 2u);
+        }
+    }
+
+    // A song being played: this device's bass by keys on the chart's gems, the other devices
+    // reporting their hits and points as their games do, a state every half second.
+    struct Playing {
+        GameScene* game = nullptr;
+        int32_t next = 0; // the next gem of the chart
+        int32_t remotePoints = 0;
+        int32_t lastPhrase = TWNetworkPlayerGameState::kPhraseNone;
+        int32_t frame = 0;
+    };
+    void PlayFrame(Playing& play) {
+        Step();
+        const SongData& chart = play.game->GetSongData();
+        while (play.next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(play.next)->GetStartTime() <= play.game->GetSongTime()) {
+            const int32_t lane = chart.GetInstrumentGemEvent(play.next++)->GetLane();
+            Key(lane == 0 ? 4 : lane + 7, true);
+            Key(lane == 0 ? 4 : lane + 7, false);
+        }
+        // The bandmates follow this device's energy phrases: they start each with it and
+        // complete it when it does, so the band plays the phrase in unison.
+        const int32_t phrase = Band().GetPlayerState(0)->GetGameState().GetEnergyPhraseState();
+        if (phrase != play.lastPhrase) {
+            play.lastPhrase = phrase;
+            const int32_t event = phrase == TWNetworkPlayerGameState::kPhraseRunning
+                                      ? TWTypes::kMsgPhraseStarted
+                                  : phrase == TWNetworkPlayerGameState::kPhraseCompleted
+                                      ? TWTypes::kMsgPhraseCompleted
+                                      : 0;
+            for (int r = 0; r < 3 && event != 0; ++r) {
+                remotes[r].band->OnLocalEvent(event, 0);
+            }
+        }
+        if (play.frame++ % 32 == 0) {
+            play.remotePoints += 100;
+            for (int r = 0; r < 3; ++r) {
+                remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
+                remotes[r].band->OnLocalEvent(
+                    TWTypes::kMsgScoreChanged,
+                    Utilities::InstrumentMerge(play.remotePoints + r, kRemoteInstruments[r]));
+                remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
+            }
+        }
+    }
+    // Plays on until `done` holds or the song is over.
+    template <class Done> void PlayUntil(Playing& play, Done done) {
+        for (int i = 0; i < 20000 && play.game->GetGameState() != GameScene::kSongOver && !done();
+             ++i) {
+            PlayFrame(play);
+        }
+    }
+    void PlayFrames(Playing& play, int frames) {
+        int n = 0;
+        PlayUntil(play, [&] { return n++ >= frames; });
+    }
+    // The band formed and the song started, played until this device has overdrive energy to
+    // spend.
+    void PlayUntilThisDeviceCanSpendEnergy(Playing& play) {
+        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+        ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
+        ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game));
+        PlayUntil(play, [&] { return play.game->GetOverdriveMeter().CanActivate(); });
+        ASSERT_TRUE(play.game->GetOverdriveMeter().CanActivate());
+        ASSERT_EQ(play.game->GetGameState(), GameScene::kPlaying);
+    }
+    // The drummer's game (player 2, on the second of the other devices) reports its crowd
+    // value, then the song goes on for a while; a failing value goes out at once, any other
+    // with the next periodic state.
+    void DrummersCrowd(Playing& play, int32_t value, int frames = 10) {
+        remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, value);
+        PlayFrames(play, frames);
+    }
+    // The others' scores as their games send them at the song's end; then the band's results,
+    // their reward popups closed.
+    MultiplayerLiveResultsScreen* BandResults(const Playing& play, bool passed) {
+        for (int r = 0; r < 3; ++r) {
+            TWScore score;
+            score.SetSongSucceeded(passed);
+            score.SetPoints(play.remotePoints + r);
+            score.SetStars(TWTypes::ScoreStar(passed ? 3 : 0));
+            score.SetDifficulty(TWTypes::kEasy);
+            score.SetGemSuccessPercent(90 + r);
+            score.SetMaxStreak(30 + r);
+            score.SetSongDurationCompletePercent(passed ? 100 : 40 + r);
+            remotes[r].band->OnPlayerScoreUpdateLocal(score);
+        }
+        auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults, 2000);
+        while (results != nullptr && PopupCount() > 0 && RunUntilPopup()) {
+            if (!DismissPopup()) {
+                ADD_FAILURE() << "a popup stays";
+                break;
+            }
+        }
+        return results;
+    }
+    // Continue is the results' one row; the leader's choice takes every device back to the
+    // band's lobby (this device hosts), the band still whole and the song's scores cleared.
+    void ContinueToTheLobby(MultiplayerLiveResultsScreen& results) {
+        ASSERT_NE(results.GetScroller(), nullptr);
+        ASSERT_EQ(results.GetScroller()->GetNumElements(), 1);
+        auto* row = dynamic_cast<Selection*>(results.GetScroller()->GetElementAt(0));
+        ASSERT_NE(row, nullptr);
+        const int32_t back = row->GetCommand();
+        EXPECT_EQ(back, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbySynch);
+        results.OnCommand(back);
+        ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby, 2000), nullptr);
+        EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
+        for (const Remote& remote : remotes) {
+            EXPECT_TRUE(Ran(remote, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
+        }
+        EXPECT_EQ(Band().GetPlayerCount(), 4);
+        EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
+    }
+
+    // This device's song list loading waits on (its keys off) for a merged list that does
+    // not come.
+    void WaitForTheMergedList() {
+        ASSERT_NE(StepUntilScreen<BaseScene>(kLoading, 2000), nullptr);
+        BaseScene* loading = Current();
+        for (int t = 0; t < 100; ++t) {
+            Step();
+        }
+        ASSERT_EQ(Current(), loading);
+        EXPECT_FALSE(Band().IsSongListMergedReady());
+        ASSERT_NE(loading->GetClearSoftkey(), nullptr);
+        EXPECT_FALSE(loading->GetClearSoftkey()->IsEnabled());
+    }
+    // The band is formed and this device's song list loading waits for the leader's merged
+    // list (the others never send theirs); `cut` then breaks the band on the medium. The
+    // leader keeps its band: every device goes back to the lobby, this one to its own lobby
+    // with its keys working, the loading screen's lost-connection popup withdrawn with it,
+    // and the lobby hosts again: a bandmate can join anew.
+    void LoseTheBandWhileLoading(const std::function<void()>& cut) {
+        ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+        ASSERT_NO_FATAL_FAILURE(WaitForTheMergedList());
+
+        cut();
+        auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
+        ASSERT_NE(lobby, nullptr);
+        EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
+        for (int t = 0; t < 80; ++t) {
+            Step();
+        }
+        EXPECT_EQ(Current(), lobby);
+        EXPECT_EQ(PopupCount(), 0);
+        EXPECT_EQ(Band().GetPlayerIdLocal(), 0);
+        EXPECT_EQ(Band().GetPlayerCount(), 1);
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(1)");
+        ASSERT_NE(lobby->GetClearSoftkey(), nullptr);
+        EXPECT_TRUE(lobby->GetClearSoftkey()->IsEnabled());
+        EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
+
+        menutest::JoinLeader(net, *remotes[0].band);
+        for (int t = 0; t < 80; ++t) {
+            Step();
+        }
+        EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+        EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
+    }
+
+    // Boots the game; the first of the other devices hosts a band and this device, on the
+    // list of bands, searches until `list` has had time to find it.
+    void FindTheHost(MenuMultiplayerLiveGameList*& list) {
+        ASSERT_TRUE(RunUntilActive(kMakerSplash));
+        Current()->OnVideoEnd();
+        ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+        MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+        menutest::Host(*remotes[0].band);
+
+        Execute(C::cmdGotoMenuMultiplayerLive);
+        ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
+        Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+        list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
+        ASSERT_NE(list, nullptr);
+        for (int t = 0; t < 40; ++t) {
+            Step();
+        }
+    }
+
     static constexpr int32_t kMakerSplash = 3;
     static constexpr int32_t kBandMenu = 17;
     static constexpr int32_t kGameList = 18;
     static constexpr int32_t kHostLobby = 19;
     static constexpr int32_t kJoinerLobby = 20;
     static constexpr int32_t kBandResults = 41;
+    // The instruments of the other devices' players 1, 2 and 3.
+    static constexpr int32_t kRemoteInstruments[3] = {TWTypes::kGuitar, TWTypes::kDrums,
+                                                      TWTypes::kVocals};
 
     InProcessPeerNetwork net;
     Remote remotes[3];
@@ -218,171 +560,22 @@ protected:
     BandProgram program{net};
 };
 
-TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResultsAndGoBackToTheLobby) {
-    // The maker's splash ends at its movie's end (no movie decoder here).
-    ASSERT_TRUE(RunUntilActive(kMakerSplash));
-    Current()->OnVideoEnd();
-    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
-    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+TEST_F(BandRoadTest,
+       FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResultsAndGoBackToTheLobby) {
+    ASSERT_NO_FATAL_FAILURE(FormTheBand(true));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
+    Playing play;
+    ASSERT_NO_FATAL_FAILURE(StartTheSong(true, play.game));
+    GameScene* game = play.game;
 
-    // The main menu's band row opens the band menu: no session, no band, two rows.
-    Execute(C::cmdGotoMenuMultiplayerLive);
-    auto* entry = StepUntilScreen<MenuMultiplayerLive>(kBandMenu);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), -1);
-    ASSERT_NE(entry->GetScroller(), nullptr);
-    EXPECT_EQ(entry->GetScroller()->GetNumElements(), 2);
-    EXPECT_GT(Shoot("1-menu"), 2u);
-
-    // Hosting: this device becomes player 0 at the first network update and searches.
-    entry->OnCommand(C::cmdGotoMenuMultiplayerLiveLobbyServer);
-    auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby);
-    ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(TWFacade::Get()->GetCurrentSessionType(), TWTypes::kMultiplayerLive);
-    for (int i = 0; i < 40; ++i) {
-        Step();
-    }
-    ASSERT_EQ(Band().GetPlayerIdLocal(), 0);
-    EXPECT_EQ(Displayed(lobby->GetNameText(0)), "Lead");
-    EXPECT_EQ(Displayed(lobby->GetCountText()), "(1)");
-    // Alone, the band is not fully connected: the start key stays off.
-    ASSERT_NE(lobby->GetSelectSoftkey(), nullptr);
-    EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
-    EXPECT_GT(Shoot("2-host-lobby-alone"), 2u);
-
-    // Two devices join: their names come, the count follows.
-    for (int i = 0; i < 2; ++i) {
-        menutest::JoinLeader(net, *remotes[i].band);
-        for (int t = 0; t < 80; ++t) {
-            Step();
-        }
-    }
-    EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Bass");
-    EXPECT_EQ(Displayed(lobby->GetNameText(2)), "Drums");
-    EXPECT_EQ(Displayed(lobby->GetNameText(3)), "");
-    EXPECT_EQ(Displayed(lobby->GetCountText()), "(3)");
-    EXPECT_TRUE(Band().IsNetworkFullyConnected());
-    EXPECT_TRUE(lobby->GetSelectSoftkey()->IsEnabled());
-    EXPECT_NE(Displayed(lobby->GetSearchingText()), "");
-    EXPECT_GT(Shoot("3-host-lobby-three"), 2u);
-
-    // The fourth: once all four are fully connected the host starts by itself (110, then
-    // 109 on every device), and this device goes to the song list's loading.
-    menutest::JoinLeader(net, *remotes[2].band);
-    for (int t = 0; t < 200 && Current() == lobby; ++t) {
-        Step();
-    }
-    EXPECT_NE(Current(), lobby);
-    for (const Remote& remote : remotes) {
-        EXPECT_TRUE(Ran(remote, C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu));
-        EXPECT_EQ(remote.band->GetPlayerCount(), 4);
-    }
-    // Every device's song list is ready once its catalogue is; the leader merges them and
-    // the song list opens.
-    for (int t = 0; t < 2000 && !SongManager::Get()->HasSongListBeenInitialized(); ++t) {
-        Step();
-    }
-    for (Remote& remote : remotes) {
-        remote.band->OnMenuInitSongListReadyLocal();
-    }
-    ASSERT_NE(StepUntilScreen<BaseScene>(kSongList, 3000), nullptr);
-    EXPECT_TRUE(Band().IsSongListMergedReady());
-    for (const Remote& remote : remotes) {
-        EXPECT_TRUE(remote.band->IsSongListMergedReady());
-    }
-
-    // The leader picks a song: every device is told (251 + song) and moves on.
-    const int32_t song = SongId("harbourlights");
-    ASSERT_GE(song, 0);
-    Current()->OnCommand(251 + song);
-    ASSERT_NE(StepUntilScreen<BaseScene>(kMusicianSelect, 2000), nullptr);
-    for (int t = 0; t < 10; ++t) {
-        Step();
-    }
-    for (const Remote& remote : remotes) {
-        EXPECT_TRUE(Ran(remote, 251 + song));
-    }
-
-    // Guitar arbitration: the bass player's device asks first and wins; this device's ask
-    // for guitar is refused, so it takes bass.
-    remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kGuitar);
-    Step();
-    Current()->OnCommand(C::cmdSelectGuitarInstrument);
-    Step();
-    EXPECT_EQ(Band().GetInstrument(1), TWTypes::kGuitar);
-    EXPECT_EQ(Band().GetInstrumentLocal(), -1);
-    Current()->OnCommand(C::cmdSelectBassInstrument);
-    remotes[1].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kDrums);
-    remotes[2].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
-    Step();
-    EXPECT_EQ(Band().GetInstrumentLocal(), TWTypes::kBass);
-    for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(remotes[0].band->GetInstrument(p), Band().GetInstrument(p)) << p;
-    }
-
-    // Every difficulty chosen: the song loads and the game waits for the band's start,
-    // which every device's game asks for; then it plays.
-    for (Remote& remote : remotes) {
-        remote.band->OnMenuDifficultySelectUpdateLocal(TWTypes::kEasy);
-    }
-    Current()->OnCommand(C::cmdSelectEasyDifficulty);
-    auto* game = StepUntilScreen<GameScene>(kGameScene, 3000);
-    ASSERT_NE(game, nullptr);
-    for (Remote& remote : remotes) {
-        remote.band->OnGameStartReadyLocal();
-    }
-    for (int t = 0; t < 1000 && game->GetGameState() != GameScene::kPlaying; ++t) {
-        Step();
-    }
-    EXPECT_EQ(game->GetGameState(), GameScene::kPlaying);
-    EXPECT_TRUE(Band().IsInGame());
-    EXPECT_GT(Shoot("4-game"), 2u);
-
-    // The song played to its end: this device's bass by keys on the chart's gems, the other
-    // devices reporting their hits and points as their games do, a state every half second.
-    const SongData& chart = game->GetSongData();
-    const int32_t instruments[3] = {TWTypes::kGuitar, TWTypes::kDrums, TWTypes::kVocals};
-    int32_t next = 0;
-    int32_t remotePoints = 0;
-    int32_t lastPhrase = TWNetworkPlayerGameState::kPhraseNone;
-    for (int i = 0; i < 20000 && game->GetGameState() != GameScene::kSongOver; ++i) {
-        Step();
-        while (next < chart.GetGemCount() &&
-               chart.GetInstrumentGemEvent(next)->GetStartTime() <= game->GetSongTime()) {
-            const int32_t lane = chart.GetInstrumentGemEvent(next++)->GetLane();
-            Key(lane == 0 ? 4 : lane + 7, true);
-            Key(lane == 0 ? 4 : lane + 7, false);
-        }
-        // The bandmates follow this device's energy phrases: they start each with it and
-        // complete it when it does, so the band plays the phrase in unison.
-        const int32_t phrase = Band().GetPlayerState(0)->GetGameState().GetEnergyPhraseState();
-        if (phrase != lastPhrase) {
-            lastPhrase = phrase;
-            const int32_t event = phrase == TWNetworkPlayerGameState::kPhraseRunning
-                                      ? TWTypes::kMsgPhraseStarted
-                                      : phrase == TWNetworkPlayerGameState::kPhraseCompleted
-                                            ? TWTypes::kMsgPhraseCompleted
-                                            : 0;
-            for (int r = 0; r < 3 && event != 0; ++r) {
-                remotes[r].band->OnLocalEvent(event, 0);
-            }
-        }
-        if (i % 32 == 0) {
-            remotePoints += 100;
-            for (int r = 0; r < 3; ++r) {
-                remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
-                remotes[r].band->OnLocalEvent(
-                    TWTypes::kMsgScoreChanged,
-                    Utilities::InstrumentMerge(remotePoints + r, instruments[r]));
-                remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
-            }
-        }
-    }
+    // The song played to its end.
+    PlayUntil(play, [] { return false; });
     ASSERT_EQ(game->GetGameState(), GameScene::kSongOver);
-    EXPECT_GT(next, 20);
+    EXPECT_GT(play.next, 20);
     // Every bandmate's state came across: their points stand in this device's band view.
     for (int p = 1; p < 4; ++p) {
-        EXPECT_EQ(Band().GetPlayerState(p)->GetGameState().GetPoints(), remotePoints + p - 1) << p;
+        EXPECT_EQ(Band().GetPlayerState(p)->GetGameState().GetPoints(), play.remotePoints + p - 1)
+            << p;
         EXPECT_GT(Band().GetNoteHitCount(p), 0) << p;
     }
     // The game waits for the bandmates' scores before the band's results.
@@ -390,22 +583,8 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResul
         Step();
     }
     EXPECT_EQ(Current(), game);
-    for (int r = 0; r < 3; ++r) {
-        TWScore score;
-        score.SetSongSucceeded(true);
-        score.SetPoints(remotePoints + r);
-        score.SetStars(TWTypes::ScoreStar(3));
-        score.SetDifficulty(TWTypes::kEasy);
-        score.SetGemSuccessPercent(90 + r);
-        score.SetMaxStreak(30 + r);
-        score.SetSongDurationCompletePercent(100);
-        remotes[r].band->OnPlayerScoreUpdateLocal(score);
-    }
-    auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults, 2000);
+    auto* results = BandResults(play, true);
     ASSERT_NE(results, nullptr);
-    while (PopupCount() > 0 && RunUntilPopup()) {
-        ASSERT_TRUE(DismissPopup());
-    }
     // Four rows in instrument order: guitar (player 1), bass (this device), drums, vocals.
     EXPECT_EQ(Displayed(results->GetResultTitle()), "The band passed!");
     const int32_t hits[4] = {90, -1, 91, 92};
@@ -423,23 +602,175 @@ TEST_F(BandRoadTest, FourDevicesFormTheBandPlayASongToItsEndSeeEveryPlayersResul
     EXPECT_TRUE(Session()->GetScore()->IsInUnisonAttained());
     EXPECT_GT(Shoot("9-band-results"), 2u);
 
-    // Continue is the one row; the leader's choice takes every device back to the band's
-    // lobby (this device hosts), the band still whole and the song's scores cleared.
-    ASSERT_NE(results->GetScroller(), nullptr);
-    ASSERT_EQ(results->GetScroller()->GetNumElements(), 1);
-    auto* row = dynamic_cast<Selection*>(results->GetScroller()->GetElementAt(0));
-    ASSERT_NE(row, nullptr);
-    const int32_t back = row->GetCommand();
-    EXPECT_EQ(back, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbySynch);
-    results->OnCommand(back);
-    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kHostLobby, 2000), nullptr);
-    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kHostLobby}));
-    for (const Remote& remote : remotes) {
-        EXPECT_TRUE(Ran(remote, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
-    }
-    EXPECT_EQ(Band().GetPlayerCount(), 4);
-    EXPECT_EQ(Session()->GetScore()->GetPoints(), -1);
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
     EXPECT_GT(Shoot("10-lobby-after-song"), 2u);
+}
+
+// The drummer's device: player 2, on the second of the other devices.
+constexpr int32_t kDrummer = 2;
+
+int32_t FailingCrowd() {
+    return CrowdMeter::GetVisualMin(TWTypes::kDrums, TWTypes::kEasy) - 500;
+}
+
+TEST_F(BandRoadTest,
+       AFailedDrummerIsSavedByThisDevicesOverdriveEveryDeviceSeesTheSaveAndTheSongGoesOn) {
+    Playing play;
+    ASSERT_NO_FATAL_FAILURE(PlayUntilThisDeviceCanSpendEnergy(play));
+    GameScene& game = *play.game;
+
+    // The drummer's crowd meter empties: its game sends the state at once and every device
+    // sees the failure; this device, able to spend energy, offers the save.
+    DrummersCrowd(play, FailingCrowd());
+    EXPECT_EQ(Band().GetFailCount(kDrummer), 1);
+    EXPECT_TRUE(Band().CanBeSavedAny());
+    for (const Remote& remote : remotes) {
+        EXPECT_EQ(remote.band->GetFailCount(kDrummer), 1);
+        EXPECT_TRUE(remote.band->IsFailedAny());
+    }
+    EXPECT_TRUE(game.GetCrowdMeterView().IsBandOverlayShown());
+    EXPECT_EQ(game.GetSavedFailedBandmates().GetState(), SavedFailedBandmates::kDeployToSave);
+    EXPECT_GT(Shoot("11-deploy-to-save"), 2u);
+
+    // The overdrive gesture (the tilt's key) spends the energy on the save instead of
+    // starting overdrive.
+    const int32_t energy = game.GetOverdriveMeter().GetEnergy();
+    Key(OverdriveDetector::kTriggerKey, true);
+    Key(OverdriveDetector::kTriggerKey, false);
+    EXPECT_FALSE(game.GetOverdriveMeter().IsActivated());
+    EXPECT_LT(game.GetOverdriveMeter().GetEnergy(), energy);
+    EXPECT_EQ(Band().GetSavedRemoteCount(0), 1);
+    PlayFrames(play, 2);
+    // Every other device is told of the saviour; the drummer's game, whose player can be
+    // saved, restarts its crowd meter.
+    for (const Remote& remote : remotes) {
+        EXPECT_EQ(remote.notices.Count(TWTypes::kMsgSaviorActivated), 1);
+    }
+    ASSERT_TRUE(remotes[1].band->CanBeSavedLocal());
+    const int32_t restart = CrowdMeter::StartValue(TWTypes::kDrums, TWTypes::kEasy);
+    DrummersCrowd(play, restart, 70);
+
+    // The drummer plays again everywhere: the others give the saved notice, this device's
+    // meter has its value back and drops the band's failed look; the fail count stays, and
+    // the saviour's count went out with its state.
+    EXPECT_EQ(remotes[0].notices.Count(TWTypes::kMsgPlayerSaved), 1);
+    EXPECT_EQ(remotes[2].notices.Count(TWTypes::kMsgPlayerSaved), 1);
+    EXPECT_EQ(game.GetCrowdMeterView().GetValue(TWTypes::kDrums), restart);
+    EXPECT_FALSE(game.GetCrowdMeterView().IsBandOverlayShown());
+    EXPECT_FALSE(Band().IsFailedAny());
+    EXPECT_EQ(Band().GetFailCount(kDrummer), 1);
+    for (const Remote& remote : remotes) {
+        EXPECT_FALSE(remote.band->IsFailedAny());
+        EXPECT_EQ(remote.band->GetFailCount(kDrummer), 1);
+        EXPECT_EQ(remote.band->GetSavedRemoteCount(0), 1);
+    }
+
+    // The song goes on to its end and the band's results.
+    PlayUntil(play, [] { return false; });
+    ASSERT_EQ(game.GetGameState(), GameScene::kSongOver);
+    EXPECT_TRUE(Session()->GetScore()->IsSongSucceeded());
+    auto* results = BandResults(play, true);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band passed!");
+}
+
+TEST_F(BandRoadTest,
+       ADrummerFailingTheThirdTimeCannotBeSavedTheBandFailsAndEveryDeviceHasTheFailedResults) {
+    Playing play;
+    ASSERT_NO_FATAL_FAILURE(PlayUntilThisDeviceCanSpendEnergy(play));
+    GameScene& game = *play.game;
+
+    // Twice the drummer fails and a bandmate saves it (the guitarist, then the singer):
+    // each time this device offers its own save as well.
+    const int32_t savers[2] = {0, 2};
+    for (int fail = 1; fail <= 2; ++fail) {
+        SCOPED_TRACE(fail);
+        DrummersCrowd(play, FailingCrowd());
+        EXPECT_EQ(Band().GetFailCount(kDrummer), fail);
+        EXPECT_TRUE(Band().CanBeSavedAny());
+        EXPECT_EQ(game.GetSavedFailedBandmates().GetState(), SavedFailedBandmates::kDeployToSave);
+        remotes[savers[fail - 1]].band->OnLocalEvent(TWTypes::kMsgSaviorActivated, 0);
+        PlayFrames(play, 2);
+        DrummersCrowd(play, CrowdMeter::StartValue(TWTypes::kDrums, TWTypes::kEasy), 70);
+        EXPECT_FALSE(Band().IsFailedAny());
+    }
+
+    // The third time its meter empties for good: no device can save it any more, this
+    // device offers no save, and its overdrive gesture starts overdrive.
+    DrummersCrowd(play, 0);
+    ASSERT_NE(game.GetGameState(), GameScene::kSongOver);
+    EXPECT_EQ(Band().GetFailCount(kDrummer), TWNetworkPlayerGameState::kMaxFailCount);
+    EXPECT_TRUE(Band().IsFailedAny());
+    EXPECT_FALSE(Band().CanBeSavedAny());
+    for (const Remote& remote : remotes) {
+        EXPECT_EQ(remote.band->GetFailCount(kDrummer), TWNetworkPlayerGameState::kMaxFailCount);
+        EXPECT_FALSE(remote.band->CanBeSavedAny());
+    }
+    EXPECT_FALSE(remotes[1].band->CanBeSavedLocal());
+    EXPECT_NE(game.GetSavedFailedBandmates().GetState(), SavedFailedBandmates::kDeployToSave);
+    ASSERT_TRUE(game.GetOverdriveMeter().CanActivate());
+    Key(OverdriveDetector::kTriggerKey, true);
+    Key(OverdriveDetector::kTriggerKey, false);
+    EXPECT_TRUE(game.GetOverdriveMeter().IsActivated());
+    EXPECT_EQ(Band().GetSavedRemoteCount(0), 0);
+    PlayFrames(play, 2);
+    EXPECT_EQ(remotes[1].notices.Count(TWTypes::kMsgSaviorActivated), 2);
+    EXPECT_EQ(remotes[1].notices.Count(TWTypes::kMsgOverdriveActivated), 1);
+
+    // The failed drummer drags the band's crowd down until the band fails mid-song.
+    PlayUntil(play, [] { return false; });
+    ASSERT_EQ(game.GetGameState(), GameScene::kSongOver);
+    EXPECT_LT(game.GetSongTime(), game.GetSongData().GetDuration());
+    EXPECT_FALSE(Session()->GetScore()->IsSongSucceeded());
+    auto* results = BandResults(play, false);
+    ASSERT_NE(results, nullptr);
+
+    // The failed band's results: the failed title and look, every player's row with the
+    // completion line instead of the scores.
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band failed");
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(results->GetSlot(slot)->IsVisible());
+        EXPECT_EQ(results->GetSlotIcon(slot)->GetCurrentFrame(), slot);
+        EXPECT_FALSE(results->GetSlotHitPercent(slot)->IsVisible());
+        EXPECT_FALSE(results->GetSlotStreak(slot)->IsVisible());
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(results->GetDecoration(i)->IsVisible()) << i;
+    }
+    EXPECT_FALSE(results->GetBandScoreLine()->IsVisible());
+    ASSERT_TRUE(results->GetCompletionLine()->IsVisible());
+    // The shared line shows the last row's player, the singer.
+    EXPECT_EQ(Displayed(results->GetCompletionLine()), "42% played");
+    // Every other device holds the failed scores of the band it shows the same way.
+    for (int r = 0; r < 3; ++r) {
+        auto* session =
+            static_cast<MultiplayerLiveSession*>(remotes[r].facade->GetCurrentSession());
+        ASSERT_NE(session, nullptr);
+        for (int p = 0; p < 4; ++p) {
+            if (p == r + 1) {
+                continue; // a device's own score is its game's, not the band's
+            }
+            EXPECT_NE(session->GetScore(p)->GetPoints(), -1) << r << " " << p;
+            EXPECT_FALSE(session->GetScore(p)->IsSongSucceeded()) << r << " " << p;
+        }
+    }
+    EXPECT_GT(Shoot("12-band-failed-results"), 2u);
+
+    // Continue takes the band back to the lobby, as after a passed song.
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
+}
+
+TEST_F(BandRoadTest, TheSongListLoadingFailsOverWhenThisDevicesLinkFails) {
+    LoseTheBandWhileLoading([this] { net.FailSession(0, 1); });
+}
+
+TEST_F(BandRoadTest, TheSongListLoadingFailsOverWhenEveryBandmateIsGone) {
+    LoseTheBandWhileLoading([this] {
+        for (int32_t device = 1; device < 4; ++device) {
+            net.FailSession(device, 1);
+        }
+    });
 }
 
 TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShowTheBandsOutcome) {
@@ -532,21 +863,9 @@ TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShow
 namespace {
 
 TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenTheHostQuits) {
-    ASSERT_TRUE(RunUntilActive(kMakerSplash));
-    Current()->OnVideoEnd();
-    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
-    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
-    menutest::Host(*remotes[0].band);
-
-    Execute(C::cmdGotoMenuMultiplayerLive);
-    ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
-    Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
-    auto* list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
-    ASSERT_NE(list, nullptr);
+    MenuMultiplayerLiveGameList* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
     // The first search runs at once and finds the host: one row with its name.
-    for (int t = 0; t < 40; ++t) {
-        Step();
-    }
     ASSERT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(Displayed(list->GetCountText()), "(1)");
     auto* row = dynamic_cast<MultiplayerGameListSelection*>(list->GetScroller()->GetElementAt(0));
@@ -587,12 +906,60 @@ TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenThe
     EXPECT_FALSE(lobby->GetSelectSoftkey()->IsEnabled());
     EXPECT_GT(Shoot("8-joiner-lobby"), 2u);
 
+    // The host sends the band back to the lobby (as its results' continue does): this device
+    // goes back to its own lobby, above the list of bands, and stays in the band.
+    remotes[0].band->OnMenuCommandSynchronizedLocal(
+        C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby);
+    for (int t = 0; t < 200 && Current() == lobby; ++t) {
+        Step();
+    }
+    lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby);
+    ASSERT_NE(lobby, nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current(), lobby);
+    EXPECT_EQ(History(*Stack()),
+              (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList, kJoinerLobby}));
+    EXPECT_EQ(Band().GetPlayerIdLocal(), 1);
+    EXPECT_EQ(Displayed(lobby->GetCountText()), "(2)");
+
     // The host quits: the joiner is back on the list, with the main menu and the band menu
     // beneath it.
     remotes[0].band->Disconnect();
     ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
     EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
     EXPECT_EQ(Band().GetPlayerCount(), 0);
+}
+
+TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheListOfBands) {
+    MenuMultiplayerLiveGameList* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
+    list->OnCommand(251);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby), nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    ASSERT_EQ(Band().GetPlayerIdLocal(), 1);
+    // The host starts (its relayed start runs here as its lobby's command would): this
+    // device loads its song list, sends it and waits for the merged list, which the host
+    // never sends.
+    Execute(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMergedList());
+
+    // The host's link fails: the band is dropped and this device is back on the list of
+    // bands, searching, its keys working and no popup left.
+    net.FailSession(1, 1);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Current()->GetSceneId(), kGameList);
+    EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
+    EXPECT_EQ(PopupCount(), 0);
+    EXPECT_EQ(Band().GetPlayerCount(), 0);
+    ASSERT_NE(Current()->GetClearSoftkey(), nullptr);
+    EXPECT_TRUE(Current()->GetClearSoftkey()->IsEnabled());
 }
 
 } // namespace
