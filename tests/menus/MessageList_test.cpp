@@ -158,13 +158,15 @@ TEST_F(MessageListTest, AMessageGoneBeforeItsNamesArriveIsNotOpened) {
 namespace {
 
 TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) {
-    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"}});
+    DownloadFriends({{"11", "Ann", "acc1"}, {"12", "Bob", "acc2"}});
+    Social().SetUserName("17", "Gil");
+    Social().SetUserName("18", "Hal");
     for (const auto& [id, players] :
          std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"friends", {"fb1", "fb2"}}, {"strangers", {"fb1", "fb7", "fb2", "fb8"}}}) {
+             {"friends", {"11", "12"}}, {"strangers", {"11", "17", "12", "18"}}}) {
         test::FakeGameWorld::Message m;
         m.id = id;
-        m.creator = "fb1";
+        m.creator = "11";
         m.partyId = "p";
         m.players = players;
         world.AddInvitation("acc0", m);
@@ -176,10 +178,11 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     ASSERT_EQ(2, invitations->GetNumElements());
 
     // Every player a friend: the message opens at once, read.
+    const size_t lookups = SocialCalls("users.getInfo").size();
     list->OnMsg(invitations->GetElementAt(0), FrameworkMsg::kPushed, 1);
     list->OnCommand(C::cmdGotoMessageInvite);
-    EXPECT_TRUE(Social()->usersInfo.empty());
     ASSERT_TRUE(RunUntilActive(9)) << "the invitation";
+    EXPECT_EQ(lookups, SocialCalls("users.getInfo").size()) << "no name asked for";
     EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(CircuitInboxImpl::Get()->GetInviteMessage(0)));
     Execute(C::cmdBack);
     ASSERT_TRUE(RunUntilActive(kMessageList));
@@ -190,15 +193,18 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
     list->OnMsg(rows->GetElementAt(1), FrameworkMsg::kPushed, 1);
     list->OnCommand(C::cmdGotoMessageInvite);
-    ASSERT_EQ(1u, Social()->usersInfo.size());
-    EXPECT_EQ(u"fb7,fb8", Social()->usersInfo[0]);
-    EXPECT_EQ(C::cmdFacebookResponseInviteUsersInfoDownloaded, Social()->usersInfoCommand);
     EXPECT_EQ(1, list->GetPendingIndex());
-    Social()->OnResponseReceived(C::cmdFacebookResponseInviteUsersInfoDownloaded);
     ASSERT_TRUE(RunUntilActive(9));
+    const std::vector<test::SocialCall> asked = SocialCalls("users.getInfo");
+    ASSERT_EQ(lookups + 1, asked.size());
+    EXPECT_EQ("17,18", asked.back().params.at("uids"));
+    EXPECT_EQ("", asked.back().problem) << "signed with the configured secret";
     const CircuitInboxMessage* message = CircuitInboxImpl::Get()->GetInviteMessage(1);
-    const String name = message->GetPlayerName(1);
-    EXPECT_EQ(u"name of fb7", Units(&name));
+    for (const auto& [slot, name] : std::vector<std::pair<int, std::u16string>>{
+             {0, u"Ann"}, {1, u"Gil"}, {2, u"Bob"}, {3, u"Hal"}}) {
+        const String shown = message->GetPlayerName(slot);
+        EXPECT_EQ(name, Units(&shown)) << slot;
+    }
     EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(message));
 }
 
