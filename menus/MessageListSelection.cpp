@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t kTextLeft = 55;
 constexpr int16_t kTopY = 4;
 constexpr int16_t kCentreY = 22;
 constexpr int16_t kBottomY = 40;
@@ -59,9 +58,11 @@ void MessageListSelection::Initialize() {
 
 void MessageListSelection::UpdateLayout() {
     ListMenuSelection::UpdateLayout();
-    GetTopTickerViewport().SetTopLeft(kTextLeft, kTopY);
-    GetCenterTickerViewport().SetTopLeft(kTextLeft, kCentreY);
-    GetBottomLeftText().SetTopLeft(kTextLeft, kBottomY);
+    GetTopTickerViewport().SetTopLeft(kMessageTextLeft, kTopY);
+    GetCenterTickerViewport().SetTopLeft(kMessageTextLeft, kCentreY);
+    GetBottomLeftText().SetTopLeft(kMessageTextLeft, kBottomY);
+    // The ticker windows end where the base's do, so they narrow by the move.
+    UpdateTickerViewportSize();
     SetComponentPresenceInSelection(&mIcon, true);
     mIcon.BringToFront();
     mIcon.SetTopLeft(kIconX, static_cast<int16_t>(kIconCentreY - mIcon.GetHeight() / 2));

@@ -4,7 +4,9 @@
 
 #include "OnlineWorld.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/Popup.h"
 #include "game/PopupManager.h"
@@ -117,6 +119,52 @@ TEST_F(MessageListTest, CategoriesShowTheirRowsAndDeleteAllSendsResultsFirst) {
     EXPECT_TRUE(world.MessageIds("acc0").empty());
     // The server's confirmation goes back.
     EXPECT_TRUE(RunUntilActive(32));
+}
+
+// The rows' three texts start at x 55, right of the read icon at x 8: as laid out and as
+// drawn (no text pixel between the icon and x 55, the titles' pixels after it).
+TEST_F(MessageListTest, RowTextsStartRightOfTheIcon) {
+    AddMessages();
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    Scroller* results = list->GetScrollerFromIndex(MessageListMenu::kResults);
+    ASSERT_EQ(2, results->GetNumElements());
+    std::vector<int> tops;
+    for (int i = 0; i < 2; ++i) {
+        auto* row = dynamic_cast<MessageListSelection*>(results->GetElementAt(i));
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(55, row->GetTopTickerViewport().GetLeft()) << i;
+        EXPECT_EQ(4, row->GetTopTickerViewport().GetTop()) << i;
+        EXPECT_EQ(55, row->GetCenterTickerViewport().GetLeft()) << i;
+        EXPECT_EQ(22, row->GetCenterTickerViewport().GetTop()) << i;
+        EXPECT_EQ(55, row->GetBottomLeftText().GetLeft()) << i;
+        EXPECT_EQ(40, row->GetBottomLeftText().GetTop()) << i;
+        EXPECT_EQ(8, row->GetIcon().GetLeft()) << i;
+        EXPECT_EQ(ListMenuSelection::kTextRight,
+                  row->GetTopTickerViewport().GetLeft() + row->GetTopTickerViewport().GetWidth())
+            << "the title's window ends where other rows' do";
+        tops.push_back(row->GetAbsoluteTop());
+    }
+    Render(0, 0);
+    const auto differs = [&](int x, int y) {
+        const auto& p = presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+        const auto& b = presenter.frame[static_cast<size_t>(y) * 320 + 316];
+        return std::abs(p.r - b.r) + std::abs(p.g - b.g) + std::abs(p.b - b.b) > 60;
+    };
+    for (const int top : tops) {
+        int before = 0;
+        int after = 0;
+        for (int y = top + 4; y < top + 18; ++y) {
+            for (int x = 32; x < 55; ++x) {
+                before += differs(x, y) ? 1 : 0;
+            }
+            for (int x = 55; x < 110; ++x) {
+                after += differs(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(0, before) << "row at " << top;
+        EXPECT_GT(after, 10) << "row at " << top;
+    }
 }
 
 TEST_F(MessageListTest, AnEmptyInboxSaysSoAndDeletesNothing) {
