@@ -5,6 +5,7 @@
 #include "game/PackageEntries.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
+#include "menus/MessageScreens.h"
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessage.h"
 #include "online/NetworkProfileImpl.h"
@@ -49,7 +50,8 @@ void MessageListSelection::Initialize() {
         SetCommand(static_cast<int16_t>(CommandIds::cmdGotoMessageResults));
     } else {
         const auto* invitation = dynamic_cast<CircuitInboxInviteMessage*>(&mMessage);
-        SetTopLeftTextString(invitation != nullptr ? invitation->GetPartyCreatorName() : String());
+        SetTopLeftTextString(invitation != nullptr ? MessageScreens::PartyCreatorName(*invitation)
+                                                   : String());
         SetCenterLeftTextString(mMessage.GetSongTitle());
         SetCommand(static_cast<int16_t>(CommandIds::cmdGotoMessageInvite));
     }

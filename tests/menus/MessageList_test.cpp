@@ -14,6 +14,8 @@
 #include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
+#include "graphics/Text.h"
+#include "menus/MessageInvite.h"
 #include "menus/MessageListMenu.h"
 #include "menus/MessageListSelection.h"
 #include "menus/PlayLiveMenu.h"
@@ -242,7 +244,7 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     list->OnMsg(rows->GetElementAt(1), FrameworkMsg::kPushed, 1);
     list->OnCommand(C::cmdGotoMessageInvite);
     EXPECT_EQ(1, list->GetPendingIndex());
-    ASSERT_TRUE(RunUntilActive(9));
+    ASSERT_TRUE(RunUntilActiveOnline(9));
     const std::vector<test::SocialCall> asked = SocialCalls("users.getInfo");
     ASSERT_EQ(lookups + 1, asked.size());
     EXPECT_EQ("17,18", asked.back().params.at("uids"));
@@ -254,6 +256,74 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
         EXPECT_EQ(name, Units(&shown)) << slot;
     }
     EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(message));
+}
+
+} // namespace
+
+namespace {
+
+// Who invites: a friend by the friends list's name; a stranger who plays in the party by the
+// name the list downloaded for that player; anyone else, or a friend without a name, by the
+// "unknown" text, never by an empty name.
+TEST_F(MessageListTest, TheInvitationNamesItsCreatorFromTheMessage) {
+    DownloadFriends({{"11", "Ann", "acc1"}, {"15", "", "acc5"}});
+    Social().SetUserName("17", "Gil");
+    const std::u16string unknown = Units(Utilities::GetMenuString(3));
+    struct Case {
+        const char* id;
+        const char* creator;
+        std::vector<std::string> players;
+        std::u16string inList;   // the row, before the players' names are known
+        std::u16string onScreen; // the invitation screen
+    };
+    const Case cases[] = {
+        {"a", "11", {"11", "10"}, u"Ann", u"Ann"},
+        {"b", "17", {"11", "17", "10"}, unknown, u"Gil"},
+        {"c", "19", {"11", "10"}, unknown, unknown},
+        {"d", "15", {"15", "10"}, unknown, unknown},
+    };
+    for (const Case& c : cases) {
+        test::FakeGameWorld::Message m;
+        m.id = c.id;
+        m.creator = c.creator;
+        m.partyId = "p";
+        m.players = c.players;
+        world.AddInvitation("acc0", m);
+    }
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.creator);
+        if (list->GetCategory() != MessageListMenu::kInvitations) {
+            list->OnCommand(C::cmdChangeMessageCategory);
+        }
+        Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+        ASSERT_EQ(4, rows->GetNumElements());
+        auto* row = dynamic_cast<MessageListSelection*>(rows->GetElementAt(i));
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(c.inList, Units(row->GetTopLeftText().GetCaption()));
+        list->OnMsg(row, FrameworkMsg::kPushed, 1);
+        list->OnCommand(C::cmdGotoMessageInvite);
+        ASSERT_TRUE(RunUntilActiveOnline(9));
+        Ticks(40);
+        auto* screen = dynamic_cast<MessageInvite*>(Current());
+        ASSERT_NE(nullptr, screen);
+        const std::u16string text = Units(screen->GetInvitationText()->GetCaption());
+        // The first line of the invitation and the second of the band (the fonts' tags are
+        // taken out of the shown captions).
+        EXPECT_EQ(0u, text.find(c.onScreen + u"\n"));
+        const std::u16string band = Units(screen->GetBandText()->GetCaption());
+        EXPECT_EQ(band.find(u"\n"), band.find(u"\n" + c.onScreen));
+        if (i == 1) {
+            Screenshot("online-message-invite-stranger");
+        }
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(kMessageList));
+        Ticks(40);
+        list = dynamic_cast<MessageListMenu*>(Current());
+        ASSERT_NE(nullptr, list);
+    }
 }
 
 } // namespace

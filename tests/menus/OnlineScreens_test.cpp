@@ -55,11 +55,7 @@ protected:
         EXPECT_EQ(0, LeaderboardResult::Get()->leaders.GetCount())
             << "every visit starts a fresh ranking";
         choice->OnCommand(C::cmdNetworkRequestLeaderboardOnlineFans);
-        EXPECT_TRUE(SocialBackend::RunUntil([this] { Tick(); }, [this] {
-            const BaseScene* current = Current();
-            return current != nullptr && current->GetSceneId() == 35 &&
-                   current->GetTransitionState() == BaseScene::kActiveState;
-        })) << "the board";
+        EXPECT_TRUE(RunUntilActiveOnline(35)) << "the board";
         Ticks(40);
         return dynamic_cast<LeaderboardMenu*>(Current());
     }

@@ -130,6 +130,15 @@ protected:
         Ticks(60);
         return i < limit;
     }
+    // RunUntilActive while a reply from a server is awaited (ticks with a pause).
+    bool RunUntilActiveOnline(int32_t sceneId) {
+        const bool active = SocialBackend::RunUntil([this] { Tick(); }, [&] {
+            const BaseScene* current = Current();
+            return current != nullptr && current->GetSceneId() == sceneId &&
+                   current->GetTransitionState() == BaseScene::kActiveState;
+        });
+        return active || RunUntilActive(sceneId, 1); // reports what is showing instead
+    }
     static test::FakeSocialServer& Social() { return SocialBackend::Server(); }
     // The social manager's calls of a method (the friends query, notifications...).
     static std::vector<test::SocialCall> SocialCalls(const std::string& method) {
