@@ -213,7 +213,9 @@ TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) 
                       .Text());
     const size_t calls = server.CallCount();
     const size_t queries = SocialCalls("fql.query").size();
+    ASSERT_EQ(nullptr, FacebookManagerImpl::Get()->GetFriendsManager());
     EXPECT_EQ(1, board->OnCommand(C::cmdSortList));
+    EXPECT_NE(nullptr, FacebookManagerImpl::Get()->GetFriendsManager()) << "friends asked for";
     EXPECT_FALSE(FacebookManager::Get()->IsFriendsListLoaded());
     EXPECT_EQ(calls, server.CallCount()) << "no ranking before the friends";
     EXPECT_EQ(LeaderboardMenu::kPlayersBoard, board->GetCurrentBoard());
