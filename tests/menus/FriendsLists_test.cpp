@@ -16,12 +16,15 @@
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "game/FacebookProfilePicture.h"
 #include "menus/FriendListSelection.h"
 #include "menus/FriendsListMenu.h"
 #include "menus/TellAFriendListMenu.h"
+#include "online/FacebookFriendImpl.h"
 #include "songs/PrivatePartySession.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
+#include "tests/support/JpegFixtures.h"
 
 namespace {
 
@@ -41,6 +44,16 @@ std::vector<Person> People(int players, int others) {
         people.push_back({"10" + n, "Friend " + n, i <= players ? "acc" + n : ""});
     }
     return people;
+}
+
+// A 50 by 50 JPEG of one colour.
+std::string Picture(unsigned char r, unsigned char g, unsigned char b) {
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 50 * 50; ++i) {
+        pixels.insert(pixels.end(), {r, g, b});
+    }
+    const test::JpegBytes bytes = test::CompressJpeg(50, 50, 3, pixels, false, 90);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class FriendsListsTest : public OnlineWorld {
@@ -106,6 +119,56 @@ TEST_F(FriendsListsTest, PagesOfFiftyWithTheirCaptionAndArrows) {
         Execute(C::cmdBack);
         ASSERT_TRUE(RunUntilActive(kMainMenuSceneId));
     }
+}
+
+// Each page downloads its friends' pictures from the social server and shows them in its
+// rows once they have all arrived; turning the page drops the last page's pictures, so one
+// page of pictures is held at a time.
+TEST_F(FriendsListsTest, EachPageShowsItsFriendsPicturesAndHoldsOnlyThose) {
+    StartPrivateParty();
+    const std::string red = Social().AddPicture("red.jpg", Picture(230, 20, 20));
+    const std::string blue = Social().AddPicture("blue.jpg", Picture(20, 20, 230));
+    std::vector<Person> people = People(51, 0);
+    for (size_t i = 0; i < people.size(); ++i) {
+        people[i].picture = i < 50 ? red : blue;
+    }
+    DownloadFriends(people);
+    const auto rendered = [&](FriendListSelection* row) {
+        FacebookProfilePicture* picture = row->GetProfilePicture();
+        EXPECT_NE(nullptr, picture);
+        if (picture == nullptr) {
+            return test::GLContext::Rgba{};
+        }
+        return Render(picture->GetAbsoluteLeft() + picture->GetWidth() / 2,
+                      picture->GetAbsoluteTop() + picture->GetHeight() / 2);
+    };
+    const auto pageLoaded = [this] {
+        return SocialBackend::RunUntil([this] { Tick(); }, [this] {
+            return PopupManager::Get()->GetActivePopup() == nullptr;
+        });
+    };
+    const size_t pictures = Social().Http().RequestCount() - Social().CallCount();
+    auto* list = Open<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(pageLoaded()) << "the page popup closes when the pictures are in";
+    EXPECT_EQ(50u, Social().Http().RequestCount() - Social().CallCount() - pictures);
+    EXPECT_EQ(50, FacebookFriendImpl::GetLivePictureCount());
+    auto* first = dynamic_cast<FriendListSelection*>(list->GetHeaderScroller()->GetElementAt(0));
+    ASSERT_NE(nullptr, first);
+    const test::GLContext::Rgba shown = rendered(first);
+    EXPECT_GT(shown.r, 180);
+    EXPECT_LT(shown.b, 80);
+    Screenshot("online-friends-pictures");
+
+    list->OnCommand(C::cmdNextPage);
+    ASSERT_TRUE(pageLoaded());
+    Ticks(10);
+    EXPECT_EQ(1, FacebookFriendImpl::GetLivePictureCount()) << "only the page shown";
+    auto* last = dynamic_cast<FriendListSelection*>(list->GetHeaderScroller()->GetElementAt(0));
+    ASSERT_NE(nullptr, last);
+    const test::GLContext::Rgba other = rendered(last);
+    EXPECT_GT(other.b, 180);
+    EXPECT_LT(other.r, 80);
 }
 
 TEST_F(FriendsListsTest, AtMostThreeFriendsAndTheSessionsPlayersStartTicked) {

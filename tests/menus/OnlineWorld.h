@@ -41,6 +41,7 @@ struct Person {
     std::string uid;
     std::string name;
     std::string accountId; // "": does not play
+    std::string picture = ""; // its address; "": none
 };
 
 class OnlineWorld : public screenworld::ScreenWorld {
@@ -98,7 +99,7 @@ protected:
         }
         std::vector<test::FakeFriend> friends;
         for (const Person& p : people) {
-            friends.push_back({p.uid, p.name, "", ""});
+            friends.push_back({p.uid, p.name, p.picture, ""});
             if (!p.accountId.empty()) {
                 world.AddAccount(p.uid, p.accountId, 0);
             }
