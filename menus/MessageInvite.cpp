@@ -8,6 +8,7 @@
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "menus/MessageScreens.h"
 #include "menus/MessageTitle.h"
 #include "menus/OnlinePopups.h"
 #include "menus/TextTickerView.h"
@@ -113,7 +114,7 @@ void MessageInvite::Initialize() {
     StartAnim(mBackground);
     LayOutMessageTitle(mMessage.GetSongTitle(), mTitle, mTitleViewport, mTitleTicker);
 
-    const String creator = mMessage.GetPartyCreatorName();
+    const String creator = MessageScreens::PartyCreatorName(mMessage);
     String invitation(kOpen);
     invitation += creator;
     invitation += kClose;
@@ -191,7 +192,7 @@ int32_t MessageInvite::OnCommand(int32_t command) {
         auto* session =
             facade != nullptr ? dynamic_cast<InviteSession*>(facade->GetCurrentSession()) : nullptr;
         if (session != nullptr) {
-            session->SetPartyCreatorName(mMessage.GetPartyCreatorName());
+            session->SetPartyCreatorName(MessageScreens::PartyCreatorName(mMessage));
             session->SetInviteMessageId(mMessage.GetMsgId());
             session->SetSongId(static_cast<TWTypes::SongId>(mMessage.GetSongId()));
             session->SetPartyId(mMessage.GetPartyId());

@@ -5,13 +5,13 @@
 #include "game/PackageEntries.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
+#include "menus/MessageScreens.h"
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessage.h"
 #include "online/NetworkProfileImpl.h"
 
 namespace {
 
-constexpr int16_t kTextLeft = 55;
 constexpr int16_t kTopY = 4;
 constexpr int16_t kCentreY = 22;
 constexpr int16_t kBottomY = 40;
@@ -50,7 +50,8 @@ void MessageListSelection::Initialize() {
         SetCommand(static_cast<int16_t>(CommandIds::cmdGotoMessageResults));
     } else {
         const auto* invitation = dynamic_cast<CircuitInboxInviteMessage*>(&mMessage);
-        SetTopLeftTextString(invitation != nullptr ? invitation->GetPartyCreatorName() : String());
+        SetTopLeftTextString(invitation != nullptr ? MessageScreens::PartyCreatorName(*invitation)
+                                                   : String());
         SetCenterLeftTextString(mMessage.GetSongTitle());
         SetCommand(static_cast<int16_t>(CommandIds::cmdGotoMessageInvite));
     }
@@ -59,9 +60,11 @@ void MessageListSelection::Initialize() {
 
 void MessageListSelection::UpdateLayout() {
     ListMenuSelection::UpdateLayout();
-    GetTopTickerViewport().SetTopLeft(kTextLeft, kTopY);
-    GetCenterTickerViewport().SetTopLeft(kTextLeft, kCentreY);
-    GetBottomLeftText().SetTopLeft(kTextLeft, kBottomY);
+    GetTopTickerViewport().SetTopLeft(kMessageTextLeft, kTopY);
+    GetCenterTickerViewport().SetTopLeft(kMessageTextLeft, kCentreY);
+    GetBottomLeftText().SetTopLeft(kMessageTextLeft, kBottomY);
+    // The ticker windows end where the base's do, so they narrow by the move.
+    UpdateTickerViewportSize();
     SetComponentPresenceInSelection(&mIcon, true);
     mIcon.BringToFront();
     mIcon.SetTopLeft(kIconX, static_cast<int16_t>(kIconCentreY - mIcon.GetHeight() / 2));

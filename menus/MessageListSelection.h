@@ -16,6 +16,8 @@ public:
     static constexpr int32_t kIconEntry = 7;
     static constexpr int32_t kReadFont = 7;
     static constexpr int32_t kUnreadFont = 6;
+    // The three text lines start right of the icon (the list rows' default is further left).
+    static constexpr int16_t kMessageTextLeft = 55;
 
     explicit MessageListSelection(CircuitInboxMessage& message);
     ~MessageListSelection() override;

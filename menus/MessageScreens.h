@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/String.h"
+
 class CircuitInboxInviteMessage;
 class CircuitInboxResultCoopMessage;
 
@@ -15,5 +17,11 @@ constexpr unsigned kResultsPackage = 0x2b0056u;
 
 void LaunchMessageInviteMenu(CircuitInboxInviteMessage& message);
 void LaunchMessageResultsMenu(CircuitInboxResultCoopMessage& message);
+
+// The name an invitation shows for its party's creator: a friend's (or the player's own) name
+// as the message holds it; for anyone else the name of the player slot the creator fills, once
+// the players' names are known; otherwise the message's name, and never an empty text (the
+// menus' "unknown" text instead).
+String PartyCreatorName(const CircuitInboxInviteMessage& message);
 
 } // namespace MessageScreens

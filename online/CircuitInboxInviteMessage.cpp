@@ -8,6 +8,7 @@ CircuitInboxInviteMessage::CircuitInboxInviteMessage(DRXDecoder& decoder) {
         return;
     }
     const String creator = decoder.ReadString();
+    mCreatorId = creator;
     if (const FacebookManager* social = FacebookManager::Get()) {
         mCreatorName = social->GetFriendName(creator);
     }

@@ -16,9 +16,12 @@ public:
 
     int32_t GetType() const override { return kInvite; }
     String GetPartyCreatorName() const { return mCreatorName; }
+    // The creator's social-network user id as the element gives it.
+    String GetPartyCreatorId() const { return mCreatorId; }
     String GetPartyId() const { return mPartyId; }
 
 private:
     String mCreatorName;
+    String mCreatorId;
     String mPartyId;
 };

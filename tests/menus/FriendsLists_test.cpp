@@ -1,6 +1,8 @@
 // The friends lists in the whole game: paging at 0, 50 and 51 friends, the limit of three
 // for a private party, the session's players ticked at the start, and tell-a-friend sending
-// one notification with the ticked friends' ids in listed order. Screens kept as artefacts.
+// one notification with the ticked friends' ids in listed order, as the social server
+// receives it. The friends arrive through the real download from the fake social server.
+// Screens kept as artefacts.
 
 #include "OnlineWorld.h"
 
@@ -14,12 +16,15 @@
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "game/FacebookProfilePicture.h"
 #include "menus/FriendListSelection.h"
 #include "menus/FriendsListMenu.h"
 #include "menus/TellAFriendListMenu.h"
+#include "online/FacebookFriendImpl.h"
 #include "songs/PrivatePartySession.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
+#include "tests/support/JpegFixtures.h"
 
 namespace {
 
@@ -30,17 +35,25 @@ std::u16string Units(const String* s) {
                         : std::u16string();
 }
 std::u16string MenuText(int n) { return Units(Utilities::GetMenuString(n)); }
-std::u16string Number(int n) { return std::u16string(String(n).GetData()); }
 
-// `players` friends who play (accounts "acc1"...) and `others` who do not, interleaved:
-// players first when `playersFirst`.
-std::vector<ScriptedPerson> People(int players, int others) {
-    std::vector<ScriptedPerson> people;
+// `players` friends who play (ids "101".., accounts "acc1"...), then `others` who do not.
+std::vector<Person> People(int players, int others) {
+    std::vector<Person> people;
     for (int i = 1; i <= players + others; ++i) {
-        const std::u16string n = Number(i);
-        people.push_back({u"10" + n, u"Friend " + n, i <= players ? u"acc" + n : u""});
+        const std::string n = std::to_string(i);
+        people.push_back({"10" + n, "Friend " + n, i <= players ? "acc" + n : ""});
     }
     return people;
+}
+
+// A 50 by 50 JPEG of one colour.
+std::string Picture(unsigned char r, unsigned char g, unsigned char b) {
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 50 * 50; ++i) {
+        pixels.insert(pixels.end(), {r, g, b});
+    }
+    const test::JpegBytes bytes = test::CompressJpeg(50, 50, 3, pixels, false, 90);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class FriendsListsTest : public OnlineWorld {
@@ -79,7 +92,7 @@ TEST_F(FriendsListsTest, PagesOfFiftyWithTheirCaptionAndArrows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.players);
-        Social()->SetFriends(People(c.players, 3));
+        DownloadFriends(People(c.players, 3));
         auto* list = OpenList<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
         ASSERT_NE(nullptr, list);
         EXPECT_EQ(c.players, list->GetListedCount()) << "only friends who play";
@@ -108,9 +121,59 @@ TEST_F(FriendsListsTest, PagesOfFiftyWithTheirCaptionAndArrows) {
     }
 }
 
+// Each page downloads its friends' pictures from the social server and shows them in its
+// rows once they have all arrived; turning the page drops the last page's pictures, so one
+// page of pictures is held at a time.
+TEST_F(FriendsListsTest, EachPageShowsItsFriendsPicturesAndHoldsOnlyThose) {
+    StartPrivateParty();
+    const std::string red = Social().AddPicture("red.jpg", Picture(230, 20, 20));
+    const std::string blue = Social().AddPicture("blue.jpg", Picture(20, 20, 230));
+    std::vector<Person> people = People(51, 0);
+    for (size_t i = 0; i < people.size(); ++i) {
+        people[i].picture = i < 50 ? red : blue;
+    }
+    DownloadFriends(people);
+    const auto rendered = [&](FriendListSelection* row) {
+        FacebookProfilePicture* picture = row->GetProfilePicture();
+        EXPECT_NE(nullptr, picture);
+        if (picture == nullptr) {
+            return test::GLContext::Rgba{};
+        }
+        return Render(picture->GetAbsoluteLeft() + picture->GetWidth() / 2,
+                      picture->GetAbsoluteTop() + picture->GetHeight() / 2);
+    };
+    const auto pageLoaded = [this] {
+        return SocialBackend::RunUntil([this] { Tick(); }, [this] {
+            return PopupManager::Get()->GetActivePopup() == nullptr;
+        });
+    };
+    const size_t pictures = Social().Http().RequestCount() - Social().CallCount();
+    auto* list = Open<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(pageLoaded()) << "the page popup closes when the pictures are in";
+    EXPECT_EQ(50u, Social().Http().RequestCount() - Social().CallCount() - pictures);
+    EXPECT_EQ(50, FacebookFriendImpl::GetLivePictureCount());
+    auto* first = dynamic_cast<FriendListSelection*>(list->GetHeaderScroller()->GetElementAt(0));
+    ASSERT_NE(nullptr, first);
+    const test::GLContext::Rgba shown = rendered(first);
+    EXPECT_GT(shown.r, 180);
+    EXPECT_LT(shown.b, 80);
+    Screenshot("online-friends-pictures");
+
+    list->OnCommand(C::cmdNextPage);
+    ASSERT_TRUE(pageLoaded());
+    Ticks(10);
+    EXPECT_EQ(1, FacebookFriendImpl::GetLivePictureCount()) << "only the page shown";
+    auto* last = dynamic_cast<FriendListSelection*>(list->GetHeaderScroller()->GetElementAt(0));
+    ASSERT_NE(nullptr, last);
+    const test::GLContext::Rgba other = rendered(last);
+    EXPECT_GT(other.b, 180);
+    EXPECT_LT(other.r, 80);
+}
+
 TEST_F(FriendsListsTest, AtMostThreeFriendsAndTheSessionsPlayersStartTicked) {
     StartPrivateParty();
-    Social()->SetFriends(People(60, 0));
+    DownloadFriends(People(60, 0));
     // The session already holds friend 2 and a player who is not in the list any more.
     auto* party = dynamic_cast<PrivatePartySession*>(TWFacade::Get()->GetCurrentSession());
     ASSERT_NE(nullptr, party);
@@ -157,7 +220,7 @@ TEST_F(FriendsListsTest, AtMostThreeFriendsAndTheSessionsPlayersStartTicked) {
 
 TEST_F(FriendsListsTest, TellAFriendSendsEightIdsInListedOrder) {
     // Two friends play; sixty do not (two pages of friends to tell).
-    Social()->SetFriends(People(2, 60));
+    DownloadFriends(People(2, 60));
     auto* list = OpenList<TellAFriendListMenu>(C::cmdGotoTellAFriendListMenu, 61);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(60, list->GetListedCount());
@@ -174,16 +237,18 @@ TEST_F(FriendsListsTest, TellAFriendSendsEightIdsInListedOrder) {
     EXPECT_EQ(8, list->GetChosenCount()) << "no limit";
     EXPECT_TRUE(SelectEnabled());
     list->OnCommand(C::cmdFacebookRequestSendInvite);
-    ASSERT_EQ(1u, Social()->invites.size());
-    // Listed positions 0, 3, 7, 9, 20, 51, 55, 59: friends 3, 6, 10, 12, 23, 54, 58, 62.
-    EXPECT_EQ(u"103,106,1010,1012,1023,1054,1058,1062", Social()->invites[0]);
-    EXPECT_EQ(MenuText(303), Social()->inviteText);
     // The social network's answer comes back through the manager, which hides its waiting
     // popup and hands it to the screen.
-    Social()->OnResponseReceived(C::cmdFacebookResponseInvitesSent);
-    Ticks(30);
-    ASSERT_NE(nullptr, ActivePopup());
-    EXPECT_EQ(MenuText(299), Units(ActivePopup()->GetMessage()));
+    ASSERT_TRUE(SocialBackend::RunUntil([this] { Tick(); }, [&] {
+        return ActivePopup() != nullptr && Units(ActivePopup()->GetMessage()) == MenuText(299);
+    }));
+    const std::vector<test::SocialCall> invites = SocialCalls("notifications.send");
+    ASSERT_EQ(1u, invites.size());
+    EXPECT_EQ("", invites[0].problem) << "signed with the configured secret";
+    // Listed positions 0, 3, 7, 9, 20, 51, 55, 59: friends 3, 6, 10, 12, 23, 54, 58, 62.
+    EXPECT_EQ("103,106,1010,1012,1023,1054,1058,1062", invites[0].params.at("to_ids"));
+    const String text = String::DecodeUTF8(invites[0].params.at("notification").c_str());
+    EXPECT_EQ(MenuText(303), Units(&text));
     EXPECT_EQ(8, list->GetChosenCount()) << "the ticks stay";
     PopupManager::Get()->HidePopup();
     Ticks(30);
@@ -200,7 +265,7 @@ TEST_F(FriendsListsTest, TellAFriendSendsEightIdsInListedOrder) {
 }
 
 TEST_F(FriendsListsTest, TellAFriendWithEveryFriendPlayingShowsNoRow) {
-    Social()->SetFriends(People(4, 0));
+    DownloadFriends(People(4, 0));
     auto* list = OpenList<TellAFriendListMenu>(C::cmdGotoTellAFriendListMenu, 61);
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(0, list->GetHeaderScroller()->GetNumElements());

@@ -4,7 +4,9 @@
 
 #include "OnlineWorld.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/Popup.h"
 #include "game/PopupManager.h"
@@ -12,6 +14,8 @@
 #include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
+#include "graphics/Text.h"
+#include "menus/MessageInvite.h"
 #include "menus/MessageListMenu.h"
 #include "menus/MessageListSelection.h"
 #include "menus/PlayLiveMenu.h"
@@ -119,6 +123,52 @@ TEST_F(MessageListTest, CategoriesShowTheirRowsAndDeleteAllSendsResultsFirst) {
     EXPECT_TRUE(RunUntilActive(32));
 }
 
+// The rows' three texts start at x 55, right of the read icon at x 8: as laid out and as
+// drawn (no text pixel between the icon and x 55, the titles' pixels after it).
+TEST_F(MessageListTest, RowTextsStartRightOfTheIcon) {
+    AddMessages();
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    Scroller* results = list->GetScrollerFromIndex(MessageListMenu::kResults);
+    ASSERT_EQ(2, results->GetNumElements());
+    std::vector<int> tops;
+    for (int i = 0; i < 2; ++i) {
+        auto* row = dynamic_cast<MessageListSelection*>(results->GetElementAt(i));
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(55, row->GetTopTickerViewport().GetLeft()) << i;
+        EXPECT_EQ(4, row->GetTopTickerViewport().GetTop()) << i;
+        EXPECT_EQ(55, row->GetCenterTickerViewport().GetLeft()) << i;
+        EXPECT_EQ(22, row->GetCenterTickerViewport().GetTop()) << i;
+        EXPECT_EQ(55, row->GetBottomLeftText().GetLeft()) << i;
+        EXPECT_EQ(40, row->GetBottomLeftText().GetTop()) << i;
+        EXPECT_EQ(8, row->GetIcon().GetLeft()) << i;
+        EXPECT_EQ(ListMenuSelection::kTextRight,
+                  row->GetTopTickerViewport().GetLeft() + row->GetTopTickerViewport().GetWidth())
+            << "the title's window ends where other rows' do";
+        tops.push_back(row->GetAbsoluteTop());
+    }
+    Render(0, 0);
+    const auto differs = [&](int x, int y) {
+        const auto& p = presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+        const auto& b = presenter.frame[static_cast<size_t>(y) * 320 + 316];
+        return std::abs(p.r - b.r) + std::abs(p.g - b.g) + std::abs(p.b - b.b) > 60;
+    };
+    for (const int top : tops) {
+        int before = 0;
+        int after = 0;
+        for (int y = top + 4; y < top + 18; ++y) {
+            for (int x = 32; x < 55; ++x) {
+                before += differs(x, y) ? 1 : 0;
+            }
+            for (int x = 55; x < 110; ++x) {
+                after += differs(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(0, before) << "row at " << top;
+        EXPECT_GT(after, 10) << "row at " << top;
+    }
+}
+
 TEST_F(MessageListTest, AnEmptyInboxSaysSoAndDeletesNothing) {
     MessageListMenu* list = OpenList();
     ASSERT_NE(nullptr, list);
@@ -158,13 +208,15 @@ TEST_F(MessageListTest, AMessageGoneBeforeItsNamesArriveIsNotOpened) {
 namespace {
 
 TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) {
-    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"}});
+    DownloadFriends({{"11", "Ann", "acc1"}, {"12", "Bob", "acc2"}});
+    Social().SetUserName("17", "Gil");
+    Social().SetUserName("18", "Hal");
     for (const auto& [id, players] :
          std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"friends", {"fb1", "fb2"}}, {"strangers", {"fb1", "fb7", "fb2", "fb8"}}}) {
+             {"friends", {"11", "12"}}, {"strangers", {"11", "17", "12", "18"}}}) {
         test::FakeGameWorld::Message m;
         m.id = id;
-        m.creator = "fb1";
+        m.creator = "11";
         m.partyId = "p";
         m.players = players;
         world.AddInvitation("acc0", m);
@@ -176,10 +228,11 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     ASSERT_EQ(2, invitations->GetNumElements());
 
     // Every player a friend: the message opens at once, read.
+    const size_t lookups = SocialCalls("users.getInfo").size();
     list->OnMsg(invitations->GetElementAt(0), FrameworkMsg::kPushed, 1);
     list->OnCommand(C::cmdGotoMessageInvite);
-    EXPECT_TRUE(Social()->usersInfo.empty());
     ASSERT_TRUE(RunUntilActive(9)) << "the invitation";
+    EXPECT_EQ(lookups, SocialCalls("users.getInfo").size()) << "no name asked for";
     EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(CircuitInboxImpl::Get()->GetInviteMessage(0)));
     Execute(C::cmdBack);
     ASSERT_TRUE(RunUntilActive(kMessageList));
@@ -190,16 +243,87 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
     list->OnMsg(rows->GetElementAt(1), FrameworkMsg::kPushed, 1);
     list->OnCommand(C::cmdGotoMessageInvite);
-    ASSERT_EQ(1u, Social()->usersInfo.size());
-    EXPECT_EQ(u"fb7,fb8", Social()->usersInfo[0]);
-    EXPECT_EQ(C::cmdFacebookResponseInviteUsersInfoDownloaded, Social()->usersInfoCommand);
     EXPECT_EQ(1, list->GetPendingIndex());
-    Social()->OnResponseReceived(C::cmdFacebookResponseInviteUsersInfoDownloaded);
-    ASSERT_TRUE(RunUntilActive(9));
+    ASSERT_TRUE(RunUntilActiveOnline(9));
+    const std::vector<test::SocialCall> asked = SocialCalls("users.getInfo");
+    ASSERT_EQ(lookups + 1, asked.size());
+    EXPECT_EQ("17,18", asked.back().params.at("uids"));
+    EXPECT_EQ("", asked.back().problem) << "signed with the configured secret";
     const CircuitInboxMessage* message = CircuitInboxImpl::Get()->GetInviteMessage(1);
-    const String name = message->GetPlayerName(1);
-    EXPECT_EQ(u"name of fb7", Units(&name));
+    for (const auto& [slot, name] : std::vector<std::pair<int, std::u16string>>{
+             {0, u"Ann"}, {1, u"Gil"}, {2, u"Bob"}, {3, u"Hal"}}) {
+        const String shown = message->GetPlayerName(slot);
+        EXPECT_EQ(name, Units(&shown)) << slot;
+    }
     EXPECT_TRUE(NetworkProfileImpl::Get()->IsMsgRead(message));
+}
+
+} // namespace
+
+namespace {
+
+// Who invites: a friend by the friends list's name; a stranger who plays in the party by the
+// name the list downloaded for that player; anyone else, or a friend without a name, by the
+// "unknown" text, never by an empty name.
+TEST_F(MessageListTest, TheInvitationNamesItsCreatorFromTheMessage) {
+    DownloadFriends({{"11", "Ann", "acc1"}, {"15", "", "acc5"}});
+    Social().SetUserName("17", "Gil");
+    const std::u16string unknown = Units(Utilities::GetMenuString(3));
+    struct Case {
+        const char* id;
+        const char* creator;
+        std::vector<std::string> players;
+        std::u16string inList;   // the row, before the players' names are known
+        std::u16string onScreen; // the invitation screen
+    };
+    const Case cases[] = {
+        {"a", "11", {"11", "10"}, u"Ann", u"Ann"},
+        {"b", "17", {"11", "17", "10"}, unknown, u"Gil"},
+        {"c", "19", {"11", "10"}, unknown, unknown},
+        {"d", "15", {"15", "10"}, unknown, unknown},
+    };
+    for (const Case& c : cases) {
+        test::FakeGameWorld::Message m;
+        m.id = c.id;
+        m.creator = c.creator;
+        m.partyId = "p";
+        m.players = c.players;
+        world.AddInvitation("acc0", m);
+    }
+    MessageListMenu* list = OpenList();
+    ASSERT_NE(nullptr, list);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.creator);
+        if (list->GetCategory() != MessageListMenu::kInvitations) {
+            list->OnCommand(C::cmdChangeMessageCategory);
+        }
+        Scroller* rows = list->GetScrollerFromIndex(MessageListMenu::kInvitations);
+        ASSERT_EQ(4, rows->GetNumElements());
+        auto* row = dynamic_cast<MessageListSelection*>(rows->GetElementAt(i));
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(c.inList, Units(row->GetTopLeftText().GetCaption()));
+        list->OnMsg(row, FrameworkMsg::kPushed, 1);
+        list->OnCommand(C::cmdGotoMessageInvite);
+        ASSERT_TRUE(RunUntilActiveOnline(9));
+        Ticks(40);
+        auto* screen = dynamic_cast<MessageInvite*>(Current());
+        ASSERT_NE(nullptr, screen);
+        const std::u16string text = Units(screen->GetInvitationText()->GetCaption());
+        // The first line of the invitation and the second of the band (the fonts' tags are
+        // taken out of the shown captions).
+        EXPECT_EQ(0u, text.find(c.onScreen + u"\n"));
+        const std::u16string band = Units(screen->GetBandText()->GetCaption());
+        EXPECT_EQ(band.find(u"\n"), band.find(u"\n" + c.onScreen));
+        if (i == 1) {
+            Screenshot("online-message-invite-stranger");
+        }
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(kMessageList));
+        Ticks(40);
+        list = dynamic_cast<MessageListMenu*>(Current());
+        ASSERT_NE(nullptr, list);
+    }
 }
 
 } // namespace

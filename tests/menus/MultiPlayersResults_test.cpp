@@ -4,7 +4,7 @@
 // submit row's command by session kind, and the post row removed once the score is posted.
 
 #include "PlayRoadWorld.h"
-#include "ScriptedSocial.h"
+#include "SocialBackend.h"
 
 #include <vector>
 
@@ -82,18 +82,13 @@ protected:
         }
         return results;
     }
-    // Logs the player in as account "acc7", named "Me|Too"; with the scripted social network
-    // the friends list counts as loaded too.
+    // Logs the player in as account "acc7", named "Me|Too".
     void LogIn() {
         NetworkProfileImpl* profile = NetworkProfileImpl::Get();
         ASSERT_NE(profile, nullptr);
         profile->SetAccountId(String(u"acc7"));
         profile->SetUserId(String(u"fb7"));
         profile->SetUserName(String(u"Me|Too"));
-        if (auto* social =
-                dynamic_cast<onlineworld::ScriptedSocialManager*>(FacebookManager::Get())) {
-            social->SetFriends({});
-        }
     }
     void BackToMainMenu() {
         Execute(C::cmdPopAllAndGotoMainMenu);
@@ -195,18 +190,36 @@ TEST_F(MultiPlayersResultsTest, APostedScoreLosesItsRowInsteadOfTurningIntoTheLe
     EXPECT_EQ(RowCommands(results->GetScroller()), (std::vector<int32_t>{180, 41}));
 }
 
-// The same with the social network scripted, so that a test can log the player in with the
-// friends list loaded, as the submit commands need.
-class SubmitScreens : public OnlineScreens {
-public:
-    FacebookManager* NewFacebookManager() override {
-        return new onlineworld::ScriptedSocialManager();
-    }
-};
-
+// The same with a fake social network, on which the player logs in and downloads an empty
+// friends list, as the submit commands need.
 class MultiPlayersSubmitTest : public MultiPlayersResultsTest {
 protected:
-    GameManagerFactory* Factory() override { return &submitScreens; }
+    static void SetUpTestSuite() { onlineworld::SocialBackend::Start(); }
+    static void TearDownTestSuite() { onlineworld::SocialBackend::Stop(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(onlineworld::SocialBackend::IsRunning());
+        onlineworld::SocialBackend::Prepare(7, "Me|Too");
+        MultiPlayersResultsTest::SetUp();
+    }
+    void TearDown() override {
+        MultiPlayersResultsTest::TearDown();
+        onlineworld::SocialBackend::Finish();
+    }
+    void PrepareBundle() override {
+        WriteBundleFile("config.txt",
+                        "Force-Locale en\n" + onlineworld::SocialBackend::ConfigText() +
+                            server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
+    }
+    // The account, then the social login (its name from the social network) and the
+    // friends download.
+    void LogIn() {
+        MultiPlayersResultsTest::LogIn();
+        const auto tick = [this] { Tick(); };
+        ASSERT_TRUE(onlineworld::SocialBackend::LogIn(tick));
+        ASSERT_TRUE(onlineworld::SocialBackend::DownloadFriends(tick));
+        EXPECT_EQ(test::Bytes(NetworkProfileImpl::Get()->GetUserName()), "Me|Too");
+    }
     // Runs the command and ticks until its reply has come and the waiting popup gave way to
     // the answer; that popup's text once dismissed.
     std::string Answer(int32_t command) {
@@ -226,7 +239,6 @@ protected:
     }
 
     static constexpr int32_t kStudioMenu = 31;
-    SubmitScreens submitScreens;
 };
 
 // The submit row of each kind sends its request with the session's song and result; the

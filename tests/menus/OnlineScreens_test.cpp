@@ -43,8 +43,8 @@ protected:
         const Popup* popup = PopupManager::Get()->GetActivePopup();
         return popup != nullptr ? popup->GetMessage() : nullptr;
     }
-    // Opens the leaderboard choice, asks for the fans ranking and, once the reply has filled
-    // the store, opens the board as the social manager does after its name lookup.
+    // Opens the leaderboard choice and asks for the fans ranking; the social manager names
+    // its players, has the names filtered and opens the board.
     LeaderboardMenu* OpenFansBoard(const std::string& reply) {
         server.Answer("getSocialFansRanking", reply);
         auto* choice = Open<LeaderboardSelectionMenu>(C::cmdGotoLeaderboardSelectionMenu, 36);
@@ -52,15 +52,12 @@ protected:
         if (choice == nullptr) {
             return nullptr;
         }
-        const size_t before = server.CallCount();
+        EXPECT_EQ(0, LeaderboardResult::Get()->leaders.GetCount())
+            << "every visit starts a fresh ranking";
         choice->OnCommand(C::cmdNetworkRequestLeaderboardOnlineFans);
-        EXPECT_TRUE(RunUntilCalls(before + 1));
-        return Board();
-    }
-    LeaderboardMenu* Board() {
-        PopupManager::Get()->HidePopup();
-        Ticks(30);
-        return Open<LeaderboardMenu>(C::cmdGotoLeaderboardMenu, 35);
+        EXPECT_TRUE(RunUntilActiveOnline(35)) << "the board";
+        Ticks(40);
+        return dynamic_cast<LeaderboardMenu*>(Current());
     }
 };
 
@@ -134,31 +131,29 @@ TEST_F(OnlineScreensTest, CoopSetupStartsTheChosenSession) {
 }
 
 TEST_F(OnlineScreensTest, TheFansBoardShowsRanksNamesAndTheWallPostButton) {
-    const std::string reply = test::DRXValues()
-                                  .Str("fb0")
-                                  .Int(500)
-                                  .Int(1000)
-                                  .Array("STRING", {"fbA~9000~998", "fbB~8000~999",
-                                                    "fbC~7000~1000", "fbD~6000~1001"})
-                                  .Text();
-    server.Answer("getSocialFansRanking", reply);
-    auto* choice = Open<LeaderboardSelectionMenu>(C::cmdGotoLeaderboardSelectionMenu, 36);
-    ASSERT_NE(nullptr, choice);
-    LeaderboardResult* store = LeaderboardResult::Get();
-    EXPECT_EQ(0, store->leaders.GetCount()) << "every visit starts a fresh ranking";
-    choice->OnCommand(C::cmdNetworkRequestLeaderboardOnlineFans);
-    ASSERT_TRUE(RunUntilCalls(1));
-    EXPECT_EQ(std::vector<std::string>{"getSocialFansRanking"}, Methods());
-    ASSERT_EQ(4, store->leaders.GetCount());
-    // The lookup named three of them; the filter let two through.
-    store->SetLeaderUsername(0, String(u"Alpha"));
-    store->ValidateLeader(0);
-    store->SetLeaderUsername(1, String(u"Bravo"));
-    store->SetLeaderUsername(2, String(u"Charlie"));
-    store->ValidateLeader(2);
-    LeaderboardMenu* board = Board();
+    // The social network names three of the four players; the game server's filter refuses
+    // one of those names.
+    Social().SetUserName("901", "Alpha");
+    Social().SetUserName("902", "Bravo");
+    Social().SetUserName("903", "Charlie");
+    world.RefuseName("Bravo");
+    const size_t calls = server.CallCount();
+    LeaderboardMenu* board = OpenFansBoard(
+        test::DRXValues()
+            .Str("10")
+            .Int(500)
+            .Int(1000)
+            .Array("STRING", {"901~9000~998", "902~8000~999", "903~7000~1000", "904~6000~1001"})
+            .Text());
     ASSERT_NE(nullptr, board);
-    EXPECT_EQ(0, store->leaders.GetCount()) << "the rows copied what they show";
+    const std::vector<std::string> methods = Methods();
+    EXPECT_EQ((std::vector<std::string>{"getSocialFansRanking", "filterNames"}),
+              std::vector<std::string>(methods.begin() + static_cast<long>(calls), methods.end()));
+    const std::vector<test::SocialCall> named = SocialCalls("users.getInfo");
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ("901,902,903,904", named.back().params.at("uids"));
+    EXPECT_EQ("", named.back().problem) << "signed with the configured secret";
+    EXPECT_EQ(0, LeaderboardResult::Get()->leaders.GetCount()) << "the rows copied what they show";
     Screenshot("online-leaderboard-fans");
 
     struct Row {
@@ -185,7 +180,7 @@ TEST_F(OnlineScreensTest, TheFansBoardShowsRanksNamesAndTheWallPostButton) {
 
 TEST_F(OnlineScreensTest, AnEmptyBoardSaysSoAndHidesTheWallPostButton) {
     LeaderboardMenu* board =
-        OpenFansBoard(test::DRXValues().Str("fb0").Int(0).Int(0).Array("STRING", {}).Text());
+        OpenFansBoard(test::DRXValues().Str("10").Int(0).Int(0).Array("STRING", {}).Text());
     ASSERT_NE(nullptr, board);
     Ticks(30);
     EXPECT_EQ(MenuText(123), Units(ActivePopupText()));
@@ -199,30 +194,40 @@ namespace {
 
 TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) {
     LeaderboardMenu* board = OpenFansBoard(
-        test::DRXValues().Str("fb0").Int(500).Int(7).Array("STRING", {"fbA~9000~1"}).Text());
+        test::DRXValues().Str("10").Int(500).Int(7).Array("STRING", {"901~9000~1"}).Text());
     ASSERT_NE(nullptr, board);
-    // The friends list is not downloaded yet.
-    Social()->SetFriends({{u"fb1", u"Ann", u"acc1"}, {u"fb2", u"Bob", u"acc2"},
-                          {u"fb3", u"Cid", u"acc3"}, {u"fb4", u"Dee", u""}});
-    Social()->loaded = false;
+    // A new login: the friends list is not downloaded yet. The social network holds four
+    // friends, three of whom play.
+    LogInAgain();
+    Social().SetFriends({{"11", "Ann", "", ""}, {"12", "Bob", "", ""}, {"13", "Cid", "", ""},
+                         {"14", "Dee", "", ""}});
+    world.AddAccount("11", "acc1", 0);
+    world.AddAccount("12", "acc2", 0);
+    world.AddAccount("13", "acc3", 0);
     server.Answer("getFriendsSocialFansRanking",
                   test::DRXValues()
-                      .Str("fb0")
+                      .Str("10")
                       .Int(500)
                       .Int(7)
-                      .Array("STRING", {"fb1~900~1", "fb2~500~2", "fb3~100~3", "fbX~50~4"})
+                      .Array("STRING", {"11~900~1", "12~500~2", "13~100~3", "99~50~4"})
                       .Text());
     const size_t calls = server.CallCount();
-    Social()->requests.clear();
+    const size_t queries = SocialCalls("fql.query").size();
+    ASSERT_EQ(nullptr, FacebookManagerImpl::Get()->GetFriendsManager());
     EXPECT_EQ(1, board->OnCommand(C::cmdSortList));
-    EXPECT_EQ(std::vector<int32_t>{C::cmdFacebookRequestDownloadFriends}, Social()->requests);
+    EXPECT_NE(nullptr, FacebookManagerImpl::Get()->GetFriendsManager()) << "friends asked for";
+    EXPECT_FALSE(FacebookManager::Get()->IsFriendsListLoaded());
     EXPECT_EQ(calls, server.CallCount()) << "no ranking before the friends";
     EXPECT_EQ(LeaderboardMenu::kPlayersBoard, board->GetCurrentBoard());
 
-    // The friends arrive; the screen is told (250) and asks for their ranking.
-    Social()->loaded = true;
-    EXPECT_EQ(1, board->OnCommand(C::cmdNetworkRequestDownloadFriendsFromDX));
-    ASSERT_TRUE(RunUntilCalls(calls + 1));
+    // The friends arrive and are looked up; the screen is told (250) and asks for their
+    // ranking.
+    ASSERT_TRUE(RunUntilCalls(calls + 2));
+    ASSERT_EQ(queries + 1, SocialCalls("fql.query").size());
+    EXPECT_EQ("", SocialCalls("fql.query").back().problem) << "signed with the configured secret";
+    const std::vector<std::string> methods = Methods();
+    EXPECT_EQ((std::vector<std::string>{"lookupFriends", "getFriendsSocialFansRanking"}),
+              std::vector<std::string>(methods.begin() + static_cast<long>(calls), methods.end()));
     const test::GameServerCall call = server.Calls().back();
     EXPECT_EQ("getFriendsSocialFansRanking", call.method);
     EXPECT_NE(std::string::npos, call.params.find("acc1")) << call.params;
@@ -257,7 +262,7 @@ TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) 
     EXPECT_EQ(LeaderboardMenu::kFriendsBoard, board->GetCurrentBoard());
     Ticks(30);
     EXPECT_EQ(after, server.CallCount());
-    EXPECT_EQ(1u, Social()->requests.size());
+    EXPECT_EQ(queries + 1, SocialCalls("fql.query").size());
 }
 
 } // namespace

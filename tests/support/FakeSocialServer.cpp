@@ -92,6 +92,16 @@ std::string FakeSocialServer::AddPicture(const std::string& name, const std::str
     return mHttp.Url("/pic/" + name);
 }
 
+void FakeSocialServer::Reset() {
+    std::lock_guard<std::mutex> lock(mLock);
+    mFriends.clear();
+    mNames.clear();
+    mPermission = 1;
+    mInviteReply.clear();
+    mFaults.clear();
+    mCalls.clear();
+}
+
 std::vector<SocialCall> FakeSocialServer::Calls() const {
     std::lock_guard<std::mutex> lock(mLock);
     return mCalls;

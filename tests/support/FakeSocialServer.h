@@ -69,6 +69,10 @@ public:
     // A picture served at /pic/<name>; its https address.
     std::string AddPicture(const std::string& name, const std::string& bytes);
 
+    // Back to a fresh server for the next test: no friends, names, faults or calls,
+    // permission granted, notifications answered with the ids sent. Routes stay.
+    void Reset();
+
     std::vector<SocialCall> Calls() const;
     std::vector<SocialCall> CallsOf(const std::string& method) const;
     size_t CallCount() const;
