@@ -57,7 +57,7 @@ protected:
         InboxGetMessages::Send(String(u"acc0"));
         EXPECT_TRUE(RunUntilCalls(before + 1));
         // The reply opens the inbox list.
-        EXPECT_TRUE(RunUntilActive(kMessageList));
+        EXPECT_TRUE(RunUntilActiveOnline(kMessageList));
         PopupManager::Get()->HidePopup();
         Ticks(40);
         return CircuitInboxImpl::Get();
