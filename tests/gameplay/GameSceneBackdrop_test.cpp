@@ -19,16 +19,8 @@ protected:
 };
 
 TEST_F(GameSceneBackdrop, NoPixelOfThePreviousScreenStaysBehindTheHighway) {
-    auto* scene = new InstrumentsGameScene();
-    stack.Push(scene);
-    scene->SetTransitionState(BaseScene::kActiveState);
-    scene->Load();
+    InstrumentsGameScene* scene = Enter();
     ASSERT_TRUE(scene->IsLoaded());
-    scene->CreateView();
-    scene->GetEntryPoints();
-    scene->BaseScene::GetView()->SetRect(0, 0, 320, 480);
-    scene->Initialize();
-    scene->ReceiveFocus();
     for (int i = 0; i < 30; ++i) {
         scene->OnTime(0, 16);
     }
