@@ -20,6 +20,7 @@
 #include "game/Utilities.h"
 #include "gameplay/hud/BandScoreMultiplier.h"
 #include "gameplay/hud/CrowdMeter.h"
+#include "gameplay/hud/InstrumentsStreakMeter.h"
 #include "gameplay/hud/OverdriveTutorial.h"
 #include "gameplay/hud/SavedFailedBandmates.h"
 #include "gameplay/hud/ScoreBox.h"
@@ -267,6 +268,17 @@ const Piece kStreakMeter{"streak meter", [](Parents& p) {
                              m.StopAllBoxAnims();
                              m.Unload();
                          }};
+const Piece kInstrumentsStreakMeter{"instrument streak meter", [](Parents& p) {
+                                        InstrumentsStreakMeter m;
+                                        m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
+                                        m.SetSpecificEntryPoints(
+                                            EntryPoint::GetPackageSource()->GetPreLoadedPackage(0x330066));
+                                        m.Initialize();
+                                        m.ResumeOverdriveFromPause();
+                                        m.OnEvent(TWTypes::kMsgMultiplierIncreased, 2, false);
+                                        m.StopAllBoxAnims();
+                                        m.Unload();
+                                    }};
 const Piece kSoloMeter{"solo meter", [](Parents& p) {
                            SoloMeter m;
                            p.soloRoot.SetVisible(false);
@@ -298,6 +310,7 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
         {&kFailedBandmates, 0x804d0075, 27, kWrongClass}, {&kFailedBandmates, 0x804d0075, 28, kMissing},
         {&kOverdriveTutorial, 0x390072, 0, kMissing},   {&kOverdriveTutorial, 0x804d0075, 26, kWrongClass},
         {&kSoloMeter, 0x80548084, 3, kMissing},         {&kStreakMeter, 0x330066, 207, kWrongClass},
+        {&kInstrumentsStreakMeter, 0x330066, 231, kWrongClass},
     };
     const std::vector<bundle::Description> all = bundle::AllPackages();
     PreLoadedPackageSource* real = EntryPoint::GetPackageSource();
