@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "game/PackageEntries.h"
@@ -151,30 +152,42 @@ protected:
 
 // The band multiplier's anchor lies under the highway's parent, in a view of screen pixels over
 // the highway's 3D view, and moves with the solo highway into the solo viewport's view of the
-// same kind; the 3D views stay at the back of their viewports.
+// same kind and back; each 3D view goes in at the back of its viewport.
 TEST_F(InstrumentSceneViews, TheBandMultiplierAnchorLiesInScreenPixelsOverEitherHighway) {
     auto* anchor = Entry<GroupNode>(319);
     auto* normal = Entry<GroupNode>(276);
     auto* solo = Entry<GroupNode>(277);
     ASSERT_NE(anchor, nullptr);
-    struct Case {
-        bool soloOpen;
+    HighwayAnimator& animator = scene->GetHighway().GetAnimator();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
         int32_t viewport, highway3D;
         GroupNode* parent;
-    } const cases[] = {{false, 7, 176, normal}, {true, 275, 274, solo}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.soloOpen);
-        if (c.soloOpen) {
-            scene->GetHighway().GetAnimator().UpdateSoloAnim(true);
-        }
-        EXPECT_TRUE(HasChild(c.parent, anchor));
-        const auto* viewport = Entry<Viewport>(c.viewport);
-        const Viewport3D* pixels = ViewOf(viewport, c.parent);
+    } const steps[] = {
+        {"at the start", [] {}, 7, 176, normal},
+        {"a solo opens", [&] { animator.UpdateSoloAnim(true); }, 275, 274, solo},
+        {"the solo highway is open",
+         [&] {
+             // The opening ends once the highway's viewport has no height left.
+             Entry<Viewport>(7)->SetRect(0, 0, 320, 0);
+             animator.OnTime(0, 16);
+             ASSERT_EQ(Entry<Component>(176)->GetViewport(), nullptr);
+         },
+         275, 274, solo},
+        {"the solo closes", [&] { animator.UpdateSoloAnim(false); }, 7, 176, normal},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_TRUE(HasChild(step.parent, anchor));
+        EXPECT_FALSE(HasChild(step.parent == normal ? solo : normal, anchor));
+        const auto* viewport = Entry<Viewport>(step.viewport);
+        const Viewport3D* pixels = ViewOf(viewport, step.parent);
         ASSERT_NE(pixels, nullptr);
         EXPECT_FLOAT_EQ(pixels->GetWindowHalfHeight(), 240.0f);
-        EXPECT_EQ(viewport->GetFirstChild(), Entry<Component>(c.highway3D));
+        EXPECT_EQ(viewport->GetFirstChild(), Entry<Component>(step.highway3D));
     }
-    EXPECT_FALSE(HasChild(normal, anchor));
 }
 
 // The lanes' trail and held-trail layers lie in views 178 and 179; the scene puts them into
