@@ -583,7 +583,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     const Obj highway3d = View3D(look::kScreen, view, Group(roadParts));
     p.Set(5, highway3d);
     p.Set(176, highway3d);
-    const auto highwayView = Viewport(look::kScreen)->Add(highway3d)->Add(hudscene::ScreenView(normalParent));
+    const auto highwayView =
+        Viewport(look::kScreen)->Add(highway3d)->Add(hudscene::ScreenView(normalParent));
     p.Set(7, highwayView);
     // The camera: its target flies from behind and above to the highway's eye in 533 ms.
     const Obj cameraTarget = Translate(Group(), view.eye);
@@ -662,12 +663,16 @@ TARNWICK_PACKAGE(instrument_scene) {
         std::vector<std::pair<int16_t, int16_t>> flashWindows;
         for (int lane = 0; lane < 4; ++lane) {
             const int32_t on = 533 + 100 * lane;
-            lightUp.push_back(Animate(laneGlows[lane], Channel::kVisibility, {{0, 0}, {on - 1, 0}, {on, 1}, {on + 199, 1}, {on + 200, 0}}));
+            lightUp.push_back(
+                Animate(laneGlows[lane], Channel::kVisibility,
+                        {{0, 0}, {on - 1, 0}, {on, 1}, {on + 199, 1}, {on + 200, 0}}));
             lightUpWindows.push_back({0, 1100});
-            bursts.push_back(Animate(laneBursts[lane], Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}));
+            bursts.push_back(
+                Animate(laneBursts[lane], Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}));
             bursts.push_back(Animate(laneBursts[lane], Channel::kFrame, {{0, 0}, {250, 3}}));
             burstWindows.insert(burstWindows.end(), {{0, 260}, {0, 260}});
-            flash.push_back(Animate(laneGlows[lane], Channel::kVisibility, {{0, 1}, {299, 1}, {300, 0}}));
+            flash.push_back(
+                Animate(laneGlows[lane], Channel::kVisibility, {{0, 1}, {299, 1}, {300, 0}}));
             flashWindows.push_back({0, 310});
         }
         p.Set(181, Sequence(lightUp, lightUpWindows));
@@ -727,7 +732,7 @@ TARNWICK_PACKAGE(instrument_scene) {
     // trails' view into 323.
     const auto extraParent = PassThrough(Viewport(look::kScreen));
     p.Set(6, extraParent);
-    p.Set(284, PassThrough(Viewport(look::kScreen)));
+    p.Set(284, Viewport(look::kScreen));
     p.Set(322, sustainEffects);
     p.Set(323, trails);
 

@@ -9,8 +9,10 @@ BandScoreMultiplier::~BandScoreMultiplier() {
 
 void BandScoreMultiplier::GetEntryPoints() {
     if (!HudEntries::Check("band multiplier", kPackage,
-                           {{0, 3, TranslationNode::kTypeId}, {4, 7, VnNodeAnimation::kTypeId},
-                            {8, 8, GroupNode::kTypeId}, {9, 9, Texture::kTypeId}})) {
+                           {{0, 3, TranslationNode::kTypeId},
+                            {4, 7, VnNodeAnimation::kTypeId},
+                            {8, 8, GroupNode::kTypeId},
+                            {9, 9, Texture::kTypeId}})) {
         return;
     }
     mGroup = EntryPoint::GetGroupNode(kPackage, 8);

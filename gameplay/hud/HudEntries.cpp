@@ -15,7 +15,8 @@ bool Check(const char* piece, PackageId id, std::initializer_list<Span> spans) {
 bool Check(const char* piece, Package* package, PackageId id, std::initializer_list<Span> spans) {
     const auto hex = static_cast<unsigned>(id);
     if (package == nullptr || !package->IsLoaded()) {
-        std::fprintf(stderr, "tarnwick: %s: package 0x%x is not loaded; it is not shown\n", piece, hex);
+        std::fprintf(stderr, "tarnwick: %s: package 0x%x is not loaded; it is not shown\n", piece,
+                     hex);
         return false;
     }
     for (const Span& span : spans) {

@@ -62,11 +62,16 @@ InstrumentsStreakMeter::~InstrumentsStreakMeter() {
 
 void InstrumentsStreakMeter::SetSpecificEntryPoints(Package* package) {
     if (!HudEntries::Check("instrument streak meter", package, kScenePackage,
-                           {{211, 211, GroupNode::kTypeId}, {212, 219, TranslationNode::kTypeId},
-                            {220, 227, VnNodeAnimation::kTypeId}, {228, 229, KeyFrameController::kTypeId},
-                            {230, 230, MeshNode::kTypeId}, {231, 231, Appearance::kTypeId},
-                            {232, 234, TranslationNode::kTypeId}, {235, 236, VnNodeAnimation::kTypeId},
-                            {237, 239, GroupNode::kTypeId}, {240, 241, Texture::kTypeId}})) {
+                           {{211, 211, GroupNode::kTypeId},
+                            {212, 219, TranslationNode::kTypeId},
+                            {220, 227, VnNodeAnimation::kTypeId},
+                            {228, 229, KeyFrameController::kTypeId},
+                            {230, 230, MeshNode::kTypeId},
+                            {231, 231, Appearance::kTypeId},
+                            {232, 234, TranslationNode::kTypeId},
+                            {235, 236, VnNodeAnimation::kTypeId},
+                            {237, 239, GroupNode::kTypeId},
+                            {240, 241, Texture::kTypeId}})) {
         return;
     }
     for (int32_t i = 0; i < kDigits; ++i) {

@@ -10,8 +10,10 @@ OverdriveTutorial::~OverdriveTutorial() {
 void OverdriveTutorial::GetEntryPoints() {
     if (!HudEntries::Check("overdrive tutorial", kRootPackage, {{0, 0, GroupNode::kTypeId}}) ||
         !HudEntries::Check("overdrive tutorial", kHudPackage,
-                           {{5, 5, GroupNode::kTypeId}, {15, 15, TranslationNode::kTypeId},
-                            {17, 18, TranslationNode::kTypeId}, {24, 25, VnNodeAnimation::kTypeId},
+                           {{5, 5, GroupNode::kTypeId},
+                            {15, 15, TranslationNode::kTypeId},
+                            {17, 18, TranslationNode::kTypeId},
+                            {24, 25, VnNodeAnimation::kTypeId},
                             {26, 26, Texture::kTypeId}})) {
         return;
     }

@@ -20,8 +20,10 @@ SavedFailedBandmates::~SavedFailedBandmates() {
 
 void SavedFailedBandmates::GetEntryPoints() {
     if (!HudEntries::Check("failed bandmates", kHudPackage,
-                           {{0, 5, GroupNode::kTypeId}, {6, 22, TranslationNode::kTypeId},
-                            {23, 25, VnNodeAnimation::kTypeId}, {26, 27, Texture::kTypeId},
+                           {{0, 5, GroupNode::kTypeId},
+                            {6, 22, TranslationNode::kTypeId},
+                            {23, 25, VnNodeAnimation::kTypeId},
+                            {26, 27, Texture::kTypeId},
                             {28, 28, GroupNode::kTypeId}})) {
         return;
     }

@@ -9,7 +9,8 @@
 #include "graphics/Viewport.h"
 
 void ScoreBox::GetEntryPoints() {
-    if (!HudEntries::Check("score box", kPackage, {{0, 0, Viewport::kTypeId}, {1, 1, Text::kTypeId}})) {
+    if (!HudEntries::Check("score box", kPackage,
+                           {{0, 0, Viewport::kTypeId}, {1, 1, Text::kTypeId}})) {
         return;
     }
     mViewport = EntryPoint::GetViewport(kPackage, 0);

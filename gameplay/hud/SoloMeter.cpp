@@ -38,7 +38,8 @@ int32_t SoloMeter::GetBand(int32_t percentage) {
 void SoloMeter::SetEntryPoints(Viewport* root, TimeSystem* rating, TimeSystem* fadeOut,
                                TimeSystem* points, int32_t textPackage, int32_t firstText) {
     if (!HudEntries::Check("solo meter", kCaptionPackage, {{1, kBands, HudEntries::kStringType}}) ||
-        !HudEntries::Check("solo meter", textPackage, {{firstText, firstText + 3, Text::kTypeId}})) {
+        !HudEntries::Check("solo meter", textPackage,
+                           {{firstText, firstText + 3, Text::kTypeId}})) {
         return;
     }
     mRoot = root;

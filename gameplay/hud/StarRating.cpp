@@ -18,9 +18,12 @@ void StarRating::GetEntryPoints() {
     // A package that is missing or holds other objects gives no stars.
     const auto package = static_cast<PackageId>(kPackage);
     if (!HudEntries::Check("star rating", package,
-                           {{0, 0, GroupNode::kTypeId}, {1, 5, VnNodeAnimation::kTypeId},
-                            {6, 10, TimeSystem::kTypeId}, {11, 15, KeyFrameController::kTypeId},
-                            {16, 20, Appearance::kTypeId}, {21, 25, MeshNode::kTypeId},
+                           {{0, 0, GroupNode::kTypeId},
+                            {1, 5, VnNodeAnimation::kTypeId},
+                            {6, 10, TimeSystem::kTypeId},
+                            {11, 15, KeyFrameController::kTypeId},
+                            {16, 20, Appearance::kTypeId},
+                            {21, 25, MeshNode::kTypeId},
                             {26, 37, Texture::kTypeId}})) {
         return;
     }

@@ -14,7 +14,8 @@ StreakMeter::~StreakMeter() {
 
 void StreakMeter::SetEntryPoints(int32_t package, int32_t firstIndex, Viewport*,
                                  IndexedSprite* box, IndexedSprite* wheel) {
-    if (!HudEntries::Check("streak meter", package, {{firstIndex, firstIndex + 3, TimeSystem::kTypeId}})) {
+    if (!HudEntries::Check("streak meter", package,
+                           {{firstIndex, firstIndex + 3, TimeSystem::kTypeId}})) {
         return;
     }
     mBox = box;

@@ -10,9 +10,12 @@ UnisonBonus::~UnisonBonus() {
 
 void UnisonBonus::GetEntryPoints() {
     if (!HudEntries::Check("unison bonus", kHudPackage,
-                           {{29, 36, GroupNode::kTypeId}, {37, 49, TranslationNode::kTypeId},
-                            {50, 53, Appearance::kTypeId}, {54, 55, Texture::kTypeId},
-                            {56, 56, VnNodeAnimation::kTypeId}, {57, 57, GroupNode::kTypeId}})) {
+                           {{29, 36, GroupNode::kTypeId},
+                            {37, 49, TranslationNode::kTypeId},
+                            {50, 53, Appearance::kTypeId},
+                            {54, 55, Texture::kTypeId},
+                            {56, 56, VnNodeAnimation::kTypeId},
+                            {57, 57, GroupNode::kTypeId}})) {
         return;
     }
     mAnimation = hudnodes::AnimationOf(kHudPackage, 56);

@@ -148,7 +148,8 @@ void InstrumentsGameScene::GetEntryPoints() {
     mStarParent = group(321);
     mBackgroundAnimation = PackageEntries::As<TimeSystem>(package, kBackgroundAnimationEntry);
     mExtraViewport = viewport(kExtraViewportEntry);
-    if (Viewport* parent = viewport(kExtraParentEntry); parent != nullptr && mExtraViewport != nullptr) {
+    if (Viewport* parent = viewport(kExtraParentEntry);
+        parent != nullptr && mExtraViewport != nullptr) {
         mExtraViewport->SetViewport(parent);
     }
     mSustainViewport = viewport(kSustainViewportEntry);

@@ -164,9 +164,7 @@ struct Parents {
     GroupNode group{8};
     Viewport viewport;
     Viewport soloRoot;
-    ~Parents() {
-        Utilities::EmptyGroupNode(&group);
-    }
+    ~Parents() { Utilities::EmptyGroupNode(&group); }
     bool Empty() const { return group.GetNumChildren() == 0 && viewport.GetChildCount() == 0; }
 };
 
@@ -268,17 +266,17 @@ const Piece kStreakMeter{"streak meter", [](Parents& p) {
                              m.StopAllBoxAnims();
                              m.Unload();
                          }};
-const Piece kInstrumentsStreakMeter{"instrument streak meter", [](Parents& p) {
-                                        InstrumentsStreakMeter m;
-                                        m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
-                                        m.SetSpecificEntryPoints(
-                                            EntryPoint::GetPackageSource()->GetPreLoadedPackage(0x330066));
-                                        m.Initialize();
-                                        m.ResumeOverdriveFromPause();
-                                        m.OnEvent(TWTypes::kMsgMultiplierIncreased, 2, false);
-                                        m.StopAllBoxAnims();
-                                        m.Unload();
-                                    }};
+const Piece kInstrumentsStreakMeter{
+    "instrument streak meter", [](Parents& p) {
+        InstrumentsStreakMeter m;
+        m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
+        m.SetSpecificEntryPoints(EntryPoint::GetPackageSource()->GetPreLoadedPackage(0x330066));
+        m.Initialize();
+        m.ResumeOverdriveFromPause();
+        m.OnEvent(TWTypes::kMsgMultiplierIncreased, 2, false);
+        m.StopAllBoxAnims();
+        m.Unload();
+    }};
 const Piece kSoloMeter{"solo meter", [](Parents& p) {
                            SoloMeter m;
                            p.soloRoot.SetVisible(false);
@@ -302,25 +300,35 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
         int entry;
         Fault fault;
     } const cases[] = {
-        {&kBandMultiplier, 0x37806f, 9, kWrongClass},   {&kBandMultiplier, 0x37806f, 8, kMissing},
-        {&kScoreBox, 0x398073, 1, kMissing},            {&kScoreBox, 0x398073, 0, kWrongClass},
-        {&kCrowdMeter, 0x380070, 4, kWrongClass},       {&kCrowdMeter, 0x380070, 13, kMissing},
-        {&kStarRating, 0x3a0074, 26, kWrongClass},      {&kStarRating, 0x3a0074, 21, kMissing},
-        {&kUnisonBonus, 0x804d0075, 54, kWrongClass},   {&kUnisonBonus, 0x804d0075, 57, kMissing},
-        {&kFailedBandmates, 0x804d0075, 27, kWrongClass}, {&kFailedBandmates, 0x804d0075, 28, kMissing},
-        {&kOverdriveTutorial, 0x390072, 0, kMissing},   {&kOverdriveTutorial, 0x804d0075, 26, kWrongClass},
-        {&kSoloMeter, 0x80548084, 3, kMissing},         {&kStreakMeter, 0x330066, 207, kWrongClass},
+        {&kBandMultiplier, 0x37806f, 9, kWrongClass},
+        {&kBandMultiplier, 0x37806f, 8, kMissing},
+        {&kScoreBox, 0x398073, 1, kMissing},
+        {&kScoreBox, 0x398073, 0, kWrongClass},
+        {&kCrowdMeter, 0x380070, 4, kWrongClass},
+        {&kCrowdMeter, 0x380070, 13, kMissing},
+        {&kStarRating, 0x3a0074, 26, kWrongClass},
+        {&kStarRating, 0x3a0074, 21, kMissing},
+        {&kUnisonBonus, 0x804d0075, 54, kWrongClass},
+        {&kUnisonBonus, 0x804d0075, 57, kMissing},
+        {&kFailedBandmates, 0x804d0075, 27, kWrongClass},
+        {&kFailedBandmates, 0x804d0075, 28, kMissing},
+        {&kOverdriveTutorial, 0x390072, 0, kMissing},
+        {&kOverdriveTutorial, 0x804d0075, 26, kWrongClass},
+        {&kSoloMeter, 0x80548084, 3, kMissing},
+        {&kStreakMeter, 0x330066, 207, kWrongClass},
         {&kInstrumentsStreakMeter, 0x330066, 231, kWrongClass},
     };
     const std::vector<bundle::Description> all = bundle::AllPackages();
     PreLoadedPackageSource* real = EntryPoint::GetPackageSource();
     ASSERT_NE(real, nullptr);
     // Every package the pieces read, held loaded by the library.
-    for (uint32_t id : {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+    for (uint32_t id :
+         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
         ASSERT_NE(Load(id), nullptr);
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.piece->name << ": entry " << c.entry << " of " << std::hex << c.id);
+        SCOPED_TRACE(::testing::Message()
+                     << c.piece->name << ": entry " << c.entry << " of " << std::hex << c.id);
         bundle::Description damaged("", 0);
         for (const bundle::Description& d : all) {
             if (d.GetId() == c.id) {
@@ -337,7 +345,8 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
         for (size_t i = 0; i < damaged.GetDependencies().size(); ++i) {
             package.SetDependency(static_cast<int32_t>(i), Load(damaged.GetDependencies()[i]));
         }
-        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                            static_cast<int32_t>(bytes.size()));
         package.SyncLoad(stream);
         ASSERT_TRUE(package.IsLoaded());
         ReplacingSource source(real, static_cast<PackageId>(c.id), &package);
@@ -357,11 +366,12 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
 // The same pieces over their packages as the bundle holds them take their places and say
 // nothing.
 TEST_F(HudPackagesTest, APieceOverItsWholePackageSaysNothing) {
-    for (uint32_t id : {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+    for (uint32_t id :
+         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
         ASSERT_NE(Load(id), nullptr);
     }
-    for (const Piece* piece : {&kBandMultiplier, &kScoreBox, &kCrowdMeter, &kStarRating, &kUnisonBonus,
-                               &kFailedBandmates, &kOverdriveTutorial}) {
+    for (const Piece* piece : {&kBandMultiplier, &kScoreBox, &kCrowdMeter, &kStarRating,
+                               &kUnisonBonus, &kFailedBandmates, &kOverdriveTutorial}) {
         SCOPED_TRACE(piece->name);
         Parents parents;
         ::testing::internal::CaptureStderr();

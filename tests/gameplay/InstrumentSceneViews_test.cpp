@@ -28,7 +28,9 @@ using Rgba = InstrumentSceneGLTest::Rgba;
 constexpr PackageId kScene = 0x330066;
 constexpr PackageId kBandMultiplier = 0x37806f;
 
-int32_t LaneKey(int32_t lane) { return lane == 0 ? 4 : lane + 7; }
+int32_t LaneKey(int32_t lane) {
+    return lane == 0 ? 4 : lane + 7;
+}
 
 bool HasChild(const GroupNode* group, const Node* child) {
     for (int i = 0; group != nullptr && i < group->GetNumChildren(); ++i) {
@@ -56,7 +58,8 @@ struct Difference {
     int coloured = 0;
     double meanX = 0;
 };
-Difference Compare(const std::vector<Rgba>& with, const std::vector<Rgba>& without, bundle::Rgb colour) {
+Difference Compare(const std::vector<Rgba>& with, const std::vector<Rgba>& without,
+                   bundle::Rgb colour) {
     Difference d;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -83,7 +86,9 @@ bundle::Rgb Lighter(bundle::Rgb c, float t) {
 
 class InstrumentSceneViews : public InstrumentSceneGLTest {
 protected:
-    template <class T> T* Entry(int32_t index) { return PackageEntries::As<T>(scene->GetPackage(), index); }
+    template <class T> T* Entry(int32_t index) {
+        return PackageEntries::As<T>(scene->GetPackage(), index);
+    }
 
     void SetUp() override {
         InstrumentSceneGLTest::SetUp();
@@ -136,7 +141,8 @@ protected:
             bool chord = false;
             for (int32_t j = 0; j < song.GetGemCount(); ++j) {
                 const InstrumentGemEvent* other = song.GetInstrumentGemEvent(j);
-                chord = chord || (j != i && std::abs(other->GetStartTime() - gem->GetStartTime()) < 200);
+                chord = chord ||
+                        (j != i && std::abs(other->GetStartTime() - gem->GetStartTime()) < 200);
             }
             if (!chord) {
                 return gem;
@@ -205,8 +211,10 @@ TEST_F(InstrumentSceneViews, TheTrailViewsComeAndGoWithWhatTheyShow) {
         ASSERT_NE(heldRoot, nullptr);
         ASSERT_EQ(root->GetNumChildren(), 4);
         ASSERT_EQ(heldRoot->GetNumChildren(), 4);
-        EXPECT_EQ(static_cast<TranslationNode*>(root->GetChild(lane))->GetChild(), Entry<Node>(93 + 15 * lane));
-        EXPECT_EQ(static_cast<TranslationNode*>(heldRoot->GetChild(lane))->GetChild(), Entry<Node>(94 + 15 * lane));
+        EXPECT_EQ(static_cast<TranslationNode*>(root->GetChild(lane))->GetChild(),
+                  Entry<Node>(93 + 15 * lane));
+        EXPECT_EQ(static_cast<TranslationNode*>(heldRoot->GetChild(lane))->GetChild(),
+                  Entry<Node>(94 + 15 * lane));
     }
     EXPECT_EQ(Entry<Component>(284)->GetViewport(), Entry<Viewport>(6));
     ASSERT_EQ(scene->GetLaneManager().GetActiveSustainNotesCount(), 0);
@@ -215,10 +223,14 @@ TEST_F(InstrumentSceneViews, TheTrailViewsComeAndGoWithWhatTheyShow) {
         void (*act)(InstrumentsGameScene&);
         bool trailsIn, heldIn;
     } const steps[] = {
-        {"a highway effect", [](InstrumentsGameScene& s) { s.ShowTrailsViewport(true); }, true, false},
-        {"no effect, no sustain", [](InstrumentsGameScene& s) { s.ShowTrailsViewport(false); }, false, false},
-        {"a sustain held", [](InstrumentsGameScene& s) { s.ToggleSustainedNote(2, true, false); }, false, true},
-        {"nothing held", [](InstrumentsGameScene& s) { s.ToggleSustainedNote(2, false, false); }, false, false},
+        {"a highway effect", [](InstrumentsGameScene& s) { s.ShowTrailsViewport(true); }, true,
+         false},
+        {"no effect, no sustain", [](InstrumentsGameScene& s) { s.ShowTrailsViewport(false); },
+         false, false},
+        {"a sustain held", [](InstrumentsGameScene& s) { s.ToggleSustainedNote(2, true, false); },
+         false, true},
+        {"nothing held", [](InstrumentsGameScene& s) { s.ToggleSustainedNote(2, false, false); },
+         false, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -263,7 +275,8 @@ TEST_F(InstrumentSceneViews, TheCameraSequencesLightThePlayLine) {
         EXPECT_GT(sequence->GetNbChildren(), 0);
         Utilities::StartAnimationTimeSystem(*sequence, c.timeMs);
         for (int32_t lane = 0; lane < 4; ++lane) {
-            EXPECT_EQ(glowParent->GetChild(lane)->IsVisible(), ((c.glows >> lane) & 1) != 0) << "glow " << lane;
+            EXPECT_EQ(glowParent->GetChild(lane)->IsVisible(), ((c.glows >> lane) & 1) != 0)
+                << "glow " << lane;
             EXPECT_EQ(Entry<Component>(189 + 4 * lane)->IsVisible(), ((c.bursts >> lane) & 1) != 0)
                 << "burst " << lane;
         }

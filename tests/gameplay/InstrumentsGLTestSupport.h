@@ -34,7 +34,8 @@ public:
     using Rgba = test::GLContext::Rgba;
 
 protected:
-    explicit InstrumentSceneGLTest(const char* folder = "instrument-gl", int32_t difficulty = TWTypes::kHard)
+    explicit InstrumentSceneGLTest(const char* folder = "instrument-gl",
+                                   int32_t difficulty = TWTypes::kHard)
         : data(folder), session(TWTypes::kQuickPlay, TWTypes::kGuitar, difficulty, 0) {}
 
     static void SetUpTestSuite() {
@@ -45,7 +46,8 @@ protected:
 
     void SetUp() override {
         test::GLTest::SetUp();
-        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                data.Path().c_str());
         languages = std::make_unique<LanguageManager>();
         library = std::make_unique<GameLibrary>();
         ASSERT_TRUE(library->IsLibraryAvailable());
@@ -95,13 +97,14 @@ protected:
         return pixels[static_cast<size_t>(y) * 320 + x];
     }
     // How many pixels of a box are within `tolerance` of a colour (16-bit pictures round it).
-    static int Count(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1, bundle::Rgb colour,
-                     int tolerance = 20) {
+    static int Count(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1,
+                     bundle::Rgb colour, int tolerance = 20) {
         int count = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const Rgba& p = At(pixels, x, y);
-                count += std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+                count += std::abs(p.r - colour.r) <= tolerance &&
+                         std::abs(p.g - colour.g) <= tolerance &&
                          std::abs(p.b - colour.b) <= tolerance;
             }
         }

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/Sound.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
-#include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
+#include "game/PackageEntries.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
@@ -23,12 +24,11 @@
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
-#include "graphics/Text.h"
 #include "graphics/Node.h"
 #include "graphics/Sprite.h"
+#include "graphics/Text.h"
 #include "songs/GameLibrary.h"
 #include "songs/SongManager.h"
-#include "game/PackageEntries.h"
 #include "tests/gameplay/InstrumentsGLTestSupport.h"
 
 // The instrument scene over the real scene package of the built bundle, drawn through the
