@@ -1,8 +1,9 @@
 // Package 0x330066: the instrument game scene. The highway is a 3D view over the whole screen
 // looking down a dark road of four coloured lanes from behind the play line; gems travel
 // along +z towards the camera. The scene graph: the road mesh, a bar across the road at the
-// play line, and per lane a translation to the lane's centre holding the lane's three layers
-// (trail, held trail, gem), which the game fills with its notes at run time.
+// play line, and per lane a translation to the lane's centre holding the lane's gem layer;
+// the lanes' trail and held-trail layers lie in two views of their own. The game fills the
+// layers with its notes at run time.
 //
 // Entries the game reads (everything else is empty):
 //   0 root viewport; 7 the highway's viewport; 5 the highway's 3D view (rendered component 0)
@@ -11,8 +12,8 @@
 //   8, 9 the scroll animations' time systems; 266 the background animation's time system
 //   83-91 the shared skin meshes (released trail 83, 84; overdrive trail 85, 86; overdrive gem
 //       87; missed gem 88; missed tip 89; overdrive hammer-on 90; released hammer-on 91)
-//   93 + 15 lane .. + 14: layers 0-2, gem 3, body 4, tip 5, hammer-on gem 6, held tips 7-10,
-//       trail segments 11-14 (one to four eighths long)
+//   93 + 15 lane .. + 14: layers 0-2 (trail, held trail, gem), gem 3, body 4, tip 5,
+//       hammer-on gem 6, held tips 7-10, trail segments 11-14 (one to four eighths long)
 //   258-261 overdrive held tips, 262-265 overdrive trail segments
 //   162, 163 the intro's song title and band (captions filled by the game), 164 the
 //       instrument icon under them, 182-185 its frame for guitar, bass, drums and vocals
@@ -23,9 +24,13 @@
 //       230 the glow mesh, 231 its appearance, 232 the glow node, 233, 234 the overdrive
 //       nodes with their animations 235, 236, 237-239 the glow, spare glow and overdrive
 //       parents, 240, 241 the red and white glow textures
-//   6 with 284, 322 (sustain effects) and 323 (trails): viewports the game fills
-//   319, 320, 321 the head-up display's 3D anchors (320, 321 and the streak meter's parents
-//       lie in a 3D view keeping pixel sizes)
+//   6, 284, 322 (held trails) and 323 (trails): viewports the game fills; 178 and 179 the
+//       views of the lanes' trail and held-trail layers, which it puts into 323 and 322
+//   180, 181 the intro's sequences, 187, 188 the outro's (181 and 188 also go with the
+//       camera when a band player is saved or fails)
+//   276, 277 the highway's and the solo highway's parents of the band multiplier's anchor
+//       319; 320, 321 the head-up display's other anchors. All of these, and the streak
+//       meter's parents, lie in 3D views keeping screen pixels.
 // Each mesh entry is a group holding its mesh (the game hands groups to its notes).
 
 #include <algorithm>
@@ -50,6 +55,12 @@ constexpr float kRoadHalfWidth = 1.3f;
 // Where the play line lies along z (the game's distance from where gems appear).
 constexpr float kPlayLine = 8.18670654296875f;
 constexpr float kEighth = 1.25f;
+// The highway's camera, and the eye the game gives the trails' and held trails' views when the
+// intro starts: those views hold their layers shifted by the difference, so that they line up
+// with the road.
+constexpr Vec3 kHighwayEye{0.0f, 2.4f, 11.6f};
+constexpr Vec3 kNotesEye{0.0f, 7.990631f, 7.537109f};
+constexpr Vec3 kNotesShift{0.0f, kNotesEye.y - kHighwayEye.y, kNotesEye.z - kHighwayEye.z};
 
 class GroupObject : public Node {
 public:
@@ -367,6 +378,8 @@ TARNWICK_PACKAGE(instrument_scene) {
 
     // The lanes: layers, own meshes, held tips and segments.
     std::vector<Obj> roadParts;
+    std::vector<Obj> trailLayers;
+    std::vector<Obj> heldLayers;
     MeshForm road;
     for (int lane = 0; lane <= 4; ++lane) {
         const float x = (static_cast<float>(lane) - 2.0f) * kLaneSpacing;
@@ -392,8 +405,12 @@ TARNWICK_PACKAGE(instrument_scene) {
             p.Set(base + 7 + i, Trail(Mix(colour, {255, 255, 255}, 0.5f), 0.25f));
             p.Set(base + 11 + i, Trail(Mix(colour, {255, 255, 255}, 0.3f), static_cast<float>(i + 1)));
         }
+        // The gems ride on the road; the trails and the held trails lie in views of their own
+        // (the same picture, seen from the notes' fixed eye).
         const float x = (static_cast<float>(lane) - 1.5f) * kLaneSpacing;
-        roadParts.push_back(Translate(Group({trailLayer, heldLayer, gemLayer}), {x, 0.0f, 0.0f}));
+        roadParts.push_back(Translate(gemLayer, {x, 0.0f, 0.0f}));
+        trailLayers.push_back(Translate(trailLayer, {x, kNotesShift.y, kNotesShift.z}));
+        heldLayers.push_back(Translate(heldLayer, {x, kNotesShift.y, kNotesShift.z}));
     }
 
     // The highway's surface: the road (44) and its side strips (46) wear the main texture,
@@ -539,17 +556,19 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(281, closing[1]);
     p.Set(282, opening[0]);
     p.Set(283, opening[1]);
-    const Obj normalParent = Group({closing[0], closing[1], multiplierParent});
-    const Obj soloParent = Group();
+    // Both parents lie in views keeping screen pixels over the highway's and the solo
+    // highway's views, so the banners keep their size and are cut with the road they follow.
+    const Obj normalParent = hudscene::Group({closing[0], closing[1], multiplierParent});
+    const Obj soloParent = hudscene::Group();
     p.Set(276, normalParent);
     p.Set(277, soloParent);
     roadParts.insert(roadParts.begin(), {surfaceMeshes[0], surfaceMeshes[2], surfaceMeshes[1], surfaceMeshes[3]});
-    roadParts.insert(roadParts.end(), {laneFlashParent, resting[0], resting[1], resting[2], normalParent});
+    roadParts.insert(roadParts.end(), {laneFlashParent, resting[0], resting[1], resting[2]});
 
     // The views: the highway over the whole screen, the play strip at the bottom.
     packwriter::Viewport3DForm view;
     const float tilt = -0.33f; // radians about x: looking down the road
-    view.eye = {0.0f, 2.4f, 11.6f};
+    view.eye = kHighwayEye;
     view.orientation = {std::cos(tilt / 2.0f), std::sin(tilt / 2.0f), 0.0f, 0.0f};
     view.front = 0.5f;
     view.back = 40.0f;
@@ -557,7 +576,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     const Obj highway3d = View3D(look::kScreen, view, Group(roadParts));
     p.Set(5, highway3d);
     p.Set(176, highway3d);
-    const auto highwayView = Viewport(look::kScreen)->Add(highway3d);
+    const auto highwayView =
+        Viewport(look::kScreen)->Add(highway3d)->Add(hudscene::ScreenView(normalParent));
     p.Set(7, highwayView);
     // The camera: its target flies from behind and above to the highway's eye in 533 ms.
     const Obj cameraTarget = Translate(Group(), view.eye);
@@ -569,24 +589,22 @@ TARNWICK_PACKAGE(instrument_scene) {
     // The solo highway: a golden road in its own view, which grows over the highway.
     MeshForm soloRoad;
     AddBox(soloRoad, {-kRoadHalfWidth, -0.05f, -2.0f}, {kRoadHalfWidth, 0.0f, 12.0f}, {90, 70, 20});
-    const Obj solo3d = View3D(look::kScreen, view, Group({Mesh(soloRoad), soloParent}));
+    const Obj solo3d = View3D(look::kScreen, view, Group({Mesh(soloRoad)}));
     p.Set(274, solo3d);
-    const auto soloView = Viewport({0, 0, 320, 0});
+    const auto soloView = Viewport({0, 0, 320, 0})->Add(hudscene::ScreenView(soloParent));
     p.Set(275, soloView);
     p.Set(278, Clock({Animate(highwayView, Channel::kSize, {{0, 320, 480}, {400, 320, 0}}, 2),
                       Animate(soloView, Channel::kSize, {{0, 320, 0}, {400, 320, 480}}, 2)}));
     p.Set(279, Clock({Animate(soloView, Channel::kSize, {{0, 320, 480}, {400, 320, 0}}, 2)}));
-    // The trails and sustain views and the groove view (empty until the game fills them).
-    p.Set(178, View3D(look::kScreen, view, Group()));
-    p.Set(179, View3D(look::kScreen, view, Group()));
+    // The trails' and held trails' views (the game puts them into viewports 323 and 322
+    // while they have something to show) and the groove view.
+    packwriter::Viewport3DForm notesView = view;
+    notesView.eye = kNotesEye;
+    p.Set(178, View3D(look::kScreen, notesView, Group(trailLayers)));
+    p.Set(179, View3D(look::kScreen, notesView, Group(heldLayers)));
     p.Set(177, View3D(look::kScreen, view, Group({grooveMeshes[0], grooveMeshes[1]})));
     const auto grooveView = PassThrough(Viewport(look::kScreen));
     p.Set(23, grooveView);
-    // Intro and outro sequences (4000 and 967 ms are the game's; the shapes are these; the
-    // first intro sequence shows the title, written further down).
-    p.Set(181, Sequence({}, {}));
-    p.Set(187, Sequence({}, {}));
-    p.Set(188, Sequence({}, {}));
 
     // The play line's parts in this package: a glow per lane flashing on a hit (173, hit
     // flashes 285-288) and four explosion sprites per lane (189-204, explosion animations
@@ -595,25 +613,65 @@ TARNWICK_PACKAGE(instrument_scene) {
     using playlinelook::kButtonWidth;
     using playlinelook::kLaneX;
     using playlinelook::kLineY;
+    const auto sustainEffects = PassThrough(Viewport(look::kScreen));
+    const auto trails = PassThrough(Viewport(look::kScreen));
     const auto glows = PassThrough(Viewport(look::kScreen));
     const auto explosions = PassThrough(Viewport(look::kScreen));
+    std::vector<Obj> laneGlows;
+    std::vector<Obj> laneBursts;
     for (int lane = 0; lane < 4; ++lane) {
         const auto glow = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kButtonWidth / 2),
                                                 static_cast<int16_t>(kLineY - kButtonHeight / 2), kButtonWidth, kButtonHeight},
                                                From(0x35006a, 2), lane));
         glows->Add(glow);
+        laneGlows.push_back(glow);
         p.Set(285 + lane, Clock({Animate(glow, Channel::kVisibility, {{0, 1}, {199, 1}, {200, 0}})}));
         for (int k = 0; k < 4; ++k) {
             const auto burst = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - 24),
                                                      static_cast<int16_t>(kLineY - 36), 48, 48},
                                                     From(0x35006a, 1), 0));
             explosions->Add(burst);
+            if (k == 0) {
+                laneBursts.push_back(burst);
+            }
             p.Set(189 + 4 * lane + k, burst);
             p.Set(242 + 4 * lane + k, Clock({Animate(burst, Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}),
                                              Animate(burst, Channel::kFrame, {{0, 0}, {250, 3}})}));
         }
     }
     p.Set(173, glows);
+
+    // The camera's companions, each ending as it began (everything hidden), since the intro
+    // and outro are also played to put their objects in their first pose:
+    //   181, with the intro and when a failed player is saved: once the camera has arrived,
+    //        the buttons light up from left to right;
+    //   187, with the outro: a burst over every button;
+    //   188, with the outro and when the player fails: all buttons flash as the camera leaves.
+    {
+        std::vector<Obj> lightUp;
+        std::vector<Obj> bursts;
+        std::vector<Obj> flash;
+        std::vector<std::pair<int16_t, int16_t>> lightUpWindows;
+        std::vector<std::pair<int16_t, int16_t>> burstWindows;
+        std::vector<std::pair<int16_t, int16_t>> flashWindows;
+        for (int lane = 0; lane < 4; ++lane) {
+            const int32_t on = 533 + 100 * lane;
+            lightUp.push_back(
+                Animate(laneGlows[lane], Channel::kVisibility,
+                        {{0, 0}, {on - 1, 0}, {on, 1}, {on + 199, 1}, {on + 200, 0}}));
+            lightUpWindows.push_back({0, 1100});
+            bursts.push_back(
+                Animate(laneBursts[lane], Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}));
+            bursts.push_back(Animate(laneBursts[lane], Channel::kFrame, {{0, 0}, {250, 3}}));
+            burstWindows.insert(burstWindows.end(), {{0, 260}, {0, 260}});
+            flash.push_back(
+                Animate(laneGlows[lane], Channel::kVisibility, {{0, 1}, {299, 1}, {300, 0}}));
+            flashWindows.push_back({0, 310});
+        }
+        p.Set(181, Sequence(lightUp, lightUpWindows));
+        p.Set(187, Sequence(bursts, burstWindows));
+        p.Set(188, Sequence(flash, flashWindows));
+    }
     p.Set(8, Clock({}));
     p.Set(9, Clock({}));
     p.Set(266, Clock({}));
@@ -663,13 +721,11 @@ TARNWICK_PACKAGE(instrument_scene) {
                          Animate(icon, Channel::kVisibility, shown)},
                         {{0, 4000}, {0, 4000}, {0, 4000}}));
 
-    // Viewports the game fills: 284 under 6, the sustain effects and trails views.
-    const auto extra = Viewport(look::kScreen);
-    const auto extraParent = PassThrough(Viewport(look::kScreen))->Add(extra);
+    // Viewports the game fills: it puts 284 under 6, the held trails' view into 322 and the
+    // trails' view into 323.
+    const auto extraParent = PassThrough(Viewport(look::kScreen));
     p.Set(6, extraParent);
-    p.Set(284, extra);
-    const auto sustainEffects = PassThrough(Viewport(look::kScreen));
-    const auto trails = PassThrough(Viewport(look::kScreen));
+    p.Set(284, Viewport(look::kScreen));
     p.Set(322, sustainEffects);
     p.Set(323, trails);
 
@@ -684,6 +740,8 @@ TARNWICK_PACKAGE(instrument_scene) {
                  ->Add(highwayView)
                  ->Add(soloView)
                  ->Add(grooveView)
+                 ->Add(trails)
+                 ->Add(sustainEffects)
                  ->Add(glows)
                  ->Add(explosions)
                  ->Add(From(0x35006a, 4))
@@ -692,8 +750,6 @@ TARNWICK_PACKAGE(instrument_scene) {
                  ->Add(crowd)
                  ->Add(score)
                  ->Add(soloMeter)
-                 ->Add(sustainEffects)
-                 ->Add(trails)
                  ->Add(extraParent)
                  ->Add(hudscene::ScreenView(hudscene::Group(hudAnchors)))
                  ->Add(title)

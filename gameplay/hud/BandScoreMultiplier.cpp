@@ -1,5 +1,6 @@
 #include "gameplay/hud/BandScoreMultiplier.h"
 
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/hud/HudNodes.h"
 
 BandScoreMultiplier::~BandScoreMultiplier() {
@@ -7,6 +8,13 @@ BandScoreMultiplier::~BandScoreMultiplier() {
 }
 
 void BandScoreMultiplier::GetEntryPoints() {
+    if (!HudEntries::Check("band multiplier", kPackage,
+                           {{0, 3, TranslationNode::kTypeId},
+                            {4, 7, VnNodeAnimation::kTypeId},
+                            {8, 8, GroupNode::kTypeId},
+                            {9, 9, Texture::kTypeId}})) {
+        return;
+    }
     mGroup = EntryPoint::GetGroupNode(kPackage, 8);
     mTexture = EntryPoint::GetTexture(kPackage, 9);
     for (int32_t i = 0; i < kBanners; ++i) {

@@ -8,6 +8,7 @@
 #include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/GameplayEventSender.h"
+#include "gameplay/hud/HudEntries.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "songs/TWSession.h"
@@ -116,6 +117,17 @@ void CrowdMeter::Reset() {
 }
 
 void CrowdMeter::GetEntryPoints() {
+    if (!HudEntries::Check("crowd meter", kPackage,
+                           {{0, 0, Viewport::kTypeId},
+                            {1, 1, IndexedSprite::kTypeId},
+                            {2, 2, Viewport::kTypeId},
+                            {3, 3, IndexedSprite::kTypeId},
+                            {4, 4, TimerSequence::kTypeId},
+                            {5, 5, Viewport::kTypeId},
+                            {6, 13, IndexedSprite::kTypeId},
+                            {14, 17, TimerSequence::kTypeId}})) {
+        return;
+    }
     mMeterViewport = EntryPoint::GetViewport(kPackage, 0);
     mNeedle = EntryPoint::GetIndexedSprite(kPackage, 1);
     mOverlayViewport = EntryPoint::GetViewport(kPackage, 2);

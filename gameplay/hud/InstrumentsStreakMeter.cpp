@@ -5,14 +5,19 @@
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/looks/AnimatedOpacityAppearance.h"
 #include "graphics/MeshNode.h"
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
+#include "graphics/RenderState.h"
 #include "graphics/Sprite.h"
 #include "graphics/Texture2D.h"
 
 namespace {
+
+// The instrument scene's package, which holds the meter's parts.
+constexpr PackageId kScenePackage = 0x330066;
 
 template <class T> T* Entry(Package* package, int32_t index) {
     return PackageEntries::As<T>(package, index);
@@ -56,6 +61,19 @@ InstrumentsStreakMeter::~InstrumentsStreakMeter() {
 }
 
 void InstrumentsStreakMeter::SetSpecificEntryPoints(Package* package) {
+    if (!HudEntries::Check("instrument streak meter", package, kScenePackage,
+                           {{211, 211, GroupNode::kTypeId},
+                            {212, 219, TranslationNode::kTypeId},
+                            {220, 227, VnNodeAnimation::kTypeId},
+                            {228, 229, KeyFrameController::kTypeId},
+                            {230, 230, MeshNode::kTypeId},
+                            {231, 231, Appearance::kTypeId},
+                            {232, 234, TranslationNode::kTypeId},
+                            {235, 236, VnNodeAnimation::kTypeId},
+                            {237, 239, GroupNode::kTypeId},
+                            {240, 241, Texture::kTypeId}})) {
+        return;
+    }
     for (int32_t i = 0; i < kDigits; ++i) {
         mDigitNodes[i] = Entry<TranslationNode>(package, 212 + i);
         mDigitAnimations[i] = NodeAnimationTime(package, 220 + i);

@@ -1,5 +1,6 @@
 #include "gameplay/hud/OverdriveTutorial.h"
 
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/hud/HudNodes.h"
 
 OverdriveTutorial::~OverdriveTutorial() {
@@ -7,6 +8,15 @@ OverdriveTutorial::~OverdriveTutorial() {
 }
 
 void OverdriveTutorial::GetEntryPoints() {
+    if (!HudEntries::Check("overdrive tutorial", kRootPackage, {{0, 0, GroupNode::kTypeId}}) ||
+        !HudEntries::Check("overdrive tutorial", kHudPackage,
+                           {{5, 5, GroupNode::kTypeId},
+                            {15, 15, TranslationNode::kTypeId},
+                            {17, 18, TranslationNode::kTypeId},
+                            {24, 25, VnNodeAnimation::kTypeId},
+                            {26, 26, Texture::kTypeId}})) {
+        return;
+    }
     mIntroAnimation = hudnodes::AnimationOf(kHudPackage, 24);
     mPromptAnimation = hudnodes::AnimationOf(kHudPackage, 25);
     mRoot = EntryPoint::GetGroupNode(kRootPackage, 0);

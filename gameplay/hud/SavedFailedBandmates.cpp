@@ -4,6 +4,7 @@
 
 #include "game/TWNetworkGameState.h"
 #include "gameplay/GameplayContext.h"
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/hud/HudNodes.h"
 #include "songs/TWTypes.h"
 
@@ -18,6 +19,14 @@ SavedFailedBandmates::~SavedFailedBandmates() {
 }
 
 void SavedFailedBandmates::GetEntryPoints() {
+    if (!HudEntries::Check("failed bandmates", kHudPackage,
+                           {{0, 5, GroupNode::kTypeId},
+                            {6, 22, TranslationNode::kTypeId},
+                            {23, 25, VnNodeAnimation::kTypeId},
+                            {26, 27, Texture::kTypeId},
+                            {28, 28, GroupNode::kTypeId}})) {
+        return;
+    }
     mBannerAnimation = hudnodes::AnimationOf(kHudPackage, 23);
     mDeployAnimation = hudnodes::AnimationOf(kHudPackage, 24);
     mSecondDeployAnimation = hudnodes::AnimationOf(kHudPackage, 25);

@@ -4,10 +4,15 @@
 #include "framework/String.h"
 #include "game/ApplicationLanguage.h"
 #include "game/TWUtils.h"
+#include "gameplay/hud/HudEntries.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 
 void ScoreBox::GetEntryPoints() {
+    if (!HudEntries::Check("score box", kPackage,
+                           {{0, 0, Viewport::kTypeId}, {1, 1, Text::kTypeId}})) {
+        return;
+    }
     mViewport = EntryPoint::GetViewport(kPackage, 0);
     mText = EntryPoint::GetText(kPackage, 1);
 }

@@ -8,6 +8,7 @@
 #include "gameplay/GameSceneRenderingState.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/GameplayEventSender.h"
+#include "gameplay/hud/HudEntries.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "songs/Event.h"
@@ -36,6 +37,11 @@ int32_t SoloMeter::GetBand(int32_t percentage) {
 
 void SoloMeter::SetEntryPoints(Viewport* root, TimeSystem* rating, TimeSystem* fadeOut,
                                TimeSystem* points, int32_t textPackage, int32_t firstText) {
+    if (!HudEntries::Check("solo meter", kCaptionPackage, {{1, kBands, HudEntries::kStringType}}) ||
+        !HudEntries::Check("solo meter", textPackage,
+                           {{firstText, firstText + 3, Text::kTypeId}})) {
+        return;
+    }
     mRoot = root;
     mRatingAnimation = rating;
     mFadeOutAnimation = fadeOut;

@@ -2,6 +2,7 @@
 
 #include "framework/Controller.h"
 #include "game/PackageEntries.h"
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/hud/HudNodes.h"
 #include "gameplay/looks/AnimatedOpacityAppearance.h"
 #include "graphics/MeshNode.h"
@@ -14,8 +15,18 @@ StarRating::~StarRating() {
 }
 
 void StarRating::GetEntryPoints() {
-    // Type-checked: a package that is missing or holds other objects gives no stars.
+    // A package that is missing or holds other objects gives no stars.
     const auto package = static_cast<PackageId>(kPackage);
+    if (!HudEntries::Check("star rating", package,
+                           {{0, 0, GroupNode::kTypeId},
+                            {1, 5, VnNodeAnimation::kTypeId},
+                            {6, 10, TimeSystem::kTypeId},
+                            {11, 15, KeyFrameController::kTypeId},
+                            {16, 20, Appearance::kTypeId},
+                            {21, 25, MeshNode::kTypeId},
+                            {26, 37, Texture::kTypeId}})) {
+        return;
+    }
     mGroup = PackageEntries::As<GroupNode>(package, 0);
     for (int32_t i = 0; i < kStarCount; ++i) {
         VnNodeAnimation* flash = PackageEntries::As<VnNodeAnimation>(package, 1 + i);

@@ -4,6 +4,7 @@
 #include "framework/TimeSystem.h"
 #include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
+#include "gameplay/hud/HudEntries.h"
 #include "graphics/Sprite.h"
 #include "songs/TWTypes.h"
 
@@ -13,6 +14,10 @@ StreakMeter::~StreakMeter() {
 
 void StreakMeter::SetEntryPoints(int32_t package, int32_t firstIndex, Viewport*,
                                  IndexedSprite* box, IndexedSprite* wheel) {
+    if (!HudEntries::Check("streak meter", package,
+                           {{firstIndex, firstIndex + 3, TimeSystem::kTypeId}})) {
+        return;
+    }
     mBox = box;
     mWheel = wheel;
     for (int32_t i = 0; i < 4; ++i) {

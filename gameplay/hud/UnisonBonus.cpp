@@ -1,5 +1,6 @@
 #include "gameplay/hud/UnisonBonus.h"
 
+#include "gameplay/hud/HudEntries.h"
 #include "gameplay/hud/HudNodes.h"
 #include "graphics/RenderState.h"
 
@@ -8,6 +9,15 @@ UnisonBonus::~UnisonBonus() {
 }
 
 void UnisonBonus::GetEntryPoints() {
+    if (!HudEntries::Check("unison bonus", kHudPackage,
+                           {{29, 36, GroupNode::kTypeId},
+                            {37, 49, TranslationNode::kTypeId},
+                            {50, 53, Appearance::kTypeId},
+                            {54, 55, Texture::kTypeId},
+                            {56, 56, VnNodeAnimation::kTypeId},
+                            {57, 57, GroupNode::kTypeId}})) {
+        return;
+    }
     mAnimation = hudnodes::AnimationOf(kHudPackage, 56);
     mBanner = EntryPoint::GetTranslationNode(kHudPackage, 49);
     mLitTexture = EntryPoint::GetTexture(kHudPackage, 54);

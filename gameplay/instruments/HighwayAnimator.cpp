@@ -68,9 +68,14 @@ void Insert(GroupNode* parent, Node* child) {
     }
 }
 
+// Puts a 3D view into its viewport (null: out of any) at the back, so that what the package
+// lays over it there (the band multiplier's anchor in screen pixels) stays in front.
 void Attach(Component* child, Viewport* parent) {
     if (child != nullptr && (parent == nullptr || child->GetViewport() != parent)) {
         child->SetViewport(parent);
+        if (parent != nullptr) {
+            child->SendToBack();
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "graphics/Node.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
+#include "graphics/Viewport3D.h"
 #include "songs/Event.h"
 #include "songs/GameLibrary.h"
 #include "songs/MediaPlayer.h"
@@ -32,6 +33,24 @@ constexpr int32_t kBackgroundAnimationEntry = 266;
 constexpr int32_t kSoloRootEntry = 165;
 constexpr int32_t kSoloFirstTextEntry = 169;
 constexpr int32_t kStreakFirstAnimationEntry = 205;
+constexpr int32_t kExtraParentEntry = 6;
+constexpr int32_t kExtraViewportEntry = 284;
+constexpr int32_t kSustainViewportEntry = 322;
+constexpr int32_t kSustain3DEntry = 179;
+constexpr int32_t kTrailsViewportEntry = 323;
+constexpr int32_t kTrails3DEntry = 178;
+
+// Puts a 3D view into its viewport while shown and takes it out otherwise.
+void Place(Viewport3D* view, Viewport* parent, bool shown) {
+    if (view == nullptr || parent == nullptr) {
+        return;
+    }
+    if (shown && view->GetViewport() != parent) {
+        view->SetViewport(parent);
+    } else if (!shown && view->GetViewport() == parent) {
+        view->SetViewport(nullptr);
+    }
+}
 
 char gMachineVersion[64] = {};
 
@@ -128,6 +147,15 @@ void InstrumentsGameScene::GetEntryPoints() {
     mAnchorParent = group(320);
     mStarParent = group(321);
     mBackgroundAnimation = PackageEntries::As<TimeSystem>(package, kBackgroundAnimationEntry);
+    mExtraViewport = viewport(kExtraViewportEntry);
+    if (Viewport* parent = viewport(kExtraParentEntry);
+        parent != nullptr && mExtraViewport != nullptr) {
+        mExtraViewport->SetViewport(parent);
+    }
+    mSustainViewport = viewport(kSustainViewportEntry);
+    mSustain3D = PackageEntries::As<Viewport3D>(package, kSustain3DEntry);
+    mTrailsViewport = viewport(kTrailsViewportEntry);
+    mTrails3D = PackageEntries::As<Viewport3D>(package, kTrails3DEntry);
 }
 
 void InstrumentsGameScene::Initialize() {
@@ -196,6 +224,18 @@ void InstrumentsGameScene::Unload() {
     if (mBackgroundAnimation != nullptr) {
         Utilities::StopAnimationTimeSystem(*mBackgroundAnimation);
         mBackgroundAnimation = nullptr;
+    }
+    mSustainShown = false;
+    mTrailsShown = false;
+    Place(mSustain3D, mSustainViewport, false);
+    Place(mTrails3D, mTrailsViewport, false);
+    mSustain3D = nullptr;
+    mTrails3D = nullptr;
+    mSustainViewport = nullptr;
+    mTrailsViewport = nullptr;
+    if (mExtraViewport != nullptr) {
+        mExtraViewport->SetViewport(nullptr);
+        mExtraViewport = nullptr;
     }
     if (View* view = BaseScene::GetView(); view != nullptr && mViewRegistered) {
         view->UnRegisterInGlobalTime();
@@ -622,15 +662,17 @@ void InstrumentsGameScene::ToggleSustainedNote(int32_t lane, bool on, bool overd
     mPlayline.ToggleSustainedNote(lane, on, overdrive);
     if (on) {
         mSustainShown = true;
-        return;
+    } else {
+        bool anyHeld = false;
+        for (int32_t i = 0; i < kLaneCount; ++i) {
+            anyHeld = anyHeld || mLaneManager.HasActiveNote(i);
+        }
+        mSustainShown = anyHeld && mSustainShown;
     }
-    bool anyHeld = false;
-    for (int32_t i = 0; i < kLaneCount; ++i) {
-        anyHeld = anyHeld || mLaneManager.HasActiveNote(i);
-    }
-    mSustainShown = anyHeld && mSustainShown;
+    Place(mSustain3D, mSustainViewport, mSustainShown);
 }
 
 void InstrumentsGameScene::ShowTrailsViewport(bool show) {
     mTrailsShown = show || mLaneManager.GetActiveSustainNotesCount() >= 1;
+    Place(mTrails3D, mTrailsViewport, mTrailsShown);
 }

@@ -126,4 +126,11 @@ private:
     GroupNode* mMultiplierParent = nullptr;
     GroupNode* mAnchorParent = nullptr;
     GroupNode* mStarParent = nullptr;
+    // Viewport 284 under viewport 6, and the held trails' and trails' views with the
+    // viewports they are put into while shown.
+    Viewport* mExtraViewport = nullptr;
+    Viewport* mSustainViewport = nullptr;
+    Viewport3D* mSustain3D = nullptr;
+    Viewport* mTrailsViewport = nullptr;
+    Viewport3D* mTrails3D = nullptr;
 };

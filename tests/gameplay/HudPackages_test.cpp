@@ -4,18 +4,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
+#include "framework/MemoryStream.h"
 #include "framework/Package.h"
 #include "game/PackageEntries.h"
+#include "game/Utilities.h"
+#include "gameplay/hud/BandScoreMultiplier.h"
+#include "gameplay/hud/CrowdMeter.h"
+#include "gameplay/hud/InstrumentsStreakMeter.h"
+#include "gameplay/hud/OverdriveTutorial.h"
+#include "gameplay/hud/SavedFailedBandmates.h"
+#include "gameplay/hud/ScoreBox.h"
+#include "gameplay/hud/SoloMeter.h"
+#include "gameplay/hud/StarRating.h"
+#include "gameplay/hud/StreakMeter.h"
+#include "gameplay/hud/UnisonBonus.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/Node.h"
+#include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
+#include "tools/bundle/BundleWriter.h"
+#include "tools/bundle/Objects.h"
 
 namespace {
 
@@ -122,6 +141,242 @@ TEST_F(HudPackagesTest, EachStageSequenceLoopsOverFramesThatCoverTheStage) {
         const auto* frames = PackageEntries::As<BitmapMap>(package, 0);
         ASSERT_NE(nullptr, frames);
         EXPECT_EQ(4, frames->GetBitmapCount());
+    }
+}
+
+// The library's packages, with one package of the test in place of the library's own.
+class ReplacingSource : public PreLoadedPackageSource {
+public:
+    ReplacingSource(PreLoadedPackageSource* real, PackageId id, Package* package)
+        : mReal(real), mId(id), mPackage(package) {}
+    Package* GetPreLoadedPackage(PackageId id) override {
+        return id == mId ? mPackage : mReal->GetPreLoadedPackage(id);
+    }
+
+private:
+    PreLoadedPackageSource* mReal;
+    PackageId mId;
+    Package* mPackage;
+};
+
+// What the head-up display's pieces are given to hang themselves under.
+struct Parents {
+    GroupNode group{8};
+    Viewport viewport;
+    Viewport soloRoot;
+    ~Parents() { Utilities::EmptyGroupNode(&group); }
+    bool Empty() const { return group.GetNumChildren() == 0 && viewport.GetChildCount() == 0; }
+};
+
+// A piece's life in a song, as the game scene drives it.
+struct Piece {
+    const char* name;
+    std::function<void(Parents&)> live;
+};
+
+const Piece kBandMultiplier{"band multiplier", [](Parents& p) {
+                                BandScoreMultiplier m;
+                                m.GetEntryPoints();
+                                m.SetParentSceneGraph(&p.group);
+                                m.Initialize();
+                                m.Update(4);
+                                m.OnTime(0, 600);
+                                m.OnTime(0, 600);
+                                m.Reset();
+                                m.Unload();
+                            }};
+const Piece kScoreBox{"score box", [](Parents& p) {
+                          ScoreBox m;
+                          m.GetEntryPoints();
+                          m.SetParentViewport(p.viewport);
+                          m.Update(1234567);
+                          m.Unload();
+                      }};
+const Piece kCrowdMeter{"crowd meter", [](Parents& p) {
+                            CrowdMeter m;
+                            m.GetEntryPoints();
+                            m.SetParentViewport(p.viewport);
+                            m.Reset();
+                            m.Initialize(nullptr);
+                            m.OnNote(TWTypes::kGuitar, true, false, false);
+                            m.Update(TWTypes::kGuitar, 3000);
+                            m.OnTime(0, 500);
+                            m.OnFailed(TWTypes::kGuitar);
+                            m.OnSaved();
+                            m.Unload();
+                        }};
+const Piece kStarRating{"star rating", [](Parents& p) {
+                            StarRating m;
+                            m.GetEntryPoints();
+                            m.SetParentSceneGraph(&p.group);
+                            m.Initialize();
+                            m.UpdateProgressionStar(7);
+                            m.AddStar();
+                            m.OnTime(0, 400);
+                            m.ResetStars();
+                            m.Unload();
+                        }};
+const Piece kUnisonBonus{"unison bonus", [](Parents& p) {
+                             UnisonBonus m;
+                             m.GetEntryPoints();
+                             m.SetParentSceneGraph(&p.group);
+                             m.Initialize();
+                             const bool assigned[4] = {true, true, false, true};
+                             m.StartAnim(assigned);
+                             m.Update(TWTypes::kBass);
+                             m.OnTime(0, 500);
+                             m.StopAnim();
+                             m.OnTime(0, 1100);
+                             m.OnTime(0, 500);
+                             m.Reset();
+                             m.Unload();
+                         }};
+const Piece kFailedBandmates{"failed bandmates", [](Parents& p) {
+                                 SavedFailedBandmates m;
+                                 m.GetEntryPoints();
+                                 m.SetParentSceneGraph(&p.group);
+                                 m.Initialize();
+                                 m.StartDeployToSaveAnim();
+                                 m.OnTime(0, 400);
+                                 m.RetractDeployToSaveAnim();
+                                 m.OnTime(0, 500);
+                                 m.SavedAnim();
+                                 m.OnTime(0, 500);
+                                 m.Reset();
+                                 m.Unload();
+                             }};
+const Piece kOverdriveTutorial{"overdrive tutorial", [](Parents& p) {
+                                   OverdriveTutorial m;
+                                   m.GetEntryPoints();
+                                   m.SetParentSceneGraph(&p.group);
+                                   m.Initialize();
+                                   m.StartOverdriveTutorial();
+                                   m.OnTime(0, 500);
+                                   m.ShowOverdriveTutorial();
+                                   m.StopOverdriveTutorial();
+                                   m.OnTime(0, 500);
+                                   m.Reset();
+                                   m.Unload();
+                               }};
+const Piece kStreakMeter{"streak meter", [](Parents& p) {
+                             StreakMeter m;
+                             m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
+                             m.Initialize();
+                             m.ResumeOverdriveFromPause();
+                             m.StopAllBoxAnims();
+                             m.Unload();
+                         }};
+const Piece kInstrumentsStreakMeter{
+    "instrument streak meter", [](Parents& p) {
+        InstrumentsStreakMeter m;
+        m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
+        m.SetSpecificEntryPoints(EntryPoint::GetPackageSource()->GetPreLoadedPackage(0x330066));
+        m.Initialize();
+        m.ResumeOverdriveFromPause();
+        m.OnEvent(TWTypes::kMsgMultiplierIncreased, 2, false);
+        m.StopAllBoxAnims();
+        m.Unload();
+    }};
+const Piece kSoloMeter{"solo meter", [](Parents& p) {
+                           SoloMeter m;
+                           p.soloRoot.SetVisible(false);
+                           m.SetEntryPoints(&p.soloRoot, nullptr, nullptr, nullptr, 0x330066, 169);
+                           m.Initialize();
+                           m.Activate();
+                           m.OnSongOver();
+                           m.Unload();
+                           EXPECT_FALSE(p.soloRoot.IsVisible());
+                       }};
+
+// The head-up display's pieces over their real packages, written again from the bundle's own
+// descriptions with one entry taken out or replaced by an object of another class: each piece
+// says which entry of which package is at fault and stays out of the scene, and nothing of it
+// crashes or touches freed or foreign objects through the rest of its life.
+TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
+    enum Fault { kMissing, kWrongClass };
+    struct Case {
+        const Piece* piece;
+        uint32_t id;
+        int entry;
+        Fault fault;
+    } const cases[] = {
+        {&kBandMultiplier, 0x37806f, 9, kWrongClass},
+        {&kBandMultiplier, 0x37806f, 8, kMissing},
+        {&kScoreBox, 0x398073, 1, kMissing},
+        {&kScoreBox, 0x398073, 0, kWrongClass},
+        {&kCrowdMeter, 0x380070, 4, kWrongClass},
+        {&kCrowdMeter, 0x380070, 13, kMissing},
+        {&kStarRating, 0x3a0074, 26, kWrongClass},
+        {&kStarRating, 0x3a0074, 21, kMissing},
+        {&kUnisonBonus, 0x804d0075, 54, kWrongClass},
+        {&kUnisonBonus, 0x804d0075, 57, kMissing},
+        {&kFailedBandmates, 0x804d0075, 27, kWrongClass},
+        {&kFailedBandmates, 0x804d0075, 28, kMissing},
+        {&kOverdriveTutorial, 0x390072, 0, kMissing},
+        {&kOverdriveTutorial, 0x804d0075, 26, kWrongClass},
+        {&kSoloMeter, 0x80548084, 3, kMissing},
+        {&kStreakMeter, 0x330066, 207, kWrongClass},
+        {&kInstrumentsStreakMeter, 0x330066, 231, kWrongClass},
+    };
+    const std::vector<bundle::Description> all = bundle::AllPackages();
+    PreLoadedPackageSource* real = EntryPoint::GetPackageSource();
+    ASSERT_NE(real, nullptr);
+    // Every package the pieces read, held loaded by the library.
+    for (uint32_t id :
+         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+        ASSERT_NE(Load(id), nullptr);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.piece->name << ": entry " << c.entry << " of " << std::hex << c.id);
+        bundle::Description damaged("", 0);
+        for (const bundle::Description& d : all) {
+            if (d.GetId() == c.id) {
+                damaged = d;
+            }
+        }
+        ASSERT_EQ(damaged.GetId(), c.id);
+        ASSERT_LT(c.entry, static_cast<int>(damaged.GetEntries().size()));
+        damaged.Set(c.entry, c.fault == kMissing ? nullptr : bundle::Int(7));
+        std::vector<std::string> errors;
+        tools::Bytes bytes = bundle::WritePackage(damaged, bundle::kEnglish, all, errors);
+        Package package;
+        package.SetNumDependencies(static_cast<int32_t>(damaged.GetDependencies().size()));
+        for (size_t i = 0; i < damaged.GetDependencies().size(); ++i) {
+            package.SetDependency(static_cast<int32_t>(i), Load(damaged.GetDependencies()[i]));
+        }
+        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                            static_cast<int32_t>(bytes.size()));
+        package.SyncLoad(stream);
+        ASSERT_TRUE(package.IsLoaded());
+        ReplacingSource source(real, static_cast<PackageId>(c.id), &package);
+        EntryPoint::SetPackageSource(&source);
+        Parents parents;
+        ::testing::internal::CaptureStderr();
+        c.piece->live(parents);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EntryPoint::SetPackageSource(real);
+        char where[64];
+        std::snprintf(where, sizeof where, "entry %d of package 0x%x", c.entry, c.id);
+        EXPECT_NE(said.find(std::string(c.piece->name) + ": " + where), std::string::npos) << said;
+        EXPECT_TRUE(parents.Empty());
+    }
+}
+
+// The same pieces over their packages as the bundle holds them take their places and say
+// nothing.
+TEST_F(HudPackagesTest, APieceOverItsWholePackageSaysNothing) {
+    for (uint32_t id :
+         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+        ASSERT_NE(Load(id), nullptr);
+    }
+    for (const Piece* piece : {&kBandMultiplier, &kScoreBox, &kCrowdMeter, &kStarRating,
+                               &kUnisonBonus, &kFailedBandmates, &kOverdriveTutorial}) {
+        SCOPED_TRACE(piece->name);
+        Parents parents;
+        ::testing::internal::CaptureStderr();
+        piece->live(parents);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
 }
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/Sound.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
-#include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
+#include "game/PackageEntries.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
@@ -23,64 +24,20 @@
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
-#include "graphics/Text.h"
 #include "graphics/Node.h"
 #include "graphics/Sprite.h"
+#include "graphics/Text.h"
 #include "songs/GameLibrary.h"
 #include "songs/SongManager.h"
-#include "game/PackageEntries.h"
-#include "tests/gameplay/GameSceneTestSupport.h"
-#include "tests/support/GLContext.h"
-#include "tests/support/SongFiles.h"
+#include "tests/gameplay/InstrumentsGLTestSupport.h"
 
 // The instrument scene over the real scene package of the built bundle, drawn through the
 // real GL pipeline and read back: the gems of each lane appear in their lane's column, left
 // to right, and move down the screen from one frame to the next.
 namespace {
 
-using Rgba = test::GLContext::Rgba;
-
-class InstrumentsGameSceneGL : public test::GLTest {
+class InstrumentsGameSceneGL : public instrumentstest::InstrumentSceneGLTest {
 protected:
-    static void SetUpTestSuite() {
-        RegisterFrameworkTypes();
-        RegisterGraphicsTypes();
-        RegisterAudioTypes();
-    }
-
-    void SetUp() override {
-        test::GLTest::SetUp();
-        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
-        languages = std::make_unique<LanguageManager>();
-        library = std::make_unique<GameLibrary>();
-        ASSERT_TRUE(library->IsLibraryAvailable());
-        library->SetImmediateLoadModeEnabled(true);
-        songs.UpdateSongList();
-        songs.InitSong(0, TWTypes::kGuitar);
-        handler.Initialize(&transitions, &stack);
-        display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
-        display->InitializeGL();
-        display->ActivateZBuffer(true);
-    }
-    void TearDown() override {
-        stack.PopAll();
-        songs.Unload();
-        display.reset();
-        library.reset();
-        languages.reset();
-        test::GLTest::TearDown();
-    }
-
-    // One frame of the scene's view, read back.
-    std::vector<Rgba> Draw(const InstrumentsGameScene& scene) {
-        display->BeginScene();
-        display->SetAbsoluteClippingRect(0, 0, 320, 480);
-        display->ClearFullscreen(Color888{0, 0, 0});
-        scene.BaseScene::GetView()->OnDraw(*display);
-        display->FlushRenderRequests2D();
-        return Context().ReadPixels();
-    }
-
     // The pixels of a lane's gem colour: their count, mean x and lowest row.
     struct Spot {
         int count = 0;
@@ -106,33 +63,6 @@ protected:
         return spot;
     }
 
-    // A scene of the current session entered as the scene framework does, ready to draw.
-    InstrumentsGameScene* Enter() {
-        auto* scene = new InstrumentsGameScene();
-        stack.Push(scene);
-        scene->SetTransitionState(BaseScene::kActiveState);
-        scene->Load();
-        EXPECT_TRUE(scene->IsLoaded());
-        scene->CreateView();
-        scene->GetEntryPoints();
-        scene->BaseScene::GetView()->SetRect(0, 0, 320, 480);
-        scene->Initialize();
-        scene->ReceiveFocus();
-        return scene;
-    }
-    // How many pixels of a box are within 20 of a colour (16-bit pictures round it).
-    static int Count(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1, bundle::Rgb colour) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const Rgba p = pixels[static_cast<size_t>(y) * 320 + x];
-                count += std::abs(p.r - colour.r) <= 20 && std::abs(p.g - colour.g) <= 20 &&
-                         std::abs(p.b - colour.b) <= 20;
-            }
-        }
-        return count;
-    }
-
     // How many pixels of a box are bright text (all channels above 190).
     static int Bright(const std::vector<Rgba>& pixels, int x0, int y0, int x1, int y1) {
         int count = 0;
@@ -152,17 +82,6 @@ protected:
         }
         return crop;
     }
-
-    songtest::TempFolder data{"instrument-gl"};
-    std::unique_ptr<LanguageManager> languages;
-    std::unique_ptr<GameLibrary> library;
-    Settings settings;
-    SongManager songs;
-    gameplaytest::CurrentSession session{TWTypes::kQuickPlay, TWTypes::kGuitar, TWTypes::kHard, 0};
-    SceneStack stack;
-    SceneTransitionController transitions;
-    gameplaytest::RecordingCommandHandler handler;
-    std::unique_ptr<GLDisplayContext> display;
 };
 
 TEST_F(InstrumentsGameSceneGL, GemsShowInTheirLanesAndMoveDown) {
