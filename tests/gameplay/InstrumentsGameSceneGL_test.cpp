@@ -217,8 +217,7 @@ TEST_F(InstrumentsGameSceneGL, TheStreakMeterShowsEachMultipliersDigits) {
     EXPECT_LT(Bright(Draw(*scene), box[0], box[1], box[2], box[3]), 10);
     struct Case {
         int hits, multiplier, node;
-        bool drawn;
-    } cases[] = {{10, 2, 0, true}, {20, 3, 1, true}, {30, 4, 2, false}};
+    } cases[] = {{10, 2, 0}, {20, 3, 1}, {30, 4, 2}};
     std::vector<std::vector<Rgba>> digits;
     int hits = 0;
     for (const Case& c : cases) {
@@ -231,9 +230,6 @@ TEST_F(InstrumentsGameSceneGL, TheStreakMeterShowsEachMultipliersDigits) {
         auto* parent = PackageEntries::As<GroupNode>(scene->GetPackage(), 211);
         ASSERT_EQ(parent->GetNumChildren(), 1);
         EXPECT_EQ(parent->GetChild(0), PackageEntries::As<Node>(scene->GetPackage(), 212 + c.node));
-        if (!c.drawn) {
-            continue;
-        }
         const std::vector<Rgba> frame = Draw(*scene);
         EXPECT_GT(Bright(frame, box[0], box[1], box[2], box[3]), 30);
         digits.push_back(Crop(frame, box[0], box[1], box[2], box[3]));
