@@ -43,7 +43,7 @@ Obj TextureOf(Obj bitmap, uint8_t filtering) {
     return Written(48, [bitmap, filtering](PackageWriter& w, WriteContext& context) {
         RefTo(bitmap, context)(w, true);
         w.Int8(-1).Int8(-1).Int8(-1); // blend colour white
-        w.Int8(0);                              // modulate
+        w.Int8(0); // replace: the picture as drawn, the combiners of opacity appearances aside
         w.Int8(static_cast<int8_t>(filtering));
         w.Int8(1); // mipmap level
         w.Int8(0).Int8(0);
