@@ -152,23 +152,31 @@ std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t diffic
     return presses;
 }
 
-// The band's results of a passed song: the title panel in the plain panel colour (a failed
-// band's is the warning colour), then four player panels on the background, two by two in
-// instrument order, each with its instrument's colour square and its hit percentage in the
-// accent colour under it.
+// The band's results of a passed song: the title panel in the plain panel's blue-grey (a
+// failed band's is the warning red), then four player panels, lighter than the background,
+// two by two in instrument order, each with its instrument's colour square and its hit
+// percentage in the accent colour under it. Hue ratios, not exact colours: the last frame may
+// still be in the screen's fade, or dimmed under a popup at the bottom (an achievement).
 bool IsPassedBandResults(const Image& image) {
-    if (!Near(image.At(160, 90), look::kPanel, 6) || Near(image.At(160, 90), look::kPanelWarning, 6) ||
-        !Near(image.At(160, 200), look::kBackground, 6)) {
+    auto above = [](int a, int b, float ratio) { return a > b * ratio; };
+    const uint8_t* title = image.At(160, 90);
+    const uint8_t* background = image.At(160, 200);
+    if (!above(title[2], title[0], 1.3f)) {
         return false;
     }
+    const std::function<bool(const uint8_t*)> square[4] = {
+        [&](const uint8_t* p) { return above(p[1], p[0], 1.8f) && above(p[1], p[2], 1.6f); },
+        [&](const uint8_t* p) { return above(p[0], p[1], 2.5f) && above(p[0], p[2], 2.5f); },
+        [&](const uint8_t* p) { return above(p[0], p[2], 2.5f) && above(p[1], p[2], 2.5f); },
+        [&](const uint8_t* p) { return above(p[2], p[0], 2.5f) && above(p[2], p[1], 1.5f); }};
     for (int slot = 0; slot < 4; ++slot) {
         const int x0 = slot % 2 == 0 ? 4 : 164;
         const int y0 = slot < 2 ? 160 : 270;
-        const bool accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [](const uint8_t* p) {
-                                return p[0] > p[2] + 100 && p[1] > p[2] + 40;
+        const bool accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [&](const uint8_t* p) {
+                                return p[0] > 60 && above(p[0], p[2], 2.0f) && above(p[1], p[2], 1.6f);
                             }) > 20;
-        if (!Near(image.At(x0 + 76, y0 + 40), look::kPanel, 6) ||
-            !Near(image.At(x0 + 17, y0 + 18), look::kLane[slot], 12) || !accent) {
+        if (!above(image.At(x0 + 76, y0 + 40)[2], background[2], 1.4f) ||
+            !square[slot](image.At(x0 + 17, y0 + 18)) || !accent) {
             return false;
         }
     }
@@ -537,6 +545,9 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
         << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
         << " " << programs[3].Current();
     // Every device played the song to its end, most of its gems pressed.
+    // The results' opening fade has time to end before the last frames are kept.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
     for (int i = 0; i < 4; ++i) {
         EXPECT_GE(programs[i].songTime, parts[i].back().start) << i;
         EXPECT_GT(pressed[i], static_cast<int>(parts[i].size()) / 2) << i;
