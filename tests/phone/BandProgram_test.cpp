@@ -3,9 +3,12 @@
 // or --band join (the band menu, then the host's lobby or the list of bands and its first
 // band), which also reports every screen that comes ("band scene <id>"). Four form a band
 // and the host starts it by itself: every device shows the song list; a host alone cannot
-// start; a joiner whose host quits is back on the list of bands. A process is ended (its last
-// frame kept in the build's artefacts folder) once the others have shown what it waits for,
-// so no process leaves a band before the others have been seen in it.
+// start; a joiner whose host quits is back on the list of bands. Driven by a live script on
+// its standard input, a band picks a song, instruments and difficulties by taps and plays the
+// song to its end, each device's presses timed on the song time it reports; every device then
+// shows the band's passed results. A process is ended (its last frame kept in the build's
+// artefacts folder) once the others have shown what it waits for, so no process leaves a band
+// before the others have been seen in it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,10 +55,10 @@ constexpr int kStartKeyY = 463;
 // A guard against a hang, not a speed target (a band that plays a song gets more).
 constexpr int kGuardSeconds = 120;
 constexpr int kSongGuardSeconds = 300;
-// The song the band plays: the shortest built-in one, the first row of the song list.
-constexpr int32_t kSong = 0;
+// The built-in songs the song list offers (the others are locked), with their rows.
+constexpr int32_t kListedSongs[2] = {0, 1};
+constexpr int kSongRowY[2] = {135, 232};
 constexpr int kSongRowX = 100;
-constexpr int kSongRowY = 135;
 // The easy row of the musician select's difficulty list.
 constexpr int kEasyRowX = 185;
 constexpr int kEasyRowY = 249;
@@ -445,15 +449,28 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     // Each device's part (the host plays guitar), all on the easy charts of the song.
     const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
                                     TWTypes::kVocals};
-    const int instrumentRowY[4] = {285, 230, 342, 397}; // bass, guitar, drums, vocals rows
-    const int32_t song = kSong;
-    std::vector<Press> parts[4];
+    // Their rows on the musician select (bass, guitar, drums, vocals from the top).
+    const int instrumentRowY[4] = {285, 230, 342, 397};
     Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
                             (folder / "chart-data/").c_str());
     fs::create_directories(folder / "chart-data");
-    int32_t duration = 0;
+    // The band plays the shorter of the songs offered.
+    int row = 0;
+    int32_t shortest = 0;
+    for (int r = 0; r < 2; ++r) {
+        int32_t duration = 0;
+        ChartPresses(kListedSongs[r], TWTypes::kGuitar, TWTypes::kEasy, duration);
+        ASSERT_GT(duration, 0) << r;
+        if (r == 0 || duration < shortest) {
+            row = r;
+            shortest = duration;
+        }
+    }
+    std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
+    std::vector<Press> parts[4];
     for (int i = 0; i < 4; ++i) {
-        parts[i] = ChartPresses(song, instruments[i], TWTypes::kEasy, duration);
+        int32_t duration = 0;
+        parts[i] = ChartPresses(kListedSongs[row], instruments[i], TWTypes::kEasy, duration);
         ASSERT_GT(parts[i].size(), 10u) << i;
     }
 
@@ -470,7 +487,7 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     };
     ASSERT_TRUE(WaitFor(everyone(kSongList)));
     // The leader taps the song's row; every device goes to the musician select.
-    Tap(programs[0], kSongRowX, kSongRowY);
+    Tap(programs[0], kSongRowX, kSongRowY[row]);
     ASSERT_TRUE(WaitFor(everyone(kMusicianSelect)));
     // Each taps its instrument, then the easy row of the difficulty list that opens (again
     // until the device moves on: the list opens with an animation).
