@@ -54,7 +54,7 @@ constexpr int kStartKeyX = 32;
 constexpr int kStartKeyY = 463;
 // A guard against a hang, not a speed target (a band that plays a song gets more).
 constexpr int kGuardSeconds = 120;
-constexpr int kSongGuardSeconds = 300;
+constexpr int kSongGuardSeconds = 240; // under the test run's time-out of 300 s
 // The built-in songs the song list offers (the others are locked), with their rows.
 constexpr int32_t kListedSongs[2] = {0, 1};
 constexpr int kSongRowY[2] = {135, 232};
