@@ -187,6 +187,28 @@ bool IsPassedBandResults(const Image& image) {
     return true;
 }
 
+// The band's results of a failed song: the title panel in the warning red, the four player
+// panels with their instruments' squares and no hit percentage.
+bool IsFailedBandResults(const Image& image) {
+    const uint8_t* title = image.At(160, 90);
+    if (title[0] < title[2] * 1.5f) {
+        return false;
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        const int x0 = slot % 2 == 0 ? 4 : 164;
+        const int y0 = slot < 2 ? 160 : 270;
+        const uint8_t* square = image.At(x0 + 17, y0 + 18);
+        const int brightest = std::max({square[0], square[1], square[2]});
+        const int accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [](const uint8_t* p) {
+            return p[0] > 60 && p[0] > p[2] * 2.0f;
+        });
+        if (brightest < 150 || accent > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One running program and the screens it reported.
 struct Program {
     pid_t pid = -1;
@@ -380,6 +402,49 @@ protected:
         Send(p, Touch("up", x, y));
     }
 
+    // Whether every program shows the screen.
+    std::function<bool()> Everyone(int scene) const {
+        return [this, scene] {
+            return std::all_of(programs.begin(), programs.end(),
+                               [scene](const Program& p) { return p.Current() == scene; });
+        };
+    }
+
+    // Four live programs form a band; the leader taps the song list's row; the devices take
+    // guitar (the host), bass, drums and vocals, all on easy; the song loads everywhere.
+    void StartSong(int row, const std::string& shots) {
+        // The instruments' rows on the musician select (bass, guitar, drums, vocals from the top).
+        const int instrumentRowY[4] = {285, 230, 342, 397};
+        programs.reserve(4);
+        Start("host", "band-program-" + shots + "-host.png", "", "", true);
+        for (int i = 1; i < 4; ++i) {
+            Start("join", "band-program-" + shots + "-joiner-" + std::to_string(i) + ".png", "", "",
+                  true);
+        }
+        ASSERT_TRUE(WaitFor(Everyone(kSongList)));
+        // The leader taps the song's row; every device goes to the musician select.
+        Tap(programs[0], kSongRowX, kSongRowY[row]);
+        ASSERT_TRUE(WaitFor(Everyone(kMusicianSelect)));
+        // Each taps its instrument, then the easy row of the difficulty list that opens (again
+        // until the device moves on: the list opens with an animation).
+        for (int i = 0; i < 4; ++i) {
+            Tap(programs[i], 60, instrumentRowY[i]);
+        }
+        for (int round = 0; round < 20; ++round) {
+            for (Program& p : programs) {
+                if (p.Current() == kMusicianSelect) {
+                    Tap(p, kEasyRowX, kEasyRowY);
+                }
+            }
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
+            if (std::none_of(programs.begin(), programs.end(),
+                             [](const Program& p) { return p.Current() == kMusicianSelect; })) {
+                break;
+            }
+        }
+    }
+
     fs::path folder;
     fs::path bundle;
     std::string realm;
@@ -449,8 +514,6 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     // Each device's part (the host plays guitar), all on the easy charts of the song.
     const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
                                     TWTypes::kVocals};
-    // Their rows on the musician select (bass, guitar, drums, vocals from the top).
-    const int instrumentRowY[4] = {285, 230, 342, 397};
     Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
                             (folder / "chart-data/").c_str());
     fs::create_directories(folder / "chart-data");
@@ -474,42 +537,10 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
         ASSERT_GT(parts[i].size(), 10u) << i;
     }
 
-    programs.reserve(4);
-    Start("host", "band-program-song-host.png", "", "", true);
-    for (int i = 1; i < 4; ++i) {
-        Start("join", "band-program-song-joiner-" + std::to_string(i) + ".png", "", "", true);
-    }
-    auto everyone = [this](int scene) {
-        return [this, scene] {
-            return std::all_of(programs.begin(), programs.end(),
-                               [scene](const Program& p) { return p.Current() == scene; });
-        };
-    };
-    ASSERT_TRUE(WaitFor(everyone(kSongList)));
-    // The leader taps the song's row; every device goes to the musician select.
-    Tap(programs[0], kSongRowX, kSongRowY[row]);
-    ASSERT_TRUE(WaitFor(everyone(kMusicianSelect)));
-    // Each taps its instrument, then the easy row of the difficulty list that opens (again
-    // until the device moves on: the list opens with an animation).
-    for (int i = 0; i < 4; ++i) {
-        Tap(programs[i], 60, instrumentRowY[i]);
-    }
-    for (int round = 0; round < 20; ++round) {
-        for (Program& p : programs) {
-            if (p.Current() == kMusicianSelect) {
-                Tap(p, kEasyRowX, kEasyRowY);
-            }
-        }
-        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
-        if (std::none_of(programs.begin(), programs.end(),
-                         [](const Program& p) { return p.Current() == kMusicianSelect; })) {
-            break;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(StartSong(row, "song"));
 
-    // The song: each device's presses go out when its reported song time (carried on by the
-    // wall clock since the report) reaches them, until every device shows the band's results.
+    // The song: each device's presses go out when its reported song time lies inside their
+    // gems' windows, until every device shows the band's results.
     size_t nextDown[4] = {};
     std::vector<Press> held[4];
     int pressed[4] = {};
@@ -556,7 +587,7 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
                     Send(p, steps);
                 }
             }
-            return everyone(kBandResults)();
+            return Everyone(kBandResults)();
         },
         5))
         << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
@@ -572,6 +603,20 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     EndAll();
     for (const Program& p : programs) {
         EXPECT_TRUE(IsPassedBandResults(p.image)) << p.shot;
+    }
+}
+
+TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheFailedResults) {
+    ::signal(SIGPIPE, SIG_IGN);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "failed"));
+    // Nobody presses: every gem passes, every player fails and so does the band.
+    ASSERT_TRUE(WaitFor(Everyone(kBandResults)));
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    EndAll();
+    for (const Program& p : programs) {
+        EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
     }
 }
 
