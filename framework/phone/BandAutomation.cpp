@@ -10,6 +10,7 @@
 #include "game/PopupManager.h"
 #include "game/SceneStack.h"
 #include "game/TWNetworkGameState.h"
+#include "gameplay/GameScene.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
         std::printf("band scene %d\n", scene);
         std::fflush(stdout);
     }
+    BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
+    ReportSongTime(dynamic_cast<const GameScene*>(top));
     const PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
         return;
@@ -53,7 +56,6 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
         commands->Execute(CommandIds::cmdGotoMenuMultiplayerLive);
         return;
     }
-    BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
     if (scene == kBandMenuScene && top != nullptr) {
         top->OnCommand(mRole == kHost ? CommandIds::cmdGotoMenuMultiplayerLiveLobbyServer
                                       : CommandIds::cmdGotoMenuMultiplayerLiveGameList);
@@ -68,4 +70,11 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     mChosen = true;
     mSinceChoice = 0;
     top->OnCommand(kFirstBandCommand);
+}
+
+void BandAutomation::ReportSongTime(const GameScene* game) {
+    if (game != nullptr && game->GetGameState() == GameScene::kPlaying) {
+        std::printf("band song time %d\n", game->GetSongTime());
+        std::fflush(stdout);
+    }
 }

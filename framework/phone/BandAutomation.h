@@ -4,10 +4,15 @@
 
 #include "framework/TimeControlled.h"
 
+class GameScene;
+
 // Takes the program into a local band without touches, for runs of several programs on one
 // machine (--band host or --band join): from the main menu it opens the band menu, then the
 // host's lobby or the list of bands. A joiner chooses the first band listed whenever it is
-// on the list with no link and no popup up (at most every 2 s), as a tap on the row does. Everything after that is the screens' own doing. Main thread only.
+// on the list with no link and no popup up (at most every 2 s), as a tap on the row does.
+// Everything after that is the screens' own doing. It reports on standard output every
+// screen that comes ("band scene <id>") and, while a song plays, its song time at every
+// frame ("band song time <ms>"). Main thread only.
 class BandAutomation : public TimeControlled {
 public:
     enum Role : int32_t { kNone, kHost, kJoin };
@@ -19,6 +24,10 @@ public:
     void OnTime(int32_t total, int32_t delta) override;
 
 private:
+    // While a song plays: its song time at every frame, so that a driver can time scripted
+    // presses on the chart.
+    static void ReportSongTime(const GameScene* game);
+
     Role mRole;
     bool mEntered = false;
     bool mChosen = false;

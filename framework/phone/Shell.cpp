@@ -1,6 +1,7 @@
 #include "framework/phone/Shell.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -224,6 +225,49 @@ bool ApplyStep(const ScriptStep& step, Input& input) {
     return true;
 }
 
+// Script steps read from a stream as they arrive (standard input), for a driver that reacts
+// to what the program reports. Complete lines are parsed like a script file; a bad line is
+// reported and skipped; at the end of the stream reading stops.
+class LiveScript {
+public:
+    void Open(int fd) {
+        mFd = fd;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    void Read(std::vector<ScriptStep>& steps) {
+        if (mFd < 0) {
+            return;
+        }
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(mFd, buffer, sizeof buffer)) > 0) {
+            mPending.append(buffer, static_cast<size_t>(n));
+        }
+        if (n == 0) {
+            mFd = -1;
+        }
+        const size_t end = mPending.rfind('\n');
+        if (end == std::string::npos) {
+            return;
+        }
+        std::istringstream lines(mPending.substr(0, end + 1));
+        mPending.erase(0, end + 1);
+        std::vector<ScriptStep> parsed;
+        std::string error;
+        for (std::string line; std::getline(lines, line);) {
+            if (ParseScript(line, parsed, error)) {
+                steps.insert(steps.end(), parsed.begin(), parsed.end());
+            } else {
+                std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+            }
+        }
+    }
+
+private:
+    int mFd = -1;
+    std::string mPending;
+};
+
 } // namespace
 
 bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
@@ -284,6 +328,8 @@ const char* ShellUsage() {
            "  --data DIR         the data folder (default: $XDG_DATA_HOME/tarnwick)\n"
            "  --frames N         send the quit request after N frames\n"
            "  --script FILE      scripted input, one step per line: <frame> <action> <args>\n"
+           "                     (FILE - : the steps come from standard input as they are\n"
+           "                     written; a step whose frame has passed runs at once)\n"
            "                     down|move|up X Y [FINGER], key CHAR|return|backspace|space|\n"
            "                     up|down|left|right, text WORD, tilt, untilt, suspend,\n"
            "                     resume, quit\n"
@@ -380,7 +426,10 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     MoviePlayer::SetDuration(options.movieDurationMs);
 
     std::vector<ScriptStep> script;
-    if (!options.scriptPath.empty()) {
+    LiveScript live;
+    if (options.scriptPath == "-") {
+        live.Open(STDIN_FILENO);
+    } else if (!options.scriptPath.empty()) {
         std::ifstream file(options.scriptPath);
         if (!file) {
             std::fprintf(stderr, "tarnwick: cannot read the script %s\n",
@@ -587,6 +636,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         }
 
         // One tick.
+        live.Read(script);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
             ApplyStep(script[nextStep++], input);
         }

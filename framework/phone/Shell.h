@@ -11,7 +11,7 @@ struct ShellOptions {
     std::string bundleFolder; // empty: "bundle" beside the program
     std::string dataFolder;   // empty: $XDG_DATA_HOME/tarnwick (or ~/.local/share/tarnwick)
     int64_t frameCount = -1;  // frames before the quit request; -1 runs until closed
-    std::string scriptPath;
+    std::string scriptPath;   // "-": the steps are read from standard input as they come
     std::string screenshotPath;
     bool headless = false;
     int32_t movieDurationMs = 0; // how long a movie plays before it ends (no decoder here)

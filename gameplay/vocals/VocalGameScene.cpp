@@ -308,6 +308,11 @@ void VocalGameScene::Initialize() {
 void VocalGameScene::ReceiveFocus() {
     GameScene::ReceiveFocus();
     BaseScene::ReceiveFocus();
+    // The scene's ticks come through its view.
+    if (View* view = BaseScene::GetView(); view != nullptr && !mViewRegistered) {
+        view->RegisterInGlobalTime();
+        mViewRegistered = true;
+    }
 }
 
 void VocalGameScene::Unload() {
@@ -321,6 +326,10 @@ void VocalGameScene::Unload() {
             *animation = nullptr;
         }
     }
+    if (View* view = BaseScene::GetView(); view != nullptr && mViewRegistered) {
+        view->UnRegisterInGlobalTime();
+    }
+    mViewRegistered = false;
     GameScene::Unload();
     if (GameSceneRenderer* renderer = GameScene::GetView()) {
         renderer->SetViewport(nullptr);

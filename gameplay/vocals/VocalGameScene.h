@@ -103,4 +103,5 @@ private:
     VoiceStreakFeedbackBanner mBanner;
     TimerSequence* mFailedAnimation = nullptr;
     TimerSequence* mSavedAnimation = nullptr;
+    bool mViewRegistered = false;
 };

@@ -3,9 +3,12 @@
 // or --band join (the band menu, then the host's lobby or the list of bands and its first
 // band), which also reports every screen that comes ("band scene <id>"). Four form a band
 // and the host starts it by itself: every device shows the song list; a host alone cannot
-// start; a joiner whose host quits is back on the list of bands. A process is ended (its last
-// frame kept in the build's artefacts folder) once the others have shown what it waits for,
-// so no process leaves a band before the others have been seen in it.
+// start; a joiner whose host quits is back on the list of bands. Driven by a live script on
+// its standard input, a band picks a song, instruments and difficulties by taps and plays the
+// song to its end, each device's presses timed on the song time it reports; every device then
+// shows the band's passed results. A process is ended (its last frame kept in the build's
+// artefacts folder) once the others have shown what it waits for, so no process leaves a band
+// before the others have been seen in it.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,12 @@
 #include <vector>
 
 #include "content/Look.h"
+#include "framework/Application.h"
+#include "songs/Event.h"
+#include "songs/MidiDecoder.h"
+#include "songs/SongData.h"
+#include "songs/SongManager.h"
+#include "songs/TWTypes.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +47,25 @@ constexpr int kHostLobby = 19;
 constexpr int kJoinerLobby = 20;
 constexpr int kGameList = 18;
 constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kBandResults = 41;
 // The select soft key (the lobby's start key).
 constexpr int kStartKeyX = 32;
 constexpr int kStartKeyY = 463;
-// A guard against a hang, not a speed target.
+// A guard against a hang, not a speed target (a band that plays a song gets more).
 constexpr int kGuardSeconds = 120;
+constexpr int kSongGuardSeconds = 240; // under the test run's time-out of 300 s
+// The built-in songs the song list offers (the others are locked), with their rows.
+constexpr int32_t kListedSongs[2] = {0, 1};
+constexpr int kSongRowY[2] = {135, 232};
+constexpr int kSongRowX = 100;
+// The easy row of the musician select's difficulty list.
+constexpr int kEasyRowX = 185;
+constexpr int kEasyRowY = 249;
+// A press is sent from this far ahead of its gem to this far behind it (inside the game's
+// window of 150 ms either side).
+constexpr int32_t kEarlyMs = 110;
+constexpr int32_t kLateMs = 130;
 
 bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
     return std::abs(pixel[0] - colour.r) <= tolerance &&
@@ -77,10 +102,123 @@ bool IsGameList(const Image& image) {
            Count(image, 130, 400, 190, 480, [](const uint8_t* p) { return Near(p, look::kPanelEdge, 12); }) > 200;
 }
 
+// Where a finger plays a part: an instrument's four lanes on the strip at the bottom, the
+// vocals' four pitch bands (low to high) on the left half.
+constexpr int kLaneY = 400;
+constexpr int kVocalBandX = 80;
+constexpr int kVocalBandY[4] = {444, 382, 320, 258};
+// A plain gem is held this long (song time).
+constexpr int32_t kTapMs = 40;
+
+// One press of the script: a finger down at `start` and up at `end` (song time).
+struct Press {
+    int32_t start = 0;
+    int32_t end = 0;
+    int x = 0;
+    int y = 0;
+    int finger = 0;
+};
+
+// The presses that play a part of a built-in song at a difficulty, read from the bundle's
+// own chart; the song's duration through `duration`.
+std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t difficulty,
+                                int32_t& duration) {
+    std::vector<Press> presses;
+    SongManager manager;
+    duration = 0;
+    manager.UpdateSongList();
+    if (manager.InitSong(song, instrument)) {
+        const Song* data = manager.GetSong(song);
+        SongData chart;
+        chart.SetupSongData(instrument, difficulty);
+        duration = MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
+        for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
+            const GemEvent* gem = chart.GetGemsArray()[i];
+            Press press;
+            press.start = gem->GetStartTime();
+            press.end = press.start + std::max(gem->GetLength(), kTapMs);
+            if (instrument == TWTypes::kVocals) {
+                const auto* cue = static_cast<const VocalGemEvent*>(gem);
+                const int band = cue->IsVocalClap() ? 0 : std::clamp(cue->GetTrack() - 124, 0, 3);
+                press.x = kVocalBandX;
+                press.y = kVocalBandY[band];
+                press.finger = band + 1;
+            } else {
+                const int lane = std::clamp(gem->GetValue(), 0, 3);
+                press.x = 40 + 80 * lane;
+                press.y = kLaneY;
+                press.finger = lane + 1;
+            }
+            presses.push_back(press);
+        }
+    }
+    manager.Unload();
+    return presses;
+}
+
+// The band's results of a passed song: the title panel in the plain panel's blue-grey (a
+// failed band's is the warning red), then four player panels, lighter than the background,
+// two by two in instrument order, each with its instrument's colour square and its hit
+// percentage in the accent colour under it. Hue ratios, not exact colours: the last frame may
+// still be in the screen's fade, or dimmed under a popup at the bottom (an achievement).
+bool IsPassedBandResults(const Image& image) {
+    auto above = [](int a, int b, float ratio) { return a > b * ratio; };
+    const uint8_t* title = image.At(160, 90);
+    const uint8_t* background = image.At(160, 200);
+    if (!above(title[2], title[0], 1.3f)) {
+        return false;
+    }
+    const std::function<bool(const uint8_t*)> square[4] = {
+        [&](const uint8_t* p) { return above(p[1], p[0], 1.8f) && above(p[1], p[2], 1.6f); },
+        [&](const uint8_t* p) { return above(p[0], p[1], 2.5f) && above(p[0], p[2], 2.5f); },
+        [&](const uint8_t* p) { return above(p[0], p[2], 2.5f) && above(p[1], p[2], 2.5f); },
+        [&](const uint8_t* p) { return above(p[2], p[0], 2.5f) && above(p[2], p[1], 1.5f); }};
+    for (int slot = 0; slot < 4; ++slot) {
+        const int x0 = slot % 2 == 0 ? 4 : 164;
+        const int y0 = slot < 2 ? 160 : 270;
+        const bool accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [&](const uint8_t* p) {
+                                return p[0] > 60 && above(p[0], p[2], 2.0f) && above(p[1], p[2], 1.6f);
+                            }) > 20;
+        if (!above(image.At(x0 + 76, y0 + 40)[2], background[2], 1.4f) ||
+            !square[slot](image.At(x0 + 17, y0 + 18)) || !accent) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The band's results of a failed song: the title panel in the warning red, the four player
+// panels with their instruments' squares and no hit percentage.
+bool IsFailedBandResults(const Image& image) {
+    const uint8_t* title = image.At(160, 90);
+    if (title[0] < title[2] * 1.5f) {
+        return false;
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        const int x0 = slot % 2 == 0 ? 4 : 164;
+        const int y0 = slot < 2 ? 160 : 270;
+        const uint8_t* square = image.At(x0 + 17, y0 + 18);
+        const int brightest = std::max({square[0], square[1], square[2]});
+        const int accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [](const uint8_t* p) {
+            return p[0] > 60 && p[0] > p[2] * 2.0f;
+        });
+        if (brightest < 150 || accent > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One running program and the screens it reported.
 struct Program {
     pid_t pid = -1;
     int out = -1;
+    int in = -1; // the live script (standard input), when the test drives the program
+    // The last song time reported while a song plays, and when it came.
+    int32_t songTime = 0;
+    int32_t songStep = 0; // how far the song time moves in a frame, on average
+    bool reported = false; // a song time came since the last look
+    bool playing = false;
     std::string pending;
     std::vector<int> scenes;
     std::string shot;
@@ -122,17 +260,24 @@ protected:
             if (p.out >= 0) {
                 ::close(p.out);
             }
+            if (p.in >= 0) {
+                ::close(p.in);
+            }
         }
         fs::remove_all(folder);
     }
 
     // Starts a program in the band's realm (`group` keeps programs apart); its standard
     // output is read by the test.
+    // With `live` the script is read from a pipe that Tap and Press write to.
     Program& Start(const std::string& role, const std::string& shot, const std::string& script = "",
-                   const std::string& group = "") {
+                   const std::string& group = "", bool live = false) {
         const size_t index = programs.size();
-        const fs::path scriptPath = folder / ("script-" + std::to_string(index) + ".txt");
+        fs::path scriptPath = folder / ("script-" + std::to_string(index) + ".txt");
         std::ofstream(scriptPath) << script;
+        if (live) {
+            scriptPath = "-";
+        }
         const std::string shotPath = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shot;
         fs::remove(shotPath);
         const std::string command =
@@ -146,11 +291,20 @@ protected:
             "' 2>/dev/null";
         int pipeFds[2];
         EXPECT_EQ(::pipe(pipeFds), 0);
+        int inFds[2] = {-1, -1};
+        if (live) {
+            EXPECT_EQ(::pipe(inFds), 0);
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
+            if (live) {
+                ::dup2(inFds[0], STDIN_FILENO);
+                ::close(inFds[0]);
+                ::close(inFds[1]);
+            }
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -160,12 +314,16 @@ protected:
         Program& p = programs.back();
         p.pid = pid;
         p.out = pipeFds[0];
+        if (live) {
+            ::close(inFds[0]);
+            p.in = inFds[1];
+        }
         p.shot = shot;
         return p;
     }
 
     // Reads what the programs reported until the condition holds; false at the guard.
-    bool WaitFor(const std::function<bool()>& condition) {
+    bool WaitFor(const std::function<bool()>& condition, int pollMs = 200) {
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -174,7 +332,7 @@ protected:
             for (Program& p : programs) {
                 fds.push_back({p.out, POLLIN, 0});
             }
-            ::poll(fds.data(), fds.size(), 200);
+            ::poll(fds.data(), fds.size(), pollMs);
             for (Program& p : programs) {
                 char buffer[512];
                 ssize_t n;
@@ -187,6 +345,15 @@ protected:
                     p.pending.erase(0, end + 1);
                     if (line.rfind("band scene ", 0) == 0) {
                         p.scenes.push_back(std::atoi(line.c_str() + 11));
+                        p.playing = false;
+                    } else if (line.rfind("band song time ", 0) == 0) {
+                        const int32_t t = std::atoi(line.c_str() + 15);
+                        if (p.playing && t > p.songTime) {
+                            p.songStep = p.songStep == 0 ? t - p.songTime : (3 * p.songStep + t - p.songTime) / 4;
+                        }
+                        p.songTime = t;
+                        p.reported = true;
+                        p.playing = true;
                     }
                 }
             }
@@ -217,6 +384,65 @@ protected:
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         ASSERT_TRUE(test::ReadPng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + p.shot, p.image));
         ASSERT_EQ(p.image.width, 320);
+    }
+
+    // Writes script steps to a live program; they run at its next frame.
+    static void Send(const Program& p, const std::string& steps) {
+        ASSERT_EQ(::write(p.in, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
+    }
+    static std::string Touch(const char* phase, int x, int y, int finger = 0) {
+        return std::string("0 ") + phase + " " + std::to_string(x) + " " + std::to_string(y) +
+               " " + std::to_string(finger) + "\n";
+    }
+    // A tap: the finger goes down, and up a little later (the next frames).
+    void Tap(const Program& p, int x, int y) {
+        Send(p, Touch("down", x, y));
+        const auto up = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+        WaitFor([&] { return std::chrono::steady_clock::now() >= up; }, 20);
+        Send(p, Touch("up", x, y));
+    }
+
+    // Whether every program shows the screen.
+    std::function<bool()> Everyone(int scene) const {
+        return [this, scene] {
+            return std::all_of(programs.begin(), programs.end(),
+                               [scene](const Program& p) { return p.Current() == scene; });
+        };
+    }
+
+    // Four live programs form a band; the leader taps the song list's row; the devices take
+    // guitar (the host), bass, drums and vocals, all on easy; the song loads everywhere.
+    void StartSong(int row, const std::string& shots) {
+        // The instruments' rows on the musician select (bass, guitar, drums, vocals from the top).
+        const int instrumentRowY[4] = {285, 230, 342, 397};
+        programs.reserve(4);
+        Start("host", "band-program-" + shots + "-host.png", "", "", true);
+        for (int i = 1; i < 4; ++i) {
+            Start("join", "band-program-" + shots + "-joiner-" + std::to_string(i) + ".png", "", "",
+                  true);
+        }
+        ASSERT_TRUE(WaitFor(Everyone(kSongList)));
+        // The leader taps the song's row; every device goes to the musician select.
+        Tap(programs[0], kSongRowX, kSongRowY[row]);
+        ASSERT_TRUE(WaitFor(Everyone(kMusicianSelect)));
+        // Each taps its instrument, then the easy row of the difficulty list that opens (again
+        // until the device moves on: the list opens with an animation).
+        for (int i = 0; i < 4; ++i) {
+            Tap(programs[i], 60, instrumentRowY[i]);
+        }
+        for (int round = 0; round < 20; ++round) {
+            for (Program& p : programs) {
+                if (p.Current() == kMusicianSelect) {
+                    Tap(p, kEasyRowX, kEasyRowY);
+                }
+            }
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
+            if (std::none_of(programs.begin(), programs.end(),
+                             [](const Program& p) { return p.Current() == kMusicianSelect; })) {
+                break;
+            }
+        }
     }
 
     fs::path folder;
@@ -279,6 +505,119 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
     EXPECT_EQ(lone.Current(), kHostLobby);
     End(lone);
     EXPECT_TRUE(IsLobby(lone.image));
+}
+
+
+TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsTheBandsResults) {
+    ::signal(SIGPIPE, SIG_IGN);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    // Each device's part (the host plays guitar), all on the easy charts of the song.
+    const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
+                                    TWTypes::kVocals};
+    Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                            (folder / "chart-data/").c_str());
+    fs::create_directories(folder / "chart-data");
+    // The band plays the shorter of the songs offered.
+    int row = 0;
+    int32_t shortest = 0;
+    for (int r = 0; r < 2; ++r) {
+        int32_t duration = 0;
+        ChartPresses(kListedSongs[r], TWTypes::kGuitar, TWTypes::kEasy, duration);
+        ASSERT_GT(duration, 0) << r;
+        if (r == 0 || duration < shortest) {
+            row = r;
+            shortest = duration;
+        }
+    }
+    std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
+    std::vector<Press> parts[4];
+    for (int i = 0; i < 4; ++i) {
+        int32_t duration = 0;
+        parts[i] = ChartPresses(kListedSongs[row], instruments[i], TWTypes::kEasy, duration);
+        ASSERT_GT(parts[i].size(), 10u) << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(StartSong(row, "song"));
+
+    // The song: each device's presses go out when its reported song time lies inside their
+    // gems' windows, until every device shows the band's results.
+    size_t nextDown[4] = {};
+    std::vector<Press> held[4];
+    int pressed[4] = {};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int i = 0; i < 4; ++i) {
+                Program& p = programs[i];
+                if (!p.playing || !p.reported) {
+                    continue;
+                }
+                p.reported = false;
+                // A press written now reaches the program before its next frame moves the
+                // song on (a late one, one frame later), so it is judged at the reported time:
+                // it goes out once that time lies inside the gem's window.
+                const int32_t songNow = p.songTime;
+                std::string steps;
+                for (auto it = held[i].begin(); it != held[i].end();) {
+                    if (it->end <= songNow) {
+                        steps += Touch("up", it->x, it->y, it->finger);
+                        it = held[i].erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                // Presses are sent a little ahead: they run at the program's next frame.
+                while (nextDown[i] < parts[i].size() &&
+                       parts[i][nextDown[i]].start <= songNow + kEarlyMs) {
+                    const Press& press = parts[i][nextDown[i]++];
+                    if (press.start < songNow - kLateMs) {
+                        continue; // too late to hit: left as a miss, not a wrong press
+                    }
+                    for (auto it = held[i].begin(); it != held[i].end(); ++it) {
+                        if (it->finger == press.finger) {
+                            steps += Touch("up", it->x, it->y, it->finger);
+                            held[i].erase(it);
+                            break;
+                        }
+                    }
+                    steps += Touch("down", press.x, press.y, press.finger);
+                    held[i].push_back(press);
+                    ++pressed[i];
+                }
+                if (!steps.empty()) {
+                    Send(p, steps);
+                }
+            }
+            return Everyone(kBandResults)();
+        },
+        5))
+        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
+        << " " << programs[3].Current();
+    // Every device played the song to its end, most of its gems pressed.
+    // The results' opening fade has time to end before the last frames are kept.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(programs[i].songTime, parts[i].back().start) << i;
+        EXPECT_GT(pressed[i], static_cast<int>(parts[i].size()) / 2) << i;
+    }
+    EndAll();
+    for (const Program& p : programs) {
+        EXPECT_TRUE(IsPassedBandResults(p.image)) << p.shot;
+    }
+}
+
+TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheFailedResults) {
+    ::signal(SIGPIPE, SIG_IGN);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "failed"));
+    // Nobody presses: every gem passes, every player fails and so does the band.
+    ASSERT_TRUE(WaitFor(Everyone(kBandResults)));
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    EndAll();
+    for (const Program& p : programs) {
+        EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+    }
 }
 
 } // namespace

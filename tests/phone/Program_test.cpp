@@ -140,6 +140,25 @@ TEST_F(ProgramTest, ScriptedTapReachesAComponentAsPenMessages) {
               run.output);
 }
 
+TEST_F(ProgramTest, AScriptFromStandardInputRunsItsStepsAndSkipsABadLine) {
+    // Steps arrive as a driver writes them: a bad line is reported and skipped, not fatal.
+    auto piped = [this](const std::string& errors) {
+        return test::RunCommand(
+            "printf '2 down 100 200\\n2 down 10\\n3 up 100 200\\n' | SDL_VIDEODRIVER=offscreen "
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '" +
+            std::string(TARNWICK_PROGRAM) + "' " + Folders() +
+            " --headless --log-input --frames 10 --script - " + errors);
+    };
+    const ProgramRun taps = piped("2>/dev/null");
+    EXPECT_EQ(0, taps.exitCode);
+    EXPECT_EQ("pen -117 x=100 y=200 index=0 self=1\n"
+              "pen -118 x=100 y=200 index=0 self=1\n",
+              taps.output);
+    const ProgramRun errors = piped("2>&1 >/dev/null");
+    EXPECT_EQ(0, errors.exitCode);
+    EXPECT_NE(errors.output.find("cannot read \"2 down 10\""), std::string::npos) << errors.output;
+}
+
 TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
     EXPECT_EQ(2, RunProgram("--frames -3").exitCode);
     EXPECT_EQ(2, RunProgram("--unknown").exitCode);
