@@ -453,7 +453,8 @@ void GameScene::OnTime(int32_t total, int32_t dt) {
         if (mCountdown != 0) {
             mCountdown -= dt;
             if (mCountdown <= 0) {
-                // The tick overshot the start: the song is that much further already.
+                // The tick overshot the start: the song time gives the overshoot back (the
+                // intro's end puts the song time where the music starts in any case).
                 mClock.AddToSongTime(mCountdown);
                 mCountdown = 0;
                 mGameState = kReadyToStart;
