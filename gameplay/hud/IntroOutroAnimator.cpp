@@ -36,8 +36,50 @@ void IntroOutroAnimator::StackTitles(Component& title, Component& band, Componen
     Move(third, top + title.GetHeight() + band.GetHeight());
 }
 
+IntroOutroAnimator::IntroOutroAnimator(int32_t introDurationMs, int32_t outroDurationMs)
+    : mIntroDuration(introDurationMs), mOutroDuration(outroDurationMs) {
+    // The own time's table is made now, so that playing the animations allocates nothing.
+    mOwnTime.Register(&mOwnIntro);
+    mOwnTime.UnRegister(&mOwnIntro);
+    mOwnTime.CleanUpTimeTable();
+}
+
 IntroOutroAnimator::~IntroOutroAnimator() {
     UnRegisterInGlobalTime();
+    // The own time never owns the sequences it runs.
+    mOwnTime.UnRegisterAll();
+}
+
+void IntroOutroAnimator::SetSequences(TimerSequence* intro, TimerSequence* intro2,
+                                      TimerSequence* outro, TimerSequence* outro2) {
+    mIntro[0] = intro != nullptr ? intro : &mOwnIntro;
+    mIntro[1] = intro2;
+    mOutro[0] = outro != nullptr ? outro : &mOwnOutro;
+    mOutro[1] = outro2;
+}
+
+namespace {
+
+void PlayFrom(TimeSystem* ts, int32_t t, float speed) {
+    if (ts == nullptr) {
+        return;
+    }
+    ts->SetTotalTimeRecursively(t);
+    ts->SetTimeFlowSpeed(VnFixed::FromFloat(speed));
+    ts->Start();
+    // One tick without elapsed time: every controller takes its value at t.
+    ts->OnTime(t, 0);
+    ts->RefreshAllControllersIncluded();
+}
+
+} // namespace
+
+void IntroOutroAnimator::InitAndStartTimeSystem(TimeSystem* ts, int32_t t) {
+    PlayFrom(ts, t, 1.0f);
+}
+
+void IntroOutroAnimator::InitAndStartTimeSystemInverse(TimeSystem* ts, int32_t t) {
+    PlayFrom(ts, t, -1.0f);
 }
 
 void IntroOutroAnimator::Initialize(bool resuming) {
@@ -67,35 +109,43 @@ void IntroOutroAnimator::Initialize(bool resuming) {
 
 void IntroOutroAnimator::Unload() {
     UnRegisterInGlobalTime();
-    mIntroPlaying = false;
-    mOutroPlaying = false;
+    mOwnTime.UnRegisterAll();
+    SetSequences(nullptr, nullptr, nullptr, nullptr);
 }
 
 void IntroOutroAnimator::StartIntro(int32_t startTime) {
-    mIntroPlaying = true;
-    mIntroTime = startTime;
+    for (TimerSequence* sequence : mIntro) {
+        if (sequence != nullptr) {
+            mOwnTime.Register(sequence);
+            InitAndStartTimeSystem(sequence, startTime);
+        }
+    }
+}
+
+void IntroOutroAnimator::StopIntro() {
+    for (TimerSequence* sequence : mIntro) {
+        mOwnTime.UnRegister(sequence);
+    }
 }
 
 void IntroOutroAnimator::StartOutro() {
     StopIntro();
     RegisterInGlobalTime();
-    mOutroPlaying = true;
-    mOutroTime = 0;
+    for (TimerSequence* sequence : mOutro) {
+        if (sequence != nullptr) {
+            mOwnTime.Register(sequence);
+            InitAndStartTimeSystem(sequence, 0);
+        }
+    }
 }
 
 void IntroOutroAnimator::StopOutro() {
     UnRegisterInGlobalTime();
-    mOutroPlaying = false;
+    for (TimerSequence* sequence : mOutro) {
+        mOwnTime.UnRegister(sequence);
+    }
 }
 
-void IntroOutroAnimator::OnTime(int32_t, int32_t dt) {
-    if (mIntroPlaying) {
-        mIntroTime += dt;
-    }
-    if (mOutroPlaying) {
-        mOutroTime += dt;
-        if (IsOutroOver()) {
-            StopOutro();
-        }
-    }
+void IntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
+    mOwnTime.OnTime(total, dt);
 }
