@@ -1,6 +1,7 @@
 #include "gameplay/hud/IntroOutroAnimator.h"
 
 #include "framework/String.h"
+#include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "graphics/Text.h"
 #include "songs/Song.h"
@@ -58,28 +59,16 @@ void IntroOutroAnimator::SetSequences(TimerSequence* intro, TimerSequence* intro
     mOutro[1] = outro2;
 }
 
-namespace {
-
-void PlayFrom(TimeSystem* ts, int32_t t, float speed) {
-    if (ts == nullptr) {
-        return;
-    }
-    ts->SetTotalTimeRecursively(t);
-    ts->SetTimeFlowSpeed(VnFixed::FromFloat(speed));
-    ts->Start();
-    // One tick without elapsed time: every controller takes its value at t.
-    ts->OnTime(t, 0);
-    ts->RefreshAllControllersIncluded();
-}
-
-} // namespace
-
 void IntroOutroAnimator::InitAndStartTimeSystem(TimeSystem* ts, int32_t t) {
-    PlayFrom(ts, t, 1.0f);
+    if (ts != nullptr) {
+        Utilities::PlayTimeSystemFrom(*ts, t, 1.0f);
+    }
 }
 
 void IntroOutroAnimator::InitAndStartTimeSystemInverse(TimeSystem* ts, int32_t t) {
-    PlayFrom(ts, t, -1.0f);
+    if (ts != nullptr) {
+        Utilities::PlayTimeSystemFrom(*ts, t, -1.0f);
+    }
 }
 
 void IntroOutroAnimator::Initialize(bool resuming) {

@@ -24,6 +24,7 @@
 #include "gameplay/hud/InstrumentsStreakMeter.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
+#include "gameplay/instruments/InstrumentsGameSceneIntroOutroAnimator.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Node.h"
@@ -327,6 +328,50 @@ TEST_F(InstrumentsGameSceneGL, TheIntroRunsOnTheScenesTicksAndHoldsStillWhilePau
         // The root never owns what the scene registered in it.
         root.UnRegisterAll();
     }
+}
+
+// The outro runs in the global time: the camera pulls away backwards from 533 ms, the lane
+// flash starts once when the first outro sequence passes 267 ms, and after 967 ms the outro is
+// over and the animator leaves the global time by itself.
+TEST_F(InstrumentsGameSceneGL, TheOutroFlashesTheLanesOnceAndEndsItself) {
+    TimeSystem root;
+    SetGlobalTime(&root);
+    InstrumentsGameScene* scene = Enter();
+    auto* animator = dynamic_cast<InstrumentsGameSceneIntroOutroAnimator*>(scene->GetIntroOutroAnimator());
+    ASSERT_NE(animator, nullptr);
+    for (int i = 0; i < 1000 && scene->GetGameState() != GameScene::kPlaying; ++i) {
+        scene->OnTime(0, 16);
+    }
+    ASSERT_EQ(GameScene::kPlaying, scene->GetGameState());
+    const TimerSequence* outro = PackageEntries::As<TimerSequence>(scene->GetPackage(), 187);
+    ASSERT_NE(outro, nullptr);
+    ASSERT_NE(animator->GetCameraAnimation(), nullptr);
+    animator->StartOutro();
+    EXPECT_TRUE(animator->IsRegisteredInGlobalTime());
+    EXPECT_EQ(533, animator->GetCameraAnimation()->GetTotalTime());
+    int32_t flashedAt = -1;
+    int32_t endedAt = -1;
+    for (int32_t t = 16; t <= 1600 && endedAt < 0; t += 16) {
+        root.OnTime(0, 16);
+        if (flashedAt < 0 && animator->IsOutroFlashDone()) {
+            flashedAt = t;
+        }
+        if (t == 160) {
+            EXPECT_EQ(533 - 160, animator->GetCameraAnimation()->GetTotalTime());
+        }
+        if (!animator->IsOutroPlaying()) {
+            endedAt = t;
+        }
+    }
+    EXPECT_EQ(272, flashedAt); // the first tick past 267 ms
+    EXPECT_EQ(976, endedAt);   // the first tick past 967 ms
+    EXPECT_TRUE(animator->IsOutroOver());
+    EXPECT_FALSE(animator->IsRegisteredInGlobalTime());
+    EXPECT_EQ(976, outro->GetTotalTime());
+    scene->Unload();
+    stack.PopAll();
+    SetGlobalTime(nullptr);
+    root.UnRegisterAll();
 }
 
 } // namespace
