@@ -28,12 +28,7 @@ int16_t ContentOffset(const Scroller& scroller) {
 
 void PlayFrom(TimeSystem& ts, int32_t t, float speed) {
     ts.RegisterInGlobalTime();
-    ts.SetTotalTimeRecursively(t);
-    ts.SetTimeFlowSpeed(VnFixed::FromFloat(speed));
-    ts.Start();
-    // One tick without elapsed time: every controller takes its value at t.
-    ts.OnTime(t, 0);
-    ts.RefreshAllControllersIncluded();
+    Utilities::PlayTimeSystemFrom(ts, t, speed);
 }
 
 // p = 100 (time - start) / (end - start), truncated towards zero; the products below stay
@@ -66,6 +61,15 @@ void Utilities::StartAnimationTimeSystem(TimeSystem& ts, int32_t t) {
 
 void Utilities::StartAnimationTimeSystemInverse(TimeSystem& ts, int32_t t) {
     PlayFrom(ts, t, -1.0f);
+}
+
+void Utilities::PlayTimeSystemFrom(TimeSystem& ts, int32_t t, float speed) {
+    ts.SetTotalTimeRecursively(t);
+    ts.SetTimeFlowSpeed(VnFixed::FromFloat(speed));
+    ts.Start();
+    // One tick without elapsed time: every controller takes its value at t.
+    ts.OnTime(t, 0);
+    ts.RefreshAllControllersIncluded();
 }
 
 void Utilities::StopAnimationTimeSystem(TimeSystem& ts) {

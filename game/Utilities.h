@@ -81,6 +81,9 @@ public:
     // every controller below it takes its value at t at once.
     static void StartAnimationTimeSystem(TimeSystem& ts, int32_t t);
     static void StartAnimationTimeSystemInverse(TimeSystem& ts, int32_t t);
+    // The same without registering it anywhere, at a speed (negative: backwards), for a time
+    // system that runs in a clock of its owner's.
+    static void PlayTimeSystemFrom(TimeSystem& ts, int32_t t, float speed);
     // Stops it and takes it out of global time.
     static void StopAnimationTimeSystem(TimeSystem& ts);
     // Shows the state at t, then stops it and takes it out of global time; the animated

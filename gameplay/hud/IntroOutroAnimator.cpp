@@ -1,6 +1,7 @@
 #include "gameplay/hud/IntroOutroAnimator.h"
 
 #include "framework/String.h"
+#include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "graphics/Text.h"
 #include "songs/Song.h"
@@ -36,8 +37,38 @@ void IntroOutroAnimator::StackTitles(Component& title, Component& band, Componen
     Move(third, top + title.GetHeight() + band.GetHeight());
 }
 
+IntroOutroAnimator::IntroOutroAnimator(int32_t introDurationMs, int32_t outroDurationMs)
+    : mIntroDuration(introDurationMs), mOutroDuration(outroDurationMs) {
+    // The own time's table is made now, so that playing the animations allocates nothing.
+    mOwnTime.Register(&mOwnIntro);
+    mOwnTime.UnRegister(&mOwnIntro);
+    mOwnTime.CleanUpTimeTable();
+}
+
 IntroOutroAnimator::~IntroOutroAnimator() {
     UnRegisterInGlobalTime();
+    // The own time never owns the sequences it runs.
+    mOwnTime.UnRegisterAll();
+}
+
+void IntroOutroAnimator::SetSequences(TimerSequence* intro, TimerSequence* intro2,
+                                      TimerSequence* outro, TimerSequence* outro2) {
+    mIntro[0] = intro != nullptr ? intro : &mOwnIntro;
+    mIntro[1] = intro2;
+    mOutro[0] = outro != nullptr ? outro : &mOwnOutro;
+    mOutro[1] = outro2;
+}
+
+void IntroOutroAnimator::InitAndStartTimeSystem(TimeSystem* ts, int32_t t) {
+    if (ts != nullptr) {
+        Utilities::PlayTimeSystemFrom(*ts, t, 1.0f);
+    }
+}
+
+void IntroOutroAnimator::InitAndStartTimeSystemInverse(TimeSystem* ts, int32_t t) {
+    if (ts != nullptr) {
+        Utilities::PlayTimeSystemFrom(*ts, t, -1.0f);
+    }
 }
 
 void IntroOutroAnimator::Initialize(bool resuming) {
@@ -67,35 +98,43 @@ void IntroOutroAnimator::Initialize(bool resuming) {
 
 void IntroOutroAnimator::Unload() {
     UnRegisterInGlobalTime();
-    mIntroPlaying = false;
-    mOutroPlaying = false;
+    mOwnTime.UnRegisterAll();
+    SetSequences(nullptr, nullptr, nullptr, nullptr);
 }
 
 void IntroOutroAnimator::StartIntro(int32_t startTime) {
-    mIntroPlaying = true;
-    mIntroTime = startTime;
+    for (TimerSequence* sequence : mIntro) {
+        if (sequence != nullptr) {
+            mOwnTime.Register(sequence);
+            InitAndStartTimeSystem(sequence, startTime);
+        }
+    }
+}
+
+void IntroOutroAnimator::StopIntro() {
+    for (TimerSequence* sequence : mIntro) {
+        mOwnTime.UnRegister(sequence);
+    }
 }
 
 void IntroOutroAnimator::StartOutro() {
     StopIntro();
     RegisterInGlobalTime();
-    mOutroPlaying = true;
-    mOutroTime = 0;
+    for (TimerSequence* sequence : mOutro) {
+        if (sequence != nullptr) {
+            mOwnTime.Register(sequence);
+            InitAndStartTimeSystem(sequence, 0);
+        }
+    }
 }
 
 void IntroOutroAnimator::StopOutro() {
     UnRegisterInGlobalTime();
-    mOutroPlaying = false;
+    for (TimerSequence* sequence : mOutro) {
+        mOwnTime.UnRegister(sequence);
+    }
 }
 
-void IntroOutroAnimator::OnTime(int32_t, int32_t dt) {
-    if (mIntroPlaying) {
-        mIntroTime += dt;
-    }
-    if (mOutroPlaying) {
-        mOutroTime += dt;
-        if (IsOutroOver()) {
-            StopOutro();
-        }
-    }
+void IntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
+    mOwnTime.OnTime(total, dt);
 }

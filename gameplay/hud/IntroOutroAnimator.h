@@ -2,24 +2,26 @@
 
 #include <cstdint>
 
-#include "framework/TimeControlled.h"
+#include "framework/TimeSystem.h"
 
 class Component;
 class GameSceneRenderingState;
 class Text;
 
-// The opening (intro) and closing (outro) animations of a game scene, each over after its
-// duration. The scene ticks the animator itself while the intro plays; from StartOutro the
-// animator runs in the global time until StopOutro. Each game scene makes its own with its
-// durations. At Initialize the song's title and band are written into the title texts the
-// subclass gave (SetTitleElements) and, when the package layout overlaps, the title, band
-// and third element are stacked again, centred in 230 pixels; after a pause they stay
-// hidden. This base keeps the times of both animations; subclasses animate and draw.
-// Main thread only.
+// The opening (intro) and closing (outro) animations of a game scene, each played by two
+// timer sequences and over once its first sequence's time passes its duration. All the
+// animator's sequences run in its own time, which only the animator's OnTime advances: the
+// scene ticks the animator itself while the intro plays (so a paused scene holds the intro
+// still), and from StartOutro the animator runs in the global time until StopOutro. A
+// subclass gives its package's sequences (SetSequences); a first sequence it lacks is
+// replaced by an empty one of the animator's own, which only keeps the time. At Initialize
+// the song's title and band are written into the title texts the subclass gave
+// (SetTitleElements) and, when the package layout overlaps, the title, band and third
+// element are stacked again, centred in 230 pixels; after a pause they stay hidden. The own
+// time never owns what is registered in it. Main thread only.
 class IntroOutroAnimator : public TimeControlled {
 public:
-    IntroOutroAnimator(int32_t introDurationMs, int32_t outroDurationMs)
-        : mIntroDuration(introDurationMs), mOutroDuration(outroDurationMs) {}
+    IntroOutroAnimator(int32_t introDurationMs, int32_t outroDurationMs);
     ~IntroOutroAnimator() override;
 
     virtual void GetEntryPoints() {}
@@ -29,7 +31,7 @@ public:
     virtual void Unload();
     // The intro plays from a time (its duration: its last pose).
     virtual void StartIntro(int32_t startTime);
-    virtual void StopIntro() { mIntroPlaying = false; }
+    virtual void StopIntro();
     virtual void StartOutro();
     virtual void StopOutro();
     void OnTime(int32_t total, int32_t dt) override;
@@ -45,23 +47,40 @@ public:
     // text the third element: the title's top at (230 - their heights) / 2, the others right
     // under it. All three must exist.
     static void StackTitles(Component& title, Component& band, Component& third);
-    bool IsIntroOver() const { return mIntroDuration < mIntroTime; }
-    bool IsOutroOver() const { return mOutroDuration < mOutroTime; }
-    bool IsIntroPlaying() const { return mIntroPlaying; }
-    bool IsOutroPlaying() const { return mOutroPlaying; }
+    bool IsIntroOver() const { return mIntroDuration < mIntro[0]->GetTotalTime(); }
+    bool IsOutroOver() const { return mOutroDuration < mOutro[0]->GetTotalTime(); }
+    bool IsIntroPlaying() const { return mOwnTime.IsRegistered(mIntro[0]); }
+    bool IsOutroPlaying() const { return mOwnTime.IsRegistered(mOutro[0]); }
     int32_t GetIntroDurationMS() const { return mIntroDuration; }
     int32_t GetOutroDurationMS() const { return mOutroDuration; }
+    // The time of the first outro sequence.
+    int32_t GetOutroTime() const { return mOutro[0]->GetTotalTime(); }
+    const TimeSystem& GetOwnTime() const { return mOwnTime; }
+
+    // A time system joins or leaves the animator's own time (null: nothing).
+    void RegisterInMainTimeSystem(TimeControlled* object) { mOwnTime.Register(object); }
+    void UnRegisterFromMainTimeSystem(TimeControlled* object) { mOwnTime.UnRegister(object); }
+    // Sets the time system's time to t, runs it forwards (or backwards) from there and applies
+    // the values at t at once (null: nothing).
+    static void InitAndStartTimeSystem(TimeSystem* ts, int32_t t);
+    static void InitAndStartTimeSystemInverse(TimeSystem* ts, int32_t t);
 
 protected:
     GameSceneRenderingState* GetRenderingState() const { return mRenderingState; }
+    // The intro's and the outro's two sequences (not owned; any may be null). Only while no
+    // animation plays.
+    void SetSequences(TimerSequence* intro, TimerSequence* intro2, TimerSequence* outro,
+                      TimerSequence* outro2);
 
 private:
     int32_t mIntroDuration;
     int32_t mOutroDuration;
-    int32_t mIntroTime = 0;
-    int32_t mOutroTime = 0;
-    bool mIntroPlaying = false;
-    bool mOutroPlaying = false;
+    // Stand in for a missing first sequence.
+    TimerSequence mOwnIntro;
+    TimerSequence mOwnOutro;
+    TimerSequence* mIntro[2] = {&mOwnIntro, nullptr};
+    TimerSequence* mOutro[2] = {&mOwnOutro, nullptr};
+    TimeSystem mOwnTime;
     GameSceneRenderingState* mRenderingState = nullptr;
     Text* mTitle = nullptr;
     Text* mBand = nullptr;

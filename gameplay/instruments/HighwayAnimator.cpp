@@ -41,13 +41,9 @@ void Halt(TimeSystem* ts) {
 
 // A time system of the animator's own camera time, played from t at a speed.
 void PlayInCameraTime(TimeSystem* ts, int32_t t, float speed) {
-    if (ts == nullptr) {
-        return;
+    if (ts != nullptr) {
+        Utilities::PlayTimeSystemFrom(*ts, t, speed);
     }
-    ts->SetTotalTimeRecursively(t);
-    ts->SetTimeFlowSpeed(VnFixed::FromFloat(speed));
-    ts->Start();
-    ts->OnTime(t, 0);
 }
 
 void Retarget(KeyFrameController* controller, TimeControlled* target) {

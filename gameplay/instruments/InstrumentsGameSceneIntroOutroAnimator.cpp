@@ -3,7 +3,6 @@
 #include "framework/EntryPoint.h"
 #include "framework/Package.h"
 #include "game/PackageEntries.h"
-#include "game/Utilities.h"
 #include "gameplay/GameSceneRenderingState.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/instruments/Highway.h"
@@ -22,18 +21,6 @@ constexpr int kInt32Type = 5;
 // Where the trails and sustain views look from during the intro.
 const FVec3 kFixedEye{VnFixed::FromFloat(0.0f), VnFixed::FromFloat(7.990631f), VnFixed::FromFloat(7.537109f)};
 
-void Play(TimerSequence* sequence, int32_t from) {
-    if (sequence != nullptr) {
-        Utilities::StartAnimationTimeSystem(*sequence, from);
-    }
-}
-
-void Halt(TimerSequence* sequence) {
-    if (sequence != nullptr) {
-        Utilities::StopAnimationTimeSystem(*sequence);
-    }
-}
-
 void SetEye(Viewport3D* view, FVec3 const& position) {
     if (view != nullptr) {
         GLWindowImp& camera = view->GetCameraWindow();
@@ -42,11 +29,6 @@ void SetEye(Viewport3D* view, FVec3 const& position) {
 }
 
 } // namespace
-
-InstrumentsGameSceneIntroOutroAnimator::~InstrumentsGameSceneIntroOutroAnimator() {
-    // The own time never owns the package's camera animation.
-    mOwnTime.UnRegisterAll();
-}
 
 void InstrumentsGameSceneIntroOutroAnimator::GetEntryPoints() {
     const PackageId id = static_cast<PackageId>(kScenePackage);
@@ -64,6 +46,7 @@ void InstrumentsGameSceneIntroOutroAnimator::GetEntryPoints() {
     mCameraTarget = PackageEntries::As<TranslationNode>(id, 175);
     mStarRating = PackageEntries::As<GroupNode>(id, 321);
     SetTitleElements(mTitle, mBand, mIcon);
+    SetSequences(mSequences[0], mSequences[1], mSequences[2], mSequences[3]);
     const int32_t instrument = GameplayContext::GetLocalInstrument();
     if (mIcon != nullptr && TWTypes::IsValidInstrument(instrument)) {
         PreLoadedPackageSource* source = EntryPoint::GetPackageSource();
@@ -80,21 +63,19 @@ void InstrumentsGameSceneIntroOutroAnimator::Initialize(bool resuming) {
     IntroOutroAnimator::Initialize(resuming);
 }
 
-void InstrumentsGameSceneIntroOutroAnimator::StartCamera(int32_t t, float speed) {
-    if (mCameraAnimation == nullptr) {
-        return;
+void InstrumentsGameSceneIntroOutroAnimator::StartCamera(int32_t t, bool backwards) {
+    RegisterInMainTimeSystem(mCameraAnimation);
+    if (backwards) {
+        InitAndStartTimeSystemInverse(mCameraAnimation, t);
+    } else {
+        InitAndStartTimeSystem(mCameraAnimation, t);
     }
-    mOwnTime.Register(mCameraAnimation);
-    mCameraAnimation->SetTotalTimeRecursively(t);
-    mCameraAnimation->SetTimeFlowSpeed(VnFixed::FromFloat(speed));
-    mCameraAnimation->Start();
-    mCameraAnimation->OnTime(t, 0);
 }
 
 void InstrumentsGameSceneIntroOutroAnimator::StopCamera() {
     if (mCameraAnimation != nullptr) {
         mCameraAnimation->Stop();
-        mOwnTime.UnRegister(mCameraAnimation);
+        UnRegisterFromMainTimeSystem(mCameraAnimation);
     }
 }
 
@@ -115,14 +96,12 @@ void InstrumentsGameSceneIntroOutroAnimator::ShowStarRating(bool shown) {
 
 void InstrumentsGameSceneIntroOutroAnimator::StartIntro(int32_t startTime) {
     IntroOutroAnimator::StartIntro(startTime);
-    Play(mSequences[0], startTime);
-    Play(mSequences[1], startTime);
     for (View view : {kTrails, kSustain}) {
         if (mViews[view] != nullptr) {
             mViews[view]->SetVisible(true);
         }
     }
-    StartCamera(startTime, 1.0f);
+    StartCamera(startTime, false);
     Follow(kHighway, false);
     Follow(kSolo, false);
     SetEye(mViews[kTrails], kFixedEye);
@@ -137,8 +116,6 @@ void InstrumentsGameSceneIntroOutroAnimator::StartIntro(int32_t startTime) {
 
 void InstrumentsGameSceneIntroOutroAnimator::StopIntro() {
     IntroOutroAnimator::StopIntro();
-    Halt(mSequences[0]);
-    Halt(mSequences[1]);
     StopCamera();
     if (GameSceneRenderingState* state = GetRenderingState()) {
         state->SetIsInvalidated(GameSceneRenderingState::kComponent0, false);
@@ -147,14 +124,12 @@ void InstrumentsGameSceneIntroOutroAnimator::StopIntro() {
 
 void InstrumentsGameSceneIntroOutroAnimator::StartOutro() {
     IntroOutroAnimator::StartOutro();
-    Play(mSequences[2], 0);
-    Play(mSequences[3], 0);
     for (View view : {kTrails, kSustain}) {
         if (mViews[view] != nullptr) {
             mViews[view]->SetVisible(false);
         }
     }
-    StartCamera(kCameraMs, -1.0f);
+    StartCamera(kCameraMs, true);
     mOutroFlashDone = false;
     mTimer = 0;
 }
@@ -165,9 +140,7 @@ void InstrumentsGameSceneIntroOutroAnimator::StopOutro() {
 }
 
 void InstrumentsGameSceneIntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
-    const bool outro = IsOutroPlaying();
     IntroOutroAnimator::OnTime(total, dt);
-    mOwnTime.OnTime(total, dt);
     mTimer += dt;
     if (IsIntroPlaying()) {
         Follow(kHighway, false);
@@ -179,11 +152,11 @@ void InstrumentsGameSceneIntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
         if (mTimer > kStarRatingMs) {
             ShowStarRating(true);
         }
-    } else if (outro) {
+    } else if (IsOutroPlaying()) {
         for (View view : {kHighway, kSolo, kGroove, kTrails, kSustain}) {
             Follow(view, true);
         }
-        if (!mOutroFlashDone && mTimer > kOutroFlashMs) {
+        if (!mOutroFlashDone && GetOutroTime() > kOutroFlashMs) {
             if (mHighway != nullptr) {
                 mHighway->GetAnimator().Start(HighwayAnimator::kLaneFlash);
             }
@@ -200,10 +173,6 @@ void InstrumentsGameSceneIntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
 
 void InstrumentsGameSceneIntroOutroAnimator::Unload() {
     StopCamera();
-    for (TimerSequence* sequence : mSequences) {
-        Halt(sequence);
-    }
-    mOwnTime.UnRegisterAll();
     IntroOutroAnimator::Unload();
     SetTitleElements(nullptr, nullptr, nullptr);
     for (Viewport3D*& view : mViews) {

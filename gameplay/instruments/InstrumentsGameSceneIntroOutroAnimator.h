@@ -18,7 +18,9 @@ class Viewport3D;
 // the eyes of the highway, solo highway and groove 3D views follow the camera target (the
 // trails and sustain views stand at a fixed eye) and the star rating appears after 3467 ms;
 // during the outro all five views follow it, the star rating stays hidden, and 267 ms in the
-// highway's lane flash starts once. Objects come from the instrument scene package (by id,
+// highway's lane flash starts once. The camera animation runs in the animator's own time
+// with the sequences (the highway animator shares both with its own camera time for its
+// failure and rescue moves). Objects come from the instrument scene package (by id,
 // as the game library holds it); missing ones are skipped. Main thread only.
 class InstrumentsGameSceneIntroOutroAnimator : public IntroOutroAnimator {
 public:
@@ -30,7 +32,7 @@ public:
     static constexpr int32_t kOutroFlashMs = 267;
 
     InstrumentsGameSceneIntroOutroAnimator() : IntroOutroAnimator(kIntroMs, kOutroMs) {}
-    ~InstrumentsGameSceneIntroOutroAnimator() override;
+    ~InstrumentsGameSceneIntroOutroAnimator() override = default;
 
     void SetHighway(Highway* highway) { mHighway = highway; }
     void GetEntryPoints() override;
@@ -49,7 +51,7 @@ private:
     enum View : int32_t { kHighway = 0, kSolo = 1, kTrails = 2, kSustain = 3, kGroove = 4, kViews = 5 };
     void Follow(View view, bool invalidate);
     void ShowStarRating(bool shown);
-    void StartCamera(int32_t t, float speed);
+    void StartCamera(int32_t t, bool backwards);
     void StopCamera();
 
     Highway* mHighway = nullptr;
@@ -63,6 +65,4 @@ private:
     Text* mBand = nullptr;
     IndexedSprite* mIcon = nullptr;
     TimerSequence* mSequences[4] = {};
-    // The camera animation runs in this time, ticked by the animator.
-    TimeSystem mOwnTime;
 };

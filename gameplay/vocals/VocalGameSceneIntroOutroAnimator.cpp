@@ -4,7 +4,6 @@
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
-#include "game/Utilities.h"
 #include "gameplay/GameplayContext.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
@@ -25,18 +24,6 @@ constexpr int32_t kOutroEntry = 43;
 constexpr int32_t kOutro2Entry = 44;
 constexpr int kInt32Type = 5;
 
-void Stop(TimerSequence* sequence) {
-    if (sequence != nullptr) {
-        Utilities::StopAnimationTimeSystem(*sequence);
-    }
-}
-
-void Play(TimerSequence* sequence, int32_t from) {
-    if (sequence != nullptr) {
-        Utilities::StartAnimationTimeSystem(*sequence, from);
-    }
-}
-
 } // namespace
 
 void VocalGameSceneIntroOutroAnimator::GetEntryPoints() {
@@ -48,6 +35,7 @@ void VocalGameSceneIntroOutroAnimator::GetEntryPoints() {
     mIntro2 = PackageEntries::As<TimerSequence>(id, kIntro2Entry);
     mOutro = PackageEntries::As<TimerSequence>(id, kOutroEntry);
     mOutro2 = PackageEntries::As<TimerSequence>(id, kOutro2Entry);
+    SetSequences(mIntro, mIntro2, mOutro, mOutro2);
     const int32_t instrument = GameplayContext::GetLocalInstrument();
     if (mIcon != nullptr && TWTypes::IsValidInstrument(instrument)) {
         PreLoadedPackageSource* source = EntryPoint::GetPackageSource();
@@ -81,27 +69,14 @@ void VocalGameSceneIntroOutroAnimator::Initialize(bool resuming) {
     IntroOutroAnimator::Initialize(resuming);
 }
 
-void VocalGameSceneIntroOutroAnimator::StartIntro(int32_t startTime) {
-    IntroOutroAnimator::StartIntro(startTime);
-    Play(mIntro, startTime);
-}
-
-void VocalGameSceneIntroOutroAnimator::StartOutro() {
-    Stop(mIntro);
-    IntroOutroAnimator::StartOutro();
-    Play(mOutro, 0);
-}
-
 void VocalGameSceneIntroOutroAnimator::OnTime(int32_t total, int32_t dt) {
     IntroOutroAnimator::OnTime(total, dt);
-    if (IsOutroPlaying() && mOutro != nullptr && mOutro->GetTotalTime() > kOutroMs) {
+    if (IsOutroPlaying() && IsOutroOver()) {
         StopOutro();
     }
 }
 
 void VocalGameSceneIntroOutroAnimator::Unload() {
-    Stop(mIntro);
-    Stop(mOutro);
     IntroOutroAnimator::Unload();
     mTitle = nullptr;
     mBand = nullptr;

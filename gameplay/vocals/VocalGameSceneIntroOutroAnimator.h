@@ -26,8 +26,6 @@ public:
     void GetEntryPoints() override;
     void Initialize(bool resuming) override;
     void Unload() override;
-    void StartIntro(int32_t startTime) override;
-    void StartOutro() override;
     void OnTime(int32_t total, int32_t dt) override;
 
 private:

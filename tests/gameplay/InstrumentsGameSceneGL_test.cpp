@@ -12,7 +12,9 @@
 #include "content/PlayLineLook.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
+#include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
+#include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
@@ -22,6 +24,7 @@
 #include "gameplay/hud/InstrumentsStreakMeter.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
+#include "gameplay/instruments/InstrumentsGameSceneIntroOutroAnimator.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Node.h"
@@ -266,6 +269,109 @@ TEST_F(InstrumentsGameSceneGL, TheIntroShowsTheSongTitleAndBand) {
     const std::vector<Rgba> frame = Draw(*scene);
     EXPECT_GT(Bright(frame, 0, title->GetTop(), 320, title->GetTop() + title->GetHeight()), 60);
     scene->Unload();
+}
+
+// The intro's animations run in the animator's own time, so the scene's ticks alone play the
+// intro to its end (the title, band and icon are hidden once it is over), and a paused scene
+// holds the intro still however long the global time runs.
+TEST_F(InstrumentsGameSceneGL, TheIntroRunsOnTheScenesTicksAndHoldsStillWhilePaused) {
+    struct Case {
+        const char* name;
+        bool pause;
+    } cases[] = {{"played to its end", false}, {"paused", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeSystem root;
+        SetGlobalTime(&root);
+        InstrumentsGameScene* scene = Enter();
+        ASSERT_NE(scene->GetIntroOutroAnimator(), nullptr);
+        const IntroOutroAnimator& animator = *scene->GetIntroOutroAnimator();
+        Package* package = scene->GetPackage();
+        Component* shown[3] = {PackageEntries::As<Text>(package, 162), PackageEntries::As<Text>(package, 163),
+                               PackageEntries::As<IndexedSprite>(package, 164)};
+        const TimerSequence* intro = PackageEntries::As<TimerSequence>(package, 180);
+        ASSERT_NE(intro, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            scene->OnTime(0, 16);
+        }
+        ASSERT_TRUE(animator.IsIntroPlaying());
+        const int32_t introTime = intro->GetTotalTime();
+        EXPECT_EQ(30 * 16, introTime);
+        if (c.pause) {
+            scene->Pause();
+            // The program goes on ticking the global time and the scene.
+            for (int i = 0; i < 300; ++i) {
+                root.OnTime(0, 16);
+                scene->OnTime(0, 16);
+            }
+            EXPECT_EQ(introTime, intro->GetTotalTime());
+            EXPECT_TRUE(animator.IsIntroPlaying());
+            EXPECT_FALSE(animator.IsIntroOver());
+            for (Component* element : shown) {
+                EXPECT_TRUE(element->IsVisible());
+            }
+        } else {
+            // Only the scene is ticked; the global time stands still.
+            for (int i = 0; i < 1000 && scene->GetGameState() != GameScene::kPlaying; ++i) {
+                scene->OnTime(0, 16);
+            }
+            ASSERT_EQ(GameScene::kPlaying, scene->GetGameState());
+            EXPECT_TRUE(animator.IsIntroOver());
+            EXPECT_FALSE(animator.IsIntroPlaying());
+            for (Component* element : shown) {
+                EXPECT_FALSE(element->IsVisible());
+            }
+        }
+        scene->Unload();
+        stack.PopAll();
+        SetGlobalTime(nullptr);
+        // The root never owns what the scene registered in it.
+        root.UnRegisterAll();
+    }
+}
+
+// The outro runs in the global time: the camera pulls away backwards from 533 ms, the lane
+// flash starts once when the first outro sequence passes 267 ms, and after 967 ms the outro is
+// over and the animator leaves the global time by itself.
+TEST_F(InstrumentsGameSceneGL, TheOutroFlashesTheLanesOnceAndEndsItself) {
+    TimeSystem root;
+    SetGlobalTime(&root);
+    InstrumentsGameScene* scene = Enter();
+    auto* animator = dynamic_cast<InstrumentsGameSceneIntroOutroAnimator*>(scene->GetIntroOutroAnimator());
+    ASSERT_NE(animator, nullptr);
+    for (int i = 0; i < 1000 && scene->GetGameState() != GameScene::kPlaying; ++i) {
+        scene->OnTime(0, 16);
+    }
+    ASSERT_EQ(GameScene::kPlaying, scene->GetGameState());
+    const TimerSequence* outro = PackageEntries::As<TimerSequence>(scene->GetPackage(), 187);
+    ASSERT_NE(outro, nullptr);
+    ASSERT_NE(animator->GetCameraAnimation(), nullptr);
+    animator->StartOutro();
+    EXPECT_TRUE(animator->IsRegisteredInGlobalTime());
+    EXPECT_EQ(533, animator->GetCameraAnimation()->GetTotalTime());
+    int32_t flashedAt = -1;
+    int32_t endedAt = -1;
+    for (int32_t t = 16; t <= 1600 && endedAt < 0; t += 16) {
+        root.OnTime(0, 16);
+        if (flashedAt < 0 && animator->IsOutroFlashDone()) {
+            flashedAt = t;
+        }
+        if (t == 160) {
+            EXPECT_EQ(533 - 160, animator->GetCameraAnimation()->GetTotalTime());
+        }
+        if (!animator->IsOutroPlaying()) {
+            endedAt = t;
+        }
+    }
+    EXPECT_EQ(272, flashedAt); // the first tick past 267 ms
+    EXPECT_EQ(976, endedAt);   // the first tick past 967 ms
+    EXPECT_TRUE(animator->IsOutroOver());
+    EXPECT_FALSE(animator->IsRegisteredInGlobalTime());
+    EXPECT_EQ(976, outro->GetTotalTime());
+    scene->Unload();
+    stack.PopAll();
+    SetGlobalTime(nullptr);
+    root.UnRegisterAll();
 }
 
 } // namespace
