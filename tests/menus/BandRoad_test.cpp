@@ -29,6 +29,7 @@
 #include "gameplay/OverdriveDetector.h"
 #include "gameplay/hud/CrowdMeter.h"
 #include "gameplay/hud/SavedFailedBandmates.h"
+#include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
 #include "graphics/Presenter.h"
@@ -310,7 +311,9 @@ protected:
 
     // The leader picks "harbourlights", the musicians are chosen (guitar arbitrated), every
     // difficulty is easy, and the synchronised start comes: `game` is the game once it plays.
-    void StartTheSong(bool shoot, GameScene*& game) {
+    // With `guitar` this device asks for the guitar first and plays it; the first of the
+    // other devices takes the bass.
+    void StartTheSong(bool shoot, GameScene*& game, bool guitar = false) {
         // The leader picks a song: every device is told (251 + song) and moves on.
         const int32_t song = SongId("harbourlights");
         ASSERT_GE(song, 0);
@@ -323,19 +326,27 @@ protected:
             EXPECT_TRUE(Ran(remote, 251 + song));
         }
 
-        // Guitar arbitration: the bass player's device asks first and wins; this device's ask
-        // for guitar is refused, so it takes bass.
-        remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kGuitar);
-        Step();
-        Current()->OnCommand(C::cmdSelectGuitarInstrument);
-        Step();
-        EXPECT_EQ(Band().GetInstrument(1), TWTypes::kGuitar);
-        EXPECT_EQ(Band().GetInstrumentLocal(), -1);
-        Current()->OnCommand(C::cmdSelectBassInstrument);
+        if (guitar) {
+            Current()->OnCommand(C::cmdSelectGuitarInstrument);
+            Step();
+            remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kBass);
+            Step();
+            EXPECT_EQ(Band().GetInstrument(1), TWTypes::kBass);
+        } else {
+            // Guitar arbitration: the other device asks first and wins; this device's ask
+            // for guitar is refused, so it takes bass.
+            remotes[0].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kGuitar);
+            Step();
+            Current()->OnCommand(C::cmdSelectGuitarInstrument);
+            Step();
+            EXPECT_EQ(Band().GetInstrument(1), TWTypes::kGuitar);
+            EXPECT_EQ(Band().GetInstrumentLocal(), -1);
+            Current()->OnCommand(C::cmdSelectBassInstrument);
+        }
         remotes[1].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kDrums);
         remotes[2].band->OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
         Step();
-        EXPECT_EQ(Band().GetInstrumentLocal(), TWTypes::kBass);
+        EXPECT_EQ(Band().GetInstrumentLocal(), guitar ? TWTypes::kGuitar : TWTypes::kBass);
         for (int p = 0; p < 4; ++p) {
             EXPECT_EQ(remotes[0].band->GetInstrument(p), Band().GetInstrument(p)) << p;
         }
@@ -369,13 +380,20 @@ protected:
         int32_t remotePoints = 0;
         int32_t lastPhrase = TWNetworkPlayerGameState::kPhraseNone;
         int32_t frame = 0;
+        // This device presses the gems that start before this song time, and lets the
+        // others pass.
+        int32_t pressUntil = INT32_MAX;
     };
     void PlayFrame(Playing& play) {
         Step();
         const SongData& chart = play.game->GetSongData();
         while (play.next < chart.GetGemCount() &&
                chart.GetInstrumentGemEvent(play.next)->GetStartTime() <= play.game->GetSongTime()) {
-            const int32_t lane = chart.GetInstrumentGemEvent(play.next++)->GetLane();
+            const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(play.next++);
+            const int32_t lane = gem->GetLane();
+            if (gem->GetStartTime() >= play.pressUntil) {
+                continue;
+            }
             Key(lane == 0 ? 4 : lane + 7, true);
             Key(lane == 0 ? 4 : lane + 7, false);
         }
@@ -399,7 +417,8 @@ protected:
                 remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
                 remotes[r].band->OnLocalEvent(
                     TWTypes::kMsgScoreChanged,
-                    Utilities::InstrumentMerge(play.remotePoints + r, kRemoteInstruments[r]));
+                    Utilities::InstrumentMerge(play.remotePoints + r,
+                                               remotes[r].band->GetInstrumentLocal()));
                 remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
             }
         }
@@ -545,9 +564,6 @@ protected:
     static constexpr int32_t kHostLobby = 19;
     static constexpr int32_t kJoinerLobby = 20;
     static constexpr int32_t kBandResults = 41;
-    // The instruments of the other devices' players 1, 2 and 3.
-    static constexpr int32_t kRemoteInstruments[3] = {TWTypes::kGuitar, TWTypes::kDrums,
-                                                      TWTypes::kVocals};
 
     InProcessPeerNetwork net;
     Remote remotes[3];
@@ -758,6 +774,48 @@ TEST_F(BandRoadTest,
     EXPECT_GT(Shoot("12-band-failed-results"), 2u);
 
     // Continue takes the band back to the lobby, as after a passed song.
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
+}
+
+TEST_F(BandRoadTest,
+       ThisDevicesGuitaristFailsTheOthersPlayOnTheBandFailsAndTheGameUnloadsCleanly) {
+    ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
+    Playing play;
+    ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game, true));
+    GameScene& game = *play.game;
+    auto* scene = dynamic_cast<InstrumentsGameScene*>(&game);
+    ASSERT_NE(scene, nullptr);
+
+    // This device plays the first seconds, then lets every gem pass: its crowd meter empties
+    // and its player fails, while the others go on sending their hits. Its highway takes the
+    // failed look and every device counts the failure.
+    play.pressUntil = 5000;
+    PlayUntil(play, [&] { return Band().IsFailedLocal(); });
+    ASSERT_TRUE(Band().IsFailedLocal());
+    EXPECT_EQ(game.GetGameState(), GameScene::kLocalPlayerFailed);
+    EXPECT_EQ(scene->GetHighway().GetLookState(), Highway::kFailedLook);
+    for (const Remote& remote : remotes) {
+        EXPECT_EQ(remote.band->GetFailCount(0), 1);
+    }
+
+    // Nobody saves it: the band fails before the song's end. This device's record counts
+    // the part of the song the band played, up to the band's failure.
+    PlayUntil(play, [] { return false; });
+    ASSERT_EQ(game.GetGameState(), GameScene::kSongOver);
+    const int32_t over = game.GetSongTime();
+    const int32_t duration = game.GetSongData().GetDuration();
+    EXPECT_LT(over, duration);
+    const TWScore& own = *Session()->GetScore();
+    EXPECT_FALSE(own.IsSongSucceeded());
+    EXPECT_EQ(own.GetSongDurationCompletePercent(), over * 100 / duration);
+    EXPECT_GT(own.GetSongDurationCompletePercent(), 0);
+    auto* results = BandResults(play, false);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band failed");
+
+    // Back to the lobby, the game scene unloaded; the world is torn down after it under the
+    // leak checker.
     ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
 }
 
