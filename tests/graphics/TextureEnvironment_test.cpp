@@ -21,17 +21,9 @@ namespace {
 
 using Rgba = test::GLContext::Rgba;
 
-class SolidBitmap : public test::TextureBitmap {
+class SolidBitmap : public test::OneColourBitmap {
 public:
-    explicit SolidBitmap(Rgba colour) : TextureBitmap(1, 1, 1, 1), mColour(colour) {}
-
-protected:
-    void FillTexels(std::vector<uint8_t>& texels) const override {
-        texels = {mColour.r, mColour.g, mColour.b, mColour.a};
-    }
-
-private:
-    Rgba mColour;
+    explicit SolidBitmap(Rgba colour) : OneColourBitmap(colour.r, colour.g, colour.b, colour.a) {}
 };
 
 // A quad over the screen columns [left, right) in clip space, with texture coordinates for

@@ -80,4 +80,19 @@ private:
     int16_t mPaddedHeight;
 };
 
+// A bitmap of one texel in one colour: stretched over a quad, it fills it with that colour.
+class OneColourBitmap : public TextureBitmap {
+public:
+    OneColourBitmap(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+        : TextureBitmap(1, 1, 1, 1), mTexel{r, g, b, a} {}
+
+protected:
+    void FillTexels(std::vector<uint8_t>& texels) const override {
+        texels.assign(mTexel, mTexel + 4);
+    }
+
+private:
+    uint8_t mTexel[4];
+};
+
 } // namespace test
