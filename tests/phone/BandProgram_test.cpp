@@ -221,6 +221,7 @@ struct Program {
     bool playing = false;
     std::string pending;
     std::vector<int> scenes;
+    std::vector<std::chrono::steady_clock::time_point> sceneTimes; // when each scene came
     std::string shot;
     Image image;
     int Current() const { return scenes.empty() ? -1 : scenes.back(); }
@@ -345,6 +346,7 @@ protected:
                     p.pending.erase(0, end + 1);
                     if (line.rfind("band scene ", 0) == 0) {
                         p.scenes.push_back(std::atoi(line.c_str() + 11));
+                        p.sceneTimes.push_back(std::chrono::steady_clock::now());
                         p.playing = false;
                     } else if (line.rfind("band song time ", 0) == 0) {
                         const int32_t t = std::atoi(line.c_str() + 15);
@@ -455,6 +457,7 @@ protected:
 
 TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
     programs.reserve(4);
+    const auto started = std::chrono::steady_clock::now();
     Program& host = Start("host", "band-program-host.png");
     for (int i = 1; i < 4; ++i) {
         Start("join", "band-program-joiner-" + std::to_string(i) + ".png");
@@ -468,6 +471,28 @@ TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
         }
         return true;
     })) << host.Current();
+    // How long the joiners took to find the host's band and join it (from the later of the
+    // host's lobby and the joiner's list of bands to the joiner's lobby), and the whole start
+    // to the song list: printed for a person to read (they depend on the machine's load, so
+    // they are not asserted).
+    const auto when = [](const Program& p, int scene) {
+        const auto at = std::find(p.scenes.begin(), p.scenes.end(), scene);
+        return at == p.scenes.end() ? std::chrono::steady_clock::time_point::max()
+                                    : p.sceneTimes[static_cast<size_t>(at - p.scenes.begin())];
+    };
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    int slowestJoin = 0;
+    for (size_t i = 1; i < programs.size(); ++i) {
+        const auto searching = std::max(when(host, kHostLobby), when(programs[i], kGameList));
+        slowestJoin = std::max(slowestJoin, ms(when(programs[i], kJoinerLobby) - searching));
+    }
+    const int formed = ms(std::chrono::steady_clock::now() - started);
+    RecordProperty("slowest_join_ms", slowestJoin);
+    RecordProperty("band_on_song_list_ms", formed);
+    std::printf("joiners in the host's lobby at most %d ms after searching; all four on the song "
+                "list %d ms after their start\n", slowestJoin, formed);
     for (const Program& p : programs) {
         const bool inLobby = std::find(p.scenes.begin(), p.scenes.end(),
                                        &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.scenes.end();
