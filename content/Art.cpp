@@ -123,4 +123,19 @@ Image SoftKeyButton(int width, int height) {
     return image;
 }
 
+Image ResultsBanner() {
+    Image image(320, 96);
+    image.RoundedRect(6, 4, 308, 88, 10.0f, Opaque(look::kText));
+    return image;
+}
+
+Image ResultsCross() {
+    Image image(24, 24);
+    image.Triangle(2, 2, 22, 20, 20, 22, Opaque(look::kText));
+    image.Triangle(2, 2, 4, 0, 22, 20, Opaque(look::kText));
+    image.Triangle(22, 2, 2, 20, 4, 22, Opaque(look::kText));
+    image.Triangle(22, 2, 20, 0, 2, 20, Opaque(look::kText));
+    return image;
+}
+
 } // namespace art

@@ -19,4 +19,9 @@ bundle::Image SoftKeyLabels(int cell, int height);
 // The soft key's button: a rounded panel with a light edge.
 bundle::Image SoftKeyButton(int width, int height);
 
+// The results' banner behind their title: a 320 x 96 rounded panel, as an alpha mask.
+bundle::Image ResultsBanner();
+// The results' cross decoration: a 24 x 24 diagonal cross, on transparency.
+bundle::Image ResultsCross();
+
 } // namespace art

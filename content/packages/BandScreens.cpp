@@ -21,6 +21,7 @@
 //   failed titles, 36 the completion suffix.
 
 #include "content/Lists.h"
+#include "content/Art.h"
 #include "content/RoadLook.h"
 #include "content/ScreenFrame.h"
 
@@ -204,21 +205,6 @@ TARNWICK_PACKAGE(band_lobby) {
 
 namespace {
 
-Image Banner() {
-    Image image(320, 96);
-    image.RoundedRect(6, 4, 308, 88, 10.0f, Opaque(look::kText));
-    return image;
-}
-
-Image Cross() {
-    Image image(24, 24);
-    image.Triangle(2, 2, 22, 20, 20, 22, Opaque(look::kText));
-    image.Triangle(2, 2, 4, 0, 22, 20, Opaque(look::kText));
-    image.Triangle(22, 2, 2, 20, 4, 22, Opaque(look::kText));
-    image.Triangle(22, 2, 20, 0, 2, 20, Opaque(look::kText));
-    return image;
-}
-
 // Instrument icons, 24 x 24, in the lane colours: guitar, bass, drums, vocals.
 Image InstrumentIcons() {
     Image strip(4 * 24, 24);
@@ -234,7 +220,7 @@ TARNWICK_PACKAGE(band_results) {
     Description p("band-results", 0x288051);
     p.DependsOn(Join(kRunX, {0x27804f}));
     auto root = Viewport(look::kScreen);
-    const Obj banner = MaskBitmap(Banner(), look::kPanel);
+    const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(Sprite({0, 8, 320, 96}, banner));
     const auto actions = road::List({30, 400, 260, 40}, 40,
@@ -266,7 +252,7 @@ TARNWICK_PACKAGE(band_results) {
         p.Set(19 + slot, percent);
         p.Set(25 + slot, streak);
     }
-    const Obj cross = Bitmap(Cross());
+    const Obj cross = Bitmap(art::ResultsCross());
     const std::vector<Obj> decorations = {Hidden(Sprite({20, 16, 24, 24}, cross)),
                                           Hidden(Sprite({276, 16, 24, 24}, cross)),
                                           Hidden(Sprite({148, 130, 24, 24}, cross))};

@@ -12,6 +12,7 @@
 // above the action rows, moved down with them on failure. Rows: 0 submit the track (180), 1
 // post the score (125), 2 back to the studio, 3 play again.
 
+#include "content/Art.h"
 #include "content/RoadLook.h"
 
 using namespace bundle;
@@ -28,21 +29,6 @@ constexpr int kNewSongText = 275;
 constexpr int kMainMenuText = 283;
 constexpr int kStudioText = 276;
 constexpr int kSubmitTrackText = 229;
-
-Image Banner() {
-    Image image(320, 96);
-    image.RoundedRect(6, 4, 308, 88, 10.0f, Opaque(look::kText));
-    return image;
-}
-
-Image Cross() {
-    Image image(24, 24);
-    image.Triangle(2, 2, 22, 20, 20, 22, Opaque(look::kText));
-    image.Triangle(2, 2, 4, 0, 22, 20, Opaque(look::kText));
-    image.Triangle(22, 2, 2, 20, 4, 22, Opaque(look::kText));
-    image.Triangle(22, 2, 20, 0, 2, 20, Opaque(look::kText));
-    return image;
-}
 
 // A line viewport of the results, holding one component.
 std::shared_ptr<ViewportNode> Line(int16_t top, Obj child) {
@@ -100,10 +86,10 @@ std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
 // The quick play and server results over `rows`: entries 3-11, 12 the banner, 13 its failure
 // colours, 14-16 the failure decorations; the caller sets the root (entry 0).
 Layout PlainResults(const char* name, uint32_t id, std::vector<Obj> rows) {
-    const Obj banner = MaskBitmap(Banner(), look::kPanel);
+    const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     Layout layout = Common(name, id, std::move(rows), Sprite({0, 8, 320, 96}, banner));
     Description& p = layout.package;
-    const auto decorations = Decorations(Bitmap(Cross()));
+    const auto decorations = Decorations(Bitmap(art::ResultsCross()));
     for (const auto& d : decorations) {
         layout.root->Add(d);
     }
@@ -128,7 +114,7 @@ TARNWICK_PACKAGE(quick_play_results) {
 }
 
 TARNWICK_PACKAGE(tour_results) {
-    const Obj banner = MaskBitmap(Banner(), look::kPanel);
+    const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
     Layout layout = Common("tour-results", 0x280050,
                            {road::Row(kRowWidth, kRowHeight, 102, kContinueText),
@@ -143,7 +129,7 @@ TARNWICK_PACKAGE(tour_results) {
     const auto fansLine = Viewport({20, 218, 280, 44})->Clip();
     fansLine->Add(fans);
     const auto city = road::MenuText({20, 268, 280, 24}, -1, road::kBodyFont, {1, false});
-    const auto decorations = Decorations(Bitmap(Cross()));
+    const auto decorations = Decorations(Bitmap(art::ResultsCross()));
     layout.root->Add(fansLine)->Add(fansIcon)->Add(city);
     for (const auto& d : decorations) {
         layout.root->Add(d);

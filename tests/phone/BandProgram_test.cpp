@@ -239,14 +239,7 @@ protected:
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         // The built bundle with a content server that refuses at once (a closed port).
         bundle = folder / "bundle";
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
-            if (entry.path().filename() != "config.txt") {
-                fs::create_symlink(entry.path(), bundle / entry.path().filename());
-            }
-        }
-        std::ifstream settings(fs::path(TARNWICK_BUNDLE_DIR) / "config.txt");
-        std::ofstream(bundle / "config.txt") << settings.rdbuf() << "\nMTServerURL=http://127.0.0.1:9/\n";
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
         realm = "band-program-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         port = 20000 + static_cast<int>((::getpid() + 311) % 500) * 16;

@@ -56,14 +56,7 @@ protected:
         // closed port on this machine), so the song list's check for new packs ends without
         // waiting on name lookups or time-outs of the machine's network.
         bundle = folder / "bundle";
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
-            if (entry.path().filename() != "config.txt") {
-                fs::create_symlink(entry.path(), bundle / entry.path().filename());
-            }
-        }
-        std::ifstream settings(fs::path(TARNWICK_BUNDLE_DIR) / "config.txt");
-        std::ofstream(bundle / "config.txt") << settings.rdbuf() << "\nMTServerURL=http://127.0.0.1:9/\n";
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
     }
     void TearDown() override { fs::remove_all(folder); }
 

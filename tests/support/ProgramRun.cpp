@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 namespace test {
 
@@ -33,6 +34,18 @@ bool ReadPng(const std::string& path, PngImage& image) {
     image.height = static_cast<int>(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
     return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+void LinkBundle(const std::filesystem::path& from, const std::filesystem::path& to,
+                const std::string& extraSettings) {
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        if (entry.path().filename() != "config.txt") {
+            std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+        }
+    }
+    std::ifstream settings(from / "config.txt");
+    std::ofstream(to / "config.txt") << settings.rdbuf() << extraSettings;
 }
 
 } // namespace test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,11 @@ struct PngImage {
 };
 
 bool ReadPng(const std::string& path, PngImage& image);
+
+// Makes `to` a bundle folder for one run: links to every file of the built bundle `from`,
+// and a copy of its settings with `extraSettings` appended (e.g. a content server that
+// refuses at once).
+void LinkBundle(const std::filesystem::path& from, const std::filesystem::path& to,
+                const std::string& extraSettings);
 
 } // namespace test
