@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/String.h"
-#include "game/EventTracker.h"
+#include "services/EventTracker.h"
 
 // The usage-event tracker of this build: it records what the game logs, in memory, and sends
 // nothing. It behaves as the tracker's contract says as far as the game can see: disabled it

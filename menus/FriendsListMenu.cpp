@@ -4,7 +4,7 @@
 
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
-#include "game/FacebookFriend.h"
+#include "online/FacebookFriend.h"
 #include "game/FacebookManager.h"
 #include "game/GameCommandHandler.h"
 #include "game/HorizontalSelector.h"

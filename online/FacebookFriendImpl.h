@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/FacebookFriend.h"
+#include "online/FacebookFriend.h"
 #include "online/FacebookFriendListener.h"
 
 class HTTPMessage;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/String.h"
-#include "game/EventTracker.h"
+#include "services/EventTracker.h"
 #include "graphics/Component.h"
 #include "services/TrackingEvent.h"
 #include "services/TrackingEventCounter.h"

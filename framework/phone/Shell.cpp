@@ -27,7 +27,7 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
-#include "framework/phone/MoreGamesBridge.h"
+#include "program/MoreGamesBridge.h"
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
 #include "framework/phone/TouchView.h"

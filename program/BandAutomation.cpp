@@ -1,4 +1,4 @@
-#include "framework/phone/BandAutomation.h"
+#include "program/BandAutomation.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "framework/phone/MoreGamesBridge.h"
+#include "program/MoreGamesBridge.h"
 
 #include <gtest/gtest.h>
 

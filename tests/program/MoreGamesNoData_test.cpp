@@ -5,7 +5,7 @@
 
 #include "crosspromo/App/EglPlatform.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/MoreGamesBridge.h"
+#include "program/MoreGamesBridge.h"
 
 namespace fs = std::filesystem;
 

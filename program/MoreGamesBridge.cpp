@@ -1,8 +1,8 @@
-#include "framework/phone/MoreGamesBridge.h"
+#include "program/MoreGamesBridge.h"
 
 #include "framework/Application.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/MoreGamesHost.h"
+#include "program/MoreGamesHost.h"
 
 int32_t MoreGamesBridgeCode(MoreGames_EventID event) {
     switch (event) {

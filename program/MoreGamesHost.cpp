@@ -1,4 +1,4 @@
-#include "framework/phone/MoreGamesHost.h"
+#include "program/MoreGamesHost.h"
 
 #include <SDL2/SDL.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/String.h"
-#include "framework/phone/PhoneDeviceServices.h"
+#include "program/PhoneDeviceServices.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "framework/phone/PhoneDeviceServices.h"
+#include "program/PhoneDeviceServices.h"
 
 #include <string>
 #include <vector>
 
 #include "framework/String.h"
 #include "framework/StringUtils.h"
-#include "framework/phone/MoreGamesBridge.h"
+#include "program/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
 #include "services/PeerMedium.h"
 #include "services/VnBrowser.h"
