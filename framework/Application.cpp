@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/Device.h"
+#include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
@@ -51,6 +52,13 @@ bool IsIgnoredKey(int32_t key) {
     return key == 0 || key == 138 || key == 139;
 }
 
+// The OS key events the event queue drains reach the application that exists.
+void OnKeyEvent(int32_t key, bool released) {
+    if (Application* app = Application::GetInstance()) {
+        app->OnKeyFromOS(key, released);
+    }
+}
+
 } // namespace
 
 Application::Application() {
@@ -66,6 +74,7 @@ Application::Application() {
     SetRect(rect.x, rect.y, rect.width, rect.height);
 
     mPenCapture = this;
+    SetKeyEventSink(&OnKeyEvent);
     if (gLinks.shell != nullptr) {
         gLinks.shell->InitNetworkConnection();
     }
@@ -87,6 +96,7 @@ Application::~Application() {
     SetComponentHost(mPreviousHost);
     if (gApplication == this) {
         gApplication = nullptr;
+        SetKeyEventSink(nullptr);
     }
 }
 

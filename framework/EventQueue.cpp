@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "framework/Accelerometer.h"
-#include "framework/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 
@@ -17,6 +16,7 @@ float gAccelEventParams[3] = {0.0f, 0.0f, 0.0f};
 bool gAccelerometerSetForCurrentFrame = false;
 VnAccelerometerIPhoneImp* gAccelerometerListener = nullptr;
 EventHandler* gHandler = nullptr;
+KeyEventSink gKeySink = nullptr;
 
 // Appends under the lock already held; false when the queue is full.
 bool AppendLocked(int32_t type, int32_t a, int32_t b) {
@@ -72,8 +72,8 @@ void Dispatch(const IPhoneEvent& event) {
         VnKeyManager::GetInstance()->EnableOnScreenKeyboard(false);
         break;
     case kEventKey:
-        if (Application* app = Application::GetInstance()) {
-            app->OnKeyFromOS(event.a, event.b != 0);
+        if (KeyEventSink sink = gKeySink) {
+            sink(event.a, event.b != 0);
         }
         break;
     default:
@@ -85,6 +85,14 @@ void Dispatch(const IPhoneEvent& event) {
 }
 
 } // namespace
+
+void SetKeyEventSink(KeyEventSink sink) {
+    gKeySink = sink;
+}
+
+KeyEventSink GetKeyEventSink() {
+    return gKeySink;
+}
 
 void SetEventHandler(EventHandler* handler) {
     gHandler = handler;

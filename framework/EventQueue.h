@@ -25,7 +25,7 @@ enum IPhoneEventType : int32_t {
     kEventPushNotification = 13,
     kEventQuitRequest = 14,
     kEventLowMemory = 15,
-    kEventKey = 16, // a: the OS key, b: 1 released, 0 pressed; to Application::OnKeyFromOS
+    kEventKey = 16, // a: the OS key, b: 1 released, 0 pressed; to the key event sink
 };
 
 struct IPhoneEvent {
@@ -52,6 +52,12 @@ public:
 // dropped when drained, and suspend and quit requests do nothing.
 void SetEventHandler(EventHandler* handler);
 EventHandler* GetEventHandler();
+
+// Where drained key events go: the application installs its OS key entry while it exists
+// (so the queue knows nothing of the application). Without one, key events are dropped.
+using KeyEventSink = void (*)(int32_t key, bool released);
+void SetKeyEventSink(KeyEventSink sink);
+KeyEventSink GetKeyEventSink();
 
 // Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full.
 int AddEvent(IPhoneEventType type, int32_t a, int32_t b);

@@ -13,6 +13,7 @@
 #include "program/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
 #include "program/PhoneDeviceServices.h"
+#include "program/ProgramShellHooks.h"
 #include "framework/phone/Shell.h"
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    InstallProgramShellHooks();
     SetApplicationFactory(&NewProgramApp);
     return RunShell(options, argv[0]);
 }

@@ -8,10 +8,9 @@
 #include "framework/VideoPlayer.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/MoviePlayer.h"
+#include "framework/phone/ShellHooks.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
-#include "services/VnMailClient.h"
-#include "services/VnPushNotificationManager.h"
 
 namespace {
 
@@ -84,8 +83,9 @@ public:
         VnPenManager::Destroy();
         VnAccelerometer::Destroy();
         VnVideoPlayer::Destroy();
-        VnMailClient::Destroy();
-        VnPushNotificationManager::DestroyInstance();
+        if (GetShellHooks().releaseManagers != nullptr) {
+            GetShellHooks().releaseManagers();
+        }
     }
     void OnExit() override { OnExitEvent(); }
 };

@@ -27,13 +27,10 @@
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/FramePacer.h"
 #include "framework/phone/GLSurface.h"
-#include "program/MoreGamesBridge.h"
 #include "framework/phone/MoviePlayer.h"
 #include "framework/phone/PhoneApp.h"
+#include "framework/phone/ShellHooks.h"
 #include "framework/phone/TouchView.h"
-#include "services/IPhoneHTTPSocket.h"
-#include "services/VnBrowser.h"
-#include "services/VnConnectionManager.h"
 
 namespace fs = std::filesystem;
 
@@ -59,9 +56,9 @@ void OnTerminationSignal(int) {
 void TerminateProcess() {
     int code = Application::GetExitStatus();
     // The application and its requests are gone: the network services end with it.
-    VnConnectionManager::DestroyInstance();
-    VnBrowser::DestroyInstance();
-    IPhoneHTTPSocket_StopReadThread();
+    if (GetShellHooks().stopServices != nullptr) {
+        GetShellHooks().stopServices();
+    }
     // What is still loaded goes while its GL context still exists.
     RunExitTeardown();
     if (gSurface != nullptr) {
@@ -145,7 +142,7 @@ class Input {
 public:
     void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
         // While the more-games screen is up its window takes the touches.
-        if (IPhoneMoreGames_Touch(id, phase, x, y)) {
+        if (GetShellHooks().takeTouch != nullptr && GetShellHooks().takeTouch(id, phase, x, y)) {
             return;
         }
         mTouches.OnTouch(id, phase, x, y);
@@ -483,12 +480,14 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     surface.PrepareBuffers();
     surface.ClearVideoBuffers();
     SetTerminateHook(&TerminateProcess);
-    if (!IPhoneHTTPSocket_StartReadThread()) {
+    if (GetShellHooks().startServices != nullptr && !GetShellHooks().startServices()) {
         std::fprintf(stderr, "tarnwick: the HTTP read thread cannot be started\n");
     }
     if (!InitializeFrameworkApplication(&surface)) {
         std::fprintf(stderr, "tarnwick: the display cannot be initialised\n");
-        IPhoneHTTPSocket_StopReadThread();
+        if (GetShellHooks().stopServices != nullptr) {
+            GetShellHooks().stopServices();
+        }
         surface.Destroy();
         SDL_Quit();
         return 1;

@@ -1,0 +1,15 @@
+#include "framework/phone/ShellHooks.h"
+
+namespace {
+
+ShellHooks gHooks;
+
+} // namespace
+
+void SetShellHooks(const ShellHooks& hooks) {
+    gHooks = hooks;
+}
+
+const ShellHooks& GetShellHooks() {
+    return gHooks;
+}

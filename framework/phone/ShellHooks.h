@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// What the program adds to the shell from the libraries above the host layer: the network
+// services it starts and ends with the process, a screen over the game that may take the
+// window's touches, and the managers it releases with the framework's. Every hook may be
+// null; the shell then does without it.
+struct ShellHooks {
+    // Before the application starts; false reports that the services could not start.
+    bool (*startServices)() = nullptr;
+    // When the process ends (or start-up fails), before the teardown of what is loaded.
+    void (*stopServices)() = nullptr;
+    // A touch of the window (phase 1 began, 2 moved, 3 ended; portrait points): true when a
+    // screen over the game took it, so the game must not see it.
+    bool (*takeTouch)(int64_t touchId, int phase, float x, float y) = nullptr;
+    // At termination, after the framework's own managers have gone.
+    void (*releaseManagers)() = nullptr;
+};
+
+// Installs the hooks (the program does, before it runs the shell); they replace any before.
+void SetShellHooks(const ShellHooks& hooks);
+const ShellHooks& GetShellHooks();
