@@ -138,7 +138,13 @@ constexpr PackageId kDrumsContext[2] = {0x348069, 0x36006c};
 
 } // namespace
 
-GameLibrary::GameLibrary() {
+namespace {
+
+uint64_t gLibrariesMade = 0;
+
+} // namespace
+
+GameLibrary::GameLibrary() : mSerial(++gLibrariesMade) {
     mLibrary = new Library(Application::GetDir() + u"gamelib");
     EntryPoint::SetPackageSource(this);
 }

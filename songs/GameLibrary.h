@@ -51,6 +51,10 @@ public:
     // Deletes every handle (most recently loaded package first), then closes the library.
     ~GameLibrary() override;
 
+    // A number no other library of this process has had, not even one made later at the same
+    // address: what a holder of a handle compares to tell its library from the next one.
+    uint64_t GetSerial() const { return mSerial; }
+
     // Whether the library file was found and lists at least one package.
     bool IsLibraryAvailable() const;
     // The path of the library file, for messages.
@@ -107,6 +111,7 @@ private:
     void Acquire(MetaPackage* handle);
     static int LanguageIndex(VnLang::Type language);
 
+    const uint64_t mSerial;
     Library* mLibrary = nullptr;
     bool mImmediateLoad = false;
     MetaPackage* mHandles[kHandleCount] = {};

@@ -4,14 +4,16 @@
 
 GameLibrary* HeldPackage::Owner() const {
     GameLibrary* library = GameLibrary::Get();
-    return mHandle != nullptr && library == mLibrary ? library : nullptr;
+    return mHandle != nullptr && library != nullptr && library->GetSerial() == mLibrarySerial
+               ? library
+               : nullptr;
 }
 
 bool HeldPackage::Request() {
     Release();
-    mLibrary = GameLibrary::Get();
-    if (mLibrary != nullptr) {
-        mHandle = mLibrary->GetPackage(mId);
+    if (GameLibrary* library = GameLibrary::Get()) {
+        mLibrarySerial = library->GetSerial();
+        mHandle = library->GetPackage(mId);
     }
     return mHandle != nullptr;
 }
@@ -31,5 +33,5 @@ void HeldPackage::Release() {
         library->ReleasePackage(mHandle);
     }
     mHandle = nullptr;
-    mLibrary = nullptr;
+    mLibrarySerial = 0;
 }

@@ -30,10 +30,11 @@ public:
     const MetaPackage* GetHandle() const;
 
 private:
-    // The library that gave the handle, while it is still the live one.
+    // The library that gave the handle, while it is still the live one (told by its serial:
+    // a later library may be made at the address of the one that has gone).
     GameLibrary* Owner() const;
 
     PackageId mId;
-    GameLibrary* mLibrary = nullptr;
+    uint64_t mLibrarySerial = 0;
     MetaPackage* mHandle = nullptr;
 };

@@ -13,9 +13,11 @@ using countingallocator::gAllocations;
 using countingallocator::gCounting;
 
 TEST(InstrumentsAllocation, NothingIsAllocatedWhileASongPlays) {
-    // The hook is live: an allocation while counting is seen.
+    // The hook is live: an allocation while counting is seen. The pointer goes through a
+    // volatile so that an optimised build cannot leave out the allocation it never uses.
     gCounting = true;
-    delete new int(1);
+    int* volatile probe = new int(1);
+    delete probe;
     gCounting = false;
     ASSERT_EQ(gAllocations, 1);
     gAllocations = 0;
