@@ -10,8 +10,8 @@
 //       button at the bottom left); 7 the highway's viewport; 5 the highway's 3D view (rendered component 0)
 //   3, 4, 155, 156, 153, 154, 165: head-up display viewports (streak, overdrive, crowd, score,
 //       background, solo meter = rendered component 1)
-//   157 the overdrive meter's ready animation, 159 its length, 160 the fill bar, 161 the
-//       ready indicator
+//   157 the overdrive meter's ready animation, 158 its key-frame track, 159 its length, 160
+//       the fill bar, 161 the ready indicator
 //   8, 9 the scroll animations' time systems; 266 the background animation's time system
 //   83-91 the shared skin meshes (released trail 83, 84; overdrive trail 85, 86; overdrive gem
 //       87; missed gem 88; missed tip 89; overdrive hammer-on 90; released hammer-on 91)
@@ -44,7 +44,9 @@
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
 #include "content/SoftKeys.h"
+#include "framework/Controller.h"
 #include "graphics/Messages.h"
+#include "tools/packwriter/AnimationWriter.h"
 #include "tools/packwriter/SceneWriter.h"
 
 using namespace bundle;
@@ -97,6 +99,43 @@ public:
 private:
     Obj mChild;
     Vec3 mPosition;
+};
+
+// A key-frame track of one value per key as an object of its own, so that an entry can hold
+// it and the game can make it loop (the game sets its loop period at run time).
+class KeySequenceObject : public Node {
+public:
+    explicit KeySequenceObject(std::vector<bundle::Key> keys) : mKeys(std::move(keys)) {}
+    int Type() const override { return packwriter::kKeyFrameSequenceType; }
+    void WriteBody(PackageWriter& w, WriteContext&) const override {
+        KeyFrameSequence track(static_cast<short>(mKeys.size()), 4, 0, 1);
+        for (size_t i = 0; i < mKeys.size(); ++i) {
+            int32_t values[1] = {mKeys[i].value};
+            track.SetKeyFrame(static_cast<int>(i), mKeys[i].timeMs, values);
+        }
+        const int16_t* block = track.GetBlock();
+        packwriter::WriteKeyFrameSequence(
+            w, std::vector<int16_t>(block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(mKeys.size()), 1, 4)));
+    }
+
+private:
+    std::vector<bundle::Key> mKeys;
+};
+
+// A key-frame controller over a track object of its own.
+class KeyControllerObject : public Node {
+public:
+    KeyControllerObject(Obj target, int32_t channel, Obj sequence)
+        : mTarget(std::move(target)), mChannel(channel), mSequence(std::move(sequence)) {}
+    int Type() const override { return packwriter::kKeyFrameControllerType; }
+    void WriteBody(PackageWriter& w, WriteContext& context) const override {
+        packwriter::WriteKeyFrameController(w, RefTo(mTarget, context), mChannel, true, RefTo(mSequence, context));
+    }
+
+private:
+    Obj mTarget;
+    int32_t mChannel;
+    Obj mSequence;
 };
 
 Obj Group(std::vector<Obj> children = {}, bool visible = true) {
@@ -296,7 +335,8 @@ Obj RingTexture(Rgb colour) {
 constexpr Box kOverdriveMeter{0, 40, 320, 16};
 constexpr int32_t kReadyPulseMs = 600;
 
-// The overdrive ready indicator: a lit and a bright frame of a round lamp.
+// The overdrive ready indicator: a lit and a bright frame of a round lamp (the pulse shows
+// the lit one for its first half, the bright one for its second).
 Obj ReadyIndicatorAtlas() {
     Image strip(2 * 16, 16);
     strip.Circle(8.0f, 8.0f, 7.0f, {kOverdrive.r, kOverdrive.g, kOverdrive.b, 200});
@@ -709,7 +749,10 @@ TARNWICK_PACKAGE(instrument_scene) {
     const auto overdriveReady =
         Hidden(IndexedSprite({kOverdriveMeter.width - 16, 0, 16, 16}, ReadyIndicatorAtlas(), 0));
     overdrive->Add(Shape({0, 4, look::kScreenWidth, 8}, look::kPanel))->Add(overdriveFill)->Add(overdriveReady);
-    p.Set(157, Clock({Animate(overdriveReady, Channel::kFrame, {{0, 0}, {kReadyPulseMs / 2, 1}, {kReadyPulseMs, 0}})}));
+    const Obj readyPulse = std::make_shared<KeySequenceObject>(
+        std::vector<bundle::Key>{{0, 0}, {kReadyPulseMs / 2 - 1, 0}, {kReadyPulseMs / 2, 1}, {kReadyPulseMs - 1, 1}});
+    p.Set(157, Clock({std::make_shared<KeyControllerObject>(overdriveReady, Channel::kFrame, readyPulse)}));
+    p.Set(158, readyPulse);
     p.Set(159, Int(kReadyPulseMs));
     p.Set(160, overdriveFill);
     p.Set(161, overdriveReady);
