@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -327,8 +328,13 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
     ASSERT_NO_FATAL_FAILURE(Start());
     // The hard chart: with nothing played its many misses fail the song soon.
     ASSERT_NO_FATAL_FAILURE(PlayFirstSong(kHardRowY));
+    const auto begun = std::chrono::steady_clock::now();
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
+        std::printf("round %d after %lld s\n", round,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::steady_clock::now() - begun)
+                                               .count()));
         // Pause by the key, resume.
         Send("0 key backspace\n");
         ASSERT_NO_FATAL_FAILURE(Resume());
@@ -338,14 +344,21 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kPauseMenu));
         Settle(800);
         Tap(kRestartX, kRestartY);
-        Settle(1000);
-        Tap(kYesX, kYesY);
+        // The question comes up with an animation: yes is tapped until the song loads.
+        for (int i = 0; i < 10 && scene == kPauseMenu; ++i) {
+            Settle(1000);
+            Tap(kYesX, kYesY);
+            Settle(300);
+        }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
         ASSERT_NO_FATAL_FAILURE(WaitForSongTime(0));
         // Nothing played: the song fails; play again.
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kFailedResults));
-        Settle(1000);
-        Tap(kPlayAgainX, kPlayAgainY);
+        for (int i = 0; i < 10 && scene == kFailedResults; ++i) {
+            Settle(1000);
+            Tap(kPlayAgainX, kPlayAgainY);
+            Settle(300);
+        }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
         ASSERT_NO_FATAL_FAILURE(WaitForSongTime(1000));
     }
