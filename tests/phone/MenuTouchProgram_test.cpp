@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,10 +25,32 @@ using Image = test::PngImage;
 
 // Where the main menu's rows are (the list starts at y = 96, rows of 42).
 constexpr int kRowY(int row) { return 96 + row * 42 + 21; }
-// The first song of the song list and the back soft key at the bottom right.
+// The rows of the options, the extras and the claims to fame (the list starts at y = 64,
+// rows of 48 with their panels 40 high).
+constexpr int kListRowY(int row) { return 64 + row * 48 + 19; }
+// The music bar's ticks on the first options row.
+constexpr int kBarY = 88;
+constexpr int kBarLeft = 195;
+constexpr int kBarRight = 284;
+// The songs of the song list (sorted by level: each under its level's header) and the back
+// soft key at the bottom right.
 constexpr int kFirstSongY = 135;
+constexpr int kSecondSongY = 230;
 constexpr int kBackX = 288;
 constexpr int kBackY = 462;
+
+// Pixels of a region that differ between two screenshots.
+int Differing(const test::PngImage& a, const test::PngImage& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
     return std::abs(pixel[0] - colour.r) <= tolerance &&
@@ -54,17 +77,19 @@ std::string Tap(int frame, int x, int y) {
            Step(frame + 2, "up " + std::to_string(x) + " " + std::to_string(y));
 }
 
-// A finger put down at (x, y0), moved to y1 in steps of `step` pixels one frame apart, and
-// lifted there.
-std::string Drag(int frame, int x, int y0, int y1, int step) {
-    std::string s = Step(frame, "down " + std::to_string(x) + " " + std::to_string(y0));
-    int y = y0;
-    const int sign = y1 > y0 ? 1 : -1;
-    while (y != y1) {
-        y = std::abs(y1 - y) < step ? y1 : y + sign * step;
+// A finger put down at (x0, y0), moved in a straight line to (x1, y1) by `step` pixels a
+// frame, and lifted there. The frame after the lift comes back in `end`.
+std::string Drag(int frame, int x0, int y0, int x1, int y1, int step, int& end) {
+    std::string s = Step(frame, "down " + std::to_string(x0) + " " + std::to_string(y0));
+    const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int d = step; d < length + step; d += step) {
+        const int t = std::min(d, length);
+        const int x = x0 + (x1 - x0) * t / length;
+        const int y = y0 + (y1 - y0) * t / length;
         s += Step(++frame, "move " + std::to_string(x) + " " + std::to_string(y));
     }
-    return s + Step(frame + 1, "up " + std::to_string(x) + " " + std::to_string(y1));
+    end = frame + 1;
+    return s + Step(end, "up " + std::to_string(x1) + " " + std::to_string(y1));
 }
 
 class MenuTouchProgramTest : public ::testing::Test {
@@ -187,6 +212,85 @@ TEST_F(MenuTouchProgramTest, ALanguageChosenWhereTheSystemsCannotBeUsedIsRemembe
         Run("", 220, "language-next-start.png", again, lang);
         EXPECT_FALSE(IsLanguageMenu(again));
         EXPECT_TRUE(IsMainMenu(again));
+    }
+}
+
+TEST_F(MenuTouchProgramTest, TheMusicBarDraggedByAFingerIsKeptAfterARestart) {
+    const std::string toOptions = Tap(180, 160, kRowY(5));
+    // Lit ticks of the music bar, in the accent colour.
+    auto lit = [](const Image& image) {
+        return Count(image, kBarLeft, kBarY - 8, kBarRight, kBarY + 8,
+                     [](const uint8_t* p) { return Near(p, look::kAccent, 50); });
+    };
+    Image before;
+    Run(toOptions, 400, "options-before.png", before);
+    const int full = lit(before);
+    ASSERT_GT(full, 300);
+    // A finger put on the bar's right end and dragged to near its left end.
+    int end = 0;
+    const std::string drag =
+        Drag(420, kBarRight - 4, kBarY, kBarLeft + 20, kBarY, 10, end);
+    Image dragged;
+    Run(toOptions + drag, end + 60, "options-music-dragged.png", dragged);
+    EXPECT_LT(lit(dragged), full / 2);
+    EXPECT_GT(lit(dragged), 0);
+    // The program starts again on the same data: the options show the music volume dragged to.
+    keepData = true;
+    Image again;
+    Run(toOptions, 400, "options-after-restart.png", again);
+    EXPECT_NEAR(lit(again), lit(dragged), 20);
+}
+
+TEST_F(MenuTouchProgramTest, DragsScrollTheHelpListAndTheStatisticsWithoutOpeningARow) {
+    struct Case {
+        const char* name;
+        std::string open; // the taps that open the list
+        int openedBy;     // the frame by which it is open
+    } const cases[] = {
+        // Extras, then Help.
+        {"help", Tap(180, 160, kRowY(6)) + Tap(400, 100, kListRowY(2)), 600},
+        // Extras, Claims to Fame, then Statistics.
+        {"statistics",
+         Tap(180, 160, kRowY(6)) + Tap(400, 100, kListRowY(0)) + Tap(600, 100, kListRowY(2)), 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image still;
+        Run(c.open, c.openedBy + 60, std::string(c.name) + "-still.png", still);
+        // A finger drawn up the list from near its bottom, 8 pixels a frame, then lifted.
+        int end = 0;
+        const std::string drag = Drag(c.openedBy, 150, 400, 150, 120, 8, end);
+        Image dragged;
+        Run(c.open + drag, end + 60, std::string(c.name) + "-dragged.png", dragged);
+        // The same screen, its title in place and nothing opened from a row...
+        EXPECT_LT(Differing(still, dragged, 0, 0, 320, 60), 200);
+        // ...with its content moved.
+        EXPECT_GT(Differing(still, dragged, 0, 64, 300, 420), 3000);
+    }
+}
+
+TEST_F(MenuTouchProgramTest, ATapOnASongOpensThatSong) {
+    // The musician select's caption is the artist and the title: the first song's is wider
+    // than the screen, the second's ends well before the right edge.
+    struct Case {
+        const char* name;
+        int y;
+        bool wideCaption;
+    } const cases[] = {
+        {"song-tap-first.png", kFirstSongY, true},
+        {"song-tap-second.png", kSecondSongY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        Run(Tap(180, 160, kRowY(0)) + Tap(380, 100, c.y), 680, c.name, image);
+        ASSERT_TRUE(IsMusicianSelect(image));
+        const int captionEnd = AccentIn(image, 260, 42, 310, 62);
+        if (c.wideCaption) {
+            EXPECT_GT(captionEnd, 40);
+        } else {
+            EXPECT_LT(captionEnd, 5);
+        }
     }
 }
 
