@@ -222,6 +222,8 @@ protected:
 
 private:
     void SyncVisualWithAudio(int32_t dt);
+    // How long the music started now takes to be heard (the output already queued).
+    int32_t OutputDelayMs() const;
     void Post(TWTypes::TWApplicationMessage id, int32_t parameter) {
         mSender.SendMessage(id, parameter);
     }
