@@ -2,6 +2,8 @@
 
 #include "audio/SoundChannel.h"
 #include "audio/SoundChannelGroup.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
 #include "framework/String.h"
 #include "game/CheatActivationController.h"
 #include "game/CheatContainer.h"
@@ -444,7 +446,19 @@ void GameScene::MuteMusicVolume(SoundId::Id id) {
 
 // --- The frame ---
 
+int32_t GameScene::GetPressSongTime() const {
+    int32_t at = 0;
+    if (!mTicked || !GetInputEventTime(at)) {
+        return GetSongTime();
+    }
+    int32_t since = at - mLastTickTime;
+    since = since < -kPressLeadMs ? -kPressLeadMs : (since > kPressLeadMs ? kPressLeadMs : since);
+    return GetSongTime() + since;
+}
+
 void GameScene::OnTime(int32_t total, int32_t dt) {
+    mLastTickTime = GetTimeMs();
+    mTicked = true;
     TWNetworkGameState* band = GameplayContext::GetLiveBand();
     if (mGameState == kWaitingForBand) {
         if (band != nullptr) {
