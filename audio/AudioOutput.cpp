@@ -270,7 +270,24 @@ AudioStatus AudioOutputQueue::EnqueueBuffer(AudioOutputBuffer* buffer) {
     }
     mQueued[(mQueuedHead + mQueuedCount) % kMaxQueued] = buffer;
     ++mQueuedCount;
+    mPendingBytes += buffer->byteSize;
     return kAudioOk;
+}
+
+int64_t AudioOutputQueue::GetPendingFrames() {
+    std::lock_guard<std::mutex> guard(mLock);
+    int64_t frames = static_cast<int64_t>(mPendingBytes / mFormat.bytesPerFrame);
+    if (mPullBytes > 0) {
+        double const played = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                            mPullTime)
+                                  .count() *
+                              mFormat.sampleRate;
+        double const left = mPullBytes / mFormat.bytesPerFrame - played;
+        if (left > 0.0) {
+            frames += static_cast<int64_t>(left + 0.5);
+        }
+    }
+    return frames;
 }
 
 int AudioOutputQueue::GetQueuedCount() {
@@ -340,6 +357,12 @@ AudioStatus AudioOutputQueue::GetProperty(uint32_t property, uint32_t* value) {
 
 void AudioOutputQueue::Pull(uint8_t* out, int bytes) {
     float const volume = mVolume.load();
+    {
+        // What this pull hands over is heard from now on; the last pull's rest is played.
+        std::lock_guard<std::mutex> guard(mLock);
+        mPullTime = std::chrono::steady_clock::now();
+        mPullBytes = 0;
+    }
     while (bytes > 0) {
         AudioOutputBuffer* finished = nullptr;
         {
@@ -364,6 +387,8 @@ void AudioOutputQueue::Pull(uint8_t* out, int bytes) {
             out += n;
             bytes -= static_cast<int>(n);
             mPlayedBytes += n;
+            mPendingBytes -= n;
+            mPullBytes += n;
             if (mPlayedBytes >= mPlaying->byteSize) {
                 finished = mPlaying;
                 mPlaying = nullptr;
@@ -376,6 +401,9 @@ void AudioOutputQueue::Pull(uint8_t* out, int bytes) {
     if (bytes > 0) {
         std::memset(out, 0, static_cast<size_t>(bytes));
     }
+    // The device plays what it was given once this returns (the refills above took time).
+    std::lock_guard<std::mutex> guard(mLock);
+    mPullTime = std::chrono::steady_clock::now();
 }
 
 bool AudioOutputQueue::Pump() {
@@ -388,6 +416,7 @@ bool AudioOutputQueue::Pump() {
         b = mQueued[mQueuedHead];
         mQueuedHead = (mQueuedHead + 1) % kMaxQueued;
         --mQueuedCount;
+        mPendingBytes -= b->byteSize;
         CapturedBuffer c;
         auto const* s = static_cast<int16_t const*>(b->audioData);
         c.samples.assign(s, s + b->byteSize / 2);

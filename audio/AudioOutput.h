@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -97,6 +98,11 @@ public:
     AudioStatus SetParameter(uint32_t parameter, float value);
     AudioStatus GetProperty(uint32_t property, uint32_t* value);
 
+    // Frames enqueued that the listener has not heard yet: the queued buffers, the rest of the
+    // buffer being played, and what the device took at its last pull and has not played by
+    // now (the device plays a pull out at the sample rate from the moment it asks for it).
+    int64_t GetPendingFrames();
+
     AudioBackend GetBackend() const { return mBackend; }
     float GetVolume() const { return mVolume.load(); }
     bool IsRunning() const { return mRunning.load(); }
@@ -144,6 +150,9 @@ private:
     int mQueuedCount = 0;
     AudioOutputBuffer* mPlaying = nullptr; // buffer the device is part-way through
     uint32_t mPlayedBytes = 0;
+    uint64_t mPendingBytes = 0; // queued buffers and the rest of the playing one
+    std::chrono::steady_clock::time_point mPullTime{}; // when the device last asked
+    uint32_t mPullBytes = 0;                            // what it was given then
     std::vector<AudioOutputBuffer*> mBuffers; // owned
     AudioPropertyListener mListener = nullptr;
     void* mListenerUser = nullptr;

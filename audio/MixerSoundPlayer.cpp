@@ -114,3 +114,15 @@ int MixerSoundPlayerImp::GetTrackPositionInMS() const {
     return ms;
 }
 
+
+int MixerSoundPlayerImp::GetHeardPositionInMS() const {
+    SoundEngine& engine = mManager->GetEngine();
+    SoundEngine::MixGuard guard(engine);
+    return GetTrackPositionInMS() - engine.OutputDelayMsLocked();
+}
+
+int MixerSoundPlayerImp::GetOutputDelayMs() const {
+    SoundEngine& engine = mManager->GetEngine();
+    SoundEngine::MixGuard guard(engine);
+    return engine.OutputDelayMsLocked();
+}

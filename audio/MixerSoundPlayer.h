@@ -29,6 +29,11 @@ public:
     // Only while not playing (and no other player plays the sound).
     void SetTrackPosition(int ms);
     int GetTrackPositionInMS() const;
+    // The position being heard now: the track position less the output that the mixer has
+    // made and the device has not played yet.
+    int GetHeardPositionInMS() const;
+    // How long (ms) what the mixer makes next takes to be heard.
+    int GetOutputDelayMs() const;
 
     bool IsPlaying() const { return mPlaying.load(); }
     bool IsPaused() const { return !mPlaying.load() && mRing.load() != nullptr; }

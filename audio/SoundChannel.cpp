@@ -82,6 +82,14 @@ int32_t SoundChannel::GetTrackPositionInMS() const {
     return Player()->GetTrackPositionInMS();
 }
 
+int32_t SoundChannel::GetHeardPositionInMS() const {
+    return Player()->GetHeardPositionInMS();
+}
+
+int32_t SoundChannel::GetOutputDelayMs() const {
+    return Player()->GetOutputDelayMs();
+}
+
 bool SoundChannel::IsPlaying() const {
     return Player()->IsPlaying();
 }

@@ -49,6 +49,10 @@ public:
     short GetVolume() const;
     void SetTrackPosition(int32_t ms);
     int32_t GetTrackPositionInMS() const;
+    // The position being heard now (the track position less the output not yet played).
+    int32_t GetHeardPositionInMS() const;
+    // How long (ms) the sound mixed next takes to be heard.
+    int32_t GetOutputDelayMs() const;
     bool IsPlaying() const;
     SoundId::Id GetSoundId() const { return mSoundId; }
     const Sound* GetSound() const;

@@ -218,6 +218,7 @@ void SoundEngine::Close() {
             Report("Error AudioQueueStop", s);
             return;
         }
+        ForgetPositionQueue();
         if (AudioStatus s = AudioOutputDispose(q, false)) {
             Report("Error AudioQueueDispose", s);
             return;
@@ -227,9 +228,23 @@ void SoundEngine::Close() {
     }
 }
 
+void SoundEngine::ForgetPositionQueue() {
+    std::lock_guard<std::mutex> guard(mMixLock);
+    mPositionQueue = nullptr;
+}
+
+int SoundEngine::OutputDelayMsLocked() {
+    if (mPositionQueue == nullptr) {
+        return 0;
+    }
+    int64_t const frames = mPositionQueue->GetPendingFrames();
+    return static_cast<int>(static_cast<double>(frames) * 1000.0 / mSampleRate + 0.5);
+}
+
 bool SoundEngine::SetupQueue() {
     AudioFormat format;
     format.sampleRate = mManager->GetPhoneManager()->GetSampleRate();
+    mSampleRate = format.sampleRate;
     AudioOutputQueue* q = nullptr;
     if (AudioStatus s = AudioOutputNewOutput(format, AudioQueueOutputCallback, this, &q)) {
         Report("Error AudioQueueNewOutpute", s);
@@ -247,6 +262,7 @@ bool SoundEngine::SetupQueue() {
 
 bool SoundEngine::SetupBuffers() {
     AudioOutputQueue* q = mQueue.load();
+    std::lock_guard<std::mutex> guard(mMixLock);
     for (auto& b : mBuffers) {
         if (AudioStatus s = q->AllocateBuffer(kBufferBytes, &b)) {
             Report("Error AudioQueueAllocateBuffer", s);
@@ -258,6 +274,7 @@ bool SoundEngine::SetupBuffers() {
             return false;
         }
     }
+    mPositionQueue = q;
     return true;
 }
 
@@ -266,6 +283,7 @@ void SoundEngine::SoundThread() {
         std::unique_lock<std::mutex> lock(mStartupLock);
         bool ok = SetupQueue();
         if (ok && !SetupBuffers()) {
+            ForgetPositionQueue();
             AudioOutputDispose(mQueue.load(), true);
             mQueue = nullptr;
             ok = false;
@@ -308,6 +326,7 @@ void SoundEngine::SoundThread() {
             if (AudioStatus s = q->Stop(false)) {
                 Report("Error AudioQueueStop", s);
             }
+            ForgetPositionQueue();
             if (AudioStatus s = AudioOutputDispose(q, false)) {
                 Report("Error AudioQueueDispose", s);
             } else {
@@ -346,6 +365,7 @@ void SoundEngine::AudioQueueOutputCallback(void* user, AudioOutputQueue* queue,
     if (self->mStopped) {
         return;
     }
+    std::lock_guard<std::mutex> guard(self->mMixLock);
     self->FillBuffer(queue, buffer);
     if (AudioStatus s = queue->EnqueueBuffer(buffer)) {
         self->Report("Error AudioQueueEnqueueBuffer", s);

@@ -80,6 +80,21 @@ public:
     // Blocks until the engine thread has taken every posted command.
     bool WaitCommandsTaken(int timeoutMs);
 
+    // Held while a position is read against the output (OutputDelayMsLocked): no buffer is
+    // mixed and enqueued meanwhile, so what the mixer has read and what waits to be heard
+    // agree. The callback mixes and enqueues each buffer under it.
+    class MixGuard {
+    public:
+        explicit MixGuard(SoundEngine& engine) : mGuard(engine.mMixLock) {}
+
+    private:
+        std::lock_guard<std::mutex> mGuard;
+    };
+    // Under a MixGuard: how long (ms) the sound mixed last takes to be heard, that is the
+    // output enqueued and not yet played, in the engine's buffers and in the device's. 0 while
+    // there is no queue.
+    int OutputDelayMsLocked();
+
     static void AudioQueueOutputCallback(void* user, AudioOutputQueue* queue,
                                          AudioOutputBuffer* buffer);
     static void AudioQueueIsRunningCallback(void* user, AudioOutputQueue* queue, uint32_t property);
@@ -93,6 +108,8 @@ private:
     void MixAndFillBuffer(AudioOutputQueue* queue);
     void Report(char const* text, AudioStatus status);
     void JoinThread();
+    // Takes the queue out of position reporting before it is disposed of.
+    void ForgetPositionQueue();
 
     std::atomic<bool> mStopped{true};
     int16_t* mCurrentBuffer = nullptr;
@@ -102,6 +119,10 @@ private:
     int mFrameSize = 0;
     SoundManager* mManager = nullptr;
     std::thread mThread;
+    // Guards mixing with enqueueing against position reads, and the queue they read.
+    std::mutex mMixLock;
+    AudioOutputQueue* mPositionQueue = nullptr;
+    double mSampleRate = 22050.0;
 
     uint32_t mCommands[kCommandSlots] = {};
     uint8_t mReadIndex = 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "framework/Accelerometer.h"
+#include "framework/Device.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 
@@ -18,12 +19,16 @@ VnAccelerometerIPhoneImp* gAccelerometerListener = nullptr;
 EventHandler* gHandler = nullptr;
 KeyEventSink gKeySink = nullptr;
 
+// The input event being handled on the main thread (see InputEventTimeScope).
+bool gHasInputTime = false;
+int32_t gInputTime = 0;
+
 // Appends under the lock already held; false when the queue is full.
-bool AppendLocked(int32_t type, int32_t a, int32_t b) {
+bool AppendLocked(int32_t type, int32_t a, int32_t b, int32_t time) {
     if (gEventsCount >= kEventQueueCapacity) {
         return false;
     }
-    gEventsQueue[gEventsCount++] = IPhoneEvent{type, a, b};
+    gEventsQueue[gEventsCount++] = IPhoneEvent{type, a, b, time};
     return true;
 }
 
@@ -33,6 +38,7 @@ void DispatchPen(const IPhoneEvent& event) {
     UnpackPenEventPosition(event.a, x, y);
     const auto pen = static_cast<signed char>(event.b & 0xFF);
     VnPenManager* pens = VnPenManager::Get();
+    const InputEventTimeScope at(event.time);
     switch (event.type) {
     case kEventPenDown:
         pens->OnPenDown(x, y, pen);
@@ -102,7 +108,29 @@ EventHandler* GetEventHandler() {
     return gHandler;
 }
 
+InputEventTimeScope::InputEventTimeScope(int32_t time) : mHadTime(gHasInputTime), mTime(gInputTime) {
+    gHasInputTime = true;
+    gInputTime = time;
+}
+
+InputEventTimeScope::~InputEventTimeScope() {
+    gHasInputTime = mHadTime;
+    gInputTime = mTime;
+}
+
+bool GetInputEventTime(int32_t& time) {
+    if (!gHasInputTime) {
+        return false;
+    }
+    time = gInputTime;
+    return true;
+}
+
 int AddEvent(IPhoneEventType type, int32_t a, int32_t b) {
+    return AddEventAt(type, a, b, GetTimeMs());
+}
+
+int AddEventAt(IPhoneEventType type, int32_t a, int32_t b, int32_t time) {
     if (type == kEventQuitRequest) {
         if (gHandler != nullptr) {
             gHandler->OnQuitRequest();
@@ -116,7 +144,7 @@ int AddEvent(IPhoneEventType type, int32_t a, int32_t b) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(gEventLock);
-    return AppendLocked(type, a, b) ? 1 : 0;
+    return AppendLocked(type, a, b, time) ? 1 : 0;
 }
 
 void AddAccelerationEvent(float x, float y, float z) {
@@ -127,7 +155,7 @@ void AddAccelerationEvent(float x, float y, float z) {
     if (gAccelerometerSetForCurrentFrame) {
         return; // the waiting event delivers these newer values
     }
-    if (AppendLocked(kEventAcceleration, 0, 0)) {
+    if (AppendLocked(kEventAcceleration, 0, 0, GetTimeMs())) {
         gAccelerometerSetForCurrentFrame = true;
     }
 }

@@ -32,6 +32,7 @@ struct IPhoneEvent {
     int32_t type;
     int32_t a;
     int32_t b;
+    int32_t time; // when the OS saw it (GetTimeMs); pens and keys are judged at this moment
 };
 
 constexpr int kEventQueueCapacity = 100;
@@ -59,8 +60,27 @@ using KeyEventSink = void (*)(int32_t key, bool released);
 void SetKeyEventSink(KeyEventSink sink);
 KeyEventSink GetKeyEventSink();
 
-// Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full.
+// Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full. It is
+// stamped with the time now, or with `time` (GetTimeMs) when the OS tells when it happened.
 int AddEvent(IPhoneEventType type, int32_t a, int32_t b);
+int AddEventAt(IPhoneEventType type, int32_t a, int32_t b, int32_t time);
+
+// The moment (GetTimeMs) of the touch or key being handled: set while a pen event is
+// dispatched and while the shell hands a key over, so that a press is judged at the time it
+// was made, not at the frame that handles it. False when no such event is being handled.
+bool GetInputEventTime(int32_t& time);
+// Marks the touch or key handled inside its scope as made at `time` (scopes nest).
+class InputEventTimeScope {
+public:
+    explicit InputEventTimeScope(int32_t time);
+    ~InputEventTimeScope();
+    InputEventTimeScope(const InputEventTimeScope&) = delete;
+    InputEventTimeScope& operator=(const InputEventTimeScope&) = delete;
+
+private:
+    bool mHadTime;
+    int32_t mTime;
+};
 
 // Records a tilt reading; at most one acceleration event waits in the queue, and it
 // delivers the latest reading.

@@ -2,6 +2,8 @@
 
 #include "audio/SoundChannel.h"
 #include "audio/SoundChannelGroup.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
 #include "framework/String.h"
 #include "game/CheatActivationController.h"
 #include "game/CheatContainer.h"
@@ -347,7 +349,7 @@ void GameScene::Initialize() {
         ResumeFromPause();
     } else {
         mGameState = mLive ? kWaitingForBand : kReadyToStart;
-        mClock.SetSongTime(AudioLag() - introDuration);
+        mClock.SetSongTime(AudioLag() - OutputDelayMs() - introDuration);
     }
 
     if (Settings* settings = Settings::Get()) {
@@ -449,7 +451,19 @@ void GameScene::MuteMusicVolume(SoundId::Id id) {
 
 // --- The frame ---
 
+int32_t GameScene::GetPressSongTime() const {
+    int32_t at = 0;
+    if (!mTicked || !GetInputEventTime(at)) {
+        return GetSongTime();
+    }
+    int32_t since = at - mLastTickTime;
+    since = since < -kPressLeadMs ? -kPressLeadMs : (since > kPressLeadMs ? kPressLeadMs : since);
+    return GetSongTime() + since;
+}
+
 void GameScene::OnTime(int32_t total, int32_t dt) {
+    mLastTickTime = GetTimeMs();
+    mTicked = true;
     TWNetworkGameState* band = GameplayContext::GetLiveBand();
     if (mGameState == kWaitingForBand) {
         if (band != nullptr) {
@@ -495,8 +509,9 @@ void GameScene::OnTime(int32_t total, int32_t dt) {
         if (IsIntroOver()) {
             if (mGameState == kIntro) {
                 mFadeVolume = savedVolume;
-                // This tick puts the song time exactly where the music starts.
-                dt = AudioLag() - mClock.GetSongTime();
+                // This tick puts the song time exactly where the music starts, as it will be
+                // heard: after the output that is already queued.
+                dt = AudioLag() - OutputDelayMs() - mClock.GetSongTime();
             } else {
                 mFadeVolume = 0;
                 mFadeTimer = 0;
@@ -542,8 +557,14 @@ void GameScene::FadeIn(int32_t dt, int32_t savedVolume) {
 }
 
 void GameScene::SyncVisualWithAudio(int32_t dt) {
+    // The clock follows the part track where it is heard, not where the mixer has read it:
+    // the output queued between them is some 100 ms long.
     const bool playing = mPartChannel != nullptr && mPartChannel->IsPlaying();
-    mClock.Tick(dt, playing, playing ? mPartChannel->GetTrackPositionInMS() : 0);
+    mClock.Tick(dt, playing, playing ? mPartChannel->GetHeardPositionInMS() : 0);
+}
+
+int32_t GameScene::OutputDelayMs() const {
+    return mPartChannel != nullptr ? mPartChannel->GetOutputDelayMs() : 0;
 }
 
 int32_t GameScene::SongCompletePercent() const {
@@ -773,13 +794,15 @@ void GameScene::ResumeFromPause() {
     }
     const int32_t introDuration = mIntroAnimator != nullptr ? mIntroAnimator->GetIntroDurationMS() : 0;
     if (mResumePoint > 0) {
-        mResumeSongTime = mResumePoint - AudioLag() - introDuration;
+        // The tracks start at the resume point when the intro ends, heard after the output
+        // already queued.
+        mResumeSongTime = mResumePoint - AudioLag() - OutputDelayMs() - introDuration;
         mClock.SetSongTime(mResumeSongTime);
         mGameState = kReadyToResume;
     } else {
         mGameState = kReadyToStart;
         mResumeSongTime = 0;
-        mClock.SetSongTime(AudioLag() - introDuration);
+        mClock.SetSongTime(AudioLag() - OutputDelayMs() - introDuration);
     }
 }
 

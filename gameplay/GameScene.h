@@ -159,6 +159,11 @@ public:
     // --- Readers ---
     GameState GetGameState() const { return mGameState; }
     int32_t GetSongTime() const { return mClock.GetSongTime(); }
+    // The song time at the moment of the touch or key being handled: the song time of the
+    // last frame moved on by how long after that frame the press was made (at most
+    // kPressLeadMs either way). The song time itself outside the handling of a press.
+    int32_t GetPressSongTime() const;
+    static constexpr int32_t kPressLeadMs = 100;
     int32_t GetFrameStep() const { return mClock.GetFrameStep(); }
     int32_t GetPauseTime() const { return mPauseTime; }
     int32_t GetResumePoint() const { return mResumePoint; }
@@ -222,6 +227,8 @@ protected:
 
 private:
     void SyncVisualWithAudio(int32_t dt);
+    // How long the music started now takes to be heard (the output already queued).
+    int32_t OutputDelayMs() const;
     void Post(TWTypes::TWApplicationMessage id, int32_t parameter) {
         mSender.SendMessage(id, parameter);
     }
@@ -271,6 +278,8 @@ private:
     int32_t* mTouchKeys = nullptr;
     GameSceneRenderingState mRenderingState;
     int32_t mCountdown = 0;
+    int32_t mLastTickTime = 0; // GetTimeMs of the last frame
+    bool mTicked = false;
     SoundChannel* mBackingChannel = nullptr;
     SoundChannel* mPartChannel = nullptr;
     bool mPausableAtSuspend = true;

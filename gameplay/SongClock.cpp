@@ -1,5 +1,7 @@
 #include "gameplay/SongClock.h"
 
+#include <algorithm>
+
 void SongClock::Snap(int32_t position, int32_t step) {
     mDrift = 0;
     // A drift paid off against a track that is behind the clock waits for it instead.
@@ -19,9 +21,11 @@ void SongClock::Tick(int32_t dt, bool trackPlaying, int32_t trackPosition) {
     }
     if (!mStarted) {
         mStarted = true;
-        // The first start seeds the sum; later starts keep the average already learnt.
+        // The first start seeds the sum with how far the time is ahead of the track (the
+        // track starts at 0, or before it while the output queued ahead of it plays); later
+        // starts keep the average already learnt.
         if (mSampleCount == 0) {
-            mStepSum = mSongTime;
+            mStepSum = mSongTime - std::min(trackPosition, 0);
         }
         mSongTime += dt;
         return;

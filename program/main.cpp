@@ -1,5 +1,6 @@
 // The program: the shell of this machine around the application the factory creates.
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,11 +16,15 @@
 #include "program/PhoneDeviceServices.h"
 #include "program/ProgramShellHooks.h"
 #include "framework/phone/Shell.h"
+#include "game/BaseScene.h"
 #include "game/CommandIds.h"
+#include "game/GameAppImpl.h"
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
+#include "game/SceneStack.h"
 #include "game/TarnwickEventsTracker.h"
+#include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/DisplayContext.h"
@@ -35,6 +40,40 @@ namespace {
 bool gLogInput = false;
 // --band host|join: into a local band without touches.
 BandAutomation::Role gBandRole = BandAutomation::kNone;
+// --song-time: report the screens and the song time for a driver that measures the clock.
+bool gSongTime = false;
+
+// Prints every screen that comes ("scene <id>") and, at every frame while a song plays, its
+// song time with the moment of the frame on the machine's monotonic clock ("song time <ms>
+// at <us>"), so that the song time can be compared with the sound the audio device plays.
+class SongTimeReport : public TimeControlled {
+public:
+    void OnTime(int32_t, int32_t) override {
+        const GameCommandHandler* commands = GameCommandHandler::Get();
+        const GameAppImpl* game = GameAppImpl::Get();
+        if (commands == nullptr || game == nullptr || !commands->IsCurrentSceneReady()) {
+            return;
+        }
+        const int32_t scene = commands->GetCurrentSceneId();
+        if (scene != mScene) {
+            mScene = scene;
+            std::printf("scene %d\n", scene);
+            std::fflush(stdout);
+        }
+        BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
+        const auto* song = dynamic_cast<const GameScene*>(top);
+        if (song != nullptr && song->GetGameState() == GameScene::kPlaying) {
+            const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+            std::printf("song time %d at %lld\n", song->GetSongTime(), us);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    int32_t mScene = -1;
+};
 
 // A full-screen component over the game that holds the focus. The key "m" issues the main
 // menu's more-games command (-33) from anywhere, for runs without the screens. With
@@ -125,6 +164,9 @@ Application* NewProgramApp() {
         // The time tree owns what is registered in it.
         (new BandAutomation(gBandRole))->RegisterInGlobalTime();
     }
+    if (gSongTime) {
+        (new SongTimeReport())->RegisterInGlobalTime();
+    }
     return app;
 }
 
@@ -142,6 +184,10 @@ int main(int argc, char** argv) {
             if (gBandRole == BandAutomation::kNone) {
                 gBandRole = BandAutomation::kReportOnly;
             }
+            continue;
+        }
+        if (i > 0 && std::strcmp(argv[i], "--song-time") == 0) {
+            gSongTime = true;
             continue;
         }
         if (i + 1 < argc && std::strcmp(argv[i], "--band") == 0) {

@@ -138,14 +138,27 @@ bool ParseFloat(const std::string& text, float& value) {
 }
 
 // The running shell's input side, shared by OS events and script steps.
+// The moment of an SDL event on the application's clock (GetTimeMs): SDL stamps its events
+// with its own tick count, so the age of the event is carried over.
+int32_t EventTimeMs(Uint32 timestamp) {
+    const Uint32 now = SDL_GetTicks();
+    const int32_t age = timestamp != 0 && timestamp <= now ? static_cast<int32_t>(now - timestamp) : 0;
+    return GetTimeMs() - age;
+}
+
+// The running shell's input side, shared by OS events and script steps. Touches and keys carry
+// the moment they were made (GetTimeMs); a script step is made when it runs.
 class Input {
 public:
     void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
+        Touch(id, phase, x, y, GetTimeMs());
+    }
+    void Touch(int64_t id, TouchView::Phase phase, float x, float y, int32_t time) {
         // While the more-games screen is up its window takes the touches.
         if (GetShellHooks().takeTouch != nullptr && GetShellHooks().takeTouch(id, phase, x, y)) {
             return;
         }
-        mTouches.OnTouch(id, phase, x, y);
+        mTouches.OnTouch(id, phase, x, y, time);
     }
     // A character typed on the keyboard; return may also close the keyboard.
     void Type(unsigned char ch) {
@@ -155,8 +168,10 @@ public:
             IPhone_KeyboardEntry(ch);
         }
     }
-    void Key(int32_t code, bool released) {
+    void Key(int32_t code, bool released) { Key(code, released, GetTimeMs()); }
+    void Key(int32_t code, bool released, int32_t time) {
         if (Application* app = Application::GetInstance()) {
+            const InputEventTimeScope at(time);
             app->OnKeyFromOS(code, released);
         }
     }
@@ -333,7 +348,10 @@ const char* ShellUsage() {
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
            "  --headless         render off screen even when a display exists\n"
            "  --movie-duration MS\n"
-           "                     how long a movie plays before it ends (default 0)\n";
+           "                     how long a movie plays before it ends (default 0)\n"
+           "  --song-time        print \"scene <id>\" for each screen shown and, at every frame\n"
+           "                     while a song plays, \"song time <ms> at <us>\" (the frame's\n"
+           "                     moment on the monotonic clock)\n";
 }
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
@@ -570,14 +588,15 @@ int RunShell(const ShellOptions& options, const char* programPath) {
                     input.Touch(kMouseTouchId,
                                 event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan
                                                                   : TouchView::kEnded,
-                                event.button.x * sx, event.button.y * sy);
+                                event.button.x * sx, event.button.y * sy,
+                                EventTimeMs(event.button.timestamp));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
                     event.motion.which != SDL_TOUCH_MOUSEID) {
                     input.Touch(kMouseTouchId, TouchView::kMoved, event.motion.x * sx,
-                                event.motion.y * sy);
+                                event.motion.y * sy, EventTimeMs(event.motion.timestamp));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -587,7 +606,8 @@ int RunShell(const ShellOptions& options, const char* programPath) {
                             event.type == SDL_FINGERDOWN     ? TouchView::kBegan
                             : event.type == SDL_FINGERMOTION ? TouchView::kMoved
                                                              : TouchView::kEnded,
-                            event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight);
+                            event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight,
+                            EventTimeMs(event.tfinger.timestamp));
                 break;
             case SDL_TEXTINPUT: {
                 // The first character, when it is Latin-1 (the keyboard's 8-bit entry).
@@ -615,14 +635,15 @@ int RunShell(const ShellOptions& options, const char* programPath) {
                     // The phone's keypad: digits and the star key (the game's lane and
                     // overdrive keys) while no text is being typed.
                     const int ch = key == SDLK_ASTERISK || key == SDLK_KP_MULTIPLY ? '*' : static_cast<int>(key);
-                    input.Key(VnKeyManager::AsciiToVantorKey(ch), released);
+                    input.Key(VnKeyManager::AsciiToVantorKey(ch), released,
+                              EventTimeMs(event.key.timestamp));
                 } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
                            key == SDLK_RIGHT) {
                     input.Key(key == SDLK_UP     ? 1
                               : key == SDLK_DOWN ? 2
                               : key == SDLK_LEFT ? 3
                                                  : 4,
-                              released);
+                              released, EventTimeMs(event.key.timestamp));
                 } else if (!released && IPhoneApp_IsKeyboardEnabled() &&
                            (key == SDLK_BACKSPACE || key == SDLK_RETURN)) {
                     input.Type(key == SDLK_BACKSPACE ? 8 : 13);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/PenManager.h"
 
@@ -15,6 +16,10 @@ int TouchView::FindSlot(int64_t touchId) const {
 }
 
 int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y) {
+    return OnTouch(touchId, phase, x, y, GetTimeMs());
+}
+
+int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y, int32_t time) {
     int pen = FindSlot(touchId);
     if (pen < 0) {
         if (phase != kBegan) {
@@ -28,8 +33,8 @@ int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y) {
     // Truncation toward zero, kept inside the packed range.
     const float fx = std::isfinite(x) ? std::fmax(-32768.0f, std::fmin(x, 32767.0f)) : 0.0f;
     const float fy = std::isfinite(y) ? std::fmax(0.0f, std::fmin(y, 32767.0f)) : 0.0f;
-    AddEvent(static_cast<IPhoneEventType>(phase),
-             PackPenEventPosition(static_cast<int>(fx), static_cast<int>(fy)), pen);
+    AddEventAt(static_cast<IPhoneEventType>(phase),
+               PackPenEventPosition(static_cast<int>(fx), static_cast<int>(fy)), pen, time);
     if (phase == kBegan) {
         mTouches[pen] = touchId;
         mUsed[pen] = true;

@@ -412,7 +412,7 @@ int32_t InstrumentsGameScene::GetSynchronizationDelay() {
 
 void InstrumentsGameScene::ApplyTempoChange() {
     const SongData& chart = GetSongData();
-    const int32_t now = GetSongTime();
+    const int32_t now = GetPressSongTime();
     const float speed = chart.GetBPS(now).ToFloat();
     const float old = mHighway.GetAnimSpeed();
     if (speed == old) {
@@ -438,7 +438,7 @@ void InstrumentsGameScene::ApplyTempoChange() {
 void InstrumentsGameScene::OnTime(int32_t total, int32_t dt) {
     GameScene::OnTime(total, dt);
     const SongData& chart = GetSongData();
-    const int32_t now = GetSongTime();
+    const int32_t now = GetPressSongTime();
     int32_t step = GetFrameStep();
     if (chart.GetBPS(now).ToFloat() != mHighway.GetAnimSpeed()) {
         ApplyTempoChange();
@@ -492,7 +492,8 @@ bool InstrumentsGameScene::OnKeyDown(int32_t key) {
         return false;
     }
     const int32_t lane = TWUtils::GetLaneIndexFromKey(key);
-    const int32_t now = GetSongTime();
+    // Judged at the moment the press was made, not at the last frame.
+    const int32_t now = GetPressSongTime();
     if (mPendingChordLane != -1) {
         if (lane < 0) {
             ResolvePendingChordAsMiss();
@@ -571,7 +572,7 @@ int32_t InstrumentsGameScene::OnMsg(Component* sender, int32_t id, int32_t param
     int32_t instrument = -1;
     const int32_t value = Utilities::InstrumentUnmerge(param, instrument);
     const SongData& chart = GetSongData();
-    const int32_t now = GetSongTime();
+    const int32_t now = GetPressSongTime();
     OverdriveIntervalMonitor& monitor = GetOverdriveIntervalMonitor();
     HitListener* hits = GetHitListener();
     const int32_t local = GetLocalInstrument();

@@ -682,3 +682,64 @@ TEST(AudioDevice, PlaysOnDeviceAndOnSink) {
 }
 
 } // namespace
+
+namespace {
+
+// The heard position of a stream is the part of it that the output has played: behind the
+// mixer's read position by the buffers queued after it (four at the start, all silence).
+TEST_F(MixerTest, TheHeardPositionIsWhatTheOutputHasPlayed) {
+    MixerSoundPlayerImp* player = Channel(0);
+    player->SetSound(Adopt(NewStreamedFileSound(FixturePath("song.ogg"))));
+    player->Play();
+    int64_t trackFrames = 0; // frames of the stream captured so far
+    for (int pumped = 0; pumped <= 10; ++pumped) {
+        // Four buffers mixed before the start, then the stream's.
+        int64_t const queued = pumped < 4 ? 4 - pumped : 0;
+        int64_t const expectedMs = (trackFrames - queued * 576) * 1000 / 22050;
+        EXPECT_NEAR(player->GetHeardPositionInMS(), expectedMs, 1) << pumped;
+        EXPECT_NEAR(player->GetOutputDelayMs(), 4 * 576 * 1000 / 22050, 1) << pumped;
+        ASSERT_TRUE(queue->Pump());
+        trackFrames += pumped >= 4 ? 576 : 0;
+    }
+    player->Stop();
+    player->SetSound(nullptr);
+}
+
+// Read from the main thread while the sink plays on its own thread: the heard position never
+// goes back, keeps behind the mixer by at most the queue and the device's pull, and moves at
+// the rate of the sound.
+TEST(MixerThreads, TheHeardPositionMovesWithTheSoundWhileTheOutputPlays) {
+    AudioOutput::SetBackend(AudioBackend::Sink);
+    AudioOutput::ClearFaults();
+    AudioSession::Reset();
+    SoundManager* manager = SoundManager::Get();
+    ASSERT_TRUE(manager->GetPhoneManager()->Construct());
+    Sound sound;
+    sound.SetImplementation(NewStreamedFileSound(FixturePath("song.ogg")));
+    MixerSoundPlayerImp* player = *manager->GetChannelSoundPlayer(0);
+    player->SetSound(&sound);
+    player->Play();
+    using Clock = std::chrono::steady_clock;
+    auto const begin = Clock::now();
+    int first = player->GetHeardPositionInMS();
+    int last = first;
+    while (Clock::now() - begin < std::chrono::milliseconds(600)) {
+        int const heard = player->GetHeardPositionInMS();
+        int const mixed = player->GetTrackPositionInMS();
+        EXPECT_GE(heard, last - 1);
+        EXPECT_LE(heard, mixed + 1);
+        // Five buffers at most: the four queued and the one the device took last.
+        EXPECT_LE(mixed - heard, 5 * 576 * 1000 / 22050 + 20);
+        last = heard;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    double const wall =
+        std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    EXPECT_NEAR(last - first, wall, 60.0);
+    player->Stop();
+    player->SetSound(nullptr);
+    SoundManager::Destroy();
+    AudioOutput::SetBackend(AudioBackend::Capture);
+}
+
+} // namespace

@@ -20,6 +20,7 @@ struct Received {
     const Component* sender;
     int32_t id;
     int32_t param;
+    int32_t at = -1; // the moment of the touch as the handler sees it; -1 when none
 };
 
 std::vector<Received> gLog;
@@ -34,6 +35,7 @@ public:
     void OnDraw(DisplayContext&) const override {}
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override {
         gLog.push_back({this, sender, id, param});
+        GetInputEventTime(gLog.back().at);
         return 1;
     }
 };
@@ -314,3 +316,23 @@ TEST_F(PenManagerTest, PenEventsAllocateNothingAndSurviveListenersLeavingMidway)
     ASSERT_EQ(1u, gLog.size());
     EXPECT_EQ(a, gLog[0].to);
 }
+
+namespace {
+
+// A touch keeps the moment the OS saw it through the event queue: the frame that handles it
+// later still sees when it was made; outside the handling there is no such moment.
+TEST_F(PenManagerTest, TheHandlerSeesTheMomentOfTheTouch) {
+    TouchView view;
+    view.OnTouch(1, TouchView::kBegan, 10.0f, 10.0f, 5000);
+    view.OnTouch(1, TouchView::kMoved, 20.0f, 10.0f, 5012);
+    view.OnTouch(1, TouchView::kEnded, 20.0f, 10.0f, 5031);
+    ProcessEvents();
+    ASSERT_EQ(gLog.size(), 3u);
+    EXPECT_EQ(gLog[0].at, 5000);
+    EXPECT_EQ(gLog[1].at, 5012);
+    EXPECT_EQ(gLog[2].at, 5031);
+    int32_t at = 0;
+    EXPECT_FALSE(GetInputEventTime(at));
+}
+
+} // namespace

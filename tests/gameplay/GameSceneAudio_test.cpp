@@ -22,8 +22,8 @@
 // The game scene's song clock against the real mixer: both tracks of a three-minute song are
 // Ogg streams decoded by the mixer, played on the capture backend that the test drives in
 // step with its manual clock (a buffer is played whenever the audio falls behind the clock).
-// The clock follows the part track's position through the start, the pauses and the
-// resumes.
+// The clock follows the part track where it is heard (what the capture backend has played,
+// not what the mixer has read ahead of it) through the start, the pauses and the resumes.
 namespace {
 
 using gameplaytest::GameSceneRig;
@@ -107,7 +107,7 @@ TEST_F(GameSceneAudioTest, TheClockFollowsThePartTrackThroughPausesAndResumes) {
         last = now;
         SoundChannel* part = scene->GetPartChannel();
         if (scene->GetGameState() == GameScene::kPlaying && part != nullptr && part->IsPlaying()) {
-            const int32_t gap = std::abs(now - part->GetTrackPositionInMS());
+            const int32_t gap = std::abs(now - part->GetHeardPositionInMS());
             worst = gap > worst ? gap : worst;
             ++measured;
             ASSERT_LT(gap, 30) << "at " << now;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/Device.h"
+#include "framework/EventQueue.h"
 #include "game/CommandIds.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
@@ -298,6 +300,66 @@ TEST(InstrumentsGameScene, AHeldSustainScoresOneTickASixteenthAtMost) {
     const int32_t sixteenths = sustain->GetLength() / 125;
     EXPECT_LE(ticks, sixteenths);
     EXPECT_GE(ticks, sixteenths - 2);
+}
+
+} // namespace
+
+namespace {
+
+// A press is judged at the moment it was made, not at the last frame: 155 ms before a gem at
+// the frame, a press made 10 ms after the frame hits it (145 ms early), one made when the frame
+// ran is a wrong press, and one with no moment (handled outside an input event) is judged at
+// the frame. The moment moves the judgement by at most 100 ms either way.
+TEST(InstrumentsGameScene, APressIsJudgedAtTheMomentItWasMade) {
+    struct Case {
+        const char* name;
+        bool stamped;
+        int32_t sinceFrame; // ms between the last frame and the press
+        bool hit;
+    };
+    const Case cases[] = {{"10 ms after the frame", true, 10, true},
+                          {"at the frame", true, 0, false},
+                          {"no moment", false, 0, false},
+                          {"a stale moment is held to 100 ms", true, -5000, false},
+                          {"a late moment is held to 100 ms", true, 400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualTimeSource clock(1000);
+        Rig rig(TWTypes::kDrums, TWTypes::kEasy);
+        TestScene* scene = rig.NewScene();
+        scene->RunToPlay();
+        const SongData& chart = scene->GetSongData();
+        // The first gem far enough from its neighbours that only it can be in the window.
+        int32_t gem = -1;
+        for (int32_t i = 0; i < chart.GetGemCount() && gem < 0; ++i) {
+            const int32_t start = chart.GetInstrumentGemEvent(i)->GetStartTime();
+            const bool alonePrev = i == 0 || start - chart.GetInstrumentGemEvent(i - 1)->GetStartTime() > 400;
+            const bool aloneNext = i + 1 == chart.GetGemCount() ||
+                                   chart.GetInstrumentGemEvent(i + 1)->GetStartTime() - start > 400;
+            if (alonePrev && aloneNext && start > scene->GetSongTime() + 1000) {
+                gem = i;
+            }
+        }
+        ASSERT_GE(gem, 0);
+        const int32_t start = chart.GetInstrumentGemEvent(gem)->GetStartTime();
+        const int32_t lane = chart.GetInstrumentGemEvent(gem)->GetLane();
+        // Frames of 1 ms until the song time is 155 ms before the gem (earlier gems are let go).
+        while (scene->GetSongTime() < start - 155) {
+            clock.Advance(1);
+            scene->OnTime(0, 1);
+        }
+        ASSERT_EQ(scene->GetSongTime(), start - 155);
+        const int32_t hitsBefore = scene->GetHitListener()->GetHitCount(TWTypes::kHitGem);
+        if (c.stamped) {
+            const InputEventTimeScope at(clock.Now() + c.sinceFrame);
+            scene->OnKeyDown(LaneKey(lane));
+        } else {
+            scene->OnKeyDown(LaneKey(lane));
+        }
+        clock.Advance(1);
+        scene->OnTime(0, 1);
+        EXPECT_EQ(scene->GetHitListener()->GetHitCount(TWTypes::kHitGem) - hitsBefore, c.hit ? 1 : 0);
+    }
 }
 
 } // namespace
