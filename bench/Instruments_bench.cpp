@@ -26,6 +26,7 @@
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
 #include "game/View.h"
+#include "gameplay/HitListener.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "gameplay/instruments/NoteGenerator.h"
@@ -107,6 +108,25 @@ std::vector<uint8_t> DenseChart() {
     return w.Finish();
 }
 
+// Presses the gems that have reached the play line, as a player does: the keys of a chord
+// go down together (the scene waits for a chord's second finger; a key released before it
+// comes would make the chord a miss), then every key is released.
+void PressDueGems(InstrumentsGameScene& scene, const SongData& data, int32_t* next) {
+    int32_t keys[8];
+    int32_t count = 0;
+    while (*next < data.GetGemCount() &&
+           data.GetInstrumentGemEvent(*next)->GetStartTime() <= scene.GetSongTime() && count < 8) {
+        const int32_t lane = data.GetInstrumentGemEvent((*next)++)->GetLane();
+        keys[count++] = lane == 0 ? 4 : lane + 7;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        scene.OnKeyDown(keys[i]);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        scene.OnKeyUp(keys[i]);
+    }
+}
+
 class NoIntroScene : public InstrumentsGameScene {
 public:
     NoIntroScene() { SetIntroOutroAnimator(new IntroOutroAnimator(100, 100)); }
@@ -125,6 +145,9 @@ void BM_TickLogic(benchmark::State& state) {
     long long allocations = 0;
     int32_t gems = 0;
     int32_t tempos = 0;
+    int32_t songTime = 0;
+    int32_t duration = 0;
+    int32_t hit = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto* scene = new NoIntroScene();
@@ -149,15 +172,14 @@ void BM_TickLogic(benchmark::State& state) {
         while (scene->GetGameState() != GameScene::kSongOver && ticks.size() < 19000) {
             const double start = bench::ThreadCpuSeconds();
             scene->OnTime(0, 16);
-            while (next < gems && data.GetInstrumentGemEvent(next)->GetStartTime() <= scene->GetSongTime()) {
-                const int32_t lane = data.GetInstrumentGemEvent(next++)->GetLane();
-                scene->OnKeyDown(lane == 0 ? 4 : lane + 7);
-                scene->OnKeyUp(lane == 0 ? 4 : lane + 7);
-            }
+            PressDueGems(*scene, data, &next);
             ticks.push_back(bench::ThreadCpuSeconds() - start);
         }
         allocations = bench::AllocationCount() - before;
         state.PauseTiming();
+        songTime = scene->GetSongTime();
+        duration = data.GetDuration();
+        hit = scene->GetHitListener()->GetHitCount(TWTypes::kHitGem);
         stack.PopAll();
         state.ResumeTiming();
     }
@@ -167,9 +189,11 @@ void BM_TickLogic(benchmark::State& state) {
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
     state.counters["allocations"] = static_cast<double>(allocations);
-    std::printf("tick logic over %zu ticks, %d gems, %d tempo events: median %.3f ms, p99 %.3f ms (target 1 ms); "
-                "%lld allocations while playing (target 0)\n",
-                ticks.size(), gems, tempos, p50, p99, allocations);
+    state.counters["ticks"] = static_cast<double>(ticks.size());
+    state.counters["gems_hit"] = static_cast<double>(hit);
+    std::printf("tick logic over %zu ticks (song time %d of %d ms), %d gems (%d hit), %d tempo events: "
+                "median %.3f ms, p99 %.3f ms (target 1 ms); %lld allocations while playing (target 0)\n",
+                ticks.size(), songTime, duration, gems, hit, tempos, p50, p99, allocations);
 }
 BENCHMARK(BM_TickLogic)->Iterations(1)->Unit(benchmark::kMillisecond);
 
