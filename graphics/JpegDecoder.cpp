@@ -20,16 +20,20 @@ int gMaxDimension = 4096;
 
 // Progressive files: each scan makes the decoder walk again every block it covers, so a file
 // that repeats a tiny scan costs time out of all proportion to its size. Legitimate encoders
-// write about ten scans that cover the image five to eight times in all. A file with more than
-// kMaxScans scans is refused before decoding starts (its markers are counted first); one whose
-// scans together cover the image more than kMaxPasses times is refused as soon as the scan
-// past the limit starts, before its data is decoded.
+// write about ten scans that cover the image five to eight times in all. Before decoding
+// starts, the file's frame and scan headers are read to plan the work: a file with more than
+// kMaxScans scans, or whose scans together cover the image more than kMaxPasses times, is
+// refused then, having cost one walk over its bytes. The same limits are checked again as the
+// library starts each scan, in case its reading of the file differs from the plan.
 constexpr int kMaxPasses = 16;
 constexpr int kMaxScans = 64;
 
 // The refusal's message, an add-on to the library's table.
 constexpr int kMessageTooManyScans = 1000;
 const char* const kAddonMessages[] = {"Too many progressive scans: %d scans, %d passes", nullptr};
+
+// The work of the last decode on this thread.
+thread_local JpegDecodeWork gLastWork;
 
 // The scan counter, run by the library's progress monitor. Plain data, like everything that
 // lives across the decode's setjmp.
@@ -65,11 +69,98 @@ struct ReturningErrorManager {
     std::longjmp(err->returnPoint, 1);
 }
 
-// The number of start-of-scan markers in a JPEG file, found by walking its segments (their
-// lengths are skipped, so bytes inside a segment never count) and the entropy-coded data
-// after each scan header (where a 0xFF is always followed by 0, a restart code or a marker).
-int CountScanMarkers(const unsigned char* p, int n) {
+// The work a file asks for, read from its headers: the scans and the blocks their data walks.
+struct ScanPlan {
     int scans = 0;
+    long long blocks = 0;      // blocks walked by all scans
+    long long imageBlocks = 0; // blocks of one pass over every component; 0: no frame seen
+};
+
+// One component of the frame header.
+struct FrameComponent {
+    int id;
+    int h;
+    int v;
+};
+
+// The frame: image size and components, as the library lays out their blocks.
+struct Frame {
+    long long width = 0;
+    long long height = 0;
+    int count = 0;
+    FrameComponent components[4] = {};
+    int hMax = 1;
+    int vMax = 1;
+
+    static long long Ceil(long long a, long long b) { return (a + b - 1) / b; }
+    long long WidthInBlocks(const FrameComponent& c) const { return Ceil(Ceil(width * c.h, hMax), 8); }
+    long long HeightInBlocks(const FrameComponent& c) const { return Ceil(Ceil(height * c.v, vMax), 8); }
+    const FrameComponent* Find(int id) const {
+        for (int i = 0; i < count; ++i) {
+            if (components[i].id == id) {
+                return &components[i];
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Reads a start-of-frame segment's body (after its length); false when it is not usable, in
+// which case the library's own checks will refuse the file.
+bool ReadFrame(const unsigned char* p, int n, Frame* frame) {
+    if (n < 6) {
+        return false;
+    }
+    frame->height = (p[1] << 8) | p[2];
+    frame->width = (p[3] << 8) | p[4];
+    const int count = p[5];
+    if (count < 1 || count > 4 || n < 6 + 3 * count) {
+        return false;
+    }
+    frame->count = count;
+    frame->hMax = 1;
+    frame->vMax = 1;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* c = p + 6 + 3 * i;
+        frame->components[i] = {c[0], c[1] >> 4, c[1] & 15};
+        if (frame->components[i].h < 1 || frame->components[i].v < 1) {
+            return false;
+        }
+        frame->hMax = frame->components[i].h > frame->hMax ? frame->components[i].h : frame->hMax;
+        frame->vMax = frame->components[i].v > frame->vMax ? frame->components[i].v : frame->vMax;
+    }
+    return true;
+}
+
+// The blocks one scan walks: a scan of one component walks that component's blocks; an
+// interleaved scan walks whole MCUs of every component it names.
+long long ScanBlocks(const unsigned char* p, int n, const Frame& frame) {
+    if (n < 1 || frame.count == 0) {
+        return 0;
+    }
+    const int count = p[0];
+    if (count < 1 || n < 1 + 2 * count) {
+        return 0;
+    }
+    if (count == 1) {
+        const FrameComponent* c = frame.Find(p[1]);
+        return c != nullptr ? frame.WidthInBlocks(*c) * frame.HeightInBlocks(*c) : 0;
+    }
+    long long perMcu = 0;
+    for (int i = 0; i < count; ++i) {
+        const FrameComponent* c = frame.Find(p[1 + 2 * i]);
+        perMcu += c != nullptr ? static_cast<long long>(c->h) * c->v : 0;
+    }
+    return Frame::Ceil(frame.width, 8LL * frame.hMax) * Frame::Ceil(frame.height, 8LL * frame.vMax) *
+           perMcu;
+}
+
+// Walks a JPEG file's segments (their lengths are skipped, so bytes inside a segment never
+// count) and the entropy-coded data after each scan header (where a 0xFF is always followed
+// by 0, a restart code or a marker), reading the frame and scan headers on the way.
+ScanPlan PlanScans(const unsigned char* p, int n) {
+    ScanPlan plan;
+    Frame frame;
     int i = 2; // after the start-of-image marker
     while (i + 1 < n) {
         if (p[i] != 0xFF) {
@@ -91,17 +182,29 @@ int CountScanMarkers(const unsigned char* p, int n) {
         if (i + 3 >= n) {
             break;
         }
-        i += 2 + ((p[i + 2] << 8) | p[i + 3]);
+        const int length = (p[i + 2] << 8) | p[i + 3];
+        const unsigned char* body = p + i + 4;
+        const int bodyBytes = length - 2 < n - (i + 4) ? length - 2 : n - (i + 4);
+        i += 2 + length;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame && plan.imageBlocks == 0 && ReadFrame(body, bodyBytes, &frame)) {
+            for (int c = 0; c < frame.count; ++c) {
+                plan.imageBlocks += frame.WidthInBlocks(frame.components[c]) *
+                                    frame.HeightInBlocks(frame.components[c]);
+            }
+        }
         if (marker != 0xDA) {
             continue;
         }
-        ++scans;
+        ++plan.scans;
+        plan.blocks += ScanBlocks(body, bodyBytes, frame);
         // The scan's data runs up to the next marker that is not a stuffed byte or a restart.
         while (i + 1 < n) {
             const auto* next = static_cast<const unsigned char*>(
                 std::memchr(p + i, 0xFF, static_cast<size_t>(n - i - 1)));
             if (next == nullptr) {
-                return scans;
+                return plan;
             }
             i = static_cast<int>(next - p);
             const unsigned char after = p[i + 1];
@@ -114,7 +217,11 @@ int CountScanMarkers(const unsigned char* p, int n) {
             }
         }
     }
-    return scans;
+    return plan;
+}
+
+bool OverBudget(int scans, long long blocks, long long imageBlocks) {
+    return scans > kMaxScans || (imageBlocks > 0 && blocks > kMaxPasses * imageBlocks);
 }
 
 void CountScans(j_common_ptr common) {
@@ -136,7 +243,9 @@ void CountScans(j_common_ptr common) {
     ++budget->scans;
     budget->blocks += static_cast<long long>(cinfo->MCUs_per_row) * cinfo->MCU_rows_in_scan *
                       cinfo->blocks_in_MCU;
-    if (budget->scans > kMaxScans || budget->blocks > kMaxPasses * budget->imageBlocks) {
+    gLastWork.scans = budget->scans;
+    gLastWork.blocks = budget->blocks;
+    if (OverBudget(budget->scans, budget->blocks, budget->imageBlocks)) {
         cinfo->err->msg_code = kMessageTooManyScans;
         cinfo->err->msg_parm.i[0] = budget->scans;
         cinfo->err->msg_parm.i[1] =
@@ -187,6 +296,32 @@ struct DecodeState {
     JSAMPLE* row;
 };
 
+void ConvertRgbRow(const JSAMPLE* row, int width, uint16_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const JSAMPLE* p = row + x * 3;
+        out[x] = Pack565(p[0], p[1], p[2]);
+    }
+}
+
+// Reads every output row into the bitmap. Kept out of the function that calls setjmp, where
+// the compiler must keep every variable in memory and leaves the pixel loops unoptimised; a
+// fatal error inside still jumps back there, past this frame, which holds only plain data.
+[[gnu::noinline]] void ReadPixels(jpeg_decompress_struct* cinfo, DecodeState* state, bool cmyk,
+                                  bool inverted) {
+    auto* pixels = reinterpret_cast<uint16_t*>(state->bitmap->GetPixels());
+    const int width = state->bitmap->GetWidth();
+    while (cinfo->output_scanline < cinfo->output_height) {
+        uint16_t* out = pixels + static_cast<size_t>(cinfo->output_scanline) * static_cast<size_t>(width);
+        JSAMPROW rows[1] = {state->row};
+        jpeg_read_scanlines(cinfo, rows, 1);
+        if (cmyk) {
+            ConvertCmykRow(state->row, width, inverted, out);
+        } else {
+            ConvertRgbRow(state->row, width, out);
+        }
+    }
+}
+
 // The decode proper. Everything that lives across setjmp is plain data in `state`, so a
 // fatal error can come back here with nothing to unwind.
 bool Decode(signed char const* data, int length, DecodeState* state) {
@@ -195,8 +330,11 @@ bool Decode(signed char const* data, int length, DecodeState* state) {
     ScanBudget budget{};
     stream_reader reader{data, 0, length};
 
-    if (CountScanMarkers(reinterpret_cast<const unsigned char*>(data), length) > kMaxScans) {
-        std::fprintf(stderr, "Too many progressive scans: refused before decoding\n");
+    gLastWork = {};
+    const ScanPlan plan = PlanScans(reinterpret_cast<const unsigned char*>(data), length);
+    if (OverBudget(plan.scans, plan.blocks, plan.imageBlocks)) {
+        std::fprintf(stderr, "Too many progressive scans: %d scans, %lld passes; refused before decoding\n",
+                     plan.scans, plan.blocks / (plan.imageBlocks > 0 ? plan.imageBlocks : 1));
         return false;
     }
     cinfo.err = jpeg_std_error(&err.pub);
@@ -244,22 +382,7 @@ bool Decode(signed char const* data, int length, DecodeState* state) {
         return false;
     }
 
-    auto* pixels = reinterpret_cast<uint16_t*>(state->bitmap->GetPixels());
-    size_t k = 0;
-    const int bitmapWidth = state->bitmap->GetWidth();
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {state->row};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        if (cmyk) {
-            ConvertCmykRow(state->row, bitmapWidth, inverted, pixels + k);
-            k += static_cast<size_t>(bitmapWidth);
-            continue;
-        }
-        for (int x = 0; x < bitmapWidth; ++x) {
-            const JSAMPLE* p = state->row + x * components;
-            pixels[k++] = Pack565(p[0], p[1], p[2]);
-        }
-    }
+    ReadPixels(&cinfo, state, cmyk, inverted);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
@@ -357,6 +480,10 @@ BitmapImplementor* CreateImageFromJPGData(signed char const* data, int length) {
         return nullptr;
     }
     return state.bitmap;
+}
+
+JpegDecodeWork GetLastJpegDecodeWork() {
+    return gLastWork;
 }
 
 void SetJpegMaxDimension(int pixels) {

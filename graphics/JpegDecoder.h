@@ -32,10 +32,18 @@ void term_source(jpeg_decompress_struct* cinfo);
 // cannot be decoded, when the image is larger than the size limit on either side, or when
 // its pixels cannot be allocated. Greyscale images are expanded to RGB by the library; CMYK
 // (and YCCK) images are converted to RGB. A progressive file with more scans than any encoder
-// needs is refused, so that a flood of small scans cannot hold the caller for seconds: more
-// than 64 scans before decoding starts, scans that together cover the image more than 16
-// times as soon as the scan past that limit starts.
+// needs is refused before its data is decoded, so that a flood of small scans cannot hold the
+// caller for seconds: more than 64 scans, or scans that together cover the image more than 16
+// times, as read from the file's headers.
 BitmapImplementor* CreateImageFromJPGData(signed char const* data, int length);
+
+// What the last decode on the calling thread cost: the scans the library started and the
+// blocks those scans walk (0 and 0 for a file refused before decoding).
+struct JpegDecodeWork {
+    int scans = 0;
+    long long blocks = 0;
+};
+JpegDecodeWork GetLastJpegDecodeWork();
 
 // The largest width and height accepted (4096 by default; clamped to 1..32767, the range
 // of a bitmap side).

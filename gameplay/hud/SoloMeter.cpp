@@ -135,10 +135,10 @@ void SoloMeter::MonitorInterval(const SoloEvent* solo, SoloIntervalEvent event) 
         return;
     }
     ++mGemsHit;
-    if (mSolo != nullptr) {
-        const int32_t gems = mSolo->GetGemsCount();
-        mPercentage = gems > 0 ? mGemsHit * 100 / gems : 0;
-    }
+    // The share is of the solo that holds the gem: a late hit on a solo's last gem arrives
+    // when the song time has already left the solo.
+    const int32_t gems = solo->GetGemsCount();
+    mPercentage = gems > 0 ? mGemsHit * 100 / gems : 0;
     ShowSoloPercentage();
 }
 

@@ -91,6 +91,10 @@ HighwayAnimator::~HighwayAnimator() {
     UnRegisterInGlobalTime();
     // The camera time never owns the package's sequences.
     mCameraTime.UnRegisterAll();
+    // A scene destroyed without being unloaded (the program quitting in the middle of a song)
+    // still holds its package, which outlives this animator: its meshes must not be left
+    // wearing the looks released here.
+    GiveBackPackageLooks();
     ReleaseCreated();
 }
 
@@ -668,17 +672,7 @@ void HighwayAnimator::Reset() {
     Insert(mNormalParent, mMultiplierGroup);
 }
 
-void HighwayAnimator::Unload() {
-    UnRegisterInGlobalTime();
-    for (TimeSystem* ts : {mFadeIn, mFadeOut, mDangerAnimation, mOverdriveAnimations[0],
-                           mOverdriveAnimations[1], mLaneFlashAnimations[0], mLaneFlashAnimations[1],
-                           mSoloOpening, mSoloClosing, mGrooveEnter, mGrooveExit}) {
-        Halt(ts);
-    }
-    mCameraTime.UnRegisterAll();
-    if (mCameraAnimation != nullptr) {
-        mCameraAnimation->Stop();
-    }
+void HighwayAnimator::GiveBackPackageLooks() {
     for (int32_t i = 0; i < 12; ++i) {
         Wear(mDressedMeshes[i], mPackageAppearances[i]);
     }
@@ -690,6 +684,20 @@ void HighwayAnimator::Unload() {
     }
     Retarget(mOverdriveFlashController, mOverdriveFlashSource);
     Retarget(mLaneFlashController, mLaneFlashSource);
+}
+
+void HighwayAnimator::Unload() {
+    UnRegisterInGlobalTime();
+    for (TimeSystem* ts : {mFadeIn, mFadeOut, mDangerAnimation, mOverdriveAnimations[0],
+                           mOverdriveAnimations[1], mLaneFlashAnimations[0], mLaneFlashAnimations[1],
+                           mSoloOpening, mSoloClosing, mGrooveEnter, mGrooveExit}) {
+        Halt(ts);
+    }
+    mCameraTime.UnRegisterAll();
+    if (mCameraAnimation != nullptr) {
+        mCameraAnimation->Stop();
+    }
+    GiveBackPackageLooks();
     ReleaseCreated();
     // Forget every package object.
     for (auto& item : mTextures) {

@@ -119,6 +119,8 @@ private:
     void StartLaneFlash(bool activation);
     void FollowCamera();
     void SetFullHighway();
+    // Dresses the package's meshes, surfaces and controllers in their own looks again.
+    void GiveBackPackageLooks();
     void ReleaseCreated();
 
     Texture* mTextures[kTextureCount] = {};

@@ -455,7 +455,11 @@ void InstrumentsGameScene::OnTime(int32_t total, int32_t dt) {
         }
         mHighway.UpdateSoloAnim(mLaneManager.IsSoloActive());
         if (now > GetPauseTime()) {
-            mSoloMeter.Update(now, chart, mLaneManager.IsSoloActive());
+            // The solo stays open until its last gem is judged, so that a late hit on it
+            // still counts towards the bonus.
+            mSoloMeter.Update(now, chart,
+                              mLaneManager.IsSoloActive() ||
+                                  mLaneManager.IsSoloGemUnjudged(chart, now));
         }
         ShowTrailsViewport(mHighway.MoveNotes3DSceneGraphRequired());
     }

@@ -220,6 +220,10 @@ int32_t Lane::CountUnjudged() const {
     return count;
 }
 
+bool Lane::HasQueuedJudgement() const {
+    return mStates != nullptr && (mStates->Find(kHit) != 0 || mStates->Find(kPassed) != 0);
+}
+
 void Lane::Enqueue(int32_t state) {
     if (mStates != nullptr) {
         mStates->Enqueue(state);

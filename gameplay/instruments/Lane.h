@@ -72,6 +72,8 @@ public:
     int32_t GetTotalNotesAdded() const { return mNotesAdded; }
     int32_t GetTotalNotesProcessed() const { return mNotesProcessed; }
     bool HasActiveNote() const { return mActiveNote != nullptr; }
+    // A hit or passed state waits in the queue: a judgement not yet reported.
+    bool HasQueuedJudgement() const;
     State GetCurrentState() const { return mCurrentState; }
     State GetPreviousState() const { return mPreviousState; }
     const NoteSkin& GetSkin(NoteSkin::SkinId id) const { return mSkins[id]; }

@@ -286,6 +286,26 @@ int32_t LaneManager::GetNextGemStartTime(const SongData& chart) const {
     return j == 0 || j >= chart.GetGemCount() ? 0 : chart.GetInstrumentGemEvent(j)->GetStartTime();
 }
 
+bool LaneManager::IsSoloGemUnjudged(const SongData& chart, int32_t songTime) const {
+    for (const Lane& lane : mLanes) {
+        if (lane.HasQueuedJudgement()) {
+            return true;
+        }
+        // The ring holds the lane's notes in the order of their gems.
+        for (int32_t i = 0; i < lane.GetNoteCount(); ++i) {
+            const Note* note = lane.GetNote(i);
+            const InstrumentGemEvent* gem = note->GetGemEvent();
+            if (gem == nullptr || gem->GetStartTime() > songTime) {
+                break;
+            }
+            if (note->IsPlayable() && chart.IsInSoloInterval(gem)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool LaneManager::ResumingInSolo(const SongData& chart) {
     const int32_t added = GetTotalNotesAdded();
     if (added == 0) {

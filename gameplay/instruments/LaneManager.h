@@ -66,6 +66,10 @@ public:
     bool IsChordNext() const;
     int32_t GetActiveSustainNotesCount() const;
     bool IsSoloActive() const { return mSoloActive; }
+    // True while a gem of a solo that started by songTime waits for its judgement: it is on
+    // a lane still playable, or its hit or pass is queued and not yet reported. A solo's last
+    // gem may be hit up to the hit window after the solo's end, and that hit still counts.
+    bool IsSoloGemUnjudged(const SongData& chart, int32_t songTime) const;
     bool IsGamePausable(const SongData& chart) const;
     int32_t GetNextGemStartTime(const SongData& chart) const;
     bool ResumingInSolo(const SongData& chart);

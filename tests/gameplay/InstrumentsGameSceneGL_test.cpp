@@ -180,6 +180,27 @@ TEST_F(InstrumentsGameSceneGL, TheHighwaySurfaceAndThePlayLineShow) {
     scene->Unload();
 }
 
+// The program quitting in the middle of a song pops the scene without unloading it: the
+// scene's package, released last, finds its meshes in their own looks (not in the highway's
+// flashes and fades, released before it), and a scene entered afterwards draws its road.
+TEST_F(InstrumentsGameSceneGL, ASceneDestroyedInPlayWithoutUnloadingLeavesItsPackageWhole) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        InstrumentsGameScene* scene = Enter();
+        for (int i = 0; i < 270; ++i) {
+            scene->OnTime(0, 16);
+        }
+        const std::vector<Rgba> frame = Draw(*scene);
+        int road = 0;
+        for (int x = 60; x < 260; ++x) {
+            const Rgba p = frame[static_cast<size_t>(360) * 320 + x];
+            road += p.b >= 40 && p.b <= 120 && p.b > p.r + 10 && p.r < 90;
+        }
+        EXPECT_GT(road, 150);
+        stack.PopAll();
+    }
+}
+
 // The machine identifier setting decides the bass's high-end look; other instruments never
 // take it.
 TEST_F(InstrumentsGameSceneGL, TheMachineIdentifierChoosesTheHighEndBassLook) {

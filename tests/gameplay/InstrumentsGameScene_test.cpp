@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/Settings.h"
 #include "gameplay/HitListener.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
+#include "gameplay/hud/SoloMeter.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "songs/Event.h"
 #include "songs/SongData.h"
@@ -197,6 +199,79 @@ TEST(InstrumentsGameScene, DrumsNeverWaitForAChord) {
     ASSERT_NE(chord.start, -1);
     scene->OnKeyDown(LaneKey(chord.first));
     EXPECT_EQ(scene->GetPendingChordLane(), -1);
+}
+
+// The result of one solo as the meter fixed it when the solo closed.
+struct SoloResult {
+    int32_t percentage;
+    int32_t points;
+    int32_t gemsHit;
+};
+
+// Plays the song to its end pressing every gem `late` ms after its start (a chord's keys
+// together, on a frame that lands exactly there) and holding each key to its gem's end.
+// Returns every solo's result and the largest lateness of a press.
+std::vector<SoloResult> PlayLate(TestScene& scene, int32_t late, int32_t* latest) {
+    const SongData& chart = scene.GetSongData();
+    SoloMeter& meter = scene.GetSoloMeter();
+    std::vector<SoloResult> results;
+    int32_t next = 0;
+    int32_t releaseAt[4] = {-1, -1, -1, -1};
+    *latest = 0;
+    for (int32_t frame = 0; frame < 40000 && scene.GetGameState() != GameScene::kSongOver; ++frame) {
+        int32_t step = kTick;
+        if (next < chart.GetGemCount()) {
+            const int32_t due = chart.GetInstrumentGemEvent(next)->GetStartTime() + late - scene.GetSongTime();
+            step = due > 0 && due < kTick ? due : kTick;
+        }
+        const SoloMeter::State before = meter.GetState();
+        scene.OnTime(0, step);
+        if (before == SoloMeter::kActive && meter.GetState() == SoloMeter::kFadingOut) {
+            results.push_back({meter.GetPercentage(), meter.GetSoloPoints(), meter.GetGemsHit()});
+        }
+        const int32_t now = scene.GetSongTime();
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            if (releaseAt[lane] != -1 && now >= releaseAt[lane]) {
+                scene.OnKeyUp(LaneKey(lane));
+                releaseAt[lane] = -1;
+            }
+        }
+        while (next < chart.GetGemCount() && chart.GetInstrumentGemEvent(next)->GetStartTime() + late <= now) {
+            const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(next++);
+            *latest = std::max(*latest, now - gem->GetStartTime());
+            scene.OnKeyDown(LaneKey(gem->GetLane()));
+            releaseAt[gem->GetLane()] = gem->GetEndTime();
+        }
+    }
+    return results;
+}
+
+// Every hit inside the window counts for the solo, also a late one on its last gem, which
+// lands after the solo's end (the built-in solos end on their last gem's start).
+TEST(InstrumentsGameScene, ALateHitOnASolosLastGemStillCountsForTheBonus) {
+    for (int32_t late : {0, 80, 149}) {
+        SCOPED_TRACE(late);
+        Rig rig(TWTypes::kGuitar, TWTypes::kHard, 0);
+        TestScene* scene = rig.NewScene();
+        scene->RunToPlay();
+        const SongData& chart = scene->GetSongData();
+        const TWArray<SoloEvent>& solos = chart.GetSoloArray();
+        ASSERT_GT(solos.GetCount(), 0);
+        int32_t latest = 0;
+        const std::vector<SoloResult> results = PlayLate(*scene, late, &latest);
+        EXPECT_EQ(latest, late);
+        const HitListener* hits = scene->GetHitListener();
+        EXPECT_EQ(hits->GetHitCount(TWTypes::kHitGem), chart.GetGemCount());
+        EXPECT_EQ(hits->GetHitCount(TWTypes::kMissedGem), 0);
+        ASSERT_EQ(static_cast<int32_t>(results.size()), solos.GetCount());
+        for (int32_t i = 0; i < solos.GetCount(); ++i) {
+            const int32_t gems = solos.GetAt(i)->GetGemsCount();
+            ASSERT_GT(gems, 0);
+            EXPECT_EQ(results[i].gemsHit, gems) << "solo " << i;
+            EXPECT_EQ(results[i].percentage, 100) << "solo " << i;
+            EXPECT_EQ(results[i].points, gems * 100) << "solo " << i;
+        }
+    }
 }
 
 // 10000 energy at 120 beats a minute in 4/4 lasts 16000 ms of play.

@@ -254,6 +254,36 @@ TEST(Jpeg, ProgressiveFilesWithTooManyScansAreRefused) {
     EXPECT_EQ(Decode(test::RepeatLastScan(colour, 1000)), nullptr);
 }
 
+// The work a file may cost is planned from its headers before anything is decoded: a flood
+// of scans, grey or colour, is refused having made the library walk no block at all, however
+// large the picture. A file within the limits is decoded with the work it announced: here
+// 16 passes over the 32 x 32 blocks of a 256 x 256 grey picture.
+TEST(Jpeg, AScanFloodIsRefusedBeforeAnyScanIsDecoded) {
+    const Bytes grey = Compress(256, 256, 1, Gradient(256, 256, 1), true); // 6 full scans
+    const Bytes colour = Compress(64, 48, 3, Gradient(64, 48, 3), true);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case floods[] = {
+        {"grey, 17 passes", test::RepeatLastScan(grey, 11)},
+        {"grey, 56 passes", test::RepeatLastScan(grey, 50)},
+        {"grey, 1006 scans", test::RepeatLastScan(grey, 1000)},
+        {"colour, 40 scans", test::RepeatLastScan(colour, 30)},
+    };
+    for (const Case& c : floods) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.bytes), nullptr);
+        EXPECT_EQ(GetLastJpegDecodeWork().scans, 0);
+        EXPECT_EQ(GetLastJpegDecodeWork().blocks, 0);
+    }
+    BitmapImplementor* bitmap = Decode(test::RepeatLastScan(grey, 10));
+    ASSERT_NE(bitmap, nullptr);
+    SafeRelease(bitmap);
+    EXPECT_EQ(GetLastJpegDecodeWork().scans, 16);
+    EXPECT_EQ(GetLastJpegDecodeWork().blocks, 16 * 32 * 32);
+}
+
 // The file without its Adobe segment (the one that marks inverted inks).
 Bytes WithoutAdobeSegment(const Bytes& bytes) {
     for (size_t i = 2; i + 3 < bytes.size(); ++i) {
