@@ -219,6 +219,9 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
         {"short file with a valid checksum", reseal([](Bytes& f) { f.resize(5000); }), 1, 0,
          {10003}},
         {"header only", reseal([](Bytes& f) { f.resize(12); }), 1, 0, {10003}},
+        // A save has one size: a byte more, even under a valid checksum, is damage.
+        {"a byte more with a valid checksum", reseal([](Bytes& f) { f.push_back(0); }), 1, 0,
+         {10003}},
         {"title count running past its body",
          reseal([](Bytes& f) { PutBe32(f, 58 + 5420 + 4, 301); }), 1, 0, {10003}},
         {"account id count running past its body",
@@ -260,6 +263,27 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
             }
         }
     }
+}
+
+TEST(FileManager, AFileOfAnotherSizeIsNotRead) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+    // a1 grown to 256 MiB (sparse: it takes no room) behind its valid start.
+    std::filesystem::resize_file(folder.File("a1"), 256u << 20);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.File("a1").c_str(), IN_ACCESS), 0);
+    events.Mark();
+    {
+        Launch run(folder);
+        EXPECT_EQ(Marker(run), 1) << "the other file is loaded";
+        EXPECT_EQ(events.NewIds(), std::vector<int32_t>{10000});
+    }
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LE(read(watch, buffer, sizeof buffer), 0) << "no byte of the large file was read";
+    close(watch);
 }
 
 TEST(FileManager, ReservedSegmentPassesThroughSaves) {
