@@ -144,6 +144,57 @@ TEST(FileManager, CounterTieLoadsA1AndSavesToA2) {
     EXPECT_EQ(Counter(folder.Read("a2")), 2);
 }
 
+TEST(FileManager, TheNewerFileWinsAcrossTheCounterWrap) {
+    struct Case {
+        const char* name;
+        uint32_t a1, a2;       // the counters of the two files (a2 carries marker 7)
+        int32_t loaded;        // the marker loaded
+        const char* saves;     // the file this run's save goes to
+        uint32_t saved;        // with this counter
+    };
+    const Case cases[] = {
+        {"a2 one past the largest count", 0x7fffffffu, 0x80000000u, 7, "a1", 0x80000001u},
+        {"a1 one past the largest count", 0x80000000u, 0x7fffffffu, 1, "a2", 0x80000001u},
+        {"a2 wrapped to 0", 0xffffffffu, 0u, 7, "a1", 1u},
+        {"a2 wrapped past 0", 0xfffffff0u, 5u, 7, "a1", 6u},
+        {"a2 alone far past", 1u, 0x7fffffffu, 7, "a1", 0x80000000u},
+        {"a1 newer", 10u, 9u, 1, "a2", 11u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTracker events;
+        PlayOnceAndSave(folder); // a2: counter 1, marker 1
+        Bytes a1 = folder.Read("a2");
+        Bytes a2 = a1;
+        PutBe32(a2, 58 + 5376 + 4, 7); // the guitar play count, marker 7
+        PutLe32(a1, 8, c.a1);
+        PutLe32(a2, 8, c.a2);
+        Reseal(a1);
+        Reseal(a2);
+        folder.Write("a1", a1);
+        folder.Write("a2", a2);
+
+        Launch run(folder);
+        EXPECT_EQ(Marker(run), c.loaded);
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        ASSERT_TRUE(run.Save());
+        EXPECT_EQ(static_cast<uint32_t>(Counter(folder.Read(c.saves))), c.saved);
+    }
+    // A missing file never wins, whatever the other's count.
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    Bytes a2 = folder.Read("a2");
+    PutBe32(a2, 58 + 5376 + 4, 7);
+    PutLe32(a2, 8, 0x90000000u);
+    Reseal(a2);
+    folder.Write("a2", a2);
+    Launch run(folder);
+    EXPECT_EQ(Marker(run), 7);
+}
+
 TEST(FileManager, SavesOfOneRunGoToOneFileAndRaiseItsCounter) {
     TempFolder folder;
     TestTracker events;
