@@ -21,6 +21,7 @@
 
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
+#include "framework/MD5.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/PushPayloads.h"
 #include "framework/phone/TouchView.h"
@@ -134,9 +135,20 @@ void IPhoneApp_InitDeviceStrings() {
     }
     SetShellDeviceName(name);
 
+    // The device id goes to the store, the event tracker and the game server: it is a
+    // one-way digest of the machine's id keyed with this program's own text, so that no
+    // server learns the machine id and no other program's id for this machine matches it.
     std::string id;
     std::ifstream machineId("/etc/machine-id");
     std::getline(machineId, id);
+    if (!id.empty()) {
+        static const char kDeviceIdKey[] = "tarnwick.device-id.2b7e1516";
+        const std::string keyed = std::string(kDeviceIdKey) + '\0' + id + '\0' + kDeviceIdKey;
+        char* digest = MD5Bytes(reinterpret_cast<const signed char*>(keyed.data()),
+                                static_cast<int>(keyed.size()));
+        id = digest != nullptr ? digest : "";
+        delete[] digest;
+    }
     SetShellUniqueDeviceID(id.c_str());
 
     utsname system{};

@@ -136,6 +136,26 @@ TEST_F(PhoneSystemTest, DeviceStringsComeFromTheMachine) {
     EXPECT_NE('\0', IPhoneApp_GetMachineVersion()[0]);
 }
 
+TEST_F(PhoneSystemTest, TheDeviceIdIsOursAndNotTheMachineId) {
+    std::string machine;
+    std::ifstream("/etc/machine-id") >> machine;
+    if (machine.empty()) {
+        GTEST_SKIP() << "this machine has no machine id";
+    }
+    IPhoneApp_InitDeviceStrings();
+    const String first = VnDeviceImplementor::GetUniqueDeviceID();
+    std::string id;
+    for (int32_t i = 0; i < first.GetLength(); ++i) {
+        id.push_back(static_cast<char>(first.GetCharAt(i)));
+    }
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(id.find(machine), std::string::npos);
+    EXPECT_EQ(machine.find(id), std::string::npos);
+    IPhoneApp_InitDeviceStrings();
+    EXPECT_EQ(VnDeviceImplementor::GetUniqueDeviceID(), first) << "the same on every start";
+}
+
 } // namespace
 
 namespace {
