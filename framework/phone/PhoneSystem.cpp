@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "framework/Device.h"
@@ -238,9 +240,14 @@ bool IPhoneApp_LaunchURI(const char* url) {
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may run as long as the browser it starts: the caller (the main thread) does
+    // not wait for it. A thread of its own waits, so that no exited opener stays a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 void IPhoneApp_LogToConsole(const char* text) {
