@@ -509,10 +509,22 @@ bool SongManager::OnSongPackDownload(int32_t packId) {
         DeleteUnusedUnzippedFile();
         return false;
     }
+    const int32_t type = pack->GetType();
     pack->SetType(TWTypes::kInstalledPack);
     AddSongsFromSongPack(pack);
     DeleteUnusedUnzippedFile();
-    WritePkgFile(pack);
+    if (!WritePkgFile(pack)) {
+        // Without its record the pack would be unknown at the next start while its songs
+        // stay on disk: the install is undone, its song files removed, and it has failed.
+        pack->SetType(type);
+        for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
+            if (mSongs[id].GetSongPack() == pack) {
+                DeleteSongOnDisk(id);
+            }
+        }
+        pack->ReleaseSongs();
+        return false;
+    }
     return true;
 }
 

@@ -574,6 +574,34 @@ TEST_F(SongManagerTest, APackListOfMoreThan127SongsIsRefused) {
     EXPECT_EQ(back.GetSongCount(), 127);
 }
 
+TEST_F(SongManagerTest, APackWhoseRecordCannotBeWrittenIsNotInstalledAndLeavesNoSong) {
+    manager.UpdateSongList();
+    StoreProduct product;
+    product.sellId = 17;
+    product.title = String(u"Pack");
+    manager.UpdateStoreList(&product, 1);
+    const auto before = songtest::ListFolder(data.Path());
+    // The record's place is taken by a folder: the record cannot be written there.
+    ASSERT_EQ(mkdir(data.Path("17.pkg").c_str(), 0755), 0);
+    std::string list;
+    for (int s = 0; s < 2; ++s) {
+        const std::string name = "w" + std::to_string(s);
+        Data(name, Record(90 + s, Str(name).GetData()), songtest::AudioFixture("short.ogg"));
+        list += name + "\n";
+    }
+    songtest::WriteText(data.Path("pack.list"), list);
+    songtest::WriteText(data.Path("pack.info"), "info");
+
+    EXPECT_FALSE(manager.OnSongPackDownload(1));
+    const SongPack* pack = manager.GetSongPack(1);
+    EXPECT_EQ(pack->GetType(), TWTypes::kOfferedPack);
+    EXPECT_EQ(pack->GetSongCount(), 0);
+    EXPECT_FALSE(manager.IsSongInCatalogue(90));
+    EXPECT_FALSE(manager.IsSongInCatalogue(91));
+    ASSERT_EQ(rmdir(data.Path("17.pkg").c_str()), 0);
+    EXPECT_EQ(songtest::ListFolder(data.Path()), before) << "no file of the pack stays";
+}
+
 TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
     // A valid record and a chart one folder up, beside the data folder.
     songtest::TempFolder outside{"outside"};
