@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <memory>
 
 #include "audio/MixerOggSound.h"
@@ -144,6 +146,20 @@ void SongManager::AddSongsFromSongPack(SongPack* pack) {
             continue;
         }
         Song& song = mSongs[record.id];
+        const SongPack* owner = song.GetSongPack();
+        if (owner != nullptr && owner != pack && owner->GetType() == TWTypes::kBuiltInPack) {
+            // A downloaded song may not take the place of one that comes with the game.
+            std::string printable;
+            for (int32_t u = 0; u < name.GetLength(); ++u) {
+                const char16_t unit = name.GetCharAt(u);
+                printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+            }
+            std::fprintf(stderr,
+                         "tarnwick: the downloaded song \"%s\" uses the id %d of a song that "
+                         "comes with the game: it is left out\n",
+                         printable.c_str(), static_cast<int>(record.id));
+            continue;
+        }
         song.SetSongPack(pack);
         song.SetGameCode(record.id + 1);
         song.SetSongFileName(name);

@@ -602,6 +602,29 @@ TEST_F(SongManagerTest, APackWhoseRecordCannotBeWrittenIsNotInstalledAndLeavesNo
     EXPECT_EQ(songtest::ListFolder(data.Path()), before) << "no file of the pack stays";
 }
 
+TEST_F(SongManagerTest, ADownloadedSongWithTheIdOfABuiltInSongIsLeftOut) {
+    Bundle("zeta", Record(5, u"Zeta", 3));
+    manager.UpdateSongList();
+    StoreProduct product;
+    product.sellId = 18;
+    product.title = String(u"Pack");
+    manager.UpdateStoreList(&product, 1);
+    Data("thief", Record(5, u"Thief"));
+    Data("fine", Record(95, u"Fine"));
+    songtest::WriteText(data.Path("pack.list"), "thief\nfine\n");
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager.OnSongPackDownload(1));
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("\"thief\" uses the id 5 of a song that comes with the game"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(U16(manager.GetSong(5)->GetTitle()), u"Zeta");
+    EXPECT_EQ(manager.GetSong(5)->GetSongPack(), manager.GetSongPack(0));
+    EXPECT_TRUE(manager.IsSongInCatalogue(95));
+    EXPECT_EQ(U16(manager.GetSong(95)->GetTitle()), u"Fine");
+}
+
 TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
     // A valid record and a chart one folder up, beside the data folder.
     songtest::TempFolder outside{"outside"};
