@@ -161,17 +161,28 @@ void BM_LoadBesideAnOversizedFile(benchmark::State& state) {
     {
         Profile profile(folder);
         profile.Save();
-        profile.statistics.UpdateBestScore(5, 1, 0, 3);
-        profile.Save();
     }
+    // The sound file (a2) and a copy of it as a1.
     const std::string a1 = folder.Path() + "/a1";
-    const std::vector<char> sound = [&a1] {
+    const std::vector<char> sound = [&folder] {
         std::vector<char> bytes(8672);
-        const int fd = ::open(a1.c_str(), O_RDONLY);
-        bytes.resize(static_cast<size_t>(::read(fd, bytes.data(), bytes.size())));
-        ::close(fd);
+        const int fd = ::open((folder.Path() + "/a2").c_str(), O_RDONLY);
+        const ssize_t n = fd >= 0 ? ::read(fd, bytes.data(), bytes.size()) : 0;
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return bytes;
     }();
+    if (sound.size() != 8672) {
+        state.SkipWithError("no save was written");
+        return;
+    }
+    {
+        const int fd = ::open(a1.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, sound.data(), sound.size()));
+        ::close(fd);
+    }
     Clock::duration oversized{}, normal{};
     for (auto _ : state) {
         std::filesystem::resize_file(a1, 2147000000u);
