@@ -80,6 +80,7 @@ private:
     void CheckJSONStart();
     // Whether a download to a file may write this reply.
     bool IsAcceptedDownloadStatus() const;
+    void RestartFileIfWhole();
     void ResetBuffer(int32_t capacity);
 
     HTTPSocket mSocket;
@@ -101,4 +102,6 @@ private:
     bool mFinalWrite = false;
     int32_t mConnectionTimeoutMs = 0;
     bool mRangeSent = false;
+    // Whether a 200 to a resumed download has already restarted the file.
+    bool mRestarted = false;
 };

@@ -382,6 +382,11 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
     return ok;
 }
 
+void VnMTServer::RestartDownloadFile() {
+    DeleteStream();
+    mResumeOffset = 0;
+}
+
 void VnMTServer::RestoreDownloadFile() {
     if (!mRequest.SaveResultOnDisk()) {
         return;

@@ -115,6 +115,9 @@ public:
     int32_t GetTimeout() const { return mTimeoutMs; }
     int32_t GetDownloadSize() const { return mDownloadSize; }
     int32_t GetResumeOffset() const { return mResumeOffset; }
+    // A resumed download answered with the whole archive: the partial file is deleted and the
+    // download counts from the archive's start.
+    void RestartDownloadFile();
     // The member names a catalogue record understands (VnMTProduct::kFieldCount of them).
     const String* GetFieldNames() const { return mFieldNames.get(); }
 
