@@ -154,8 +154,65 @@ void BM_UnchangedOnSave(benchmark::State& state) {
     }
 }
 
+// Start-up's load beside a damaged "a1" of almost 2 GiB (sparse: it takes no room), against
+// the load of two sound files: a file of another size than a save's is refused unread.
+void BM_LoadBesideAnOversizedFile(benchmark::State& state) {
+    const Folder folder(std::filesystem::temp_directory_path());
+    {
+        Profile profile(folder);
+        profile.Save();
+    }
+    // The sound file (a2) and a copy of it as a1.
+    const std::string a1 = folder.Path() + "/a1";
+    const std::vector<char> sound = [&folder] {
+        std::vector<char> bytes(8672);
+        const int fd = ::open((folder.Path() + "/a2").c_str(), O_RDONLY);
+        const ssize_t n = fd >= 0 ? ::read(fd, bytes.data(), bytes.size()) : 0;
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return bytes;
+    }();
+    if (sound.size() != 8672) {
+        state.SkipWithError("no save was written");
+        return;
+    }
+    {
+        const int fd = ::open(a1.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, sound.data(), sound.size()));
+        ::close(fd);
+    }
+    Clock::duration oversized{}, normal{};
+    for (auto _ : state) {
+        std::filesystem::resize_file(a1, 2147000000u);
+        auto t0 = Clock::now();
+        {
+            Profile profile(folder);
+            benchmark::DoNotOptimize(profile.files.GetGameFile());
+        }
+        oversized += Clock::now() - t0;
+        std::filesystem::resize_file(a1, 0);
+        const int fd = ::open(a1.c_str(), O_WRONLY);
+        benchmark::DoNotOptimize(::write(fd, sound.data(), sound.size()));
+        ::close(fd);
+        t0 = Clock::now();
+        {
+            Profile profile(folder);
+            benchmark::DoNotOptimize(profile.files.GetGameFile());
+        }
+        normal += Clock::now() - t0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["a1 bytes"] = 2147000000.0;
+    state.counters["load ms"] = std::chrono::duration<double, std::milli>(oversized).count() / n;
+    state.counters["oversized/normal"] =
+        normal.count() > 0 ? double(oversized.count()) / double(normal.count()) : 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadBesideAnOversizedFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullSaveOnDisk)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_FullSaveInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedSave)->Unit(benchmark::kMicrosecond);

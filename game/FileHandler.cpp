@@ -1,5 +1,7 @@
 #include "game/FileHandler.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -76,6 +78,19 @@ bool FileHandler::OnSerialize(SerializationOperation operation) {
 bool FileHandler::OnReadSync() {
     if (!FileStream::FileExists(mPath)) {
         mReadState = kMissing;
+        return true;
+    }
+    // A save always has the size of its layout: a file of any other size is damaged and is
+    // not read at all (it could be of any size, up to filling the disk). Under 5 bytes it
+    // counts as unreadable, as a file too short for its checksum always did.
+    char narrow[4096];
+    struct stat st;
+    const bool found = VnCBasicFileStream::NarrowPath(mPath, narrow, sizeof(narrow)) &&
+                       ::stat(narrow, &st) == 0 && S_ISREG(st.st_mode);
+    if (!found || st.st_size != GetFileSize()) {
+        Discard();
+        mMagic = 0;
+        mReadState = found && st.st_size >= 5 ? kDamaged : kBadChecksum;
         return true;
     }
     FileStream stream(mPath, FileStream::kRead, GetFileSize() - 4, true);

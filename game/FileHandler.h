@@ -37,7 +37,8 @@ public:
         kNotRead = 0,     // no read yet
         kMissing = 1,     // no file at the path
         kBadChecksum = 2, // unreadable, under 5 bytes, or a checksum mismatch
-        kDamaged = 3,     // good checksum, but a wrong magic, too short, or a bad text count
+        kDamaged = 3,     // not of a save's size, or a good checksum but a wrong magic or a
+                          // bad text count
         kValid = 4,
     };
 

@@ -12,6 +12,22 @@
 
 namespace {
 
+// Whether the second file was saved after the first. A file that did not read whole never
+// was; of two sound files the counters are compared as they run on past 0x7fffffff into
+// 0x80000000 and on through 0: the newer is the one up to 2^31 - 1 saves ahead (an equal
+// count, or one exactly 2^31 ahead, keeps the first).
+bool SavedAfter(const FileHandler& first, const FileHandler& second) {
+    if (second.GetReadState() != FileHandler::kValid) {
+        return false;
+    }
+    if (first.GetReadState() != FileHandler::kValid) {
+        return true;
+    }
+    const uint32_t ahead = static_cast<uint32_t>(second.GetWriteCounter()) -
+                           static_cast<uint32_t>(first.GetWriteCounter());
+    return ahead != 0 && ahead < 0x80000000u;
+}
+
 struct SegmentLayout {
     int32_t bodySize;
     // Where the record keeps its padded string, -1 for none.
@@ -88,7 +104,7 @@ int32_t FileManager::OnLoad() {
     mCurrent->OnSerialize(FileHandler::kReadFile);
     mOther->OnSerialize(FileHandler::kReadFile);
     // The newer file is kept; the saves of this run go to the older one's path.
-    if (mCurrent->GetWriteCounter() < mOther->GetWriteCounter()) {
+    if (SavedAfter(*mCurrent, *mOther)) {
         mOther->SetPathname(mCurrent->GetPathname());
         delete mCurrent;
         mCurrent = mOther;

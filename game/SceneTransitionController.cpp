@@ -1,6 +1,9 @@
 #include "game/SceneTransitionController.h"
 
+#include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "framework/Application.h"
 #include "framework/EntryPoint.h"
@@ -26,6 +29,18 @@
 #include "songs/GameLibrary.h"
 
 namespace {
+
+// The game library's file as UTF-8, for messages.
+std::string LibraryPath() {
+    const GameLibrary* library = GameLibrary::Get();
+    if (library == nullptr) {
+        return "gamelib.rlb";
+    }
+    const String& path = library->GetLibraryPath();
+    std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(path.GetData()));
+    String::ConvertCharToUtf8(path.GetData(), bytes.data());
+    return std::string(reinterpret_cast<const char*>(bytes.data()));
+}
 
 constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kMainMenuSceneId = 16;
@@ -402,10 +417,21 @@ void SceneTransitionController::AbandonIncoming() {
     mOpeningTicks = 0;
     UnloadScene(failed);
     const bool wasMainMenu = failed->GetSceneId() == kMainMenuSceneId;
+    const int32_t failedId = failed->GetSceneId();
     if (mStack != nullptr) {
         mStack->Remove(failed);
     }
     failed->RemoveRef();
+    std::fprintf(stderr, "tarnwick: screen %d could not be loaded from %s\n", failedId,
+                 LibraryPath().c_str());
+    if (wasMainMenu) {
+        // Every screen that fails goes back to the main menu: without it the game cannot go
+        // on (its library is damaged), so it ends as when its loading indicator cannot load.
+        std::fflush(stderr);
+        Application::SetExitStatus(1);
+        Application::GetInstance()->Exit();
+        return;
+    }
 
     PopupBuilder error;
     error.text = EntryPoint::GetString(kPopupTextPackage, kLoadFailedText);

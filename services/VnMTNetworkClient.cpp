@@ -39,6 +39,7 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
     mURL = url;
     ResetBuffer(mGrowthStep);
     mRangeSent = false;
+    mRestarted = false;
     if (bodyLength < 1) {
         mSocket.Init(mURL, HTTPSocket::kGet, false);
         if (mode == kGetToFile && !range.IsEmpty()) {
@@ -136,7 +137,17 @@ bool VnMTNetworkClient::IsAcceptedDownloadStatus() const {
     if (code < 0) {
         return mCount == 0; // nothing received, nothing to write yet
     }
-    return code == (mRangeSent ? 206 : 200);
+    // A server that ignores the range sends the whole archive with 200: it is taken whole.
+    return code == 200 || (mRangeSent && code == 206);
+}
+
+void VnMTNetworkClient::RestartFileIfWhole() {
+    // The first bytes of a whole archive answering a resumed download: the partial file goes,
+    // and the archive is written from its start.
+    if (mRangeSent && !mRestarted && mSocket.GetResponseCode() == 200) {
+        mRestarted = true;
+        mClient->RestartDownloadFile();
+    }
 }
 
 void VnMTNetworkClient::TryToRead() {
@@ -184,6 +195,7 @@ void VnMTNetworkClient::TryToRead() {
             Notify(kRefusedReply);
             return;
         }
+        RestartFileIfWhole();
         FlushDataToStream(true);
     }
     const int32_t socketState = mSocket.GetState();
@@ -196,6 +208,7 @@ void VnMTNetworkClient::TryToRead() {
                 Notify(kRefusedReply);
                 return;
             }
+            RestartFileIfWhole();
             FlushDataToStream(true);
             mFinalWrite = true;
             return;

@@ -17,9 +17,10 @@ class VnMTServer;
 // (VnMTServer::NetworkStateChanged), which may start its next exchange from that call.
 //
 // A download reply whose start looks like a JSON object ({") is kept in memory for the
-// request to read. Any other download reply is written only with the status the request
-// asked for: 200, or 206 when a "Range" was sent; anything else (an error page, a server that
-// ignored the range) ends the exchange in state 6 before a byte reaches the file. A reply too
+// request to read. Any other download reply is written only with 200, or 206 when a "Range"
+// was sent; a 200 to a resumed download is the whole archive, so the partial file is deleted
+// and the archive written from its start. Anything else (an error page) ends the exchange in
+// state 6 before a byte reaches the file. A reply too
 // short for the usual JSON check is checked on what arrived when it ends, so the last bytes
 // of a resumed download are always written. Main thread only; the reply bytes come from the
 // HTTP read thread through HTTPSocket::Recv.
@@ -80,6 +81,7 @@ private:
     void CheckJSONStart();
     // Whether a download to a file may write this reply.
     bool IsAcceptedDownloadStatus() const;
+    void RestartFileIfWhole();
     void ResetBuffer(int32_t capacity);
 
     HTTPSocket mSocket;
@@ -101,4 +103,6 @@ private:
     bool mFinalWrite = false;
     int32_t mConnectionTimeoutMs = 0;
     bool mRangeSent = false;
+    // Whether a 200 to a resumed download has already restarted the file.
+    bool mRestarted = false;
 };

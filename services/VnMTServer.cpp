@@ -167,6 +167,7 @@ void VnMTServer::Init(const String& prefix, long timeoutMs, int chunkSize) {
     Configure(prefix, timeoutMs, chunkSize);
     mProducts.ReleaseAll();
     mProducts.Reserve(kProductGrowth);
+    mProductIndex.clear();
 }
 
 void VnMTServer::Reset() {
@@ -381,6 +382,11 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
     return ok;
 }
 
+void VnMTServer::RestartDownloadFile() {
+    DeleteStream();
+    mResumeOffset = 0;
+}
+
 void VnMTServer::RestoreDownloadFile() {
     if (!mRequest.SaveResultOnDisk()) {
         return;
@@ -441,12 +447,8 @@ const VnMTProduct* VnMTServer::GetProduct(int32_t index) const {
 }
 
 VnMTProduct* VnMTServer::GetProductById(int id) const {
-    for (int32_t i = 0; i < mProducts.GetCount(); ++i) {
-        if (mProducts.GetAt(i)->GetProductId() == id) {
-            return mProducts.GetAt(i);
-        }
-    }
-    return nullptr;
+    const auto found = mProductIndex.find(id);
+    return found != mProductIndex.end() ? mProducts.GetAt(found->second) : nullptr;
 }
 
 VnMTProduct* VnMTServer::GetDescriptionProduct() const {
@@ -462,14 +464,15 @@ int VnMTServer::AddProduct(const VnMTProduct* record) {
     if (record == nullptr) {
         return -1;
     }
-    for (int32_t i = 0; i < mProducts.GetCount(); ++i) {
-        if (mProducts.GetAt(i)->GetProductId() == record->GetProductId()) {
-            mProducts.GetAt(i)->UpdateProduct(*record);
-            return i;
-        }
+    const auto found = mProductIndex.find(record->GetProductId());
+    if (found != mProductIndex.end()) {
+        mProducts.GetAt(found->second)->UpdateProduct(*record);
+        return found->second;
     }
     mProducts.Add(new VnMTProduct(*record));
-    return mProducts.GetCount() - 1;
+    const int32_t index = mProducts.GetCount() - 1;
+    mProductIndex.emplace(record->GetProductId(), index);
+    return index;
 }
 
 int32_t VnMTServer::GetDownloadPct() const {

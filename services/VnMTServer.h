@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "framework/Array.h"
 #include "framework/ApplicationLinks.h"
@@ -114,6 +115,9 @@ public:
     int32_t GetTimeout() const { return mTimeoutMs; }
     int32_t GetDownloadSize() const { return mDownloadSize; }
     int32_t GetResumeOffset() const { return mResumeOffset; }
+    // A resumed download answered with the whole archive: the partial file is deleted and the
+    // download counts from the archive's start.
+    void RestartDownloadFile();
     // The member names a catalogue record understands (VnMTProduct::kFieldCount of them).
     const String* GetFieldNames() const { return mFieldNames.get(); }
 
@@ -180,6 +184,9 @@ private:
     bool mRefused = false;
     int32_t mDownloadSize = -1;
     PtrArray<VnMTProduct> mProducts{kProductGrowth};
+    // Where each product id is in mProducts (ids are unique there: a record of a known id
+    // updates its product), so that merging a catalogue is linear in its size.
+    std::unordered_map<int32_t, int32_t> mProductIndex;
     std::unique_ptr<String[]> mFieldNames;
     bool mLibrarySuffix = false;
     bool mResume = false;

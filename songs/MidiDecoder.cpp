@@ -239,6 +239,7 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
     float rate = 0.0f; // microseconds per tick
     int32_t lastEventMs = 0;
     bool cut = false;
+    bool badTempo = false;
 
     while (!track.AtEnd()) {
         uint32_t delta = 0;
@@ -265,11 +266,13 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
                 for (uint32_t i = 0; i < length; ++i) {
                     microseconds = (microseconds << 8) | track.Byte(i);
                 }
-                // A tempo of 0 (or one that does not fit) would stop the clock: ignored.
-                if (microseconds > 0 && microseconds <= INT32_MAX) {
-                    rate = static_cast<float>(microseconds) / division;
-                    chart.AddTempo(new TempoEvent(static_cast<int32_t>(microseconds), timeMs));
+                // A tempo of 0 (or one that does not fit) would stop the clock: no chart.
+                if (microseconds == 0 || microseconds > INT32_MAX) {
+                    badTempo = true;
+                    break;
                 }
+                rate = static_cast<float>(microseconds) / division;
+                chart.AddTempo(new TempoEvent(static_cast<int32_t>(microseconds), timeMs));
                 track.Skip(length);
             } else if (type == 0x58) {
                 if (!track.Has(2)) {
@@ -318,6 +321,13 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
         lastEventMs = timeMs;
     }
 
+    if (badTempo) {
+        chart.Reset();
+        if (status != nullptr) {
+            *status = kBadTempo;
+        }
+        return 0;
+    }
     if (cut) {
         result = kTruncated;
     }

@@ -18,8 +18,10 @@ class SongData;
 // it. A buffer shorter than the header, a time division of 0 or in the SMPTE form (top bit
 // set) gives an empty chart (duration 0) and a status saying why; a track whose length runs
 // past the buffer, or an event cut by the end, ends the decoding there (kTruncated) with what
-// was read whole. Tempo 0 is ignored; a note-off with no pending note-on on the same lane,
-// interval or track adds nothing; running status is not read.
+// was read whole. A tempo of 0 (or one beyond 32 bits) would stop the clock and put every
+// note after it at one time: the chart is refused (empty, duration 0, kBadTempo). A
+// note-off with no pending note-on on the same lane, interval or track adds nothing;
+// running status is not read.
 class MidiDecoder {
 public:
     // The vocal track kept by a vocal gem.
@@ -37,6 +39,7 @@ public:
         kTruncated = 1,         // the track ran past the buffer: decoded up to its end
         kNotAChart = 2,         // shorter than the 22-byte header
         kUnsupportedDivision = 3, // time division 0 or SMPTE
+        kBadTempo = 4,          // a tempo of 0 microseconds a quarter, or one beyond 32 bits
     };
 
     // Fills the chart (after resetting it) and returns its duration in ms; 0 for a refused

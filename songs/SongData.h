@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/FixedPoint.h"
 #include "songs/Event.h"
@@ -21,6 +22,11 @@
 // Note lengths come from the BPM in force (after PostBuildProcess's doubling of slow
 // charts) in single precision: (60 / BPM) x 1000, halved or quartered in double precision
 // for eighths and sixteenths, then floored. Main thread only.
+//
+// PostBuildProcess also indexes every array whose starts run in time order (as the decoder
+// adds them): the queries then search in log time, so a chart of any size is processed and
+// played in time proportional to its events. An array changed since, or out of order, is
+// walked as described above, with the same answers.
 class SongData {
 public:
     enum TimeSignature : int32_t { kNumerator = 0, kDenominator = 1 };
@@ -102,16 +108,40 @@ public:
     bool IsInOverdriveInterval(const GemEvent* gem) const;
     bool IsInForceHoPoInterval(const Event* event) const;
     bool IsInForceNoHoPoInterval(const Event* event) const;
+    // The tempo segment the highway measures t in: the tempo before the first one (from the
+    // second) starting at or after t, the last one when none does, 0 without tempos; with
+    // the beat counts of the segments before it summed in order.
+    int32_t GetHighwaySegment(int32_t time, float* beatsBefore) const;
 
 private:
+    // The starts of an array in time order and, for each element, the latest end among it
+    // and those before it; valid while the array still holds `count` elements.
+    struct Index {
+        bool valid = false;
+        int32_t count = 0;
+        std::vector<int32_t> starts;
+        std::vector<int32_t> latestEnds;
+        // Beats of the tempo segments before each tempo, summed in order (tempos only).
+        std::vector<float> beatsBefore;
+    };
     // Index of the element in force at t; -1 for an empty array.
-    template <class T> static int32_t IndexInForce(const TWArray<T>& events, int32_t time);
-    template <class T> static bool StartsInAny(const TWArray<T>& intervals, const Event* event);
+    template <class T>
+    static int32_t IndexInForce(const TWArray<T>& events, const Index& index, int32_t time);
+    template <class T>
+    static bool StartsInAny(const TWArray<T>& intervals, const Index& index, const Event* event);
     // Sets each interval's count of gems starting inside it.
     template <class T> void CountGemsInside(const TWArray<T>& intervals) const;
     // (60 / BPM) x 1000 in single precision, for the tempo in force; 0 without tempos.
     float QuarterNoteMs(int32_t time) const;
     void AdjustTempos();
+
+    template <class T> static void BuildIndex(const TWArray<T>& events, Index& index);
+    template <class T> static bool Usable(const TWArray<T>& events, const Index& index) {
+        return index.valid && index.count == events.GetCount();
+    }
+    // The first interval, in list order, containing t; -1 if none.
+    template <class T>
+    static int32_t FirstContaining(const TWArray<T>& intervals, const Index& index, int32_t time);
 
     TWArray<GemEvent> mGems;
     int32_t mLaneGemCounts[4] = {};
@@ -127,4 +157,11 @@ private:
     int32_t mTimeDiv = 0;
     int32_t mDuration = 0;
     int32_t mHighwayAnimSyncTime = -1;
+    Index mOverdriveIndex;
+    Index mSoloIndex;
+    Index mForceHoPoIndex;
+    Index mForceNoHoPoIndex;
+    Index mBackgroundIndex;
+    Index mTempoIndex;
+    Index mTimeSignatureIndex;
 };

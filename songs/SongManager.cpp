@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <memory>
 
 #include "audio/MixerOggSound.h"
@@ -144,6 +146,20 @@ void SongManager::AddSongsFromSongPack(SongPack* pack) {
             continue;
         }
         Song& song = mSongs[record.id];
+        const SongPack* owner = song.GetSongPack();
+        if (owner != nullptr && owner != pack && owner->GetType() == TWTypes::kBuiltInPack) {
+            // A downloaded song may not take the place of one that comes with the game.
+            std::string printable;
+            for (int32_t u = 0; u < name.GetLength(); ++u) {
+                const char16_t unit = name.GetCharAt(u);
+                printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+            }
+            std::fprintf(stderr,
+                         "tarnwick: the downloaded song \"%s\" uses the id %d of a song that "
+                         "comes with the game: it is left out\n",
+                         printable.c_str(), static_cast<int>(record.id));
+            continue;
+        }
         song.SetSongPack(pack);
         song.SetGameCode(record.id + 1);
         song.SetSongFileName(name);
@@ -509,10 +525,22 @@ bool SongManager::OnSongPackDownload(int32_t packId) {
         DeleteUnusedUnzippedFile();
         return false;
     }
+    const int32_t type = pack->GetType();
     pack->SetType(TWTypes::kInstalledPack);
     AddSongsFromSongPack(pack);
     DeleteUnusedUnzippedFile();
-    WritePkgFile(pack);
+    if (!WritePkgFile(pack)) {
+        // Without its record the pack would be unknown at the next start while its songs
+        // stay on disk: the install is undone, its song files removed, and it has failed.
+        pack->SetType(type);
+        for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
+            if (mSongs[id].GetSongPack() == pack) {
+                DeleteSongOnDisk(id);
+            }
+        }
+        pack->ReleaseSongs();
+        return false;
+    }
     return true;
 }
 

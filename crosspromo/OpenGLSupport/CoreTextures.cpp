@@ -347,6 +347,22 @@ _Core_Texture* Core_BindTexturePackEntry(const _Core_TexturePackEntry& entry, ui
     return Core_AddOrReleaseTexture(texture);
 }
 
+namespace {
+
+// What binding one more texture allocates: its record and, when the list is full, the grown
+// list (allocated before the old one is freed); each with its block header.
+uint64_t NextTextureCost() {
+    uint64_t cost = sizeof(_Core_Texture) + Core_MemoryMgr::kHeaderSize;
+    if (giCore_TextureCount % kGrowth == 0) {
+        cost += sizeof(_Core_Texture*) * (uint64_t{static_cast<uint32_t>(giCore_TextureCount)} +
+                                          kGrowth) +
+                Core_MemoryMgr::kHeaderSize;
+    }
+    return cost;
+}
+
+} // namespace
+
 bool Core_LoadTexturePackBytes(const uint8_t* bytes, uint32_t size) {
     if (bytes == nullptr || size < kCoreTexturePackHeaderSize) {
         return false;
@@ -367,7 +383,21 @@ bool Core_LoadTexturePackBytes(const uint8_t* bytes, uint32_t size) {
         for (uint32_t i = 0; i < count; ++i) {
             _Core_TexturePackEntry entry = entries[i];
             uint8_t* decoded = nullptr;
-            if (Core_IsDataCompressed(entry.data, entry.dataSize)) {
+            const bool compressed = Core_IsDataCompressed(entry.data, entry.dataSize);
+            // The entry is bound only when everything it takes fits the budget at once: its
+            // decoded pixels and the texture's own record and place in the list, which are
+            // allocated while the pixels are still held (a record over the budget is fatal).
+            uint64_t needed = NextTextureCost();
+            if (compressed) {
+                needed += uint64_t{Core_GetUncompressedSize(entry.data, entry.dataSize)} +
+                          Core_MemoryMgr::kHeaderSize;
+            }
+            if (needed > UINT32_MAX ||
+                !Core_MemFits(static_cast<uint32_t>(needed) - Core_MemoryMgr::kHeaderSize)) {
+                std::printf("Core_TexturePackLoadedCallback: entry %u does not fit\n", i);
+                continue;
+            }
+            if (compressed) {
                 uint32_t decodedSize = 0;
                 decoded = Core_UncompressData(entry.data, entry.dataSize, &decodedSize);
                 if (decoded == nullptr) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,12 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
+#include "framework/MD5.h"
 #include "framework/phone/FrameBridge.h"
 #include "framework/phone/PushPayloads.h"
 #include "framework/phone/TouchView.h"
@@ -134,9 +137,20 @@ void IPhoneApp_InitDeviceStrings() {
     }
     SetShellDeviceName(name);
 
+    // The device id goes to the store, the event tracker and the game server: it is a
+    // one-way digest of the machine's id keyed with this program's own text, so that no
+    // server learns the machine id and no other program's id for this machine matches it.
     std::string id;
     std::ifstream machineId("/etc/machine-id");
     std::getline(machineId, id);
+    if (!id.empty()) {
+        static const char kDeviceIdKey[] = "tarnwick.device-id.2b7e1516";
+        const std::string keyed = std::string(kDeviceIdKey) + '\0' + id + '\0' + kDeviceIdKey;
+        char* digest = MD5Bytes(reinterpret_cast<const signed char*>(keyed.data()),
+                                static_cast<int>(keyed.size()));
+        id = digest != nullptr ? digest : "";
+        delete[] digest;
+    }
     SetShellUniqueDeviceID(id.c_str());
 
     utsname system{};
@@ -226,9 +240,14 @@ bool IPhoneApp_LaunchURI(const char* url) {
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) {
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may run as long as the browser it starts: the caller (the main thread) does
+    // not wait for it. A thread of its own waits, so that no exited opener stays a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 void IPhoneApp_LogToConsole(const char* text) {

@@ -124,17 +124,7 @@ float Highway::GetDistance(const SongData& chart, int32_t time) {
     const TWArray<TempoEvent>& tempos = chart.GetTemposArray();
     const int32_t n = tempos.GetCount();
     float beats = 0.0f;
-    int32_t segment = 0;
-    for (int32_t i = 1; i < n; ++i) {
-        if (tempos[i]->GetStartTime() >= time) {
-            segment = i - 1;
-            break;
-        }
-        beats += tempos[i - 1]->GetBeatCount().ToFloat();
-        if (i == n - 1) {
-            segment = n - 1;
-        }
-    }
+    const int32_t segment = chart.GetHighwaySegment(time, &beats);
     const int32_t segmentStart = n > 0 ? tempos[segment]->GetStartTime() : 0;
     const int32_t quarter = chart.Get4thNoteDuration(segmentStart);
     const float within = quarter > 0 ? kUnitsPerBeat * static_cast<float>(time - segmentStart) /

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "MoreGamesContent.h"
 #include "crosspromo/App/MoreGamesWindowModule.h"
@@ -11,6 +12,7 @@
 #include "crosspromo/Core/CoreLabel.h"
 #include "crosspromo/Core/CoreMemory.h"
 #include "crosspromo/Core/CoreEvents.h"
+#include "crosspromo/Core/CoreFatal.h"
 #include "crosspromo/Core/CoreStringView.h"
 #include "crosspromo/OpenGLSupport/CoreRender.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
@@ -109,6 +111,34 @@ TEST_F(CoreGLTest, RegistryIgnoresCaseKeepsTheFirstAndGrowsBySixteen) {
     EXPECT_EQ(Core_GetTexture("t5"), nullptr);
     Core_ReleaseAllTextures();
     EXPECT_EQ(Core_GetTextureCount(), 0);
+}
+
+TEST_F(CoreGLTest, AnEntryWhoseTextureRecordWouldPassTheBudgetIsLeftOut) {
+    // A compressed entry whose pixels fit the budget with 8 bytes to spare: the texture's
+    // record, allocated while the pixels are held, would pass it. The entry is left out and
+    // the session goes on; any fatal alert fails the test instead of ending the process.
+    Core_SetFatalHandler([](const char* message) { throw std::runtime_error(message); });
+    using moregames_data::TextureSpec;
+    const Core_MemoryMgr* memory = Core_GetMemoryMgr();
+    ASSERT_NE(memory, nullptr);
+    const uint32_t usedBefore = memory->GetUsed();
+    // Used while the pixels are decoded: the entry table and the pixels, each with a header.
+    const uint32_t table = 2 * sizeof(_Core_TexturePackEntry) + Core_MemoryMgr::kHeaderSize;
+    const uint32_t pixels =
+        memory->GetLimit() - usedBefore - table - Core_MemoryMgr::kHeaderSize - 8;
+    TextureSpec big{"Huge", 0, 0, 1, 1, moregames_data::Bytes(pixels, 0x5A)};
+    big.compress = true;
+    TextureSpec small{"Small", 0, 0, 1, 1, moregames_data::Bytes(4, 0xFF)};
+    const moregames_data::Bytes pack = moregames_data::WriteTexturePack({big, small});
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = Core_LoadTexturePackBytes(pack.data(),
+                                                       static_cast<uint32_t>(pack.size())));
+    Core_SetFatalHandler(nullptr);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Core_GetTexture("Huge"), nullptr);
+    EXPECT_NE(Core_GetTexture("Small"), nullptr);
+    Core_ReleaseAllTextures();
+    EXPECT_EQ(memory->GetUsed(), usedBefore);
 }
 
 TEST_F(CoreGLTest, LabelsFollowTheirStringViews) {

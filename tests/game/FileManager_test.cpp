@@ -144,6 +144,57 @@ TEST(FileManager, CounterTieLoadsA1AndSavesToA2) {
     EXPECT_EQ(Counter(folder.Read("a2")), 2);
 }
 
+TEST(FileManager, TheNewerFileWinsAcrossTheCounterWrap) {
+    struct Case {
+        const char* name;
+        uint32_t a1, a2;       // the counters of the two files (a2 carries marker 7)
+        int32_t loaded;        // the marker loaded
+        const char* saves;     // the file this run's save goes to
+        uint32_t saved;        // with this counter
+    };
+    const Case cases[] = {
+        {"a2 one past the largest count", 0x7fffffffu, 0x80000000u, 7, "a1", 0x80000001u},
+        {"a1 one past the largest count", 0x80000000u, 0x7fffffffu, 1, "a2", 0x80000001u},
+        {"a2 wrapped to 0", 0xffffffffu, 0u, 7, "a1", 1u},
+        {"a2 wrapped past 0", 0xfffffff0u, 5u, 7, "a1", 6u},
+        {"a2 alone far past", 1u, 0x7fffffffu, 7, "a1", 0x80000000u},
+        {"a1 newer", 10u, 9u, 1, "a2", 11u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTracker events;
+        PlayOnceAndSave(folder); // a2: counter 1, marker 1
+        Bytes a1 = folder.Read("a2");
+        Bytes a2 = a1;
+        PutBe32(a2, 58 + 5376 + 4, 7); // the guitar play count, marker 7
+        PutLe32(a1, 8, c.a1);
+        PutLe32(a2, 8, c.a2);
+        Reseal(a1);
+        Reseal(a2);
+        folder.Write("a1", a1);
+        folder.Write("a2", a2);
+
+        Launch run(folder);
+        EXPECT_EQ(Marker(run), c.loaded);
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        ASSERT_TRUE(run.Save());
+        EXPECT_EQ(static_cast<uint32_t>(Counter(folder.Read(c.saves))), c.saved);
+    }
+    // A missing file never wins, whatever the other's count.
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    Bytes a2 = folder.Read("a2");
+    PutBe32(a2, 58 + 5376 + 4, 7);
+    PutLe32(a2, 8, 0x90000000u);
+    Reseal(a2);
+    folder.Write("a2", a2);
+    Launch run(folder);
+    EXPECT_EQ(Marker(run), 7);
+}
+
 TEST(FileManager, SavesOfOneRunGoToOneFileAndRaiseItsCounter) {
     TempFolder folder;
     TestTracker events;
@@ -219,6 +270,9 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
         {"short file with a valid checksum", reseal([](Bytes& f) { f.resize(5000); }), 1, 0,
          {10003}},
         {"header only", reseal([](Bytes& f) { f.resize(12); }), 1, 0, {10003}},
+        // A save has one size: a byte more, even under a valid checksum, is damage.
+        {"a byte more with a valid checksum", reseal([](Bytes& f) { f.push_back(0); }), 1, 0,
+         {10003}},
         {"title count running past its body",
          reseal([](Bytes& f) { PutBe32(f, 58 + 5420 + 4, 301); }), 1, 0, {10003}},
         {"account id count running past its body",
@@ -260,6 +314,27 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
             }
         }
     }
+}
+
+TEST(FileManager, AFileOfAnotherSizeIsNotRead) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+    // a1 grown to 256 MiB (sparse: it takes no room) behind its valid start.
+    std::filesystem::resize_file(folder.File("a1"), 256u << 20);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.File("a1").c_str(), IN_ACCESS), 0);
+    events.Mark();
+    {
+        Launch run(folder);
+        EXPECT_EQ(Marker(run), 1) << "the other file is loaded";
+        EXPECT_EQ(events.NewIds(), std::vector<int32_t>{10000});
+    }
+    alignas(inotify_event) char buffer[4096];
+    EXPECT_LE(read(watch, buffer, sizeof buffer), 0) << "no byte of the large file was read";
+    close(watch);
 }
 
 TEST(FileManager, ReservedSegmentPassesThroughSaves) {

@@ -14,6 +14,7 @@
 #include "menus/DownloadSongLoadingMenu.h"
 #include "menus/InitSongListLoadingMenu.h"
 #include "songs/FileSegmentStream.h"
+#include "tests/support/SmfWriter.h"
 
 namespace {
 
@@ -64,11 +65,28 @@ std::string Garbage(size_t size) {
     return bytes;
 }
 
+// A guitar chart whose first tempo is 0 microseconds a quarter: every note before the next
+// tempo would be at 0 ms.
+std::string ChartWithTempoZero() {
+    SmfWriter w(480);
+    w.Tempo(0, 0);
+    for (int i = 0; i < 8; ++i) {
+        w.Note(240, 2, 60 + i % 4, 120);
+    }
+    w.Tempo(0, 500000);
+    for (int i = 0; i < 8; ++i) {
+        w.Note(240, 2, 60 + i % 4, 120);
+    }
+    const SmfWriter::Bytes bytes = w.Finish();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedSongTest,
     ::testing::Values(Damage{"ChartMissing", "harbourlights_mid.dat", true, ""},
                       Damage{"ChartNotAMidiFile", "harbourlights_mid.dat", false, Garbage(4096)},
                       Damage{"ChartCutShort", "harbourlights_mid.dat", false, std::string("MThd\0\0\0\6", 8)},
+                      Damage{"ChartTempoZero", "harbourlights_mid.dat", false, ChartWithTempoZero()},
                       Damage{"PartStreamMissing", "harbourlights_gtr_solo.dat", true, ""},
                       Damage{"PartStreamNotOgg", "harbourlights_gtr_solo.dat", false, Garbage(8192)},
                       Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""}),

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
@@ -14,6 +20,46 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Polls a condition until it holds or ten seconds have passed.
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Children of this process that have exited and were never waited for.
+int Zombies() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat) || stat.rfind(')') == std::string::npos) {
+            continue;
+        }
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + stat.rfind(')') + 1, " %c %d", &state, &parent) == 2 &&
+            state == 'Z' && parent == ::getpid()) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 class PhoneSystemTest : public ::testing::Test {
 protected:
@@ -105,28 +151,35 @@ TEST_F(PhoneSystemTest, UrlsOpenOnlyForWebAndMailAndNeverThroughAShell) {
         EXPECT_FALSE(IPhoneApp_LaunchURI(refused)) << refused;
     }
     EXPECT_FALSE(IPhoneApp_LaunchURI(nullptr));
+    // The openers run on their own: their records come in any order.
+    ASSERT_TRUE(WaitUntil([&] { return Lines(record).size() >= 3; }));
+    std::vector<std::string> lines = Lines(record);
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {"https://example.com/a?b=c&d=e",
+                                         "MAILTO:someone@example.com", hostile};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, lines);
     EXPECT_FALSE(fs::exists(marker));
-    std::ifstream in(record);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ("https://example.com/a?b=c&d=e", line);
-    std::getline(in, line);
-    EXPECT_EQ("MAILTO:someone@example.com", line);
-    std::getline(in, line);
-    EXPECT_EQ(hostile, line);
 }
 
-TEST_F(PhoneSystemTest, FirmwareVersionComparesNumericallyPartByPart) {
-    SetShellFirmwareVersion("3.1.2");
-    EXPECT_TRUE(IPhoneApp_FirmwareVersionAtLeast("3.1"));
-    EXPECT_TRUE(IPhoneApp_FirmwareVersionAtLeast("3.1.2"));
-    EXPECT_TRUE(IPhoneApp_FirmwareVersionAtLeast("3.0.9"));
-    EXPECT_FALSE(IPhoneApp_FirmwareVersionAtLeast("3.10"));
-    EXPECT_FALSE(IPhoneApp_FirmwareVersionAtLeast("4"));
-    SetShellFirmwareVersion("3.0");
-    EXPECT_FALSE(IPhoneApp_FirmwareVersionAtLeast("3.1"));
-    SetShellFirmwareVersion("6.1.0-13-amd64");
-    EXPECT_TRUE(IPhoneApp_FirmwareVersionAtLeast("6.1"));
+TEST_F(PhoneSystemTest, OpeningAUrlDoesNotWaitForTheOpenerAndLeavesNoZombie) {
+    // An opener that runs until told to stop (as one that opens a browser and stays with it
+    // does), at most five seconds, then records its argument and exits.
+    const fs::path opener = root / "opener.sh";
+    const fs::path go = root / "go";
+    const fs::path record = root / "record.txt";
+    std::ofstream(opener) << "#!/bin/sh\ni=0\nwhile [ ! -e '" << go.string()
+                          << "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
+                          << "printf '%s\\n' \"$1\" > '" << record.string() << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("TARNWICK_URL_OPENER", opener.c_str(), 1);
+
+    EXPECT_TRUE(IPhoneApp_LaunchURI("https://example.com/store"));
+    EXPECT_FALSE(fs::exists(record)) << "the call waited for the opener to end";
+    std::ofstream(go) << "go";
+    ASSERT_TRUE(WaitUntil([&] { return Lines(record).size() == 1; }));
+    EXPECT_EQ(Lines(record)[0], "https://example.com/store");
+    EXPECT_TRUE(WaitUntil([] { return Zombies() == 0; })) << "the exited opener was not reaped";
 }
 
 TEST_F(PhoneSystemTest, DeviceStringsComeFromTheMachine) {
@@ -134,6 +187,26 @@ TEST_F(PhoneSystemTest, DeviceStringsComeFromTheMachine) {
     EXPECT_NE(0, gDeviceName[0]);
     EXPECT_NE('\0', gFirmwareVersion[0]);
     EXPECT_NE('\0', IPhoneApp_GetMachineVersion()[0]);
+}
+
+TEST_F(PhoneSystemTest, TheDeviceIdIsOursAndNotTheMachineId) {
+    std::string machine;
+    std::ifstream("/etc/machine-id") >> machine;
+    if (machine.empty()) {
+        GTEST_SKIP() << "this machine has no machine id";
+    }
+    IPhoneApp_InitDeviceStrings();
+    const String first = VnDeviceImplementor::GetUniqueDeviceID();
+    std::string id;
+    for (int32_t i = 0; i < first.GetLength(); ++i) {
+        id.push_back(static_cast<char>(first.GetCharAt(i)));
+    }
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(id.find(machine), std::string::npos);
+    EXPECT_EQ(machine.find(id), std::string::npos);
+    IPhoneApp_InitDeviceStrings();
+    EXPECT_EQ(VnDeviceImplementor::GetUniqueDeviceID(), first) << "the same on every start";
 }
 
 } // namespace

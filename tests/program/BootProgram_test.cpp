@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "content/Look.h"
@@ -66,6 +68,37 @@ TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
         }
     }
     EXPECT_EQ(marked, 0);
+}
+
+TEST(BootProgramTest, ALibraryCutShortEndsTheProgramWithAMessage) {
+    // The built bundle with its game library cut after 600,000 bytes: the loading indicator
+    // (package 0) is whole, the screens after it are not.
+    const fs::path root =
+        fs::temp_directory_path() / ("tarnwick_cut_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bundle");
+    for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
+        if (entry.path().filename() != "gamelib.rlb") {
+            fs::create_symlink(fs::absolute(entry.path()), root / "bundle" / entry.path().filename());
+        }
+    }
+    {
+        std::ifstream in(fs::path(TARNWICK_BUNDLE_DIR) / "gamelib.rlb", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 600000u);
+        bytes.resize(600000);
+        std::ofstream(root / "bundle" / "gamelib.rlb", std::ios::binary) << bytes;
+    }
+    // Frames enough for the boot and its first screens many times over.
+    const test::ProgramRun run = test::RunCommand(
+        std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
+                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '") +
+        TARNWICK_PROGRAM + "' --headless --frames 600 --bundle '" + (root / "bundle").string() +
+        "' --data '" + (root / "data").string() + "' 2>&1");
+    fs::remove_all(root);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("gamelib.rlb"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("tarnwick: "), std::string::npos) << run.output;
 }
 
 } // namespace

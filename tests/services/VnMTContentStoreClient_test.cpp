@@ -197,4 +197,38 @@ TEST(ProductRecords, MergesKeepWhatTheNewRecordLacksAndRaisedFlags) {
     VnMTServer::DestroyInstance();
 }
 
+TEST(ProductRecords, ALargeCatalogueMergesByIdInFirstSeenOrder) {
+    // Records of 3000 packs, each sent twice (the second time with a new title), in an
+    // order where repeats come long after their first record.
+    VnMTServer* client = VnMTXServer::GetInstance();
+    client->Init(String(u"TWK"), 1000, 1000);
+    constexpr int kPacks = 3000;
+    auto add = [client](int id, const char16_t* title) {
+        const String names[] = {String(u"sellid"), String(u"title")};
+        const String values[] = {String(static_cast<long long>(id)), String(title)};
+        const VnMTProduct record(names, values, 2);
+        return client->AddProduct(&record);
+    };
+    for (int i = 0; i < kPacks; ++i) {
+        EXPECT_EQ(add(5000 + (i * 7) % kPacks, u"first"), i);
+    }
+    for (int i = kPacks - 1; i >= 0; --i) {
+        EXPECT_EQ(add(5000 + (i * 7) % kPacks, u"second"), i);
+    }
+    ASSERT_EQ(client->GetProductCount(), kPacks);
+    for (int i = 0; i < kPacks; ++i) {
+        const int id = 5000 + (i * 7) % kPacks;
+        EXPECT_EQ(client->GetProduct(i)->GetProductId(), id);
+        ASSERT_EQ(client->GetProductById(id), client->GetProduct(i)) << id;
+        EXPECT_EQ(client->GetProduct(i)->GetTitle(), String(u"second"));
+    }
+    EXPECT_EQ(client->GetProductById(4999), nullptr);
+    // A new list forgets the old one: the same id is a new product at the front.
+    client->Reset();
+    EXPECT_EQ(client->GetProductById(5000), nullptr);
+    EXPECT_EQ(add(5007, u"again"), 0);
+    EXPECT_EQ(client->GetProductById(5007), client->GetProduct(0));
+    VnMTServer::DestroyInstance();
+}
+
 } // namespace

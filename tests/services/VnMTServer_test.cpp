@@ -290,8 +290,6 @@ TEST_F(ContentServerTest, BrokenDownloadKeepsItsPartialFileForTheNextAttempt) {
 TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
     const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
     ScriptedReply notFound = ScriptedReply::Text(std::string(600, 'e'), 404);
-    ScriptedReply ignoresRange;
-    ignoresRange.body = pack; // 200 with the whole archive although a range was asked for
     ScriptedReply jsonError = ScriptedReply::Text(R"({"resultCode":-10005})");
     const struct {
         const char* name;
@@ -299,7 +297,6 @@ TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
         int32_t error;
     } cases[] = {
         {"404", notFound, 5},
-        {"range ignored", ignoresRange, 5},
         {"json error", jsonError, 20},
     };
     for (const auto& c : cases) {
@@ -315,6 +312,23 @@ TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
     server.SetDownloadReply(notFound);
     StartDownload(pack, false);
     EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_FALSE(fs::exists(root / "77.zip"));
+}
+
+TEST_F(ContentServerTest, AResumedDownloadAnsweredWithTheWholeArchiveStartsTheFileAgain) {
+    const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
+    // The partial file of an earlier attempt, and a server that ignores the range: 200 with
+    // the whole archive.
+    WriteFile(root / "77.zip", std::string(400, 'x'));
+    ScriptedReply ignoresRange;
+    ignoresRange.body = pack;
+    server.SetDownloadReply(ignoresRange);
+    StartDownload(pack);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).back().Header("Range"),
+              "bytes=400-999");
+    EXPECT_EQ(client->GetDownloadPct(), 100);
+    EXPECT_TRUE(fs::exists(root / "p/a.txt"));
     EXPECT_FALSE(fs::exists(root / "77.zip"));
 }
 

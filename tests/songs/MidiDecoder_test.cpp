@@ -102,15 +102,40 @@ TEST(MidiDecoder, EventsBeforeTheFirstTempoAreAtZero) {
 
 TEST(MidiDecoder, TempoChangesAffectOnlyLaterDeltas) {
     SmfWriter w(480);
-    w.Tempo(0, 500000).Tempo(960, 1000000).Note(480, kGuitar, 62, 0).Tempo(0, 0);
+    w.Tempo(0, 500000).Tempo(960, 1000000).Note(480, kGuitar, 62, 0);
     SongData chart;
     Decode(w.Finish(), chart);
     // 960 ticks at 1041.6666 us, then 480 at 2083.3333 us.
-    ASSERT_EQ(chart.GetTemposArray().GetCount(), 2); // tempo 0 is ignored
+    ASSERT_EQ(chart.GetTemposArray().GetCount(), 2);
     EXPECT_EQ(chart.GetTemposArray()[1]->GetStartTime(), 999);
     EXPECT_EQ(Gems(chart), "2:1999-1999");
     // 120 and 60 BPM average 90: doubled.
     EXPECT_FLOAT_EQ(chart.GetTemposArray()[1]->GetBPM().ToFloat(), 120.0f);
+}
+
+TEST(MidiDecoder, ATempoOfZeroRefusesTheChart) {
+    struct Case {
+        const char* name;
+        SmfWriter chart;
+    };
+    SmfWriter first(480);
+    first.Tempo(0, 0).Note(480, kGuitar, 60, 480).Note(480, kGuitar, 61, 480);
+    SmfWriter later = At120();
+    later.Note(480, kGuitar, 60, 480).Tempo(0, 0).Note(480, kGuitar, 61, 480);
+    SmfWriter last = At120();
+    last.Note(480, kGuitar, 60, 480).Tempo(480, 0);
+    SmfWriter wide = At120();
+    wide.Note(480, kGuitar, 60, 480).Meta(0, 0x51, {0x80, 0x00, 0x00, 0x00});
+    const Case cases[] = {{"first", first}, {"after notes", later}, {"last", last},
+                          {"beyond 32 bits", wide}};
+    for (const Case& c : cases) {
+        SongData chart;
+        const Decoded d = Decode(c.chart.Finish(), chart);
+        EXPECT_EQ(d.status, MidiDecoder::kBadTempo) << c.name;
+        EXPECT_EQ(d.duration, 0) << c.name;
+        EXPECT_EQ(chart.GetGemCount(), 0) << c.name;
+        EXPECT_EQ(chart.GetTemposArray().GetCount(), 0) << c.name;
+    }
 }
 
 TEST(MidiDecoder, TimeSignatures) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "songs/SongData.h"
 
 namespace {
@@ -222,6 +225,119 @@ TEST(SongData, ResetDeletesEventsKeepsThePart) {
     EXPECT_EQ(chart.GetMidiChannel(), 1);
     EXPECT_EQ(chart.GetDifficulty(), TWTypes::kHard);
     EXPECT_EQ(chart.GetHighwayAnimSyncTime(), 12);
+}
+
+// An overdrive phrase that counts how often it is asked whether it holds a time.
+struct CountingPhrase : OverdriveEvent {
+    CountingPhrase(int32_t start, int32_t end, int64_t* asked)
+        : OverdriveEvent(start, end), mAsked(asked) {}
+    bool IsInInterval(int32_t time) const override {
+        ++*mAsked;
+        return OverdriveEvent::IsInInterval(time);
+    }
+    int64_t* mAsked;
+};
+
+TEST(SongData, PhrasesAreCountedAndQueriedWithoutAskingEveryPhrasePerGem) {
+    // Every gem in its own phrase: counting gems per phrase and asking, for every gem,
+    // whether it is in a phrase must not compare each gem with each phrase.
+    constexpr int32_t kGems = 20000;
+    int64_t asked = 0;
+    SongData chart;
+    for (int32_t i = 0; i < kGems; ++i) {
+        chart.AddGem(new InstrumentGemEvent(i % 4, 10 * i, 10 * i + 5));
+        chart.AddOverdriveInterval(new CountingPhrase(10 * i, 10 * i + 1, &asked));
+    }
+    chart.PostBuildProcess();
+    int32_t inPhrase = 0;
+    int32_t counted = 0;
+    for (int32_t i = 0; i < kGems; ++i) {
+        inPhrase += chart.IsInOverdriveInterval(chart.GetGemsArray()[i]) ? 1 : 0;
+        counted += chart.GetOverdriveArray()[i]->GetGemsCount();
+    }
+    EXPECT_EQ(inPhrase, kGems);
+    EXPECT_EQ(counted, kGems);
+    EXPECT_LE(asked, 64 * kGems);
+}
+
+// The answers of a post-processed chart (searched) and of the same chart with the arrays
+// walked (a chart never post-processed) agree, for intervals that overlap, nest, touch,
+// share starts or are empty, and for instants that share times.
+TEST(SongData, SearchedAndWalkedChartsAnswerAlike) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        SongData searched;
+        SongData walked;
+        int32_t start = static_cast<int32_t>(random() % 5);
+        for (int i = 0; i < 40; ++i) {
+            start += static_cast<int32_t>(random() % 4);
+            const int32_t end = start + static_cast<int32_t>(random() % 12) - 1;
+            searched.AddSoloInterval(new SoloEvent(start, end));
+            walked.AddSoloInterval(new SoloEvent(start, end));
+            searched.AddOverdriveInterval(new OverdriveEvent(start, end));
+            walked.AddOverdriveInterval(new OverdriveEvent(start, end));
+            searched.AddBackgroundEvent(new BackgroundEvent(i, start));
+            walked.AddBackgroundEvent(new BackgroundEvent(i, start));
+            searched.AddTempo(new TempoEvent(300000 + 1000 * i, start));
+            walked.AddTempo(new TempoEvent(300000 + 1000 * i, start));
+        }
+        searched.SetDuration(start + 20);
+        searched.PostBuildProcess();
+        walked.SetDuration(start + 20);
+        for (int32_t t = -2; t < start + 20; ++t) {
+            const Event probe(t, t);
+            const SoloEvent* solo = searched.GetSoloEvent(t);
+            const SoloEvent* walkedSolo = walked.GetSoloEvent(t);
+            ASSERT_EQ(solo == nullptr, walkedSolo == nullptr) << round << " " << t;
+            if (solo != nullptr) {
+                EXPECT_EQ(solo->GetStartTime(), walkedSolo->GetStartTime()) << round << " " << t;
+                EXPECT_EQ(solo->GetEndTime(), walkedSolo->GetEndTime()) << round << " " << t;
+            }
+            EXPECT_EQ(searched.IsInForceHoPoInterval(&probe), walked.IsInForceHoPoInterval(&probe));
+            const GemEvent gem(t, t);
+            EXPECT_EQ(searched.IsInOverdriveInterval(&gem), walked.IsInOverdriveInterval(&gem))
+                << round << " " << t;
+            EXPECT_EQ(searched.GetCurrentBackground(t), walked.GetCurrentBackground(t)) << t;
+            EXPECT_EQ(searched.GetNextBackgroundEventTime(t), walked.GetNextBackgroundEventTime(t))
+                << t;
+            EXPECT_EQ(searched.GetIndexOfLastTempoEvent(t), walked.GetIndexOfLastTempoEvent(t))
+                << t;
+            float searchedBeats = -1.0f;
+            float walkedBeats = -1.0f;
+            // Beat counts come from post-processing; the walk sums the searched chart's own.
+            const int32_t segment = searched.GetHighwaySegment(t, &searchedBeats);
+            int32_t walkedSegment = 0;
+            walkedBeats = 0.0f;
+            const auto& tempos = searched.GetTemposArray();
+            for (int32_t i = 1; i < tempos.GetCount(); ++i) {
+                if (tempos[i]->GetStartTime() >= t) {
+                    walkedSegment = i - 1;
+                    break;
+                }
+                walkedBeats += tempos[i - 1]->GetBeatCount().ToFloat();
+                if (i == tempos.GetCount() - 1) {
+                    walkedSegment = i;
+                }
+            }
+            EXPECT_EQ(segment, walkedSegment) << t;
+            EXPECT_EQ(searchedBeats, walkedBeats) << t;
+        }
+    }
+}
+
+TEST(SongData, ChangedOrUnorderedArraysAreWalked) {
+    SongData chart;
+    chart.AddSoloInterval(new SoloEvent(100, 200));
+    chart.AddSoloInterval(new SoloEvent(10, 20)); // out of order
+    chart.AddBackgroundEvent(new BackgroundEvent(1, 50));
+    chart.PostBuildProcess();
+    chart.AddBackgroundEvent(new BackgroundEvent(2, 10)); // added after post-processing
+    EXPECT_EQ(chart.GetSoloEvent(15), chart.GetSoloArray()[1]);
+    EXPECT_EQ(chart.GetSoloEvent(150), chart.GetSoloArray()[0]);
+    EXPECT_EQ(chart.GetSoloEvent(50), nullptr);
+    EXPECT_EQ(chart.GetNextBackgroundEventTime(0), 50);
+    EXPECT_EQ(chart.GetNextBackgroundEventTime(50), -1);
+    EXPECT_EQ(chart.GetCurrentBackground(60), 2);
 }
 
 } // namespace

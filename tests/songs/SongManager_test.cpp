@@ -574,6 +574,57 @@ TEST_F(SongManagerTest, APackListOfMoreThan127SongsIsRefused) {
     EXPECT_EQ(back.GetSongCount(), 127);
 }
 
+TEST_F(SongManagerTest, APackWhoseRecordCannotBeWrittenIsNotInstalledAndLeavesNoSong) {
+    manager.UpdateSongList();
+    StoreProduct product;
+    product.sellId = 17;
+    product.title = String(u"Pack");
+    manager.UpdateStoreList(&product, 1);
+    const auto before = songtest::ListFolder(data.Path());
+    // The record's place is taken by a folder: the record cannot be written there.
+    ASSERT_EQ(mkdir(data.Path("17.pkg").c_str(), 0755), 0);
+    std::string list;
+    for (int s = 0; s < 2; ++s) {
+        const std::string name = "w" + std::to_string(s);
+        Data(name, Record(90 + s, Str(name).GetData()), songtest::AudioFixture("short.ogg"));
+        list += name + "\n";
+    }
+    songtest::WriteText(data.Path("pack.list"), list);
+    songtest::WriteText(data.Path("pack.info"), "info");
+
+    EXPECT_FALSE(manager.OnSongPackDownload(1));
+    const SongPack* pack = manager.GetSongPack(1);
+    EXPECT_EQ(pack->GetType(), TWTypes::kOfferedPack);
+    EXPECT_EQ(pack->GetSongCount(), 0);
+    EXPECT_FALSE(manager.IsSongInCatalogue(90));
+    EXPECT_FALSE(manager.IsSongInCatalogue(91));
+    ASSERT_EQ(rmdir(data.Path("17.pkg").c_str()), 0);
+    EXPECT_EQ(songtest::ListFolder(data.Path()), before) << "no file of the pack stays";
+}
+
+TEST_F(SongManagerTest, ADownloadedSongWithTheIdOfABuiltInSongIsLeftOut) {
+    Bundle("zeta", Record(5, u"Zeta", 3));
+    manager.UpdateSongList();
+    StoreProduct product;
+    product.sellId = 18;
+    product.title = String(u"Pack");
+    manager.UpdateStoreList(&product, 1);
+    Data("thief", Record(5, u"Thief"));
+    Data("fine", Record(95, u"Fine"));
+    songtest::WriteText(data.Path("pack.list"), "thief\nfine\n");
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager.OnSongPackDownload(1));
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("\"thief\" uses the id 5 of a song that comes with the game"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(U16(manager.GetSong(5)->GetTitle()), u"Zeta");
+    EXPECT_EQ(manager.GetSong(5)->GetSongPack(), manager.GetSongPack(0));
+    EXPECT_TRUE(manager.IsSongInCatalogue(95));
+    EXPECT_EQ(U16(manager.GetSong(95)->GetTitle()), u"Fine");
+}
+
 TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
     // A valid record and a chart one folder up, beside the data folder.
     songtest::TempFolder outside{"outside"};
