@@ -24,6 +24,7 @@
 #include "gameplay/SongDataScoreChart.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
 #include "gameplay/hud/StreakMeter.h"
+#include "graphics/Selection.h"
 #include "songs/GameLibrary.h"
 #include "songs/MediaPlayer.h"
 #include "songs/MetaPackage.h"
@@ -253,7 +254,6 @@ void GameScene::GetEntryPoints() {
     }
     mOverdriveTutorial.GetEntryPoints();
     mBandMultiplier.GetEntryPoints();
-    mAnimatedBackgroundViewport = GetAnimatedBackgroundViewport();
 }
 
 void GameScene::AttachBackgroundPlace() {
@@ -303,6 +303,9 @@ void GameScene::Initialize() {
     mIntervalMonitor.Initialize(mSongData);
 
     mAnimatedBackground.SetGameSceneRenderingState(&mRenderingState);
+    // Read only now: the subclass takes its entries after the shared ones, so at the shared
+    // GetEntryPoints its background place is not known yet (or still the last load's).
+    mAnimatedBackgroundViewport = GetAnimatedBackgroundViewport();
     AttachBackgroundPlace();
     mAnimatedBackground.SetParentViewport(mAnimatedBackgroundViewport);
     mAnimatedBackground.SetGameplayEventSender(&mSender);
@@ -359,6 +362,8 @@ void GameScene::Initialize() {
 }
 
 void GameScene::OnInitialized() {
+    // The loading indicator goes first; a live band's start then shows it again.
+    BaseScene::OnInitialized();
     if (mGameState == kWaitingForBand) {
         if (Hourglass* hourglass = Hourglass::Get()) {
             hourglass->SetVisible(true);
@@ -784,6 +789,11 @@ void GameScene::SetIsGamePausable(bool pausable) {
 
 void GameScene::SetClearSoftkeySelectionVisible(bool visible) {
     mPauseButtonShown = visible;
+    // The pause button: shown and enabled together, so that a hidden one takes no tap or key.
+    if (auto* pause = PackageEntries::As<Selection>(GetPackage(), GetClearSoftkeySelectionID())) {
+        pause->SetEnabledState(visible);
+        pause->SetVisible(visible);
+    }
 }
 
 // --- Input ---

@@ -6,9 +6,12 @@
 // layers with its notes at run time.
 //
 // Entries the game reads (everything else is empty):
-//   0 root viewport; 7 the highway's viewport; 5 the highway's 3D view (rendered component 0)
+//   0 root viewport (an opaque backdrop first); 1, 2 the soft keys (1 hidden, 2 the pause
+//       button at the bottom left); 7 the highway's viewport; 5 the highway's 3D view (rendered component 0)
 //   3, 4, 155, 156, 153, 154, 165: head-up display viewports (streak, overdrive, crowd, score,
 //       background, solo meter = rendered component 1)
+//   157 the overdrive meter's ready animation, 158 its key-frame track, 159 its length, 160
+//       the fill bar, 161 the ready indicator
 //   8, 9 the scroll animations' time systems; 266 the background animation's time system
 //   83-91 the shared skin meshes (released trail 83, 84; overdrive trail 85, 86; overdrive gem
 //       87; missed gem 88; missed tip 89; overdrive hammer-on 90; released hammer-on 91)
@@ -40,7 +43,10 @@
 #include "content/HudScene.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
+#include "content/SoftKeys.h"
+#include "framework/Controller.h"
 #include "graphics/Messages.h"
+#include "tools/packwriter/AnimationWriter.h"
 #include "tools/packwriter/SceneWriter.h"
 
 using namespace bundle;
@@ -48,6 +54,9 @@ using packwriter::MeshForm;
 using packwriter::Vec3;
 
 namespace {
+
+// The game's pause command (the pause menu).
+constexpr int32_t kPauseCommand = -18;
 
 // Lane centres along x and the road's width.
 constexpr float kLaneSpacing = 0.6f;
@@ -90,6 +99,43 @@ public:
 private:
     Obj mChild;
     Vec3 mPosition;
+};
+
+// A key-frame track of one value per key as an object of its own, so that an entry can hold
+// it and the game can make it loop (the game sets its loop period at run time).
+class KeySequenceObject : public Node {
+public:
+    explicit KeySequenceObject(std::vector<bundle::Key> keys) : mKeys(std::move(keys)) {}
+    int Type() const override { return packwriter::kKeyFrameSequenceType; }
+    void WriteBody(PackageWriter& w, WriteContext&) const override {
+        KeyFrameSequence track(static_cast<short>(mKeys.size()), 4, 0, 1);
+        for (size_t i = 0; i < mKeys.size(); ++i) {
+            int32_t values[1] = {mKeys[i].value};
+            track.SetKeyFrame(static_cast<int>(i), mKeys[i].timeMs, values);
+        }
+        const int16_t* block = track.GetBlock();
+        packwriter::WriteKeyFrameSequence(
+            w, std::vector<int16_t>(block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(mKeys.size()), 1, 4)));
+    }
+
+private:
+    std::vector<bundle::Key> mKeys;
+};
+
+// A key-frame controller over a track object of its own.
+class KeyControllerObject : public Node {
+public:
+    KeyControllerObject(Obj target, int32_t channel, Obj sequence)
+        : mTarget(std::move(target)), mChannel(channel), mSequence(std::move(sequence)) {}
+    int Type() const override { return packwriter::kKeyFrameControllerType; }
+    void WriteBody(PackageWriter& w, WriteContext& context) const override {
+        packwriter::WriteKeyFrameController(w, RefTo(mTarget, context), mChannel, true, RefTo(mSequence, context));
+    }
+
+private:
+    Obj mTarget;
+    int32_t mChannel;
+    Obj mSequence;
 };
 
 Obj Group(std::vector<Obj> children = {}, bool visible = true) {
@@ -283,6 +329,20 @@ Obj RingTexture(Rgb colour) {
         }
     }
     return hudscene::TextureOf(Bitmap(image, BitmapFormat::kRgba4444));
+}
+
+// The overdrive meter's place and the length of one pulse of its ready indicator.
+constexpr Box kOverdriveMeter{0, 40, 320, 16};
+constexpr int32_t kReadyPulseMs = 600;
+
+// The overdrive ready indicator: a lit and a bright frame of a round lamp (the pulse shows
+// the lit one for its first half, the bright one for its second).
+Obj ReadyIndicatorAtlas() {
+    Image strip(2 * 16, 16);
+    strip.Circle(8.0f, 8.0f, 7.0f, {kOverdrive.r, kOverdrive.g, kOverdrive.b, 200});
+    strip.Circle(24.0f, 8.0f, 7.5f, {255, 255, 255, 255});
+    strip.Circle(24.0f, 8.0f, 5.0f, {kOverdrive.r, kOverdrive.g, kOverdrive.b, 255});
+    return Atlas(strip, 16, BitmapFormat::kRgba4444);
 }
 
 // The instrument icons (guitar, bass, drums, vocals) in 32-pixel cells.
@@ -679,8 +739,24 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(153, Viewport(look::kScreen));
     p.Set(154, background);
     const auto streak = Viewport({0, 0, 100, 40});
-    const auto overdrive = Viewport({220, 0, 100, 40});
-    const auto crowd = Viewport({0, 40, 40, 200});
+    // The overdrive meter: a bar across the screen under the head-up display's top row, its
+    // fill (the game sizes the fill viewport from the energy, 7 pixels when empty) over a
+    // dark track, and the ready indicator at its right end, pulsing while the energy can be
+    // spent.
+    const auto overdrive = PassThrough(Viewport(kOverdriveMeter));
+    const auto overdriveFill = Viewport({0, 4, 7, 8})->Clip();
+    overdriveFill->Add(Shape({0, 0, look::kScreenWidth, 8}, kOverdrive));
+    const auto overdriveReady =
+        Hidden(IndexedSprite({kOverdriveMeter.width - 16, 0, 16, 16}, ReadyIndicatorAtlas(), 0));
+    overdrive->Add(Shape({0, 4, look::kScreenWidth, 8}, look::kPanel))->Add(overdriveFill)->Add(overdriveReady);
+    const Obj readyPulse = std::make_shared<KeySequenceObject>(
+        std::vector<bundle::Key>{{0, 0}, {kReadyPulseMs / 2 - 1, 0}, {kReadyPulseMs / 2, 1}, {kReadyPulseMs - 1, 1}});
+    p.Set(157, Clock({std::make_shared<KeyControllerObject>(overdriveReady, Channel::kFrame, readyPulse)}));
+    p.Set(158, readyPulse);
+    p.Set(159, Int(kReadyPulseMs));
+    p.Set(160, overdriveFill);
+    p.Set(161, overdriveReady);
+    const auto crowd = Viewport({0, 58, 40, 200});
     const auto score = Viewport({100, 0, 120, 40});
     const auto soloMeter = Hidden(Viewport({60, 120, 200, 60}));
     p.Set(3, streak);
@@ -735,7 +811,25 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(321, anchors[1]);
     hudAnchors.insert(hudAnchors.end(), {anchors[0], anchors[1]});
 
+    // The soft keys: the select key is not used in play (hidden); the clear key is the pause
+    // button, at the bottom left where the loading tips tell the player to find it, with the
+    // pause label. The game shows it while something is left to play.
+    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto pause = Selection({0, look::kScreenHeight - look::kSoftKeyHeight, look::kSoftKeyWidth,
+                                  look::kSoftKeyHeight},
+                                 static_cast<int16_t>(kPauseCommand));
+    pause->Add(Sprite({0, 0, look::kSoftKeyWidth, look::kSoftKeyHeight},
+                      From(softkeys::kPackage, softkeys::kButtonEntry)));
+    pause->Add(IndexedSprite({(look::kSoftKeyWidth - look::kSoftKeyLabelWidth) / 2, 0, look::kSoftKeyLabelWidth,
+                              look::kSoftKeyHeight},
+                             From(softkeys::kPackage, softkeys::kLabelsEntry), softkeys::kPause));
+    p.Set(1, select);
+    p.Set(2, pause);
+
+    // The root: an opaque backdrop under everything, so that every pixel is drawn every frame
+    // whatever the stage behind the road shows.
     p.Set(0, Viewport(look::kScreen)
+                 ->Add(Shape(look::kScreen, look::kBackground))
                  ->Add(background)
                  ->Add(highwayView)
                  ->Add(soloView)
@@ -754,6 +848,8 @@ TARNWICK_PACKAGE(instrument_scene) {
                  ->Add(hudscene::ScreenView(hudscene::Group(hudAnchors)))
                  ->Add(title)
                  ->Add(band)
-                 ->Add(icon));
+                 ->Add(icon)
+                 ->Add(select)
+                 ->Add(pause));
     return p;
 }

@@ -42,11 +42,14 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     const int32_t scene = commands->GetCurrentSceneId();
     if (scene != mReportedScene) {
         mReportedScene = scene;
-        std::printf("band scene %d\n", scene);
+        std::printf("%sscene %d\n", Prefix(), scene);
         std::fflush(stdout);
     }
     BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
     ReportSongTime(dynamic_cast<const GameScene*>(top));
+    if (mRole == kReportOnly) {
+        return;
+    }
     const PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
         return;
@@ -72,9 +75,9 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     top->OnCommand(kFirstBandCommand);
 }
 
-void BandAutomation::ReportSongTime(const GameScene* game) {
+void BandAutomation::ReportSongTime(const GameScene* game) const {
     if (game != nullptr && game->GetGameState() == GameScene::kPlaying) {
-        std::printf("band song time %d\n", game->GetSongTime());
+        std::printf("%ssong time %d\n", Prefix(), game->GetSongTime());
         std::fflush(stdout);
     }
 }

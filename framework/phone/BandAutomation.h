@@ -12,10 +12,12 @@ class GameScene;
 // on the list with no link and no popup up (at most every 2 s), as a tap on the row does.
 // Everything after that is the screens' own doing. It reports on standard output every
 // screen that comes ("band scene <id>") and, while a song plays, its song time at every
-// frame ("band song time <ms>"). Main thread only.
+// frame ("band song time <ms>"). Without a band (--report-screens) it only reports, as
+// "scene <id>" and, while a song plays, "song time <ms>", so that a driver can wait for
+// screens and time its steps on the song. Main thread only.
 class BandAutomation : public TimeControlled {
 public:
-    enum Role : int32_t { kNone, kHost, kJoin };
+    enum Role : int32_t { kNone, kHost, kJoin, kReportOnly };
 
     explicit BandAutomation(Role role) : mRole(role) {}
     // "host" or "join"; kNone for anything else.
@@ -26,7 +28,8 @@ public:
 private:
     // While a song plays: its song time at every frame, so that a driver can time scripted
     // presses on the chart.
-    static void ReportSongTime(const GameScene* game);
+    void ReportSongTime(const GameScene* game) const;
+    const char* Prefix() const { return mRole == kReportOnly ? "" : "band "; }
 
     Role mRole;
     bool mEntered = false;

@@ -136,6 +136,13 @@ int main(int argc, char** argv) {
             gLogInput = true; // report pen and key messages on standard output, no screens
             continue;
         }
+        if (i > 0 && std::strcmp(argv[i], "--report-screens") == 0) {
+            // Report every screen and the song time on standard output, for a driver.
+            if (gBandRole == BandAutomation::kNone) {
+                gBandRole = BandAutomation::kReportOnly;
+            }
+            continue;
+        }
         if (i + 1 < argc && std::strcmp(argv[i], "--band") == 0) {
             gBandRole = BandAutomation::RoleOf(argv[++i]);
             if (gBandRole == BandAutomation::kNone) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/Controller.h"
 #include "framework/TimeSystem.h"
 #include "game/MachineVersion.h"
 #include "game/PackageEntries.h"
@@ -39,6 +40,16 @@ constexpr int32_t kSustainViewportEntry = 322;
 constexpr int32_t kSustain3DEntry = 179;
 constexpr int32_t kTrailsViewportEntry = 323;
 constexpr int32_t kTrails3DEntry = 178;
+// The overdrive meter: its ready animation, that animation's sequence, its length (an integer
+// entry), the fill bar and the ready indicator; the fill bar's base and range widths.
+constexpr int32_t kOverdriveReadyAnimationEntry = 157;
+constexpr int32_t kOverdriveReadySequenceEntry = 158;
+constexpr int32_t kOverdriveReadyLengthEntry = 159;
+constexpr int32_t kOverdriveFillEntry = 160;
+constexpr int32_t kOverdriveReadyIndicatorEntry = 161;
+constexpr int16_t kOverdriveFillBaseWidth = 7;
+constexpr int16_t kOverdriveFillRangeWidth = 306;
+constexpr int kInt32Type = 5;
 
 // Puts a 3D view into its viewport while shown and takes it out otherwise.
 void Place(Viewport3D* view, Viewport* parent, bool shown) {
@@ -139,6 +150,14 @@ void InstrumentsGameScene::GetEntryPoints() {
     auto viewport = [package](int32_t entry) { return PackageEntries::As<Viewport>(package, entry); };
     auto group = [package](int32_t entry) { return PackageEntries::As<GroupNode>(package, entry); };
     mOverdriveViewport = viewport(4);
+    const auto* readyLength = static_cast<const int32_t*>(
+        PackageEntries::OfType(package, kOverdriveReadyLengthEntry, kInt32Type));
+    GetOverdriveMeterForUpdate().SetEntryPoints(
+        mOverdriveViewport, PackageEntries::As<TimeSystem>(package, kOverdriveReadyAnimationEntry),
+        PackageEntries::As<KeyFrameSequence>(package, kOverdriveReadySequenceEntry),
+        readyLength != nullptr ? *readyLength : 0, viewport(kOverdriveFillEntry),
+        PackageEntries::As<IndexedSprite>(package, kOverdriveReadyIndicatorEntry), kOverdriveFillBaseWidth,
+        kOverdriveFillRangeWidth);
     mStreakViewport = viewport(3);
     mCrowdViewport = viewport(155);
     mScoreViewport = viewport(156);
@@ -159,6 +178,9 @@ void InstrumentsGameScene::GetEntryPoints() {
 }
 
 void InstrumentsGameScene::Initialize() {
+    // The scene framework's part first: the soft keys (the clear one is the pause button) are
+    // bound to the package's entries 1 and 2.
+    BaseScene::Initialize();
     // The renderer fills the scene's view and holds the package's root.
     View* view = BaseScene::GetView();
     GameSceneRenderer* renderer = GameScene::GetView();
@@ -249,6 +271,15 @@ void InstrumentsGameScene::Unload() {
     }
     GameScene::Unload();
     BaseScene::Unload();
+    // The package is released: none of its entries may be read until the next load takes them.
+    mCrowdViewport = nullptr;
+    mScoreViewport = nullptr;
+    mStreakViewport = nullptr;
+    mOverdriveViewport = nullptr;
+    mBackgroundViewport = nullptr;
+    mMultiplierParent = nullptr;
+    mAnchorParent = nullptr;
+    mStarParent = nullptr;
 }
 
 // --- Rendering and HUD anchors ---

@@ -1,5 +1,6 @@
 #include "gameplay/vocals/VocalGameScene.h"
 
+#include "framework/Controller.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "game/TWNetworkGameState.h"
@@ -27,6 +28,16 @@ constexpr int32_t kAnimatedBackgroundEntry = 6;
 constexpr int32_t kCrowdMeterEntry = 7;
 constexpr int32_t kScoreEntry = 26;
 constexpr int32_t kOverdriveMeterEntry = 27;
+// The overdrive meter's ready animation, its sequence, its length (an integer entry), the fill
+// bar and the ready indicator, and the fill bar's base and range widths.
+constexpr int32_t kOverdriveReadyAnimationEntry = 28;
+constexpr int32_t kOverdriveReadySequenceEntry = 29;
+constexpr int32_t kOverdriveReadyLengthEntry = 30;
+constexpr int32_t kOverdriveFillEntry = 31;
+constexpr int32_t kOverdriveReadyIndicatorEntry = 32;
+constexpr int16_t kOverdriveFillBaseWidth = 124;
+constexpr int16_t kOverdriveFillRangeWidth = 190;
+constexpr int kInt32Type = 5;
 constexpr int32_t kSavedAnimationEntry = 37;
 constexpr int32_t kFailedAnimationEntry = 44;
 constexpr int32_t kStarRatingEntry = 45;
@@ -275,6 +286,13 @@ void VocalGameScene::GetEntryPoints() {
     mCarpet.GetEntryPoints();
     mElements.GetEntryPoints(GetPackage());
     mBanner.GetEntryPoints();
+    const auto* readyLength = static_cast<const int32_t*>(
+        PackageEntries::OfType(GetPackage(), kOverdriveReadyLengthEntry, kInt32Type));
+    GetOverdriveMeterForUpdate().SetEntryPoints(
+        Entry<Viewport>(kOverdriveMeterEntry), Entry<TimeSystem>(kOverdriveReadyAnimationEntry),
+        Entry<KeyFrameSequence>(kOverdriveReadySequenceEntry), readyLength != nullptr ? *readyLength : 0,
+        Entry<Viewport>(kOverdriveFillEntry), Entry<IndexedSprite>(kOverdriveReadyIndicatorEntry),
+        kOverdriveFillBaseWidth, kOverdriveFillRangeWidth);
     mFailedAnimation = Entry<TimerSequence>(kFailedAnimationEntry);
     mSavedAnimation = Entry<TimerSequence>(kSavedAnimationEntry);
 }

@@ -1,0 +1,370 @@
+// A song played on the real program over the built bundle, driven the way a player drives it:
+// taps and keys through a live script on the program's standard input, timed on the screens
+// and the song time the program reports (--report-screens). Quick play, the first song,
+// guitar, easy (hard for the rounds that let the song fail); then the pause menu, opened by a focus loss, by the pause button at the bottom
+// left or by the clear key, and left by Resume, Restart or, after the song has failed, Play
+// again. The program must never crash or leave a sanitizer report on the way, and each frame
+// kept at the end (in the build's artefacts folder) is read back.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/Look.h"
+#include "content/PlayLineLook.h"
+#include "tests/support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Image = test::PngImage;
+
+constexpr int kMainMenu = 16;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kPauseMenu = 39;
+constexpr int kFailedResults = 43;
+constexpr int kInstrumentScene = 82;
+// Where the player taps: the main menu's quick-play row, the first song's row, the guitar's
+// row and then the easy or the hard row of the musician select.
+constexpr int kQuickPlayX = 160, kQuickPlayY = 117;
+constexpr int kSongRowX = 100, kSongRowY = 135;
+constexpr int kGuitarRowX = 60, kGuitarRowY = 285;
+constexpr int kDifficultyRowX = 185, kEasyRowY = 249, kHardRowY = 337;
+// The pause button at the bottom left of the instrument scene.
+constexpr int kPauseButtonX = 32, kPauseButtonY = 463;
+// The pause menu's rows and the confirmation popup's yes; the failed results' play again.
+constexpr int kResumeX = 160, kResumeY = 152;
+constexpr int kRestartX = 160, kRestartY = 196;
+constexpr int kYesX = 160, kYesY = 388;
+constexpr int kPlayAgainX = 160, kPlayAgainY = 359;
+// Guards against a hang, not speed targets.
+constexpr int kGuardSeconds = 150;
+constexpr int kRoundsGuardSeconds = 290;
+
+bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
+    return std::abs(pixel[0] - colour.r) <= tolerance &&
+           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
+}
+
+int Count(const Image& image, int x0, int y0, int x1, int y1,
+          const std::function<bool(const uint8_t*)>& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            n += test(image.At(x, y)) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+class GameRoadProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::temp_directory_path() / ("tarnwick_gameroad_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_directories(TARNWICK_ARTEFACT_DIR);
+        // The built bundle with a content server that refuses at once (a closed port).
+        bundle = folder / "bundle";
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
+        shot = std::string(TARNWICK_ARTEFACT_DIR) + "/game-road-" + name + ".png";
+        fs::remove(shot);
+        errors = folder / "stderr.txt";
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {out, in}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        fs::remove_all(folder);
+    }
+
+    // Starts the program; its script comes from a pipe, its reports go to a pipe the test
+    // reads, its errors (the sanitizers' reports) to a file.
+    void Start() {
+        const std::string command =
+            "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+            "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '" + std::string(TARNWICK_PROGRAM) +
+            "' --report-screens --headless --bundle '" + bundle.string() + "' --data '" +
+            (folder / "data").string() + "' --script - --movie-duration 300 --screenshot '" + shot +
+            "' 2>'" + errors.string() + "'";
+        int outFds[2];
+        int inFds[2];
+        ASSERT_EQ(::pipe(outFds), 0);
+        ASSERT_EQ(::pipe(inFds), 0);
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(outFds[1], STDOUT_FILENO);
+            ::dup2(inFds[0], STDIN_FILENO);
+            for (int fd : {outFds[0], outFds[1], inFds[0], inFds[1]}) {
+                ::close(fd);
+            }
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(outFds[1]);
+        ::close(inFds[0]);
+        ::fcntl(outFds[0], F_SETFL, O_NONBLOCK);
+        out = outFds[0];
+        in = inFds[1];
+    }
+
+    // Reads the program's reports until the condition holds; false at the guard or when the
+    // program has ended.
+    bool WaitFor(const std::function<bool()>& condition) {
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline || HasEnded()) {
+                return false;
+            }
+            pollfd fd{out, POLLIN, 0};
+            ::poll(&fd, 1, 100);
+            char buffer[512];
+            ssize_t n;
+            while ((n = ::read(out, buffer, sizeof buffer)) > 0) {
+                pending.append(buffer, static_cast<size_t>(n));
+            }
+            size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (line.rfind("scene ", 0) == 0) {
+                    scene = std::atoi(line.c_str() + 6);
+                    songTime = -1;
+                } else if (line.rfind("song time ", 0) == 0) {
+                    songTime = std::atoi(line.c_str() + 10);
+                }
+            }
+        }
+        return true;
+    }
+    bool HasEnded() {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            endStatus = status;
+            return true;
+        }
+        return pid <= 0;
+    }
+    // Waits a while (the screen's opening animation), reading the reports meanwhile.
+    void Settle(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    void WaitForScene(int wanted) {
+        ASSERT_TRUE(WaitFor([&] { return scene == wanted; }))
+            << "waiting for screen " << wanted << ", at " << scene << "\n" << Errors();
+    }
+    // The song plays again (its time is reported) and has reached `ms`.
+    void WaitForSongTime(int32_t ms) {
+        ASSERT_TRUE(WaitFor([&] { return scene == kInstrumentScene && songTime >= ms; }))
+            << "waiting for song time " << ms << ", at screen " << scene << " time " << songTime
+            << "\n" << Errors();
+    }
+
+    void Send(const std::string& steps) {
+        ASSERT_EQ(::write(in, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
+    }
+    // A tap: the finger goes down, and up a little later (the next frames).
+    void Tap(int x, int y) {
+        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        Send("0 down" + at);
+        Settle(100);
+        Send("0 up" + at);
+    }
+
+    // From the main menu to the guitar's chart of the first song (the easy one unless the
+    // hard row is given), playing.
+    void PlayFirstSong(int difficultyRowY = kEasyRowY) {
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kMainMenu));
+        Settle(800);
+        Tap(kQuickPlayX, kQuickPlayY);
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kSongList));
+        Settle(800);
+        Tap(kSongRowX, kSongRowY);
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kMusicianSelect));
+        Settle(800);
+        Tap(kGuitarRowX, kGuitarRowY);
+        // The difficulty list opens with an animation: the row is tapped until the song loads.
+        for (int i = 0; i < 10 && scene == kMusicianSelect; ++i) {
+            Settle(1200);
+            Tap(kDifficultyRowX, difficultyRowY);
+            Settle(300);
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(1000));
+    }
+    // From the pause menu back into the song.
+    void Resume() {
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kPauseMenu));
+        Settle(800);
+        Tap(kResumeX, kResumeY);
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(0));
+    }
+
+    // Ends the program (as the system's termination does) and reads its last frame; it must
+    // end by itself with status 0 and no sanitizer report.
+    void End(Image& image) {
+        ASSERT_GT(pid, 0) << "the program ended early, status " << endStatus << "\n" << Errors();
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        pid = -1;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Errors();
+        EXPECT_EQ(Errors().find("Sanitizer"), std::string::npos) << Errors();
+        ASSERT_TRUE(test::ReadPng(shot, image));
+        ASSERT_EQ(image.width, 320);
+        ASSERT_EQ(image.height, 480);
+    }
+    std::string Errors() const {
+        std::ifstream file(errors);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // The instrument scene alone on the screen: the four lanes' buttons on the play line, the
+    // stage behind the road where the loading screen's panel and texts were, no loading
+    // indicator and no dimming, and the pause button at the bottom left.
+    static void ExpectInstrumentScene(const Image& image) {
+        // Each button's outline in its lane's hue (green, red, yellow, blue), told by which
+        // channels stand out over the others.
+        const std::function<bool(const uint8_t*)> hues[4] = {
+            [](const uint8_t* p) { return p[1] > p[0] + 50 && p[1] > p[2] + 50; },
+            [](const uint8_t* p) { return p[0] > p[1] + 50 && p[0] > p[2] + 50; },
+            [](const uint8_t* p) { return p[0] > p[2] + 50 && p[1] > p[2] + 50; },
+            [](const uint8_t* p) { return p[2] > p[0] + 50 && p[2] > p[1] + 20; },
+        };
+        for (int lane = 0; lane < 4; ++lane) {
+            const int x = playlinelook::kLaneX[lane];
+            EXPECT_GT(Count(image, x - 30, 392, x + 30, 418, hues[lane]), 20) << lane;
+        }
+        // Nothing of the loading screen: the area above the road is the stage's grey, with no
+        // text in the text or accent colour.
+        EXPECT_EQ(Count(image, 40, 60, 280, 300,
+                        [](const uint8_t* p) {
+                            return Near(p, look::kText, 30) || Near(p, look::kAccent, 30);
+                        }),
+                  0);
+        // The pause button: its white pause bars on the soft key.
+        EXPECT_GT(Count(image, 0, 447, 64, 480,
+                        [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }),
+                  40);
+    }
+
+    fs::path folder;
+    fs::path bundle;
+    fs::path errors;
+    std::string shot;
+    pid_t pid = -1;
+    int endStatus = 0;
+    int out = -1;
+    int in = -1;
+    std::string pending;
+    int scene = -1;
+    int32_t songTime = -1;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+TEST_F(GameRoadProgramTest, AFocusLossPausesAndResumeGoesOnWithTheSceneAloneOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(PlayFirstSong());
+    Send("0 suspend\n");
+    Settle(500);
+    Send("0 resume\n");
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    // A second pause and return: the scene loads again over a package loaded anew.
+    Send("0 suspend\n");
+    Settle(500);
+    Send("0 resume\n");
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    ASSERT_NO_FATAL_FAILURE(WaitForSongTime(2000));
+    Image image;
+    ASSERT_NO_FATAL_FAILURE(End(image));
+    ExpectInstrumentScene(image);
+}
+
+TEST_F(GameRoadProgramTest, ThePauseButtonAndTheClearKeyOpenThePauseMenu) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(PlayFirstSong());
+    Tap(kPauseButtonX, kPauseButtonY);
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    // The clear key (the keyboard's backspace) presses the same button.
+    Send("0 key backspace\n");
+    ASSERT_NO_FATAL_FAILURE(WaitForScene(kPauseMenu));
+    Settle(800);
+    Image image;
+    ASSERT_NO_FATAL_FAILURE(End(image));
+    // The pause menu's title over its panel.
+    EXPECT_GT(Count(image, 100, 75, 220, 105, [](const uint8_t* p) { return p[0] > p[2] + 40; }), 30);
+}
+
+TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRoundsGuardSeconds);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The hard chart: with nothing played its many misses fail the song soon.
+    ASSERT_NO_FATAL_FAILURE(PlayFirstSong(kHardRowY));
+    const auto begun = std::chrono::steady_clock::now();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::printf("round %d after %lld s\n", round,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::steady_clock::now() - begun)
+                                               .count()));
+        // Pause by the key, resume.
+        Send("0 key backspace\n");
+        ASSERT_NO_FATAL_FAILURE(Resume());
+        // Pause by the button, restart (confirmed).
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(500));
+        Tap(kPauseButtonX, kPauseButtonY);
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kPauseMenu));
+        Settle(800);
+        Tap(kRestartX, kRestartY);
+        // The question comes up with an animation: yes is tapped until the song loads.
+        for (int i = 0; i < 10 && scene == kPauseMenu; ++i) {
+            Settle(1000);
+            Tap(kYesX, kYesY);
+            Settle(300);
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(0));
+        // Nothing played: the song fails; play again.
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kFailedResults));
+        for (int i = 0; i < 10 && scene == kFailedResults; ++i) {
+            Settle(1000);
+            Tap(kPlayAgainX, kPlayAgainY);
+            Settle(300);
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(1000));
+    }
+    Image image;
+    ASSERT_NO_FATAL_FAILURE(End(image));
+    ExpectInstrumentScene(image);
+}
+
+} // namespace
