@@ -23,7 +23,10 @@ public:
     int GetLanguageIndex(VnLang::Type lang) const;
     // The code at a position; English outside 0-4.
     VnLang::Type GetLanguageFromIndex(int32_t index) const;
+    // The language the player picked (2 until one is picked): once set, it is the answer to
+    // QueryLanguage, so the boot stops asking. Anything but one of the five means 2.
     VnLang::Type GetPreset() const { return mPreset; }
+    void SetPreset(VnLang::Type lang) { mPreset = GetLanguageIndex(lang) >= 0 ? lang : VnLang::kMenu; }
     VnLang::Type QueryLanguage() const;
 
 private:

@@ -22,6 +22,18 @@ Component* ComponentUnder(int32_t param) {
 
 Selection* AsSelection(Component* component) { return AsKind<Selection>(component); }
 
+// Everything inside `component` stops answering hit tests, so that a touch on a row's text or
+// picture reaches the scroller (the rows themselves are switched by the controller).
+void MakeInsidePassThrough(Component* component) {
+    auto* viewport = AsKind<Viewport>(component);
+    for (int i = 0; viewport != nullptr && i < viewport->GetChildCount(); ++i) {
+        if (Component* child = viewport->GetChild(i)) {
+            child->SetPassThrough(true);
+            MakeInsidePassThrough(child);
+        }
+    }
+}
+
 } // namespace
 
 ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut)
@@ -33,9 +45,16 @@ ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut)
     mHasSelections = scroller->GetNumElements() >= 1 &&
                      AsSelection(scroller->GetElementAt(0)) != nullptr;
     scroller->SetPassThrough(false);
-    if (mHasSelections) {
-        SetElementsPassThrough(true);
+    // The touches go to the scroller, which the menu's pen handling sees: the window and what
+    // the rows hold never take them. A list of rows lets the row under the pen have them
+    // through the controller; a list of other content (a page of text) is dragged as a whole.
+    if (Viewport* window = scroller->GetWindow()) {
+        window->SetPassThrough(true);
     }
+    for (int i = 0; i < scroller->GetNumElements(); ++i) {
+        MakeInsidePassThrough(scroller->GetElementAt(i));
+    }
+    SetElementsPassThrough(true);
 }
 
 ScrollerPenController::~ScrollerPenController() {

@@ -177,6 +177,14 @@ void Settings::Read(FileSegmentStream* segment) {
     SetSoundFxEnabled(soundFxEnabled);
     SetVibrationEnabled(vibrationEnabled);
     SetApplicationLanguage(applicationLanguage);
+    SetUserSelectedLanguage(mUserSelectedLanguage);
+}
+
+void Settings::SetUserSelectedLanguage(VnLang::Type language) {
+    mUserSelectedLanguage = language;
+    if (LanguageManager* languages = LanguageManager::Get()) {
+        languages->SetPreset(language);
+    }
 }
 
 void Settings::Reset() {

@@ -74,9 +74,10 @@ public:
     VnLang::Type GetApplicationLanguage() const;
     void SetApplicationLanguage(VnLang::Type language);
     // The language the player picked in the language menu (2, "let the player choose", until
-    // one is picked).
+    // one is picked). It is also the language manager's preset, which the boot consults
+    // before the system's language.
     VnLang::Type GetUserSelectedLanguage() const { return mUserSelectedLanguage; }
-    void SetUserSelectedLanguage(VnLang::Type language) { mUserSelectedLanguage = language; }
+    void SetUserSelectedLanguage(VnLang::Type language);
 
     // The running application's version stamp (1.2.19 gives 0x01020013).
     static int32_t GetApplicationVersionStamp();

@@ -222,6 +222,10 @@ void ResultsScreen::AddAnimatedViewport(Viewport* viewport, int32_t delay) {
 
 void ResultsScreen::Initialize() {
     SelectableScrollerMenu::Initialize();
+    // The results' own actions are their rows: the soft keys stay hidden until a reward
+    // popup takes them over to be closed.
+    SoftkeySelectSetEnabled(false);
+    SoftkeyClearSetEnabled(false);
     mAnimationPending = true;
     if (mTicker == nullptr) {
         mTicker = new TextTickerView(false, false, 1000, 33, 1, 0);

@@ -13,7 +13,7 @@
 //   players 0-3 in the name boxes 9-12, 13 the device picture, 14 the first-generation device
 //   picture (hidden), 15 the searching caption, 16 the background animation (empty).
 // Package 0x288051, the band's results:
-//   0 root, 3 the action rows (continue: back to the band's lobby on every device), 4 the
+//   0 root, 1-2 soft keys, 3 the action rows (continue: back to the band's lobby on every device), 4 the
 //   title, 5 the song name scrolling in the viewport 6, 7-10 the players' slots (hidden until
 //   filled), 11-14 their instrument icons, 15-18 difficulties, 19-22 hit percentages, 23 the
 //   completion line (hidden), 24 the score line, 25-28 the slots' streaks, 29 the background
@@ -24,6 +24,7 @@
 #include "content/Art.h"
 #include "content/RoadLook.h"
 #include "content/ScreenFrame.h"
+#include "content/SoftKeys.h"
 
 using namespace bundle;
 
@@ -260,7 +261,13 @@ TARNWICK_PACKAGE(band_results) {
         root->Add(d);
     }
     root->Add(actions);
+    // The soft keys have no command of their own; a reward popup takes them over.
+    const auto select = softkeys::Key(softkeys::kSelect, 0);
+    const auto clear = softkeys::Key(softkeys::kClear, 0);
+    root->Add(select)->Add(clear);
     p.Set(0, root);
+    p.Set(1, select);
+    p.Set(2, clear);
     p.Set(3, actions);
     p.Set(4, title);
     p.Set(5, songName);

@@ -1,5 +1,6 @@
 // Package 0x1f003e: the musician select screen.
-//   0 the root viewport
+//   0 the root viewport; 1 the select soft key (hidden: the rows are chosen by touch), 2 the
+//     back soft key
 //   3 the instrument list: rows bass (66), guitar (67), drums (68), vocals (69); each row's
 //     children: 0 name, 1 icon (frames 0-3 selected looks, 4-7 plain), 2 overlay shown while
 //     the row is disabled, 3 best score, 4 name of the device holding the instrument, 5 that
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "content/RoadLook.h"
+#include "content/SoftKeys.h"
 #include "graphics/Messages.h"
 
 using namespace bundle;
@@ -160,7 +162,12 @@ TARNWICK_PACKAGE(musician_select) {
     root->Add(road::MenuText({0, 8, 320, 28}, kTitle, road::kTitleFont, {1, false}));
     root->Add(captionView)->Add(headerSprite)->Add(view)->Add(leftSprite)->Add(rightSprite);
     root->Add(instruments)->Add(frame);
+    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto back = softkeys::Key(softkeys::kClear, -68);
+    root->Add(select)->Add(back);
     p.Add(root);
+    p.Add(select);
+    p.Add(back);
     p.Set(3, instruments);
     p.Set(4, difficulties);
     p.Set(5, caption);

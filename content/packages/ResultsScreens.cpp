@@ -1,5 +1,5 @@
 // Packages 0x290052 (quick play) and 0x280050 (tour): the results screens.
-//   0 the root viewport
+//   0 the root viewport; 1 and 2 the soft keys (no command: the reward popups take them)
 //   3 the action rows
 //   4 the result title, 5 the song name scrolling in the viewport 6
 //   7 the score line (fonts 99 and 4), 8 the instrument icon, 9 the difficulty, 10 the hit
@@ -14,6 +14,7 @@
 
 #include "content/Art.h"
 #include "content/RoadLook.h"
+#include "content/SoftKeys.h"
 
 using namespace bundle;
 
@@ -78,6 +79,17 @@ Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSp
     return layout;
 }
 
+// The root (entry 0) with the soft keys over everything in it (entries 1 and 2). The keys have
+// no command of their own; a reward popup shown over the results takes them over.
+void AddRootAndSoftKeys(Description& p, const std::shared_ptr<ViewportNode>& root) {
+    const auto select = softkeys::Key(softkeys::kSelect, 0);
+    const auto clear = softkeys::Key(softkeys::kClear, 0);
+    root->Add(select)->Add(clear);
+    p.Set(0, root);
+    p.Set(1, select);
+    p.Set(2, clear);
+}
+
 std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
     return {Hidden(Sprite({20, 16, 24, 24}, cross)), Hidden(Sprite({276, 16, 24, 24}, cross)),
             Hidden(Sprite({148, 250, 24, 24}, cross))};
@@ -109,7 +121,7 @@ TARNWICK_PACKAGE(quick_play_results) {
                                   road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
                                   road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
                                   road::Row(kRowWidth, kRowHeight, 125, kPostScoreText)});
-    layout.package.Set(0, layout.root);
+    AddRootAndSoftKeys(layout.package, layout.root);
     return layout.package;
 }
 
@@ -134,7 +146,7 @@ TARNWICK_PACKAGE(tour_results) {
     for (const auto& d : decorations) {
         layout.root->Add(d);
     }
-    p.Set(0, layout.root);
+    AddRootAndSoftKeys(p, layout.root);
     p.Set(12, fans);
     p.Set(13, fansIcon);
     p.Set(14, banner);
@@ -155,7 +167,7 @@ TARNWICK_PACKAGE(multi_players_results) {
     const auto separator = Viewport({30, 290, kRowWidth, 4});
     separator->Add(Shape({0, 1, kRowWidth, 2}, look::kPanelEdge));
     layout.root->Add(separator);
-    layout.package.Set(0, layout.root);
+    AddRootAndSoftKeys(layout.package, layout.root);
     layout.package.Set(17, separator);
     return layout.package;
 }

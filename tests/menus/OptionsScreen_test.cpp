@@ -20,6 +20,7 @@
 #include "menus/CheckBox.h"
 #include "menus/OptionsMenu.h"
 #include "menus/SliderBar.h"
+#include "tests/support/ScreenPens.h"
 
 namespace {
 
@@ -37,12 +38,14 @@ protected:
         Settings::Get()->SetSoundFxEnabled(false);
     }
     OptionsMenu* OpenOptions() { return Open<OptionsMenu>(C::cmdGotoOptionsMenu, 22); }
-    // A touch at x on the middle of a bar's row.
+    // A touch at x on the middle of a bar's row, through the pen input at screen coordinates.
     static void Touch(OptionsMenu* menu, SliderBar* bar, int x) {
         const Component* row = bar->GetViewport()->GetViewport();
         const auto y = static_cast<int16_t>(row->GetAbsoluteTop() + row->GetHeight() / 2);
-        menu->OnPenDown(nullptr, 0, static_cast<int16_t>(x), y);
-        menu->OnPenUp(nullptr, 0, static_cast<int16_t>(x), y);
+        (void)menu;
+        test::ScreenPens pens;
+        pens.Down(x, y);
+        pens.Up(x, y);
     }
 };
 
