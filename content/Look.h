@@ -53,6 +53,28 @@ inline FontSpec ScoreFont() { return {kBoldFace, kHudDigitSize, kText, 0, u's'};
 inline FontSpec SmallFont() { return {kCondensedFace, kSmallSize, kTextDim, 1}; }
 inline FontSpec SmallSelectedFont() { return {kCondensedFace, kSmallSize, kAccent, 1}; }
 
+// The letters the texts write for pictures, and the fonts that draw the pictures: "s" a star,
+// "p" and "P" fans, "g", "b", "d" and "v" the instruments guitar, bass, drums and vocals. A
+// font with pictures draws only counts and pictures, never words.
+inline constexpr char16_t kStarLetter = u's';
+inline constexpr char16_t kFansLetter = u'p';
+inline constexpr char16_t kFansCapital = u'P';
+inline constexpr char16_t kInstrumentLetters[4] = {u'g', u'b', u'd', u'v'};
+inline FontSpec WithCounts(FontSpec font) {
+    font.icons.push_back({kStarLetter, bundle::GlyphIcon::kStar});
+    font.icons.push_back({kFansLetter, bundle::GlyphIcon::kFans});
+    font.icons.push_back({kFansCapital, bundle::GlyphIcon::kFans});
+    return font;
+}
+inline FontSpec WithInstruments(FontSpec font) {
+    const bundle::GlyphIcon icons[4] = {bundle::GlyphIcon::kGuitar, bundle::GlyphIcon::kBass,
+                                        bundle::GlyphIcon::kDrums, bundle::GlyphIcon::kVocals};
+    for (int i = 0; i < 4; ++i) {
+        font.icons.push_back({kInstrumentLetters[i], icons[i]});
+    }
+    return font;
+}
+
 // Popups: a panel standing on the bottom of the screen.
 constexpr int16_t kPopupWidth = 320;
 constexpr int16_t kPopupMargin = 20;

@@ -22,6 +22,8 @@ TARNWICK_PACKAGE(menu_fonts) {
     const Obj small = FontObj(look::SmallFont());
     const Obj smallSelected = FontObj(look::SmallSelectedFont());
     const Obj figures = FontObj({look::kCondensedFace, 14, look::kText, 1});
+    // The instruments' pictures for the letters the icon texts write.
+    const Obj instruments = FontObj(look::WithInstruments(look::MenuFont()));
 
     // Every index not named below shows plain body text.
     const std::map<int, Obj> roles = {
@@ -50,7 +52,7 @@ TARNWICK_PACKAGE(menu_fonts) {
         {120, accent},     {121, small}, {122, body}, {123, small}, // achievements
         {126, selected},   {127, menu},            // progression items
         {139, accent},     {140, body},            // invitation paragraphs
-        {149, body},       {150, accent}, {151, menu}, // statistics rows, icon glyphs
+        {149, body},       {150, accent}, {151, instruments}, // statistics rows, icon glyphs
     };
     for (int i = 0; i < 160; ++i) {
         const auto role = roles.find(i);

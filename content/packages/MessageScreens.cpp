@@ -107,7 +107,8 @@ TARNWICK_PACKAGE(message_results) {
     }
     auto total = Caption({200, 300, 100, 24}, nullptr, 117, 2);
     auto fans = Caption({40, 335, 240, 24}, nullptr, kBodyFont);
-    const Obj fansIcon = MenuFont(kBodyAccentFont);
+    // The fans line begins with the fans picture of this font.
+    const Obj fansIcon = FontObj(look::WithCounts(look::BodyAccentFont()));
     auto titleView = Viewport({kMargin, 60, 288, 30})->Clip();
     auto title = Caption({0, 0, 288, 30}, nullptr, kTitleFont);
     titleView->Add(title);

@@ -8,7 +8,9 @@
 //   15    the particle viewport
 //   16-22 the shadows between the tracks
 //   23-26 the sustain animations (the held track's bar), 27-30 their controllers
-//   31, 32 not written (the sustain key-frame sequences stay inside their controllers)
+//   31, 32 the sustain key-frame sequences (normal, overdrive): the bar's opacity pulses,
+//          faster and brighter in overdrive; the line hands one to the held track's
+//          controller as the note starts
 //   33    the pitch line's viewport, laid over the carpet by the vocal scene
 //   42-45 the spark bitmaps (normal first and second system, overdrive)
 //   46-49 the track glows (frames 0 off, 1 on)
@@ -142,16 +144,19 @@ TARNWICK_PACKAGE(pitch_line) {
     for (const Obj& shadow : shadows) {
         p.Add(shadow); // 16-22
     }
+    const Obj sustainNormal = KeyFrames({{0, 0}, {1, 230}, {300, 150}, {600, 230}});
+    const Obj sustainOverdrive = KeyFrames({{0, 0}, {1, 255}, {150, 170}, {300, 255}});
     std::vector<Obj> sustainControllers;
     for (const Obj& bar : sustainBars) {
-        sustainControllers.push_back(
-            Animate(bar, Channel::kOpacity, {{0, 0}, {1, 230}, {300, 150}, {600, 230}}));
+        sustainControllers.push_back(AnimateWith(bar, Channel::kOpacity, sustainNormal));
         p.Add(Sequence({sustainControllers.back()}, {Window(30000)})); // 23-26
     }
     for (const Obj& controller : sustainControllers) {
         p.Add(controller); // 27-30
     }
-    p.Set(33, overlay);
+    p.Add(sustainNormal);    // 31
+    p.Add(sustainOverdrive); // 32
+    p.Add(overlay);          // 33
     p.Set(42, Spark(kCueActive));
     p.Add(Spark(look::kText));
     p.Add(Spark(kCueOverdrive));

@@ -2,7 +2,8 @@
 //
 // Package 0x198033, the language menu:
 //   0 root, 1-2 soft keys, 3 the list of the five languages (selections with the
-//   select-language commands), 4 the title, 5 the bar right of the title.
+//   select-language commands), 4 the title, 5 the bar right of the title, 6 the background
+//   animation (empty), which the menu starts as it opens.
 // Package 0x2a8055, one help, about or credits page (the screen sets both texts):
 //   0 root, 1-2 soft keys, 3 the text scroller (element 0 the body), 4 the title, 5 the body,
 //   6 the bar right of the title.
@@ -102,6 +103,7 @@ TARNWICK_PACKAGE(language_menu) {
     p.Add(list);
     p.Add(page.title);
     p.Add(page.bar);
+    p.Add(Clock({}));
     return p;
 }
 

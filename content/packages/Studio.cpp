@@ -143,10 +143,12 @@ TARNWICK_PACKAGE(studio) {
     auto room = Room();
     auto hint = Hidden(Viewport({0, kTextY, 320, 40}));
     hint->Add(TextObj({0, 8, 320, 24}, From(kMenuTexts, 190), {From(kFonts, 87)}, TextStyle{1}));
+    // The counts begin with the star and fans pictures of their font.
+    const Obj counts = FontObj(look::WithCounts(look::BodyFont()));
     auto popularity = Viewport({210, 0, 110, 24});
-    popularity->Add(TextObj({0, 2, 104, 22}, nullptr, {From(kFonts, 102)}, TextStyle{2}));
+    popularity->Add(TextObj({0, 2, 104, 22}, nullptr, {counts}, TextStyle{2}));
     auto stars = Viewport({110, 0, 100, 24});
-    stars->Add(TextObj({0, 2, 94, 22}, nullptr, {From(kFonts, 102)}, TextStyle{2}));
+    stars->Add(TextObj({0, 2, 94, 22}, nullptr, {counts}, TextStyle{2}));
     const Obj icons = Atlas(Icons(), kIcon);
     auto iconStrip = Viewport({0, kStripY, 320, 48 + 25});
     std::vector<Obj> iconSprites;

@@ -205,8 +205,10 @@ TARNWICK_PACKAGE(tour_screen) {
 
     // Header, title, panel.
     auto header = Viewport({0, 0, 320, 23});
-    auto fans = TextObj({0, 0, 0, 23}, nullptr, {From(kFonts, 102)});
-    auto stars = TextObj({0, 0, 0, 23}, nullptr, {From(kFonts, 102)});
+    // The totals begin with the fans and star pictures of their font.
+    const Obj counts = FontObj(look::WithCounts(look::BodyFont()));
+    auto fans = TextObj({0, 0, 0, 23}, nullptr, {counts});
+    auto stars = TextObj({0, 0, 0, 23}, nullptr, {counts});
     header->Add(stars);
     header->Add(fans);
     auto title = TextObj({12, 28, 200, 26}, From(kMenuTexts, 292), {From(kFonts, 46)});
@@ -276,10 +278,14 @@ TARNWICK_PACKAGE(tour_screen) {
     p.Add(Atlas(Strip(3, 8, 8, {Opaque(look::kPanelEdge, 200)}), 8)); // 32
     p.Add(Bitmap(Lock()));                               // 33
     p.Set(35, Atlas(Stars(), 18));                       // 35
-    const int cityFonts[6] = {33, 43, 32, 102, 43, 32};
-    for (int f : cityFonts) {                            // 36-41
+    const int cityFonts[3] = {33, 43, 32};
+    for (int f : cityFonts) {                            // 36-38
         p.Add(From(kFonts, f));
     }
+    // The star counts of the city rows end with the star picture of their font.
+    p.Add(counts);                                                   // 39
+    p.Add(FontObj(look::WithCounts(look::MenuDisabledFont())));     // 40
+    p.Add(FontObj(look::WithCounts(look::MenuSelectedFont())));     // 41
     const int gigFonts[7] = {33, 43, 32, 33, 33, 33, 67};
     for (int f : gigFonts) {                             // 42-48
         p.Add(From(kFonts, f));

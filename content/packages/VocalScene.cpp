@@ -13,8 +13,9 @@
 //   21-25 the digit animations of x2, x3, x4, x6 and x8: until 825 ms the feedback (the
 //   multiplier large over the display, sliding into the box from 500 ms), from 825 ms the
 //   digit in the box (the box part ends at 1056 ms, where a digit shown at once starts)
-//   26 the score, 27 the overdrive meter with 28 its ready animation, 30 the animation's
-//   length, 31 its fill bar, 32 its ready indicator (29 not written)
+//   26 the score, 27 the overdrive meter with 28 its ready animation, 29 the animation's
+//   key-frame sequence (the meter stretches it to the length), 30 the animation's length,
+//   31 its fill bar, 32 its ready indicator
 //   33, 34 the song's title and band (filled by the intro), 35 the instrument icon,
 //   36 the intro sequence, 37 the second intro sequence (also the saved animation),
 //   38-41 the icon frames of guitar, bass, drums and vocals
@@ -305,8 +306,10 @@ TARNWICK_PACKAGE(vocal_scene) {
     }
     p.Add(score);       // 26
     p.Add(overdrive);   // 27
-    p.Add(Clock({Animate(ready, Channel::kFrame, {{0, 3}, {300, 2}, {600, 3}})})); // 28
-    p.Set(30, Int(600));
+    const Obj readyKeys = KeyFrames({{0, 3}, {300, 2}, {600, 3}});
+    p.Add(Clock({AnimateWith(ready, Channel::kFrame, readyKeys)})); // 28
+    p.Add(readyKeys);   // 29
+    p.Add(Int(600));    // 30
     p.Add(fill);        // 31
     p.Add(ready);       // 32
     p.Add(title);       // 33

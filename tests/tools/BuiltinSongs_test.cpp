@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,24 @@ TEST(BuiltinSongsTest, EverySongHasItsRecordChartAndEightStreams) {
     }
 }
 
+// The about page lists the credits of every song one after another: each credit, in every
+// language, names its song and band first, so no two songs' credits read the same.
+TEST(BuiltinSongsTest, EachCreditNamesItsSong) {
+    std::set<std::u16string> credits;
+    for (const std::string& name : SongNames()) {
+        SCOPED_TRACE(name);
+        const Record r = ReadRecord(Read(BundleFile(name + ".blob")));
+        ASSERT_EQ(r.strings.size(), 7u);
+        const std::u16string heading = r.strings[0] + u" (" + r.strings[1] + u")\n";
+        for (int language = 0; language < 5; ++language) {
+            const std::u16string& credit = r.strings[static_cast<size_t>(2 + language)];
+            EXPECT_EQ(credit.rfind(heading, 0), 0u) << language;
+            EXPECT_GT(credit.size(), heading.size()) << language;
+            EXPECT_TRUE(credits.insert(credit).second) << language;
+        }
+    }
+}
+
 TEST(BuiltinSongsTest, ChartsHoldEveryPartDifficultyAndMarker) {
     std::map<std::string, std::pair<int, int>> metres;
     int tempoChanges = 0;
@@ -159,6 +178,24 @@ TEST(BuiltinSongsTest, ChartsHoldEveryPartDifficultyAndMarker) {
     EXPECT_GE(tempoChanges, 1);
     EXPECT_TRUE(std::any_of(metres.begin(), metres.end(),
                             [](const auto& m) { return m.second != std::make_pair(4, 4); }));
+}
+
+// Every instrument has three charts of its own: each harder difficulty charts more gems
+// than the one below it, and none is a copy of another.
+TEST(BuiltinSongsTest, EveryInstrumentHasThreeDistinctDifficulties) {
+    for (const std::string& name : SongNames()) {
+        SCOPED_TRACE(name);
+        const Chart c = charttest::ReadChart(Read(BundleFile(songs::ChartFileName(name))));
+        ASSERT_TRUE(c.wellFormed) << c.error;
+        for (int channel : {0, 1, 2}) { // drums, bass, guitar
+            SCOPED_TRACE(channel);
+            const size_t easy = charttest::Notes(c, channel, 60, 63).size();
+            const size_t medium = charttest::Notes(c, channel, 72, 75).size();
+            const size_t hard = charttest::Notes(c, channel, 84, 87).size();
+            EXPECT_LT(easy, medium);
+            EXPECT_LT(medium, hard);
+        }
+    }
 }
 
 // The streams decode to the chart's length and a tail; the hard drum gems (kick and snare)

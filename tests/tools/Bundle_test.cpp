@@ -15,18 +15,26 @@
 #include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/CircularBuffer.h"
+#include "framework/Controller.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/Library.h"
 #include "framework/Package.h"
 #include "framework/String.h"
+#include "framework/TimeSystem.h"
 #include "graphics/Font.h"
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapMap.h"
+#include "graphics/Sprite.h"
+#include "graphics/Text.h"
+#include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
 #include "tests/support/GLContext.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/bundle/Content.h"
+#include "tools/bundle/FontRasteriser.h"
 
 namespace {
 
@@ -243,6 +251,151 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
             }
         }
     }
+}
+
+// Four atlases of the crowd meter, each of its own strip: every sprite shows its own bitmap
+// (the bar colours, the overlay's stripes, the instruments' icons, the glows), not the first
+// atlas's bitmap by a reference written in its place.
+TEST_F(BundleTest, EachAtlasOfThePackageKeepsItsOwnBitmap) {
+    BundleLoader loader(mDescriptions);
+    Package* meter = loader.Get(0x380070, bundle::kEnglish);
+    ASSERT_NE(meter, nullptr);
+    const std::pair<int32_t, int16_t> sprites[] = {{1, 17 * 12}, {3, 2 * 12}, {6, 16 * 16},
+                                                   {10, 2 * 16}};
+    for (const auto& [entry, width] : sprites) {
+        SCOPED_TRACE(entry);
+        auto* sprite = static_cast<IndexedSprite*>(meter->GetEntryPoint(entry));
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->GetBitmapMap(), nullptr);
+        const Bitmap* bitmap = sprite->GetBitmapMap()->GetBitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetWidth(), width);
+    }
+}
+
+// The fonts that draw pictures for letters: star and fan counts ("s", "p", "P") and the
+// instruments ("g", "b", "d", "v"). Each such glyph is the picture the bundle tools draw for
+// the font's ascent (its cell has the picture's size and place), not the letter of the face.
+TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
+    using bundle::GlyphIcon;
+    const std::vector<std::pair<char16_t, GlyphIcon>> counts = {
+        {u's', GlyphIcon::kStar}, {u'p', GlyphIcon::kFans}};
+    const std::vector<std::pair<char16_t, GlyphIcon>> star = {{u's', GlyphIcon::kStar}};
+    const std::vector<std::pair<char16_t, GlyphIcon>> instruments = {
+        {u'g', GlyphIcon::kGuitar}, {u'b', GlyphIcon::kBass}, {u'd', GlyphIcon::kDrums},
+        {u'v', GlyphIcon::kVocals}};
+    // Where the font is: a package, an entry, and whether the entry is the font itself, a
+    // text, or a viewport whose first child is the text.
+    enum Holder { kFont, kTextOf, kFirstChildOf };
+    struct Case {
+        const char* what;
+        uint32_t package;
+        int32_t entry;
+        Holder holder;
+        std::vector<std::pair<char16_t, GlyphIcon>> glyphs;
+    };
+    const Case cases[] = {
+        {"results score line", 0x805e8088, 99, kFont, star},
+        {"statistics icons", 0x805e8088, 151, kFont, instruments},
+        {"band results score line", 0x288051, 24, kTextOf, star},
+        {"tour total fans", 0x218043, 6, kTextOf, counts},
+        {"tour total stars", 0x218043, 7, kTextOf, counts},
+        {"city row stars", 0x218043, 39, kFont, star},
+        {"locked city row stars", 0x218043, 40, kFont, star},
+        {"studio popularity", 0x200040, 6, kFirstChildOf, counts},
+        {"studio stars", 0x200040, 7, kFirstChildOf, counts},
+        {"co-op fans icon", 0x2b0056, 17, kFont, {{u'P', GlyphIcon::kFans}}},
+        {"leaderboard instrument caption", 0x228045, 7, kTextOf, instruments},
+    };
+    BundleLoader loader(mDescriptions);
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const auto language = static_cast<Language>(l);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + bundle::LanguageCode(language));
+            Package* package = loader.Get(c.package, language);
+            ASSERT_NE(package, nullptr);
+            void* entry = package->GetEntryPoint(c.entry);
+            ASSERT_NE(entry, nullptr);
+            const Font* font = nullptr;
+            if (c.holder == kFont) {
+                font = static_cast<const Font*>(entry);
+            } else {
+                Component* holder = static_cast<Component*>(entry);
+                if (c.holder == kFirstChildOf) {
+                    holder = static_cast<Viewport*>(holder)->GetFirstChild();
+                }
+                auto* text = AsKind<Text>(holder);
+                ASSERT_NE(text, nullptr);
+                font = text->GetFont();
+            }
+            ASSERT_NE(font, nullptr);
+            const BitmapMap* atlas = font->GetAtlas();
+            ASSERT_NE(atlas, nullptr);
+            for (const auto& [code, icon] : c.glyphs) {
+                SCOPED_TRACE(static_cast<char>(code));
+                bundle::RasterFont expected;
+                expected.ascent = font->GetAscent();
+                bundle::DrawIconGlyph(expected, code, icon);
+                ASSERT_EQ(expected.glyphs.size(), 1u);
+                const bundle::RasterGlyph& picture = expected.glyphs[0];
+                int found = -1;
+                for (int i = 0; i < atlas->GetBitmapCount(); ++i) {
+                    if (atlas->GetPublicSizeYAt(i) == code) {
+                        found = i;
+                    }
+                }
+                ASSERT_GE(found, 0);
+                EXPECT_EQ(atlas->GetSourceWidthAt(found), picture.width);
+                EXPECT_EQ(atlas->GetSourceHeightAt(found), picture.rows);
+                EXPECT_EQ(atlas->GetOffsetYAt(found), font->GetAscent() - picture.top);
+                EXPECT_EQ(atlas->GetPublicSizeXAt(found), picture.advance - picture.left);
+            }
+        }
+    }
+}
+
+// Entries the scenes read and play: the vocal scene's overdrive-ready sequence (the very
+// sequence its ready animation plays, which the meter stretches to the animation's length) and
+// its head-up display anchors; the pitch line's sustain sequences; the language menu's
+// background animation.
+TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
+    BundleLoader loader(mDescriptions);
+    const struct {
+        uint32_t package;
+        int32_t entry;
+        int kind;
+    } cases[] = {
+        {0x308061, 29, 89}, {0x308061, 45, 23}, {0x308061, 46, 23}, {0x308061, 47, 23},
+        {0x308061, 48, 23}, {0x310062, 31, 89}, {0x310062, 32, 89}, {0x198033, 6, 85},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.package) + " " + std::to_string(c.entry));
+        Package* package = loader.Get(c.package, bundle::kEnglish);
+        ASSERT_NE(package, nullptr);
+        ASSERT_GT(package->GetEntryCount(), c.entry);
+        EXPECT_NE(package->GetEntryPoint(c.entry), nullptr);
+        EXPECT_EQ(package->GetEntryKind(c.entry), c.kind);
+    }
+
+    Package* scene = loader.Get(0x308061, bundle::kEnglish);
+    ASSERT_NE(scene, nullptr);
+    auto* ready = static_cast<TimeSystem*>(scene->GetEntryPoint(28));
+    ASSERT_NE(ready, nullptr);
+    ASSERT_EQ(ready->GetNbChildren(), 1);
+    auto* controller = dynamic_cast<KeyFrameController*>(ready->GetChild(0));
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetSequence(), scene->GetEntryPoint(29));
+
+    // The pitch line's sustain controllers start on the normal sequence; the overdrive one
+    // is another track.
+    Package* line = loader.Get(0x310062, bundle::kEnglish);
+    ASSERT_NE(line, nullptr);
+    for (int32_t i = 27; i <= 30; ++i) {
+        auto* sustain = static_cast<KeyFrameController*>(line->GetEntryPoint(i));
+        ASSERT_NE(sustain, nullptr);
+        EXPECT_EQ(sustain->GetSequence(), line->GetEntryPoint(31)) << i;
+    }
+    EXPECT_NE(line->GetEntryPoint(31), line->GetEntryPoint(32));
 }
 
 TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {

@@ -66,7 +66,11 @@ public:
     int32_t DependencyEntries() const;
     // Own inline object index of an object written before, or -1.
     int32_t OwnIndex(const Node* node) const;
-    void Remember(const Node* node, int32_t objectIndex);
+    // Numbers an object written inline. The context holds the object until it is done, so
+    // that an object made for one field and dropped afterwards cannot free its address for
+    // another object, which would then be taken for the first one and written as a
+    // reference to it.
+    void Remember(Obj node, int32_t objectIndex);
     // Errors met while writing (an unresolvable reference); the build fails on any.
     std::vector<std::string>& Errors() { return mErrors; }
 
@@ -74,7 +78,7 @@ private:
     Language mLanguage;
     // Dependency ids in order with their entry counts.
     std::vector<std::pair<uint32_t, int>> mDependencies;
-    std::vector<std::pair<const Node*, int32_t>> mWritten;
+    std::vector<std::pair<Obj, int32_t>> mWritten;
     std::vector<std::string> mErrors;
 };
 

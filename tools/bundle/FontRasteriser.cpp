@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/bundle/Image.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -110,6 +112,20 @@ bool Inside(const std::vector<std::pair<double, double>>& polygon, double x, dou
     return inside;
 }
 
+// Puts a drawn glyph in the font's place for its code and drops the code's kerning pairs.
+void PlaceGlyph(RasterFont& font, RasterGlyph glyph) {
+    const char16_t code = glyph.code;
+    auto at = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), code,
+                               [](const RasterGlyph& g, char16_t c) { return g.code < c; });
+    if (at != font.glyphs.end() && at->code == code) {
+        *at = std::move(glyph);
+    } else {
+        font.glyphs.insert(at, std::move(glyph));
+    }
+    std::erase_if(font.pairs,
+                  [code](const RasterPair& p) { return p.left == code || p.right == code; });
+}
+
 } // namespace
 
 void DrawStarGlyph(RasterFont& font, char16_t code) {
@@ -151,15 +167,80 @@ void DrawStarGlyph(RasterFont& font, char16_t code) {
                 static_cast<uint8_t>(hits * 255 / (kSamples * kSamples));
         }
     }
-    auto at = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), code,
-                               [](const RasterGlyph& g, char16_t c) { return g.code < c; });
-    if (at != font.glyphs.end() && at->code == code) {
-        *at = std::move(star);
-    } else {
-        font.glyphs.insert(at, std::move(star));
+    PlaceGlyph(font, std::move(star));
+}
+
+void DrawIconGlyph(RasterFont& font, char16_t code, GlyphIcon icon) {
+    if (icon == GlyphIcon::kStar) {
+        DrawStarGlyph(font, code);
+        return;
     }
-    std::erase_if(font.pairs,
-                  [code](const RasterPair& p) { return p.left == code || p.right == code; });
+    const int height = std::max(4, font.ascent - font.ascent / 6);
+    const float h = static_cast<float>(height);
+    // Fans and the round instruments are as wide as high; the bass is a narrow body.
+    const int width = height;
+    Image art(width, height);
+    const Rgba ink{255, 255, 255, 255};
+    const float w = static_cast<float>(width);
+    switch (icon) {
+    case GlyphIcon::kFans:
+        // A head over a pair of shoulders.
+        art.Circle(w / 2.0f, h * 0.27f, h * 0.23f, ink);
+        art.RoundedRect(0, static_cast<int>(std::lround(h * 0.56f)), width,
+                        height - static_cast<int>(std::lround(h * 0.56f)), h * 0.3f, ink);
+        break;
+    case GlyphIcon::kGuitar:
+        // A round body with its sound hole, the neck to the upper right.
+        art.Triangle(w * 0.52f, h * 0.42f, w * 0.92f, h * 0.02f, w * 0.98f, h * 0.1f, ink);
+        art.Triangle(w * 0.52f, h * 0.42f, w * 0.98f, h * 0.1f, w * 0.6f, h * 0.5f, ink);
+        art.Circle(w * 0.36f, h * 0.64f, h * 0.34f, ink);
+        // The sound hole is cut out of the body.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const float d = std::hypot(x + 0.5f - w * 0.36f, y + 0.5f - h * 0.64f) - h * 0.1f;
+                const float hole = std::clamp(0.5f - d, 0.0f, 1.0f);
+                Rgba p = art.At(x, y);
+                p.a = static_cast<uint8_t>(std::lround(p.a * (1.0f - hole)));
+                art.Set(x, y, p);
+            }
+        }
+        break;
+    case GlyphIcon::kBass:
+        // A square body, as the game's bass marks are.
+        art.RoundedRect(static_cast<int>(std::lround(w * 0.12f)),
+                        static_cast<int>(std::lround(h * 0.12f)),
+                        static_cast<int>(std::lround(w * 0.76f)),
+                        static_cast<int>(std::lround(h * 0.76f)), h * 0.12f, ink);
+        break;
+    case GlyphIcon::kDrums:
+        // A drum seen from the side: a barrel under an elliptic head.
+        art.RoundedRect(static_cast<int>(std::lround(w * 0.06f)),
+                        static_cast<int>(std::lround(h * 0.3f)),
+                        static_cast<int>(std::lround(w * 0.88f)),
+                        static_cast<int>(std::lround(h * 0.68f)), h * 0.14f, ink);
+        art.Triangle(w * 0.1f, h * 0.02f, w * 0.22f, 0.0f, w * 0.5f, h * 0.34f, ink);
+        art.Triangle(w * 0.9f, h * 0.02f, w * 0.78f, 0.0f, w * 0.5f, h * 0.34f, ink);
+        break;
+    default:
+        // A microphone: a round head on a handle.
+        art.Circle(w / 2.0f, h * 0.3f, h * 0.3f, ink);
+        art.Triangle(w * 0.38f, h * 0.5f, w * 0.62f, h * 0.5f, w / 2.0f, h, ink);
+        break;
+    }
+    RasterGlyph g;
+    g.code = code;
+    g.left = 1;
+    g.top = height;
+    g.width = width;
+    g.rows = height;
+    g.advance = width + 2;
+    g.coverage.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            g.coverage[static_cast<size_t>(y) * width + x] = art.At(x, y).a;
+        }
+    }
+    PlaceGlyph(font, std::move(g));
 }
 
 } // namespace bundle

@@ -40,6 +40,19 @@ std::u16string BundleCharacters();
 // glyph when the face lacked it.
 void DrawStarGlyph(RasterFont& font, char16_t code);
 
+// Pictures a font draws in place of letters: the texts write the letter, the font shows the
+// picture (star counts, fan counts, the four instruments).
+enum class GlyphIcon : uint8_t { kStar, kFans, kGuitar, kBass, kDrums, kVocals };
+struct IconGlyph {
+    char16_t code = 0;
+    GlyphIcon icon = GlyphIcon::kStar;
+};
+
+// Replaces the glyph of `code` by the picture `icon`, standing on the baseline, as high as
+// the font's ascent less one sixth, and drops the kerning pairs of `code`; adds the glyph when
+// the face lacked it. The star is DrawStarGlyph's.
+void DrawIconGlyph(RasterFont& font, char16_t code, GlyphIcon icon);
+
 // False with a message when the face cannot be opened.
 bool RasteriseFont(const std::string& facePath, int pixelSize, const std::u16string& characters,
                    RasterFont& out, std::string& error);

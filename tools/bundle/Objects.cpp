@@ -187,6 +187,9 @@ PackedFont PackFont(const FontSpec& spec) {
     if (spec.starGlyph != 0) {
         DrawStarGlyph(packed.raster, spec.starGlyph);
     }
+    for (const IconGlyph& icon : spec.icons) {
+        DrawIconGlyph(packed.raster, icon.code, icon.icon);
+    }
     constexpr int kAtlasWidth = 256;
     int x = 0;
     int y = 0;
@@ -229,10 +232,14 @@ PackedFont PackFont(const FontSpec& spec) {
 const PackedFont& PackedFontOf(const FontSpec& spec) {
     static std::mutex mutex;
     static std::map<std::string, PackedFont> fonts;
-    const std::string key = spec.face + "/" + std::to_string(spec.pixelSize) + "/" +
+    std::string key = spec.face + "/" + std::to_string(spec.pixelSize) + "/" +
                             std::to_string(spec.colour.r) + "," + std::to_string(spec.colour.g) +
                             "," + std::to_string(spec.colour.b) + "/" +
                             std::to_string(static_cast<int>(spec.starGlyph));
+    for (const IconGlyph& icon : spec.icons) {
+        key += "/" + std::to_string(static_cast<int>(icon.code)) + "=" +
+               std::to_string(static_cast<int>(icon.icon));
+    }
     std::lock_guard<std::mutex> lock(mutex);
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -530,24 +537,48 @@ std::shared_ptr<IndexedSpriteNode> IndexedSprite(Box box, Obj atlas, int32_t fra
 
 // --- Animation --------------------------------------------------------------------------------
 
+namespace {
+
+// The block of words of a key-frame track of the keys.
+std::vector<int16_t> KeyFrameWords(const std::vector<Key>& keys, int components) {
+    KeyFrameSequence track(static_cast<short>(keys.size()), 4, 0,
+                           static_cast<signed char>(components));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        int32_t values[2] = {keys[i].value, keys[i].value2};
+        track.SetKeyFrame(static_cast<int>(i), keys[i].timeMs, values);
+    }
+    const int16_t* block = track.GetBlock();
+    return std::vector<int16_t>(
+        block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()),
+                                                    components, 4));
+}
+
+} // namespace
+
 Obj Animate(Obj target, int32_t channel, std::vector<Key> keys, int components) {
-    return MakeNode(kKeyFrameControllerType, [target, channel, keys, components](
-                                                 PackageWriter& w, WriteContext& context) {
-        KeyFrameSequence track(static_cast<short>(keys.size()), 4, 0,
-                               static_cast<signed char>(components));
-        for (size_t i = 0; i < keys.size(); ++i) {
-            int32_t values[2] = {keys[i].value, keys[i].value2};
-            track.SetKeyFrame(static_cast<int>(i), keys[i].timeMs, values);
-        }
-        const int16_t* block = track.GetBlock();
-        const std::vector<int16_t> words(
-            block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()),
-                                                        components, 4));
+    const std::vector<int16_t> words = KeyFrameWords(keys, components);
+    return MakeNode(kKeyFrameControllerType, [target, channel, words](PackageWriter& w,
+                                                                     WriteContext& context) {
         WriteKeyFrameController(w, RefTo(target, context), channel, true,
                                 [words](PackageWriter& w, bool typeByte) {
                                     w.Inline(kKeyFrameSequenceType, typeByte);
                                     WriteKeyFrameSequence(w, words);
                                 });
+    });
+}
+
+Obj KeyFrames(std::vector<Key> keys, int components) {
+    const std::vector<int16_t> words = KeyFrameWords(keys, components);
+    return MakeNode(kKeyFrameSequenceType, [words](PackageWriter& w, WriteContext&) {
+        WriteKeyFrameSequence(w, words);
+    });
+}
+
+Obj AnimateWith(Obj target, int32_t channel, Obj sequence) {
+    return MakeNode(kKeyFrameControllerType, [target, channel, sequence](PackageWriter& w,
+                                                                        WriteContext& context) {
+        WriteKeyFrameController(w, RefTo(target, context), channel, true,
+                                RefTo(sequence, context));
     });
 }
 

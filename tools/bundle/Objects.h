@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/bundle/Content.h"
+#include "tools/bundle/FontRasteriser.h"
 #include "tools/bundle/Image.h"
 #include "tools/packwriter/SceneWriter.h"
 #include "tools/packwriter/TextureWriter.h"
@@ -71,6 +72,8 @@ struct FontSpec {
     // A character drawn as a five-pointed star instead of its letter, without kerning (0:
     // none): the glyph of star counts, which the texts write as that letter.
     char16_t starGlyph = 0;
+    // Further characters drawn as pictures (stars, fans, instruments) instead of their letters.
+    std::vector<IconGlyph> icons = {};
 };
 Obj FontObj(const FontSpec& spec);
 
@@ -234,6 +237,13 @@ struct Key {
 // A key-frame controller (type 88) driving `channel` of `target` along the keys, with one or
 // two values per key.
 Obj Animate(Obj target, int32_t channel, std::vector<Key> keys, int components = 1);
+// A key-frame sequence (type 89) of its own: the track of the keys, which controllers made by
+// AnimateWith play and which the game may reach as an entry (to extend it, or to hand it to
+// a controller of its own).
+Obj KeyFrames(std::vector<Key> keys, int components = 1);
+// A key-frame controller (type 88) driving `channel` of `target` along `sequence` (a
+// KeyFrames object, written where it is first met and shared afterwards).
+Obj AnimateWith(Obj target, int32_t channel, Obj sequence);
 // A time system (type 85), paused until started, with its time-controlled children.
 Obj Clock(std::vector<Obj> children);
 // A timer sequence (type 86): child i runs in the window (start, duration) of windows[i].

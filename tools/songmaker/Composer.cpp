@@ -49,7 +49,11 @@ public:
         s.id = mPlan.id;
         s.title = mPlan.title;
         s.band = mPlan.band;
-        s.credits = mPlan.credits;
+        // A credit is read among the credits of every song (the about page lists them one
+        // after another), so it names its song and band on a line of its own first.
+        for (size_t i = 0; i < s.credits.size(); ++i) {
+            s.credits[i] = mPlan.title + " (" + mPlan.band + ")\n" + mPlan.credits[i];
+        }
         s.difficultyLevel = mPlan.difficultyLevel;
         s.beatsPerBar = mPlan.beatsPerBar;
         s.beatUnit = mPlan.beatUnit;
@@ -192,20 +196,33 @@ private:
             Add(kBass, at, mSong.BarTicks() - Beat() / 4, root, 100, 0);
             break;
         case SectionKind::kVerse:
+            // Quarters; the last one is cut short by a sixteenth pickup into the next bar
+            // (off the eighths, so only the hard chart has it).
             for (int b = 0; b < beats; ++b) {
                 const bool high = b == beats - 2;
-                Add(kBass, at + b * Beat(), Beat() - Beat() / 8, high ? fifth : root, 100,
-                    high ? 2 : 0);
+                const bool last = b == beats - 1 && !lastBar;
+                Add(kBass, at + b * Beat(), last ? Beat() / 2 : Beat() - Beat() / 8,
+                    high ? fifth : root, 100, high ? 2 : 0);
+                if (last) {
+                    Add(kBass, at + b * Beat() + 3 * Beat() / 4, Beat() / 4 - Beat() / 16, fifth,
+                        95, 2);
+                }
             }
             break;
         case SectionKind::kChorus:
         case SectionKind::kSolo:
+            // Eighths walking up to the octave; the octave is a pair of sixteenths.
             for (int e = 0; e < 2 * beats; ++e) {
                 const bool octave = e == 2 * beats - 1 && !lastBar;
                 const bool walk = e == 2 * beats - 2;
                 const int pitch = octave ? root + 12 : walk ? fifth : root;
-                Add(kBass, at + e * Beat() / 2, Beat() / 2 - Beat() / 8, pitch, 105,
+                Add(kBass, at + e * Beat() / 2,
+                    octave ? Beat() / 4 - Beat() / 16 : Beat() / 2 - Beat() / 8, pitch, 105,
                     octave ? 3 : walk ? 2 : (e % 4 == 2 ? 1 : 0));
+                if (octave) {
+                    Add(kBass, at + e * Beat() / 2 + Beat() / 4, Beat() / 4 - Beat() / 16,
+                        root + 12, 100, 3);
+                }
             }
             break;
         }
