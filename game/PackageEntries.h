@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/EntryPoint.h"
+#include "framework/EntryReads.h"
 #include "framework/ObjectReader.h"
 #include "framework/Package.h"
 
@@ -14,6 +15,7 @@
 namespace PackageEntries {
 
 inline void* OfType(Package* package, int32_t index, int typeId) {
+    EntryReads::Note(package, index, typeId, false);
     if (package == nullptr || !package->IsLoaded() || index < 0 ||
         index >= package->GetEntryCount()) {
         return nullptr;
@@ -32,7 +34,13 @@ template <class T> T* As(Package* package, int32_t index, int typeId = T::kTypeI
 // The same for a package the game library holds loaded (null when nobody holds it).
 template <class T> T* As(PackageId id, int32_t index, int typeId = T::kTypeId) {
     PreLoadedPackageSource* source = EntryPoint::GetPackageSource();
-    return source != nullptr ? As<T>(source->GetPreLoadedPackage(id), index, typeId) : nullptr;
+    Package* package = source != nullptr ? source->GetPreLoadedPackage(id) : nullptr;
+    if (package == nullptr && EntryReads::IsOn()) {
+        // Not held loaded: noted by the library entry of its id (bits 15-29).
+        EntryReads::NoteEntry(static_cast<int32_t>((static_cast<uint32_t>(id) & 0x3fffffffu) >> 15),
+                              index, typeId, false);
+    }
+    return As<T>(package, index, typeId);
 }
 
 } // namespace PackageEntries

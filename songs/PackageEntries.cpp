@@ -1,5 +1,6 @@
 #include "songs/PackageEntries.h"
 
+#include "framework/EntryReads.h"
 #include "framework/Package.h"
 #include "songs/MetaPackage.h"
 
@@ -14,6 +15,7 @@ Package* LoadedPackage(const MetaPackage* handle) {
 
 void* PackageEntries::Get(const MetaPackage* handle, int index, int typeId) {
     Package* package = LoadedPackage(handle);
+    EntryReads::Note(package, index, typeId, true);
     if (package == nullptr || index < 0 || index >= package->GetEntryCount() ||
         package->GetEntryKind(index) != typeId) {
         return nullptr;

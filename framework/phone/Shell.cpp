@@ -182,7 +182,28 @@ private:
     TouchView mTouches;
 };
 
-bool ApplyStep(const ScriptStep& step, Input& input) {
+// Writes the last rendered frame as a PNG (through a temporary file, so a reader never sees
+// half of it) and reports "shot <frame> <path>" on standard output, for a driver that reads
+// the screen while the program runs.
+void WriteShot(const std::string& path, int64_t frame) {
+    if (gSurface == nullptr) {
+        return;
+    }
+    std::vector<uint8_t> pixels = gSurface->GetLastFrame();
+    if (pixels.empty()) {
+        pixels = gSurface->ReadPixels();
+    }
+    const std::string temporary = path + ".part";
+    if (!WritePng(temporary, pixels, gSurface->GetSurfaceWidth(), gSurface->GetSurfaceHeight()) ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "tarnwick: cannot write the screenshot %s\n", path.c_str());
+        return;
+    }
+    std::printf("shot %lld %s\n", static_cast<long long>(frame), path.c_str());
+    std::fflush(stdout);
+}
+
+bool ApplyStep(const ScriptStep& step, Input& input, int64_t frame) {
     auto number = [&](size_t i, float fallback) {
         float v = fallback;
         if (i < step.args.size()) {
@@ -231,6 +252,8 @@ bool ApplyStep(const ScriptStep& step, Input& input) {
         AddEvent(kEventResume, 0, 0);
     } else if (a == "quit") {
         AddEvent(kEventQuitRequest, 0, 0);
+    } else if (a == "shot") {
+        WriteShot(step.args[0], frame);
     } else {
         return false;
     }
@@ -308,7 +331,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
         bool known = true;
         if (a == "down" || a == "move" || a == "up") {
             wanted = 2;
-        } else if (a == "key" || a == "text") {
+        } else if (a == "key" || a == "text" || a == "shot") {
             wanted = 1;
         } else if (a != "tilt" && a != "untilt" && a != "suspend" && a != "resume" && a != "quit") {
             known = false;
@@ -344,7 +367,8 @@ const char* ShellUsage() {
            "                     written; a step whose frame has passed runs at once)\n"
            "                     down|move|up X Y [FINGER], key CHAR|return|backspace|space|\n"
            "                     up|down|left|right, text WORD, tilt, untilt, suspend,\n"
-           "                     resume, quit\n"
+           "                     resume, quit, shot FILE.png (the last frame, then\n"
+           "                     \"shot <frame> FILE.png\" on standard output)\n"
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
            "  --headless         render off screen even when a display exists\n"
            "  --movie-duration MS\n"
@@ -658,7 +682,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         // One tick.
         live.Read(script);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
-            ApplyStep(script[nextStep++], input);
+            ApplyStep(script[nextStep++], input, frame);
         }
         GetTiltSource().Tick(GetTimeMs());
         IPhone_Iteration();

@@ -20,7 +20,7 @@ struct ShellOptions {
 // A scripted input: at frame `frame`, an action with its arguments.
 struct ScriptStep {
     int64_t frame = 0;
-    std::string action; // down, move, up, tap, key, text, tilt, untilt, suspend, resume, quit
+    std::string action; // down, move, up, tap, key, text, tilt, untilt, suspend, resume, quit, shot
     std::vector<std::string> args;
 };
 
