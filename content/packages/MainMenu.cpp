@@ -3,7 +3,7 @@
 //   1 the select soft key; 2 none (the main menu has no way back)
 //   3 the mode scroller: rows of subtype 3 (the more-games row 5), caption as child 0
 //   4 the highlight animation; 5 the badge viewport (child 0 the disc, child 1 the number)
-//   6 the background animation; 7 the 3D background view
+//   6 the background animation; 7 the background view (a viewport holding the 3D stage)
 //   8-15 the node animations of the background, looping: 8 the stage swaying about its
 //     vertical axis, 9-12 the four equaliser bars rising and sinking, 13-15 three lights
 //     drifting above them
@@ -113,7 +113,9 @@ TARNWICK_PACKAGE(main_menu) {
     view.front = 0.5f;
     view.back = 30.0f;
     view.halfHeight = 0.55f;
-    const Obj stage = View3D(look::kScreen, view, sway);
+    // The 3D view in a viewport of its own, the view the menu redraws every tick.
+    const auto stage = Viewport(look::kScreen);
+    stage->Add(View3D(look::kScreen, view, sway));
 
     const int16_t listHeight = kModeCount * kRowHeight;
     auto window = Viewport({0, 0, look::kScreenWidth, listHeight})->Clip();

@@ -262,4 +262,17 @@ TEST_F(FrontScreens, TheMainMenuBackgroundMovesEachAnimatedNodeOnTheClock) {
     EXPECT_EQ(transform(menu->GetNodeAnimation(1)->GetNode()), bar);
 }
 
+// The stage behind the open main menu keeps moving on screen: every tick asks for a new frame.
+TEST_F(FrontScreens, TheOpenMainMenuAsksForAFrameEveryTick) {
+    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    Show(menu);
+    int asked = 0;
+    for (int i = 0; i < 120; ++i) {
+        app.ClearRedrawRequest();
+        Tick(10);
+        asked += app.IsRedrawNeeded() ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 120);
+}
+
 } // namespace
