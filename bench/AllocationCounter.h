@@ -33,6 +33,15 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
 __attribute__((noinline)) void* operator new[](std::size_t size) {
     return operator new(size);
 }
+// The nothrow forms too, so that every new is paired with the delete above (a sanitizer
+// checks that memory from the library's new is not handed to this delete).
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 __attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }

@@ -87,9 +87,10 @@ BENCHMARK(BM_LibjpegDirect50x50);
 
 // Hostile progressive files: the largest image accepted (4096 x 4096 grey) whose last, tiny
 // scan (a refinement of every block) is repeated, each copy making the decoder walk every
-// block again. With 1,000 copies (about 100 KB) the target is the whole decode, refused, under
-// 100 ms. With 50 copies (below the scan limit) the pass limit stops it; the legitimate file
-// alone is decoded for comparison.
+// block again. With 1,000 copies (about 100 KB) and with 50 (66 KB, below the scan limit but
+// 56 passes over the picture) the target is the whole decode, refused from the file's headers
+// before any scan is decoded, under 100 ms; the legitimate file alone is decoded for
+// comparison.
 const std::vector<unsigned char>& Grey4096() {
     static const std::vector<unsigned char> bytes = [] {
         const int side = 4096;
