@@ -73,7 +73,7 @@ constexpr int kVocalsX = 60, kVocalsY = 397;
 constexpr int kEasyX = 185, kEasyY = 249;    // the difficulty list's easy row
 constexpr int kPauseX = 32, kPauseY = 463;   // the game scene's pause button
 constexpr int kResumeX = 160, kResumeY = 152; // the pause menu's rows
-constexpr int kQuitSongX = 160, kQuitSongY = 240;
+constexpr int kQuitSongX = 160, kQuitSongY = 327;
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359; // the results' rows
 
 int Count(const Image& image, int x0, int y0, int x1, int y1,
