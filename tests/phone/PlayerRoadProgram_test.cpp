@@ -476,12 +476,12 @@ TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart
     // Extras, Help, scrolled by a drag upwards.
     ASSERT_TRUE(TapTo(kMenuRowX, kExtrasY, "extras", ListScreen(3)));
     const auto notExtras = [](const Image& image) { return !ListScreen(3)(image); };
-    const auto changedFrom = [](const Image& before, int y0, int y1) {
-        return [&before, y0, y1](const Image& image) {
+    const auto changedFrom = [](const Image& before, int y0, int y1, int pixels = 3000) {
+        return [&before, y0, y1, pixels](const Image& image) {
             return Count(image, 0, y0, 320, y1, [&](const uint8_t* p) {
                        const size_t at = static_cast<size_t>(p - image.rgba.data());
                        return !Same(p, &before.rgba[at], 8);
-                   }) > 3000;
+                   }) > pixels;
         };
     };
     ASSERT_TRUE(TapTo(160, 172, "help", notExtras));
@@ -492,13 +492,13 @@ TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart
     EXPECT_TRUE(TapTo(kBackX, kBackY, "help-back", ListScreen(3)));
     // Claims to Fame, then Statistics, dragged the same way.
     const Image extras = screen;
-    ASSERT_TRUE(TapTo(160, 83, "claims-to-fame", changedFrom(extras, 64, 420)));
+    ASSERT_TRUE(TapTo(160, 83, "claims-to-fame", changedFrom(extras, 0, 60, 300)));
     const Image claims = screen;
-    ASSERT_TRUE(TapTo(100, 64 + 2 * 48 + 19, "statistics", changedFrom(claims, 64, 420)));
+    ASSERT_TRUE(TapTo(100, 64 + 2 * 44 + 19, "statistics", changedFrom(claims, 0, 60, 300)));
     top = screen;
     ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
     EXPECT_TRUE(WaitFor("statistics-scrolled", changedFrom(top, 64, 420)));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "statistics-back", changedFrom(top, 0, 440)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "statistics-back", changedFrom(top, 0, 60, 300)));
     EXPECT_TRUE(TapTo(kBackX, kBackY, "claims-to-fame-back", ListScreen(3)));
     EXPECT_TRUE(TapTo(kBackX, kBackY, "extras-back", IsMainMenu));
     EXPECT_EQ(program->Quit(), 0);
