@@ -546,39 +546,47 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
         }
     }
     std::vector<std::string> gaps;
+    // The reads by package, each package loaded once per language.
+    std::map<uint32_t, std::vector<std::vector<int32_t>>> byPackage;
     for (const std::vector<int32_t>& read : NotedReads()) {
         const auto found = packageOf.find(read[0]);
-        char id[16];
         if (found == packageOf.end()) {
-            std::snprintf(id, sizeof id, "entry %d", read[0]);
-            gaps.push_back(std::string("the library ") + id + " holds no package (read entry " +
-                           std::to_string(read[1]) + ")");
-            continue;
+            gaps.push_back("the library entry " + std::to_string(read[0]) +
+                           " holds no package (read entry " + std::to_string(read[1]) + ")");
+        } else {
+            byPackage[found->second].push_back(read);
         }
-        std::snprintf(id, sizeof id, "0x%x", found->second);
-        std::string missingIn;
-        for (int l = 0; l < bundle::kLanguageCount; ++l) {
-            const VnLang::Type lang = languages.GetLanguageFromIndex(l);
-            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(found->second), lang);
+    }
+    std::map<std::vector<int32_t>, std::pair<uint32_t, std::string>> missing;
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const VnLang::Type lang = languages.GetLanguageFromIndex(l);
+        for (const auto& [packageId, reads] : byPackage) {
+            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(packageId), lang);
             Package* package = handle != nullptr ? handle->GetPackage() : nullptr;
-            bool ok = package != nullptr && package->IsLoaded() && read[1] >= 0 &&
-                      read[1] < package->GetEntryCount();
-            if (ok) {
-                const int kind = package->GetEntryKind(read[1]);
-                ok = kind > 0 && (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
-            }
-            if (!ok) {
-                missingIn += std::string(missingIn.empty() ? "" : ",") + bundle::LanguageCode(static_cast<bundle::Language>(l));
+            for (const std::vector<int32_t>& read : reads) {
+                bool ok = package != nullptr && package->IsLoaded() && read[1] >= 0 &&
+                          read[1] < package->GetEntryCount();
+                if (ok) {
+                    const int kind = package->GetEntryKind(read[1]);
+                    ok = kind > 0 && (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
+                }
+                if (!ok) {
+                    std::string& in = missing[read].second;
+                    missing[read].first = packageId;
+                    in += std::string(in.empty() ? "" : ",") +
+                          bundle::LanguageCode(static_cast<bundle::Language>(l));
+                }
             }
             if (handle != nullptr) {
                 library.ReleasePackage(handle);
             }
         }
-        if (!missingIn.empty()) {
-            gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id +
-                           " (type " + std::to_string(read[2]) + ") is missing or of another class in " +
-                           missingIn);
-        }
+    }
+    for (const auto& [read, where] : missing) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%x", where.first);
+        gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id + " (type " +
+                       std::to_string(read[2]) + ") is missing or of another class in " + where.second);
     }
     std::ostringstream list;
     for (const std::string& gap : gaps) {
