@@ -74,6 +74,7 @@ constexpr int kEasyX = 185, kEasyY = 249;    // the difficulty list's easy row
 constexpr int kPauseX = 32, kPauseY = 463;   // the game scene's pause button
 constexpr int kResumeX = 160, kResumeY = 152; // the pause menu's rows
 constexpr int kQuitSongX = 160, kQuitSongY = 327;
+constexpr int kYesX = 160, kYesY = 388; // the question's Yes
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359; // the results' rows
 
 int Count(const Image& image, int x0, int y0, int x1, int y1,
@@ -432,8 +433,12 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
     // Play again: the song again; pause, Quit song.
     ASSERT_TRUE(TapTo(kPlayAgainX, kPlayAgainY, "play-again", IsGameScene, kSongGuardFrames));
     ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause-again", IsPauseMenu));
-    ASSERT_TRUE(TapTo(kQuitSongX, kQuitSongY, "quit-song", [](const Image& image) {
-        return !IsPauseMenu(image) && !IsGameScene(image);
+    // Quit song asks first; Yes leaves the song.
+    ASSERT_TRUE(TapTo(kQuitSongX, kQuitSongY, "quit-song-question", [](const Image& image) {
+        return Count(image, 130, 378, 190, 398, Light) > 30;
+    }));
+    ASSERT_TRUE(TapTo(kYesX, kYesY, "quit-song", [](const Image& image) {
+        return !IsPauseMenu(image) && !IsGameScene(image) && Count(image, 130, 378, 190, 398, Light) <= 30;
     }));
 
     // ← from every screen to the main menu.
