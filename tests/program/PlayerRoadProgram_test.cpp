@@ -5,7 +5,7 @@
 // instrument, a difficulty, the song played by the autoplay cheat (its code typed), the pause
 // button and Resume, the results; ← (the bottom right soft key) leads back from each screen
 // to the main menu; the Options' Music bar is dragged and read back after a restart on the same
-// data folder; Help is scrolled by a drag. A crash, a screen that does not come (a stuck
+// data folder; Help and Statistics are scrolled by a drag. A crash, a screen that does not come (a stuck
 // screen) or a popup's pixels left on the screen after it closed fail the road. The frames are
 // kept in the build's artefacts folder as player-road-*.png.
 //
@@ -68,6 +68,14 @@ constexpr int kMenuRowX = 160; // the main menu's rows start at y 96, rows of 42
 constexpr int kQuickPlayY = 96 + 21;
 constexpr int kOptionsY = 96 + 5 * 42 + 21;
 constexpr int kExtrasY = 96 + 6 * 42 + 21;
+constexpr int kGuitarX = 60, kGuitarY = 285; // the musician select's guitar row
+constexpr int kVocalsX = 60, kVocalsY = 397;
+constexpr int kEasyX = 185, kEasyY = 249;    // the difficulty list's easy row
+constexpr int kPauseX = 32, kPauseY = 463;   // the game scene's pause button
+constexpr int kResumeX = 160, kResumeY = 152; // the pause menu's rows
+constexpr int kQuitSongX = 160, kQuitSongY = 327;
+constexpr int kYesX = 160, kYesY = 388; // the question's Yes
+constexpr int kPlayAgainX = 160, kPlayAgainY = 359; // the results' rows
 
 int Count(const Image& image, int x0, int y0, int x1, int y1,
           const std::function<bool(const uint8_t*)>& test) {
@@ -136,11 +144,21 @@ bool IsGameScene(const Image& image) {
     const auto yellow = [](const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 150; };
     return Count(image, 95, 395, 140, 415, red) > 100 && Count(image, 175, 395, 220, 415, yellow) > 100;
 }
-// The results of a song: the title panel at the top with its two crosses, the song's name in
-// the accent colour.
+// The results of a song: the title panel at the top with the song's name in the accent
+// colour, the rows Continue, Play again and Another song in white.
 bool IsResults(const Image& image) {
-    return Count(image, 20, 15, 45, 40, Light) > 20 && Count(image, 275, 15, 300, 40, Light) > 20 &&
-           Count(image, 60, 55, 260, 80, Orange) > 60;
+    return !Same(image.At(160, 95), image.At(160, 240), 4) && Count(image, 60, 55, 260, 80, Orange) > 60 &&
+           Count(image, 40, 310, 140, 330, Light) > 60 && Count(image, 40, 350, 140, 370, Light) > 60;
+}
+// A screen dimmed under a popup: its background far darker than the plain one.
+bool IsDimmed(const Image& image) {
+    const uint8_t* p = image.At(160, 250);
+    return p[0] + p[1] + p[2] < 20 && !IsResults(image);
+}
+// The pause menu: its title in the accent colour over its panel, no play line.
+bool IsPauseMenu(const Image& image) {
+    return !IsGameScene(image) &&
+           Count(image, 100, 75, 220, 105, [](const uint8_t* p) { return p[0] > p[2] + 40; }) > 30;
 }
 bool IsPassedResults(const Image& image) {
     const uint8_t* panel = image.At(160, 90);
@@ -389,43 +407,54 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
     if (TapTo(kBackX, kBackY, "musician-select-back", IsSongList)) {
         ASSERT_TRUE(TapTo(100, 135, "musician-select-again", IsMusicianSelect));
     }
-    ASSERT_TRUE(TapTo(60, 230, "difficulty", IsDifficultyList));
-    ASSERT_TRUE(TapTo(185, 249, "song", IsGameScene));
+    ASSERT_TRUE(TapTo(kGuitarX, kGuitarY, "difficulty", IsDifficultyList));
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "song", IsGameScene));
 
-    // The pause button and Resume: the pause popup's pixels are gone afterwards.
-    const Image playing = screen;
-    ASSERT_TRUE(TapTo(20, 20, "pause", [&](const Image& image) {
-        return !IsGameScene(image) && Count(image, 40, 200, 280, 420, [](const uint8_t* p) {
-                   return Light(p);
-               }) > 200;
-    }));
+    // The pause button and Resume: the pause menu's pixels are gone afterwards.
+    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause", IsPauseMenu));
     const Image paused = screen;
-    ASSERT_TRUE(TapTo(160, 300, "resumed", [&](const Image& image) { return IsGameScene(image); }));
-    EXPECT_LT(Count(screen, 40, 200, 280, 420, [&](const uint8_t* p) {
+    ASSERT_TRUE(TapTo(kResumeX, kResumeY, "resumed", IsGameScene));
+    EXPECT_LT(Count(screen, 100, 75, 220, 105, [&](const uint8_t* p) {
                   const size_t at = static_cast<size_t>(p - screen.rgba.data());
-                  return Light(p) && Same(p, &paused.rgba[at], 0);
+                  return Same(p, &paused.rgba[at], 0) && paused.rgba[at] > paused.rgba[at + 2] + 40;
               }),
-              100)
-        << "the pause popup's pixels stay on the screen after Resume";
+              10)
+        << "the pause menu's title stays on the screen after Resume";
 
-    // The song plays to its end by the autoplay cheat: the results of a passed song.
-    ASSERT_TRUE(WaitFor("results", IsResults, kSongGuardFrames));
-    EXPECT_TRUE(IsPassedResults(screen)) << "the song was not passed";
-    // A reward popup, when one came, is closed by a tap on its cross.
-    const Image results = screen;
-    program->Tap(160, 260);
-    ASSERT_TRUE(WaitFor("results-settled", IsResults));
-
-    // ← from the results to the song list, and to the main menu.
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "results-back", [](const Image& image) {
-        return IsSongList(image) || IsMainMenu(image);
-    }));
-    if (IsSongList(screen)) {
-        EXPECT_TRUE(TapTo(kBackX, kBackY, "back-to-main-menu", IsMainMenu));
+    // The song plays to its end by the autoplay cheat: the results of a passed song, under a
+    // reward popup when one came; a tap closes it.
+    ASSERT_TRUE(WaitFor("results", [](const Image& image) { return IsResults(image) || IsDimmed(image); },
+                        kSongGuardFrames));
+    if (IsDimmed(screen)) {
+        EXPECT_TRUE(TapTo(160, 240, "reward-closed", IsResults));
     }
+    EXPECT_TRUE(IsPassedResults(screen)) << "the song was not passed";
+
+    // Play again: the song again; pause, Quit song.
+    ASSERT_TRUE(TapTo(kPlayAgainX, kPlayAgainY, "play-again", IsGameScene, kSongGuardFrames));
+    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause-again", IsPauseMenu));
+    // Quit song asks first; Yes leaves the song.
+    ASSERT_TRUE(TapTo(kQuitSongX, kQuitSongY, "quit-song-question", [](const Image& image) {
+        return Count(image, 130, 378, 190, 398, Light) > 30;
+    }));
+    ASSERT_TRUE(TapTo(kYesX, kYesY, "quit-song", [](const Image& image) {
+        return !IsPauseMenu(image) && !IsGameScene(image) && Count(image, 130, 378, 190, 398, Light) <= 30;
+    }));
+
+    // ← from every screen to the main menu.
+    for (int step = 0; step < 4 && !IsMainMenu(screen); ++step) {
+        const Image before = screen;
+        char name[32];
+        std::snprintf(name, sizeof name, "quit-back-%d", step + 1);
+        EXPECT_TRUE(TapTo(kBackX, kBackY, name, [&](const Image& image) {
+            return IsMainMenu(image) || Count(image, 0, 0, 320, 440, [&](const uint8_t* p) {
+                       const size_t at = static_cast<size_t>(p - image.rgba.data());
+                       return !Same(p, &before.rgba[at], 8);
+                   }) > 5000;
+        })) << "← did not leave the screen";
+    }
+    EXPECT_TRUE(IsMainMenu(screen));
     EXPECT_EQ(program->Quit(), 0);
-    (void)playing;
-    (void)results;
 }
 
 TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestartAndHelpScrolls) {
@@ -452,17 +481,49 @@ TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart
     // Extras, Help, scrolled by a drag upwards.
     ASSERT_TRUE(TapTo(kMenuRowX, kExtrasY, "extras", ListScreen(3)));
     const auto notExtras = [](const Image& image) { return !ListScreen(3)(image); };
+    const auto changedFrom = [](const Image& before, int y0, int y1, int pixels = 3000) {
+        return [&before, y0, y1, pixels](const Image& image) {
+            return Count(image, 0, y0, 320, y1, [&](const uint8_t* p) {
+                       const size_t at = static_cast<size_t>(p - image.rgba.data());
+                       return !Same(p, &before.rgba[at], 8);
+                   }) > pixels;
+        };
+    };
     ASSERT_TRUE(TapTo(160, 172, "help", notExtras));
-    const Image top = screen;
-    ASSERT_TRUE(program->Drag(160, 380, 160, 140, 12));
-    EXPECT_TRUE(WaitFor("help-scrolled", [&](const Image& image) {
-        return Count(image, 0, 80, 320, 420, [&](const uint8_t* p) {
-                   const size_t at = static_cast<size_t>(p - image.rgba.data());
-                   return !Same(p, &top.rgba[at], 8);
-               }) > 3000;
-    }));
+    // A finger drawn up the list: its content moves, its title stays.
+    Image top = screen;
+    ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
+    EXPECT_TRUE(WaitFor("help-scrolled", changedFrom(top, 64, 420)));
     EXPECT_TRUE(TapTo(kBackX, kBackY, "help-back", ListScreen(3)));
+    // Claims to Fame, then Statistics, dragged the same way.
+    const Image extras = screen;
+    ASSERT_TRUE(TapTo(160, 83, "claims-to-fame", changedFrom(extras, 0, 60, 300)));
+    const Image claims = screen;
+    ASSERT_TRUE(TapTo(100, 64 + 2 * 44 + 19, "statistics", changedFrom(claims, 0, 60, 300)));
+    top = screen;
+    ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
+    EXPECT_TRUE(WaitFor("statistics-scrolled", changedFrom(top, 64, 420)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "statistics-back", changedFrom(top, 0, 60, 300)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "claims-to-fame-back", ListScreen(3)));
     EXPECT_TRUE(TapTo(kBackX, kBackY, "extras-back", IsMainMenu));
+    EXPECT_EQ(program->Quit(), 0);
+}
+
+// A song sung: the vocal scene on the screen for a while (its entries are noted too).
+TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
+    Start("en_US.UTF-8");
+    ASSERT_TRUE(WaitFor("vocals-main-menu", IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "vocals-song-list", IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "vocals-musician-select", IsMusicianSelect));
+    ASSERT_TRUE(TapTo(kVocalsX, kVocalsY, "vocals-difficulty", IsDifficultyList));
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "vocals-song", [](const Image& image) {
+        return !IsMusicianSelect(image) && Count(image, 0, 228, 160, 475, [](const uint8_t* p) {
+                   return std::max({p[0], p[1], p[2]}) > 60;
+               }) > 2000;
+    }));
+    EXPECT_TRUE(program->Shot(600, screen));
+    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/player-road-vocals-sung.png",
+                  fs::copy_options::overwrite_existing);
     EXPECT_EQ(program->Quit(), 0);
 }
 
@@ -490,39 +551,47 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
         }
     }
     std::vector<std::string> gaps;
+    // The reads by package, each package loaded once per language.
+    std::map<uint32_t, std::vector<std::vector<int32_t>>> byPackage;
     for (const std::vector<int32_t>& read : NotedReads()) {
         const auto found = packageOf.find(read[0]);
-        char id[16];
         if (found == packageOf.end()) {
-            std::snprintf(id, sizeof id, "entry %d", read[0]);
-            gaps.push_back(std::string("the library ") + id + " holds no package (read entry " +
-                           std::to_string(read[1]) + ")");
-            continue;
+            gaps.push_back("the library entry " + std::to_string(read[0]) +
+                           " holds no package (read entry " + std::to_string(read[1]) + ")");
+        } else {
+            byPackage[found->second].push_back(read);
         }
-        std::snprintf(id, sizeof id, "0x%x", found->second);
-        std::string missingIn;
-        for (int l = 0; l < bundle::kLanguageCount; ++l) {
-            const VnLang::Type lang = languages.GetLanguageFromIndex(l);
-            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(found->second), lang);
+    }
+    std::map<std::vector<int32_t>, std::pair<uint32_t, std::string>> missing;
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const VnLang::Type lang = languages.GetLanguageFromIndex(l);
+        for (const auto& [packageId, reads] : byPackage) {
+            MetaPackage* handle = library.GetPackage(static_cast<PackageId>(packageId), lang);
             Package* package = handle != nullptr ? handle->GetPackage() : nullptr;
-            bool ok = package != nullptr && package->IsLoaded() && read[1] >= 0 &&
-                      read[1] < package->GetEntryCount();
-            if (ok) {
-                const int kind = package->GetEntryKind(read[1]);
-                ok = kind > 0 && (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
-            }
-            if (!ok) {
-                missingIn += std::string(missingIn.empty() ? "" : ",") + bundle::LanguageCode(static_cast<bundle::Language>(l));
+            for (const std::vector<int32_t>& read : reads) {
+                bool ok = package != nullptr && package->IsLoaded() && read[1] >= 0 &&
+                          read[1] < package->GetEntryCount();
+                if (ok) {
+                    const int kind = package->GetEntryKind(read[1]);
+                    ok = kind > 0 && (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
+                }
+                if (!ok) {
+                    std::string& in = missing[read].second;
+                    missing[read].first = packageId;
+                    in += std::string(in.empty() ? "" : ",") +
+                          bundle::LanguageCode(static_cast<bundle::Language>(l));
+                }
             }
             if (handle != nullptr) {
                 library.ReleasePackage(handle);
             }
         }
-        if (!missingIn.empty()) {
-            gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id +
-                           " (type " + std::to_string(read[2]) + ") is missing or of another class in " +
-                           missingIn);
-        }
+    }
+    for (const auto& [read, where] : missing) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%x", where.first);
+        gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id + " (type " +
+                       std::to_string(read[2]) + ") is missing or of another class in " + where.second);
     }
     std::ostringstream list;
     for (const std::string& gap : gaps) {
