@@ -813,7 +813,9 @@ void GameScene::SetIsGamePausable(bool pausable) {
 void GameScene::SetClearSoftkeySelectionVisible(bool visible) {
     mPauseButtonShown = visible;
     // The pause button: shown and enabled together, so that a hidden one takes no tap or key.
-    if (auto* pause = PackageEntries::As<Selection>(GetPackage(), GetClearSoftkeySelectionID())) {
+    // Asked every tick once nothing is left to play: only a change reaches the selection.
+    auto* pause = PackageEntries::As<Selection>(GetPackage(), GetClearSoftkeySelectionID());
+    if (pause != nullptr && (pause->IsEnabled() != visible || pause->IsVisible() != visible)) {
         pause->SetEnabledState(visible);
         pause->SetVisible(visible);
     }

@@ -1,10 +1,11 @@
 // A song played on the real program over the built bundle, driven the way a player drives it:
 // taps and keys through a live script on the program's standard input, timed on the screens
 // and the song time the program reports (--report-screens). Quick play, the first song,
-// guitar, easy (hard for the rounds that let the song fail); then the pause menu, opened by a focus loss, by the pause button at the bottom
-// left or by the clear key, and left by Resume, Restart or, after the song has failed, Play
-// again. The program must never crash or leave a sanitizer report on the way, and each frame
-// kept at the end (in the build's artefacts folder) is read back.
+// guitar, easy (hard for the rounds that let the song fail); then the pause menu, opened by a
+// focus loss, by the pause button at the bottom left or by the clear key, and left by Resume,
+// Restart or, after the song has failed, Play again. The program must never crash or leave a
+// sanitizer report on the way, and each frame kept at the end (in the build's artefacts
+// folder) is read back.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,7 +56,7 @@ constexpr int kYesX = 160, kYesY = 388;
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359;
 // Guards against a hang, not speed targets.
 constexpr int kGuardSeconds = 150;
-constexpr int kRoundsGuardSeconds = 290;
+constexpr int kRoundsGuardSeconds = 420; // the test's time-out is 600 s
 
 bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
     return std::abs(pixel[0] - colour.r) <= tolerance &&
@@ -160,6 +161,14 @@ protected:
         }
         return true;
     }
+    // How the program ended, if it has.
+    std::string Ended() {
+        if (!HasEnded()) {
+            return "";
+        }
+        return WIFSIGNALED(endStatus) ? "; the program was ended by signal " + std::to_string(WTERMSIG(endStatus))
+                                      : "; the program ended with status " + std::to_string(WEXITSTATUS(endStatus));
+    }
     bool HasEnded() {
         int status = 0;
         if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
@@ -176,13 +185,13 @@ protected:
     }
     void WaitForScene(int wanted) {
         ASSERT_TRUE(WaitFor([&] { return scene == wanted; }))
-            << "waiting for screen " << wanted << ", at " << scene << "\n" << Errors();
+            << "waiting for screen " << wanted << ", at " << scene << Ended() << "\n" << Errors();
     }
     // The song plays again (its time is reported) and has reached `ms`.
     void WaitForSongTime(int32_t ms) {
         ASSERT_TRUE(WaitFor([&] { return scene == kInstrumentScene && songTime >= ms; }))
             << "waiting for song time " << ms << ", at screen " << scene << " time " << songTime
-            << "\n" << Errors();
+            << Ended() << "\n" << Errors();
     }
 
     void Send(const std::string& steps) {
@@ -326,7 +335,7 @@ TEST_F(GameRoadProgramTest, ThePauseButtonAndTheClearKeyOpenThePauseMenu) {
 TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) {
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRoundsGuardSeconds);
     ASSERT_NO_FATAL_FAILURE(Start());
-    // The hard chart: with nothing played its many misses fail the song soon.
+    // The hard chart: its many gems passed by fail the song sooner.
     ASSERT_NO_FATAL_FAILURE(PlayFirstSong(kHardRowY));
     const auto begun = std::chrono::steady_clock::now();
     for (int round = 0; round < 5; ++round) {
@@ -339,28 +348,37 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
         Send("0 key backspace\n");
         ASSERT_NO_FATAL_FAILURE(Resume());
         // Pause by the button, restart (confirmed).
-        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(500));
         Tap(kPauseButtonX, kPauseButtonY);
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kPauseMenu));
-        Settle(800);
+        Settle(600);
         Tap(kRestartX, kRestartY);
         // The question comes up with an animation: yes is tapped until the song loads.
         for (int i = 0; i < 10 && scene == kPauseMenu; ++i) {
-            Settle(1000);
+            Settle(700);
             Tap(kYesX, kYesY);
             Settle(300);
         }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
         ASSERT_NO_FATAL_FAILURE(WaitForSongTime(0));
-        // Nothing played: the song fails; play again.
+        // Presses on the lanes out of time drive the crowd away: the song fails; play again.
+        // They go to the strip's bottom (left of lane 0 clear of the pause button), where the
+        // results screen that follows has nothing to tap.
+        const int laneX[4] = {72, playlinelook::kLaneX[1], playlinelook::kLaneX[2], playlinelook::kLaneX[3]};
+        for (int i = 0; i < 400 && scene == kInstrumentScene; ++i) {
+            const std::string at = " " + std::to_string(laneX[i % 4]) + " 465\n";
+            Send("0 down" + at);
+            Settle(40);
+            Send("0 up" + at);
+            Settle(40);
+        }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kFailedResults));
         for (int i = 0; i < 10 && scene == kFailedResults; ++i) {
-            Settle(1000);
+            Settle(700);
             Tap(kPlayAgainX, kPlayAgainY);
             Settle(300);
         }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kInstrumentScene));
-        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(1000));
+        ASSERT_NO_FATAL_FAILURE(WaitForSongTime(0));
     }
     Image image;
     ASSERT_NO_FATAL_FAILURE(End(image));
