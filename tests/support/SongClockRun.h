@@ -5,7 +5,7 @@
 // comes (so each block of sound is seen the moment the device writes it), and with --song-time,
 // which prints the song time of every frame with the frame's moment on the monotonic clock.
 // A live script takes it from the main menu through quick play into the first built-in song on
-// guitar, easy, which then plays (unpressed) for a given stretch.
+// guitar, easy, which then plays (unpressed) for a given stretch or until the song ends.
 //
 // Where the song's sound lies in what the device wrote is found by correlating the written
 // sound with the song's own backing track, decoded from the bundle. The device writes a block
@@ -228,6 +228,8 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
                 reports.emplace_back(value, us);
                 done = done || value > playMs;
             } else if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+                // A song that ends (or that the crowd gives up on) ends the measure.
+                done = done || !reports.empty();
                 scene = value;
                 lastTap = std::chrono::steady_clock::now();
                 // The main menu's quick-play row, the song list's first song, the musician
