@@ -109,7 +109,7 @@ EventHandler* GetEventHandler() {
 }
 
 InputEventTimeScope::InputEventTimeScope(int32_t time) : mHadTime(gHasInputTime), mTime(gInputTime) {
-    gHasInputTime = true;
+    gHasInputTime = time != kNoEventTime;
     gInputTime = time;
 }
 
@@ -127,7 +127,7 @@ bool GetInputEventTime(int32_t& time) {
 }
 
 int AddEvent(IPhoneEventType type, int32_t a, int32_t b) {
-    return AddEventAt(type, a, b, GetTimeMs());
+    return AddEventAt(type, a, b, kNoEventTime);
 }
 
 int AddEventAt(IPhoneEventType type, int32_t a, int32_t b, int32_t time) {
@@ -155,7 +155,7 @@ void AddAccelerationEvent(float x, float y, float z) {
     if (gAccelerometerSetForCurrentFrame) {
         return; // the waiting event delivers these newer values
     }
-    if (AppendLocked(kEventAcceleration, 0, 0, GetTimeMs())) {
+    if (AppendLocked(kEventAcceleration, 0, 0, kNoEventTime)) {
         gAccelerometerSetForCurrentFrame = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 // The OS event queue: every OS callback becomes a small fixed-size record posted here, and
@@ -32,8 +33,11 @@ struct IPhoneEvent {
     int32_t type;
     int32_t a;
     int32_t b;
-    int32_t time; // when the OS saw it (GetTimeMs); pens and keys are judged at this moment
+    int32_t time; // when the OS saw it (GetTimeMs), or kNoEventTime; presses are judged then
 };
+
+// The time of an event whose moment is not known (a scripted step: it happens at the frame).
+constexpr int32_t kNoEventTime = INT32_MIN;
 
 constexpr int kEventQueueCapacity = 100;
 
@@ -60,8 +64,8 @@ using KeyEventSink = void (*)(int32_t key, bool released);
 void SetKeyEventSink(KeyEventSink sink);
 KeyEventSink GetKeyEventSink();
 
-// Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full. It is
-// stamped with the time now, or with `time` (GetTimeMs) when the OS tells when it happened.
+// Posts an event; 1 when it was queued, 0 when it ran at once or the queue was full. AddEventAt
+// stamps it with the moment (GetTimeMs) the OS tells it happened.
 int AddEvent(IPhoneEventType type, int32_t a, int32_t b);
 int AddEventAt(IPhoneEventType type, int32_t a, int32_t b, int32_t time);
 
@@ -69,7 +73,8 @@ int AddEventAt(IPhoneEventType type, int32_t a, int32_t b, int32_t time);
 // dispatched and while the shell hands a key over, so that a press is judged at the time it
 // was made, not at the frame that handles it. False when no such event is being handled.
 bool GetInputEventTime(int32_t& time);
-// Marks the touch or key handled inside its scope as made at `time` (scopes nest).
+// Marks the touch or key handled inside its scope as made at `time` (scopes nest; with
+// kNoEventTime it has no moment and is judged at the frame).
 class InputEventTimeScope {
 public:
     explicit InputEventTimeScope(int32_t time);

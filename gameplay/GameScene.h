@@ -164,6 +164,8 @@ public:
     // kPressLeadMs either way). The song time itself outside the handling of a press.
     int32_t GetPressSongTime() const;
     static constexpr int32_t kPressLeadMs = 100;
+    // GetTimeMs of the last frame, whose song time GetSongTime is.
+    int32_t GetLastTickTime() const { return mLastTickTime; }
     int32_t GetFrameStep() const { return mClock.GetFrameStep(); }
     int32_t GetPauseTime() const { return mPauseTime; }
     int32_t GetResumePoint() const { return mResumePoint; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/Device.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "program/BandAutomation.h"
@@ -63,9 +64,11 @@ public:
         BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
         const auto* song = dynamic_cast<const GameScene*>(top);
         if (song != nullptr && song->GetGameState() == GameScene::kPlaying) {
+            // The moment of the scene's frame (this may run before or after it in the frame).
             const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
-                                     .count();
+                                     .count() -
+                                 1000LL * (GetTimeMs() - song->GetLastTickTime());
             std::printf("song time %d at %lld\n", song->GetSongTime(), us);
             std::fflush(stdout);
         }

@@ -146,12 +146,13 @@ int32_t EventTimeMs(Uint32 timestamp) {
     return GetTimeMs() - age;
 }
 
-// The running shell's input side, shared by OS events and script steps. Touches and keys carry
-// the moment they were made (GetTimeMs); a script step is made when it runs.
+// The running shell's input side, shared by OS events and script steps. The touches and keys of
+// the OS carry the moment they were made (GetTimeMs); a script step has none: it is made at the
+// frame that runs it, and judged at that frame's song time.
 class Input {
 public:
     void Touch(int64_t id, TouchView::Phase phase, float x, float y) {
-        Touch(id, phase, x, y, GetTimeMs());
+        Touch(id, phase, x, y, kNoEventTime);
     }
     void Touch(int64_t id, TouchView::Phase phase, float x, float y, int32_t time) {
         // While the more-games screen is up its window takes the touches.
@@ -168,7 +169,7 @@ public:
             IPhone_KeyboardEntry(ch);
         }
     }
-    void Key(int32_t code, bool released) { Key(code, released, GetTimeMs()); }
+    void Key(int32_t code, bool released) { Key(code, released, kNoEventTime); }
     void Key(int32_t code, bool released, int32_t time) {
         if (Application* app = Application::GetInstance()) {
             const InputEventTimeScope at(time);

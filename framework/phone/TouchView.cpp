@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/PenManager.h"
 
@@ -16,7 +15,7 @@ int TouchView::FindSlot(int64_t touchId) const {
 }
 
 int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y) {
-    return OnTouch(touchId, phase, x, y, GetTimeMs());
+    return OnTouch(touchId, phase, x, y, kNoEventTime);
 }
 
 int TouchView::OnTouch(int64_t touchId, Phase phase, float x, float y, int32_t time) {

@@ -12,7 +12,7 @@ public:
 
     // A touch (by the OS's id) at view coordinates (truncated; a negative y becomes 0).
     // Cancelled touches end like ended ones. Returns the pen index, or -1 when ignored.
-    // The pen event carries the moment of the touch (GetTimeMs; now when not given).
+    // The pen event carries the moment of the touch (GetTimeMs; none when not given).
     int OnTouch(int64_t touchId, Phase phase, float x, float y);
     int OnTouch(int64_t touchId, Phase phase, float x, float y, int32_t time);
     // Forgets every touch (the window lost the focus: their ends will not arrive) and frees

@@ -1,0 +1,364 @@
+#pragma once
+
+// The song clock of the real program against the sound its audio device writes. The program
+// runs headless with SDL's disk audio driver writing into a named pipe that is read here as it
+// comes (so each block of sound is seen the moment the device writes it), and with --song-time,
+// which prints the song time of every frame with the frame's moment on the monotonic clock.
+// A live script takes it from the main menu through quick play into the first built-in song on
+// guitar, easy, which then plays (unpressed) for a given stretch or until the song ends.
+//
+// Where the song's sound lies in what the device wrote is found by correlating the written
+// sound with the song's own backing track, decoded from the bundle. The device writes a block
+// of 576 frames at a time and plays it out at the sample rate from that moment, so the frame
+// heard at any moment follows from the last block seen before it. The offset of a frame is its
+// song time less the position of the track heard at its moment: above 0 the clock is ahead of
+// the sound.
+//
+// Header only, for the program tests and the benchmarks alike.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <tremor/ivorbisfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+struct SongClockOffsets {
+    bool ok = false;
+    std::string error;
+    double correlation = 0.0; // of the written sound with the track where it was found
+    int reports = 0;          // frames that reported a song time
+    // Median offsets (ms) over the first, middle and last two seconds of song time.
+    double start = 0.0;
+    double middle = 0.0;
+    double end = 0.0;
+};
+
+namespace songclock {
+
+constexpr int kRate = 22050;
+constexpr int kBlockFrames = 576;
+constexpr int kBlockBytes = kBlockFrames * 4;
+
+inline int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A mono Ogg stream decoded whole.
+inline std::vector<float> DecodeMono(const std::string& path) {
+    std::vector<float> out;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return out;
+    }
+    OggVorbis_File vf;
+    if (ov_open(file, &vf, nullptr, 0) != 0) {
+        std::fclose(file);
+        return out;
+    }
+    const int channels = ov_info(&vf, -1)->channels;
+    char buffer[8192];
+    int section = 0;
+    for (;;) {
+        const long got = ov_read(&vf, buffer, sizeof buffer, &section);
+        if (got <= 0) {
+            break;
+        }
+        const auto* s = reinterpret_cast<const int16_t*>(buffer);
+        for (long i = 0; i + channels <= got / 2; i += channels) {
+            out.push_back(s[i]);
+        }
+    }
+    ov_clear(&vf); // closes the file
+    return out;
+}
+
+} // namespace songclock
+
+// Runs the program and measures; `work` is an empty folder for the run's files.
+inline SongClockOffsets MeasureSongClock(const std::string& program, const std::string& bundleDir,
+                                         const std::filesystem::path& work, int playMs) {
+    namespace fs = std::filesystem;
+    using namespace songclock;
+    SongClockOffsets result;
+    // The bundle with a content server that refuses at once.
+    const fs::path bundle = work / "bundle";
+    fs::create_directories(bundle);
+    for (const auto& entry : fs::directory_iterator(bundleDir)) {
+        if (entry.path().filename() != "config.txt") {
+            fs::create_symlink(entry.path(), bundle / entry.path().filename());
+        }
+    }
+    {
+        std::ifstream in(fs::path(bundleDir) / "config.txt");
+        std::ofstream out(bundle / "config.txt");
+        out << in.rdbuf() << "\nMTServerURL=http://127.0.0.1:9/\n";
+    }
+    const std::vector<float> track =
+        DecodeMono((fs::path(bundleDir) / "harbourlights_gtr_trks.dat").string());
+    if (track.size() < static_cast<size_t>(kRate) * 10) {
+        result.error = "the song's backing track cannot be decoded";
+        return result;
+    }
+    const fs::path fifo = work / "audio.fifo";
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        result.error = "no named pipe";
+        return result;
+    }
+    const std::string command =
+        "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + fifo.string() +
+        "' TARNWICK_URL_OPENER=true '" + program + "' --song-time --headless --bundle '" +
+        bundle.string() + "' --data '" + (work / "data").string() +
+        "' --script - --movie-duration 300 2>/dev/null";
+    int outFds[2];
+    int inFds[2];
+    if (::pipe(outFds) != 0 || ::pipe(inFds) != 0) {
+        result.error = "no pipes";
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outFds[1], STDOUT_FILENO);
+        ::dup2(inFds[0], STDIN_FILENO);
+        ::close(outFds[0]);
+        ::close(outFds[1]);
+        ::close(inFds[0]);
+        ::close(inFds[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(outFds[1]);
+    ::close(inFds[0]);
+    const int out = outFds[0];
+    const int in = inFds[1];
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // The device's blocks as they come: (moment, bytes written so far).
+    std::vector<std::pair<int64_t, int64_t>> arrivals;
+    std::vector<int16_t> sound;
+    std::mutex soundLock;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) {
+            return;
+        }
+        std::vector<char> buffer(1 << 16);
+        size_t pending = 0; // a byte of a sample split between reads
+        std::vector<char> bytes;
+        bool opened = false;
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 50);
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n > 0) {
+                opened = true;
+                const int64_t at = NowUs();
+                std::lock_guard<std::mutex> guard(soundLock);
+                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+                pending += static_cast<size_t>(n);
+                arrivals.emplace_back(at, static_cast<int64_t>(bytes.size()));
+            } else if (n == 0 && opened) {
+                break; // the writer closed
+            } else if (n == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no writer yet
+            }
+        }
+        ::close(fd);
+        std::lock_guard<std::mutex> guard(soundLock);
+        sound.resize(bytes.size() / 2);
+        std::copy(bytes.begin(), bytes.begin() + static_cast<long>(sound.size() * 2),
+                  reinterpret_cast<char*>(sound.data()));
+        (void)pending;
+    });
+
+    auto send = [&](const std::string& steps) {
+        (void)!::write(in, steps.data(), steps.size());
+    };
+    auto tap = [&](int x, int y) {
+        send("0 down " + std::to_string(x) + " " + std::to_string(y) + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        send("0 up " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    };
+    // Song time reports: (song ms, moment us).
+    std::vector<std::pair<int32_t, int64_t>> reports;
+    std::string line;
+    int scene = -1;
+    auto lastTap = std::chrono::steady_clock::now();
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120) +
+                       std::chrono::milliseconds(playMs);
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < guard) {
+        pollfd p{out, POLLIN, 0};
+        ::poll(&p, 1, 200);
+        char buffer[4096];
+        const ssize_t n = ::read(out, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            int value = 0;
+            long long us = 0;
+            if (std::sscanf(line.c_str(), "song time %d at %lld", &value, &us) == 2) {
+                reports.emplace_back(value, us);
+                done = done || value > playMs;
+            } else if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+                // A song that ends (or that the crowd gives up on) ends the measure.
+                done = done || !reports.empty();
+                scene = value;
+                lastTap = std::chrono::steady_clock::now();
+                // The main menu's quick-play row, the song list's first song, the musician
+                // select's guitar row and then its difficulty list's easy row.
+                if (scene == 16) {
+                    tap(160, 117);
+                } else if (scene == 29) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    tap(100, 135);
+                } else if (scene == 30) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    tap(60, 230);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                    tap(185, 249);
+                }
+            }
+            line.clear();
+        }
+        // The difficulty list opens with an animation: the easy row again until it is taken.
+        if (scene == 30 && std::chrono::steady_clock::now() - lastTap > std::chrono::seconds(3)) {
+            tap(185, 249);
+            lastTap = std::chrono::steady_clock::now();
+        }
+    }
+    send("0 quit\n");
+    ::close(in);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            break;
+        }
+        if (i == 99) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop = true;
+    reader.join();
+    ::close(out);
+    result.reports = static_cast<int>(reports.size());
+    if (!done || reports.size() < 20) {
+        result.error = "the song did not play for long enough (" + std::to_string(reports.size()) +
+                       " frames reported)";
+        return result;
+    }
+    // Each arrival ends inside the block that the device wrote at that moment.
+    std::vector<std::pair<int64_t, int64_t>> blocks; // (moment, block index)
+    for (const auto& a : arrivals) {
+        blocks.emplace_back(a.first, (a.second - 1) / kBlockBytes);
+    }
+    auto heardFrame = [&](int64_t us) {
+        size_t j = 0;
+        while (j + 1 < blocks.size() && blocks[j + 1].first <= us) {
+            ++j;
+        }
+        return static_cast<double>(blocks[j].second) * kBlockFrames +
+               static_cast<double>(us - blocks[j].first) * kRate / 1e6;
+    };
+    std::vector<float> written(sound.size() / 2);
+    for (size_t i = 0; i < written.size(); ++i) {
+        written[i] = 0.5f * (static_cast<float>(sound[2 * i]) + sound[2 * i + 1]);
+    }
+    // Half a second of the track three seconds into the song (past the fade-in), looked for
+    // within 400 ms of where the reports put it.
+    const int32_t firstMs = reports.front().first;
+    const long from = static_cast<long>((firstMs + 3000) * static_cast<int64_t>(kRate) / 1000);
+    constexpr long kWindow = kRate / 2;
+    if (from < 0 || from + kWindow > static_cast<long>(track.size())) {
+        result.error = "the song started where it cannot be found";
+        return result;
+    }
+    const double expected = heardFrame(reports.front().second + 3000000);
+    const long lo = std::max(0L, static_cast<long>(expected) - kRate * 2 / 5);
+    const long hi = std::min(static_cast<long>(written.size()) - kWindow,
+                             static_cast<long>(expected) + kRate * 2 / 5);
+    double trackNorm = 0.0;
+    for (long i = 0; i < kWindow; ++i) {
+        trackNorm += static_cast<double>(track[from + i]) * track[from + i];
+    }
+    double best = -2.0;
+    long at = -1;
+    for (long o = lo; o < hi; ++o) {
+        double c = 0.0;
+        double n = 0.0;
+        for (long i = 0; i < kWindow; ++i) {
+            const double w = written[o + i];
+            c += w * track[from + i];
+            n += w * w;
+        }
+        c /= std::sqrt(n * trackNorm + 1e-9);
+        if (c > best) {
+            best = c;
+            at = o;
+        }
+    }
+    result.correlation = best;
+    if (at < 0 || best < 0.3) {
+        result.error = "the song's sound was not found in what the device wrote";
+        return result;
+    }
+    // Offsets per reported frame, until the song time goes back (a restart).
+    std::vector<std::pair<int32_t, double>> offsets;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0 && reports[i].first < reports[i - 1].first - 50) {
+            break;
+        }
+        const double heardMs = (from + (heardFrame(reports[i].second) - at)) * 1000.0 / kRate;
+        offsets.emplace_back(reports[i].first, reports[i].first - heardMs);
+    }
+    auto median = [&](int32_t a, int32_t b) {
+        std::vector<double> v;
+        for (const auto& o : offsets) {
+            if (o.first >= a && o.first < b) {
+                v.push_back(o.second);
+            }
+        }
+        if (v.empty()) {
+            return 0.0;
+        }
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const int32_t t0 = offsets.front().first;
+    const int32_t t1 = offsets.back().first;
+    result.start = median(t0, t0 + 2000);
+    result.middle = median((t0 + t1) / 2 - 1000, (t0 + t1) / 2 + 1000);
+    result.end = median(t1 - 2000, t1 + 1);
+    result.ok = true;
+    return result;
+}
+
+} // namespace test
