@@ -41,7 +41,7 @@ packwriter::ObjectRef RefTo(const Obj& object, WriteContext& context) {
             w.OwnRef(own);
             return;
         }
-        context.Remember(object.get(), w.GetObjectCount());
+        context.Remember(object, w.GetObjectCount());
         w.Inline(object->Type(), typeByte);
         object->WriteBody(w, context);
     };
@@ -68,14 +68,14 @@ int32_t WriteContext::DependencyEntries() const {
 
 int32_t WriteContext::OwnIndex(const Node* node) const {
     for (const auto& [written, index] : mWritten) {
-        if (written == node) {
+        if (written.get() == node) {
             return index;
         }
     }
     return -1;
 }
 
-void WriteContext::Remember(const Node* node, int32_t objectIndex) {
+void WriteContext::Remember(const Obj& node, int32_t objectIndex) {
     mWritten.emplace_back(node, objectIndex);
 }
 

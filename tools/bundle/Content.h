@@ -66,7 +66,9 @@ public:
     int32_t DependencyEntries() const;
     // Own inline object index of an object written before, or -1.
     int32_t OwnIndex(const Node* node) const;
-    void Remember(const Node* node, int32_t objectIndex);
+    // The context keeps what it remembers alive: a node made for one write and freed after it
+    // must not leave its address to a later node, which would then pass for it.
+    void Remember(const Obj& node, int32_t objectIndex);
     // Errors met while writing (an unresolvable reference); the build fails on any.
     std::vector<std::string>& Errors() { return mErrors; }
 
@@ -74,7 +76,7 @@ private:
     Language mLanguage;
     // Dependency ids in order with their entry counts.
     std::vector<std::pair<uint32_t, int>> mDependencies;
-    std::vector<std::pair<const Node*, int32_t>> mWritten;
+    std::vector<std::pair<Obj, int32_t>> mWritten;
     std::vector<std::string> mErrors;
 };
 
