@@ -74,7 +74,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The Release build: the program players get, and the one that builds the bundle's host tools
 # (optimised, so the songs render quickly) and the bundle every build of this run shares.
 release_build() {
-    cmake -S . -B "$REL_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON &&
+    cmake -S . -B "$REL_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
+        -DTARNWICK_PREBUILT_BUNDLE_DIR= &&
         cmake --build "$REL_DIR" -j "$JOBS"
 }
 stage release-build release_build
