@@ -15,15 +15,18 @@ TSAN_DIR=${TSAN_DIR:-build/tsan}
 
 # --- The time of each stage: wall clock and the CPU time of what it ran -------------------
 STAGES=()
-# The user and system seconds of this shell's finished children.
+# The user and system seconds of this shell's finished children, into the variable named $1
+# (`times` runs in this shell, not in a subshell, which would count only its own children).
+TIMES_FILE=$(mktemp)
 children_cpu() {
-    times | tail -n 1 | awk '{
+    times >"$TIMES_FILE"
+    printf -v "$1" '%s' "$(tail -n 1 "$TIMES_FILE" | awk '{
         total = 0
         for (i = 1; i <= 2; i++) {
             split($i, part, "m"); sub("s", "", part[2]); total += part[1] * 60 + part[2]
         }
         printf "%.1f", total
-    }'
+    }')"
 }
 print_stages() {
     ((${#STAGES[@]})) || return 0
@@ -32,18 +35,18 @@ print_stages() {
         "load $(cut -d ' ' -f 1-3 /proc/loadavg))"
     printf '%s\n' "${STAGES[@]}"
 }
-trap print_stages EXIT
+trap 'print_stages; rm -f "$TIMES_FILE"' EXIT
 # Runs one stage: stage NAME COMMAND...
 stage() {
     local name=$1
     shift
     local wall0 cpu0 wall1 cpu1
     wall0=$(date +%s.%N)
-    cpu0=$(children_cpu)
+    children_cpu cpu0
     local status=0
     "$@" || status=$?
     wall1=$(date +%s.%N)
-    cpu1=$(children_cpu)
+    children_cpu cpu1
     STAGES+=("$(awk -v n="$name" -v w0="$wall0" -v w1="$wall1" -v c0="$cpu0" -v c1="$cpu1" \
         -v s="$status" 'BEGIN { printf "%-22s %7.1f %8.1f%s", n, w1 - w0, c1 - c0,
                                  (s ? "  FAILED" : "") }')")
@@ -74,7 +77,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The Release build: the program players get, and the one that builds the bundle's host tools
 # (optimised, so the songs render quickly) and the bundle every build of this run shares.
 release_build() {
-    cmake -S . -B "$REL_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON &&
+    cmake -S . -B "$REL_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
+        -DTARNWICK_PREBUILT_BUNDLE_DIR= &&
         cmake --build "$REL_DIR" -j "$JOBS"
 }
 stage release-build release_build
