@@ -17,6 +17,7 @@
 #include "program/PhoneDeviceServices.h"
 #include "program/ProgramShellHooks.h"
 #include "framework/phone/Shell.h"
+#include "crosspromo/Core/CoreEvents.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
 #include "game/GameAppImpl.h"
@@ -77,6 +78,20 @@ public:
 private:
     int32_t mScene = -1;
 };
+
+// The program's own options, listed by --help after the shell's.
+const char* ProgramUsage() {
+    return "  --band host|join   go into a local band without touches: host one, or join the\n"
+           "                     first band found (reports each screen on standard output)\n"
+           "  --log-input        report the touches, keys and more-games messages on standard\n"
+           "                     output instead of showing the game's screens\n"
+           "  --song-time        report each screen and, at every frame of a song, its song time\n"
+           "                     with the frame's moment on the monotonic clock\n"
+           "  --report-screens   report each screen and the song time as --band does, without\n"
+           "                     a band\n"
+           "  --verbose          also trace the more-games screen's touches on standard output\n"
+           "  --help             this list\n";
+}
 
 // A full-screen component over the game that holds the focus. The key "m" issues the main
 // menu's more-games command (-33) from anywhere, for runs without the screens. With
@@ -178,6 +193,14 @@ Application* NewProgramApp() {
 int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
+        if (i > 0 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+            std::printf("%s%s", ShellUsage(), ProgramUsage());
+            return 0;
+        }
+        if (i > 0 && std::strcmp(argv[i], "--verbose") == 0) {
+            moregames::Core_SetTracing(true);
+            continue;
+        }
         if (i > 0 && std::strcmp(argv[i], "--log-input") == 0) {
             gLogInput = true; // report pen and key messages on standard output, no screens
             continue;

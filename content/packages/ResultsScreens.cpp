@@ -13,6 +13,7 @@
 // post the score (125), 2 back to the studio, 3 play again.
 
 #include "content/Art.h"
+#include "content/HudScene.h"
 #include "content/RoadLook.h"
 #include "content/SoftKeys.h"
 
@@ -55,7 +56,12 @@ Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSp
     songView->Add(songName);
     const auto score = TextObj({20, 112, 280, 30}, nullptr,
                                {From(road::kMenuFonts, 99), From(road::kMenuFonts, 4)}, {1, false});
-    const auto icon = IndexedSprite({0, 1, 24, 24}, Atlas(Image(4 * 24, 24, Opaque(look::kAccent)), 24));
+    // The played instrument's icon: frames guitar, bass, drums, vocals, as in the game.
+    Image icons(4 * 24, 24);
+    for (int i = 0; i < 4; ++i) {
+        hudscene::DrawInstrumentIcon(icons, i * 24, 0, 24, i, look::kAccent);
+    }
+    const auto icon = IndexedSprite({0, 1, 24, 24}, Atlas(icons, 24, BitmapFormat::kRgba4444));
     const auto difficulty = road::MenuText({30, 3, 120, 20}, -1, road::kBodyFont);
     const auto percent = road::MenuText({0, 3, 280, 20}, -1, road::kBodyFont, {2, false});
     const auto streak = road::MenuText({0, 3, 280, 20}, -1, road::kBodyFont);

@@ -11,8 +11,24 @@ namespace {
 constexpr uint32_t kSlotCount = 9;
 Core_EventInfo gEventSlots[kSlotCount];
 Core_EventInfo gCurrentEvent;
+bool gTracing = false;
+
+// A trace line, printed only while tracing.
+template <class... Args> void Trace(const char* format, Args... args) {
+    if (gTracing) {
+        std::printf(format, args...);
+    }
+}
 
 } // namespace
+
+void Core_SetTracing(bool on) {
+    gTracing = on;
+}
+
+bool Core_IsTracing() {
+    return gTracing;
+}
 
 void Core_InitHandler() {
     Core_MemoryInit(kCoreMemoryBudget);
@@ -23,16 +39,16 @@ void Core_InitHandler() {
 
 void Core_AddEvent(const Core_EventInfo& event) {
     if (event.type == 0 || event.type >= kSlotCount) {
-        std::printf("Core_AddEvent: ** did not add %u\n", event.type);
+        Trace("Core_AddEvent: ** did not add %u\n", event.type);
         return;
     }
     Core_EventInfo& slot = gEventSlots[event.type];
     if (slot.type != 0) {
-        std::printf("Core_AddEvent: ** duplicate event %u\n", event.type);
+        Trace("Core_AddEvent: ** duplicate event %u\n", event.type);
         return;
     }
     slot = event;
-    std::printf("Core_AddEvent: %u\n", event.type);
+    Trace("Core_AddEvent: %u\n", event.type);
 }
 
 uint32_t Core_GetNextEvent() {

@@ -26,6 +26,11 @@ constexpr uint32_t kCoreEventTouchMoved = 3;
 // Creates the session's memory budget (16 MiB) and empties the queue.
 void Core_InitHandler();
 void Core_AddEvent(const Core_EventInfo& event);
+
+// Whether the screen's event queue and touch handlers trace what they do on standard output
+// ("Core_AddEvent: ...", "Core_Events: ..."); off unless the program runs verbose.
+void Core_SetTracing(bool on);
+bool Core_IsTracing();
 // Moves the first pending event (types 8, 6, 7, 1, 4, 5, 3, 2) into the current event and
 // returns its type; with nothing pending the type becomes 0 and the rest stays.
 uint32_t Core_GetNextEvent();

@@ -7,6 +7,17 @@
 
 namespace moregames {
 
+namespace {
+
+// A trace line of the touch handlers, printed only while the screen traces (Core_SetTracing).
+template <class... Args> void Trace(const char* format, Args... args) {
+    if (Core_IsTracing()) {
+        std::printf(format, args...);
+    }
+}
+
+} // namespace
+
 MoreGames_AppEvents* MoreGames_AppEvents::Create(const ViewRect& frame) {
     auto* view = new MoreGames_AppEvents();
     if (!view->Init(frame, GL_RGB565_OES, GL_DEPTH_COMPONENT16_OES, false)) {
@@ -83,7 +94,7 @@ void MoreGames_AppEvents::Handle(const PlatformTouch* touches, int count, uint32
     if (event.type != 0) {
         Core_AddEvent(event);
     }
-    std::printf("Core_Events: touches (%u) #%d \n", eventId, count);
+    Trace("Core_Events: touches (%u) #%d \n", eventId, count);
 }
 
 void MoreGames_AppEvents::TouchesBegan(const PlatformTouch* touches, int count) {
@@ -95,7 +106,7 @@ void MoreGames_AppEvents::TouchesBegan(const PlatformTouch* touches, int count) 
             mTouchesTapCount = 0;
         }
     }
-    std::printf("Core_Events: touchesBegan: uiNumTaps = %u\n", taps);
+    Trace("Core_Events: touchesBegan: uiNumTaps = %u\n", taps);
 }
 
 void MoreGames_AppEvents::TouchesEnded(const PlatformTouch* touches, int count) {
@@ -104,12 +115,12 @@ void MoreGames_AppEvents::TouchesEnded(const PlatformTouch* touches, int count) 
     for (int i = 0; i < count; ++i) {
         taps = touches[i].tapCount;
     }
-    std::printf("Core_Events: touchesEnded: uiNumTaps = %u\n", taps);
+    Trace("Core_Events: touchesEnded: uiNumTaps = %u\n", taps);
 }
 
 void MoreGames_AppEvents::TouchesMoved(const PlatformTouch* touches, int count) {
     if (!mTouchDown) {
-        std::printf("Core_Events: touchesMoved #%d \n", 0);
+        Trace("Core_Events: touchesMoved #%d \n", 0);
         return;
     }
     Core_EventInfo event;
@@ -143,7 +154,7 @@ void MoreGames_AppEvents::TouchesMoved(const PlatformTouch* touches, int count) 
     if (event.type != 0) {
         Core_AddEvent(event);
     }
-    std::printf("Core_Events: touchesMoved #%d \n", count);
+    Trace("Core_Events: touchesMoved #%d \n", count);
 }
 
 } // namespace moregames

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/Application.h"
 #include "framework/FileStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/String.h"
@@ -29,6 +30,12 @@
 namespace {
 
 using C = CommandIds;
+
+// Whether the settings name a content server at all (a setting left out reads as "NULL").
+bool HasContentServer() {
+    const String url = Application::GetPropertyValue(String(u"MTServerURL"));
+    return url.GetLength() > 0 && !(url == String(u"NULL"));
+}
 
 constexpr int32_t kBackgroundAnimationEntry = 32;
 // Choice texts of the prompt popups' package.
@@ -163,7 +170,10 @@ void StoreListMenu::OnSuccess() {
 
 void StoreListMenu::OnError() {
     const int32_t code = TWMicroTransAPI::GetErrorCode();
-    const int32_t text = code == TWMicroTransAPI::kError20   ? kErrorCode3Text
+    // Without a content server no request leaves the device: the player reads that the
+    // store cannot be reached (the not-connected message), not that it reported an error.
+    const int32_t text = !HasContentServer()                  ? kErrorCode3Text
+                         : code == TWMicroTransAPI::kError20   ? kErrorCode3Text
                          : code == TWMicroTransAPI::kError25 ? kErrorCode2Text
                                                              : kOtherErrorText;
     BuildMessagePopup(1, text, C::cmdBack);

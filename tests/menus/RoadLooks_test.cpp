@@ -14,6 +14,7 @@
 #include "graphics/Palette.h"
 #include "graphics/RenderState.h"
 #include "graphics/SkinnedMesh.h"
+#include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Texture2D.h"
 #include "menus/MusicianSelectMenu.h"
@@ -129,6 +130,55 @@ TEST_F(RoadLooksTest, TheStarsOfTheScoreLineAreDrawnAsStarsNotLetters) {
         EXPECT_LE(topInk, 3) << s;
         EXPECT_NEAR(topSum / std::max(1, topInk), (star.first + star.last) / 2, 1) << s;
         EXPECT_GE(bottom - top + 1, 8) << s;
+    }
+}
+
+// The results show the played instrument's own icon: the four instruments' icons differ from
+// one another where the results draw them.
+TEST_F(RoadLooksTest, TheResultsShowEachInstrumentsOwnIcon) {
+    BootPastSplash();
+    StartQuickPlay();
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kEasy);
+    TWScore& score = *Session()->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(1000);
+    score.SetStars(3);
+    Execute(C::cmdGotoQuickPlayResultScreen);
+    auto* results = RunUntilScreen<QuickPlayResultsScreen>(kQuickPlayResults);
+    ASSERT_NE(results, nullptr);
+    while (PopupCount() > 0 && DismissPopup()) {
+    }
+    for (int i = 0; i < 100; ++i) {
+        Tick(); // the result lines open
+    }
+    IndexedSprite* icon = results->GetInstrumentIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetCurrentFrame(), TWTypes::kGuitar);
+    std::vector<std::vector<Rgba>> pictures;
+    for (int32_t instrument = 0; instrument < 4; ++instrument) {
+        icon->SetCurrentFrame(instrument);
+        Shoot(("results-icon-" + std::to_string(instrument)).c_str(), "looks");
+        std::vector<Rgba> picture;
+        for (int y = 0; y < icon->GetHeight(); ++y) {
+            for (int x = 0; x < icon->GetWidth(); ++x) {
+                picture.push_back(Pixel(icon->GetAbsoluteLeft() + x, icon->GetAbsoluteTop() + y));
+            }
+        }
+        int inked = 0;
+        for (const Rgba& p : picture) {
+            inked += Differs(p, picture.front()) ? 1 : 0;
+        }
+        EXPECT_GT(inked, 20) << instrument;
+        for (size_t other = 0; other < pictures.size(); ++other) {
+            int differing = 0;
+            for (size_t k = 0; k < picture.size(); ++k) {
+                differing += Differs(picture[k], pictures[other][k]) ? 1 : 0;
+            }
+            EXPECT_GT(differing, 20) << instrument << " and " << other;
+        }
+        pictures.push_back(picture);
     }
 }
 

@@ -433,6 +433,22 @@ TEST_F(StoreScreensTest, ContentServerErrorsShowTheirMessageAndLeaveTheStore) {
     }
 }
 
+// With no content server in the settings, the store says it cannot be reached (the
+// not-connected message), not that it reported an error.
+TEST_F(StoreScreensTest, WithoutAContentServerTheStoreSaysItCannotBeReached) {
+    std::ofstream(folder / "config.txt", std::ios::trunc) << "Force-Locale en\n";
+    VnMTServer::DestroyInstance(); // the next request reads the settings again
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->IsCatalogueLoaded());
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kCataloguePath).size(), 0u);
+    const Popup* popup = ShownPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Utf8(popup->GetMessage()),
+              "The music store cannot be reached right now. Please try again later.");
+    EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
+}
+
 // Leaving the download screen half-way cancels the transfer and turns the idle timer back on;
 // the partial file stays and choosing the pack again resumes it with a range request.
 TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes) {

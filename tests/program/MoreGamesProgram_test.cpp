@@ -108,4 +108,29 @@ TEST_F(MoreGamesProgramTest, TheExitButtonClosesBackToTheProgram) {
     }
 }
 
+// The screen's event queue and touch handlers trace what they do ("Core_AddEvent: ...",
+// "Core_Events: ...") only when the program runs with --verbose; a plain run prints none of it
+// on either output.
+TEST_F(MoreGamesProgramTest, TouchTracesArePrintedOnlyWhenVerbose) {
+    const std::string steps =
+        Script("5 key m\n45 down 300 20\n46 move 302 22\n47 up 302 22\n") + " --frames 60";
+    auto run = [&](const std::string& flags) {
+        return test::RunCommand(
+            std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+                        "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
+            TARNWICK_PROGRAM + "' --headless --log-input --bundle '" +
+            (folder / "bundle").string() + "' " + steps + flags + " 2>&1");
+    };
+    const ProgramRun quiet = run("");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("Core_"), std::string::npos) << quiet.output;
+    const ProgramRun verbose = run(" --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("Core_Events: touchesBegan"), std::string::npos)
+        << verbose.output;
+    EXPECT_NE(verbose.output.find("Core_Events: touchesEnded"), std::string::npos)
+        << verbose.output;
+    EXPECT_NE(verbose.output.find("Core_AddEvent: 1"), std::string::npos) << verbose.output;
+}
+
 } // namespace

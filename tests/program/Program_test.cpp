@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,36 @@ TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
     std::ofstream(script) << "1 down 10\n";
     EXPECT_EQ(2, RunProgram(Folders() + " --headless --frames 2 --script '" + script.string() + "'")
                      .exitCode);
+}
+
+// The flags a reader finds in the README (every "--name" inside a code span) are the flags
+// --help lists, no more and no fewer; --help itself succeeds.
+TEST_F(ProgramTest, HelpListsEveryFlagTheReadmeNames) {
+    const ProgramRun help = RunProgram("--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const std::regex flag("--[a-z][a-z-]*");
+    auto flagsIn = [&flag](const std::string& text) {
+        std::set<std::string> flags;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), flag);
+             it != std::sregex_iterator(); ++it) {
+            flags.insert(it->str());
+        }
+        return flags;
+    };
+    std::ifstream file(TARNWICK_README);
+    ASSERT_TRUE(file.good());
+    std::stringstream readme;
+    readme << file.rdbuf();
+    std::set<std::string> named;
+    const std::regex span("`[^`\n]*`");
+    const std::string text = readme.str();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), span);
+         it != std::sregex_iterator(); ++it) {
+        const std::set<std::string> inSpan = flagsIn(it->str());
+        named.insert(inSpan.begin(), inSpan.end());
+    }
+    EXPECT_TRUE(named.count("--help") == 1);
+    EXPECT_EQ(named, flagsIn(help.output)) << help.output;
 }
 
 TEST_F(ProgramTest, FolderPathsTooLongForTheirBuffersAreRefused) {
