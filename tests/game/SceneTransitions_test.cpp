@@ -131,10 +131,10 @@ int64_t LoadedBytes() {
     return bytes;
 }
 
-// Scenes A and G weigh about a megabyte each.
+// Scenes A and G weigh about two megabytes each, well over the shared packages together.
 class GameSceneTest : public TransitionTest {
 protected:
-    static constexpr int32_t kWords = 256 * 1024;
+    static constexpr int32_t kWords = 512 * 1024;
     std::map<int, std::vector<uint8_t>> Packages() const override {
         using namespace scenetest;
         auto packages = TransitionTest::Packages();
