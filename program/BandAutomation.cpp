@@ -1,8 +1,10 @@
 #include "program/BandAutomation.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "framework/Device.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
 #include "game/GameAppImpl.h"
@@ -77,7 +79,14 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
 
 void BandAutomation::ReportSongTime(const GameScene* game) const {
     if (game != nullptr && game->GetGameState() == GameScene::kPlaying) {
-        std::printf("%ssong time %d\n", Prefix(), game->GetSongTime());
+        // The moment of the scene's frame on the monotonic clock (this may run before or after
+        // the scene in the frame), so that the song time can be set against the sound the
+        // audio device writes.
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count() -
+                             1000LL * (GetTimeMs() - game->GetLastTickTime());
+        std::printf("%ssong time %d at %lld\n", Prefix(), game->GetSongTime(), us);
         std::fflush(stdout);
     }
 }

@@ -12,9 +12,10 @@ class GameScene;
 // on the list with no link and no popup up (at most every 2 s), as a tap on the row does.
 // Everything after that is the screens' own doing. It reports on standard output every
 // screen that comes ("band scene <id>") and, while a song plays, its song time at every
-// frame ("band song time <ms>"). Without a band (--report-screens) it only reports, as
-// "scene <id>" and, while a song plays, "song time <ms>", so that a driver can wait for
-// screens and time its steps on the song. Main thread only.
+// frame ("band song time <ms> at <us>", with the frame's moment on the monotonic clock).
+// Without a band (--report-screens) it only reports, as "scene <id>" and "song time <ms> at
+// <us>", so that a driver can wait for screens, time its steps on the song, or set the song
+// time against the sound the device writes. Main thread only.
 class BandAutomation : public TimeControlled {
 public:
     enum Role : int32_t { kNone, kHost, kJoin, kReportOnly };

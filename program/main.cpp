@@ -1,13 +1,11 @@
 // The program: the shell of this machine around the application the factory creates.
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/Application.h"
-#include "framework/Device.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "program/BandAutomation.h"
@@ -20,13 +18,10 @@
 #include "crosspromo/Core/CoreEvents.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
-#include "game/GameAppImpl.h"
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
-#include "game/SceneStack.h"
 #include "game/TarnwickEventsTracker.h"
-#include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
 #include "graphics/DisplayContext.h"
@@ -42,53 +37,14 @@ namespace {
 bool gLogInput = false;
 // --band host|join: into a local band without touches.
 BandAutomation::Role gBandRole = BandAutomation::kNone;
-// --song-time: report the screens and the song time for a driver that measures the clock.
-bool gSongTime = false;
-
-// Prints every screen that comes ("scene <id>") and, at every frame while a song plays, its
-// song time with the moment of the frame on the machine's monotonic clock ("song time <ms>
-// at <us>"), so that the song time can be compared with the sound the audio device plays.
-class SongTimeReport : public TimeControlled {
-public:
-    void OnTime(int32_t, int32_t) override {
-        const GameCommandHandler* commands = GameCommandHandler::Get();
-        const GameAppImpl* game = GameAppImpl::Get();
-        if (commands == nullptr || game == nullptr || !commands->IsCurrentSceneReady()) {
-            return;
-        }
-        const int32_t scene = commands->GetCurrentSceneId();
-        if (scene != mScene) {
-            mScene = scene;
-            std::printf("scene %d\n", scene);
-            std::fflush(stdout);
-        }
-        BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
-        const auto* song = dynamic_cast<const GameScene*>(top);
-        if (song != nullptr && song->GetGameState() == GameScene::kPlaying) {
-            // The moment of the scene's frame (this may run before or after it in the frame).
-            const long long us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count() -
-                                 1000LL * (GetTimeMs() - song->GetLastTickTime());
-            std::printf("song time %d at %lld\n", song->GetSongTime(), us);
-            std::fflush(stdout);
-        }
-    }
-
-private:
-    int32_t mScene = -1;
-};
-
 // The program's own options, listed by --help after the shell's.
 const char* ProgramUsage() {
     return "  --band host|join   go into a local band without touches: host one, or join the\n"
            "                     first band found (reports each screen on standard output)\n"
            "  --log-input        report the touches, keys and more-games messages on standard\n"
            "                     output instead of showing the game's screens\n"
-           "  --song-time        report each screen and, at every frame of a song, its song time\n"
-           "                     with the frame's moment on the monotonic clock\n"
-           "  --report-screens   report each screen and the song time as --band does, without\n"
-           "                     a band\n"
+           "  --report-screens   report each screen and, at every frame of a song, its song time\n"
+           "                     with the frame's moment on the monotonic clock, without a band\n"
            "  --verbose          also trace the more-games screen's touches on standard output\n"
            "  --help             this list\n";
 }
@@ -182,9 +138,6 @@ Application* NewProgramApp() {
         // The time tree owns what is registered in it.
         (new BandAutomation(gBandRole))->RegisterInGlobalTime();
     }
-    if (gSongTime) {
-        (new SongTimeReport())->RegisterInGlobalTime();
-    }
     return app;
 }
 
@@ -210,10 +163,6 @@ int main(int argc, char** argv) {
             if (gBandRole == BandAutomation::kNone) {
                 gBandRole = BandAutomation::kReportOnly;
             }
-            continue;
-        }
-        if (i > 0 && std::strcmp(argv[i], "--song-time") == 0) {
-            gSongTime = true;
             continue;
         }
         if (i + 1 < argc && std::strcmp(argv[i], "--band") == 0) {

@@ -373,10 +373,7 @@ const char* ShellUsage() {
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
            "  --headless         render off screen even when a display exists\n"
            "  --movie-duration MS\n"
-           "                     how long a movie plays before it ends (default 0)\n"
-           "  --song-time        print \"scene <id>\" for each screen shown and, at every frame\n"
-           "                     while a song plays, \"song time <ms> at <us>\" (the frame's\n"
-           "                     moment on the monotonic clock)\n";
+           "                     how long a movie plays before it ends (default 0)\n";
 }
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {

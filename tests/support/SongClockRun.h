@@ -2,7 +2,7 @@
 
 // The song clock of the real program against the sound its audio device writes. The program
 // runs headless with SDL's disk audio driver writing into a named pipe that is read here as it
-// comes (so each block of sound is seen the moment the device writes it), and with --song-time,
+// comes (so each block of sound is seen the moment the device writes it), and with --report-screens,
 // which prints the song time of every frame with the frame's moment on the monotonic clock.
 // A live script takes it from the main menu through quick play into the first built-in song on
 // guitar, easy, which then plays (unpressed) for a given stretch or until the song ends.
@@ -128,7 +128,7 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     const std::string command =
         "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
         "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + fifo.string() +
-        "' TARNWICK_URL_OPENER=true '" + program + "' --song-time --headless --bundle '" +
+        "' TARNWICK_URL_OPENER=true '" + program + "' --report-screens --headless --bundle '" +
         bundle.string() + "' --data '" + (work / "data").string() +
         "' --script - --movie-duration 300 2>/dev/null";
     int outFds[2];
