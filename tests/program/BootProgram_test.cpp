@@ -22,10 +22,7 @@ namespace {
 using test::ReadPng;
 using Image = test::PngImage;
 
-bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
-    return std::abs(pixel[0] - colour.r) <= tolerance &&
-           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
-}
+using test::Near;
 
 TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
     const fs::path data =

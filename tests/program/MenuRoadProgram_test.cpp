@@ -26,21 +26,8 @@ using Image = test::PngImage;
 constexpr int kQuickPlayY = 96 + 21;
 constexpr int kMoreGamesY = 96 + 7 * 42 + 21;
 
-bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
-    return std::abs(pixel[0] - colour.r) <= tolerance &&
-           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
-}
-
-int Count(const Image& image, int x0, int y0, int x1, int y1,
-          const std::function<bool(const uint8_t*)>& test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            n += test(image.At(x, y)) ? 1 : 0;
-        }
-    }
-    return n;
-}
+using test::Near;
+using test::Count;
 
 class MenuRoadProgramTest : public ::testing::Test {
 protected:

@@ -52,21 +52,8 @@ int Differing(const test::PngImage& a, const test::PngImage& b, int x0, int y0, 
     return n;
 }
 
-bool Near(const uint8_t* pixel, bundle::Rgb colour, int tolerance) {
-    return std::abs(pixel[0] - colour.r) <= tolerance &&
-           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
-}
-
-int Count(const Image& image, int x0, int y0, int x1, int y1,
-          const std::function<bool(const uint8_t*)>& test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            n += test(image.At(x, y)) ? 1 : 0;
-        }
-    }
-    return n;
-}
+using test::Near;
+using test::Count;
 
 std::string Step(int frame, const std::string& what) {
     return std::to_string(frame) + " " + what + "\n";

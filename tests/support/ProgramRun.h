@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,26 @@ struct PngImage {
 };
 
 bool ReadPng(const std::string& path, PngImage& image);
+
+// Whether a pixel lies within `tolerance` of a colour (anything with r, g and b) in each of
+// its three channels.
+template <typename Colour>
+bool Near(const uint8_t* pixel, const Colour& colour, int tolerance) {
+    return std::abs(pixel[0] - colour.r) <= tolerance &&
+           std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
+}
+
+// How many pixels of the box [x0, x1) x [y0, y1) pass `test`.
+inline int Count(const PngImage& image, int x0, int y0, int x1, int y1,
+                 const std::function<bool(const uint8_t*)>& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            n += test(image.At(x, y)) ? 1 : 0;
+        }
+    }
+    return n;
+}
 
 // Makes `to` a bundle folder for one run: links to every file of the built bundle `from`,
 // and a copy of its settings with `extraSettings` appended (e.g. a content server that
