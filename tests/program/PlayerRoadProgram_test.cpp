@@ -370,13 +370,18 @@ protected:
                     return false;
                 }
                 came = check(screen);
+                // A screen that keeps moving is taken at its last frame that passed the check.
+                Image lastGood = screen;
                 for (int64_t waited = 0; came && waited < kStillGuardFrames; waited += 5) {
                     const Image before = screen;
                     if (!program->Shot(5, screen)) {
                         ADD_FAILURE() << "the program ended on " << name;
                         return false;
                     }
-                    came = check(screen);
+                    if (!check(screen)) {
+                        continue;
+                    }
+                    lastGood = screen;
                     if (Count(screen, 0, 0, 320, 480, [&](const uint8_t* p) {
                             const size_t at = static_cast<size_t>(p - screen.rgba.data());
                             return !Same(p, &before.rgba[at], 2);
@@ -384,6 +389,7 @@ protected:
                         break;
                     }
                 }
+                screen = lastGood;
             }
             if (came || program->Frame() - start > guard) {
                 char file[64];
