@@ -1,6 +1,7 @@
 // Package 0x1a8035: the main menu.
 //   0 the root viewport: background, 3D stage, title, mode list, badge, soft key
-//   1 the select soft key; 2 none (the main menu has no way back)
+//   1 the select soft key; 2 the clear soft key, hidden and without a command (the main menu
+//     has no way back)
 //   3 the mode scroller: rows of subtype 3 (the more-games row 5), caption as child 0
 //   4 the highlight animation; 5 the badge viewport (child 0 the disc, child 1 the number)
 //   6 the background animation; 7 the background view (a viewport holding the 3D stage)
@@ -141,6 +142,7 @@ TARNWICK_PACKAGE(main_menu) {
     badge->Add(TextObj({0, 4, 26, 18}, nullptr, {From(kMenuFonts, 35)}));
 
     auto select = softkeys::Key(softkeys::kSelect, 0);
+    auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(stage);
@@ -150,9 +152,11 @@ TARNWICK_PACKAGE(main_menu) {
     root->Add(list);
     root->Add(badge);
     root->Add(select);
+    root->Add(clear);
 
     p.Add(root);
     p.Add(select);
+    p.Add(clear);
     p.Set(3, list);
     p.Set(4, Clock({}));
     p.Set(5, badge);

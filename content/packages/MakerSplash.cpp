@@ -1,8 +1,10 @@
 // Package 0x190032: the maker's splash. 0 the root viewport (the maker's emblem on the panel
-// colour, shown while the video plays), 3 the splash video, a file of the bundle folder.
+// colour, shown while the video plays), 1 and 2 the soft keys, hidden and without a command
+// (nothing is chosen or left on the splash), 3 the splash video, a file of the bundle folder.
 
 #include "content/Art.h"
 #include "content/Look.h"
+#include "content/SoftKeys.h"
 #include "tools/packwriter/PackageWriter.h"
 
 using namespace bundle;
@@ -34,7 +36,13 @@ TARNWICK_PACKAGE(maker_splash) {
     root->Add(Sprite({(look::kScreenWidth - kEmblem) / 2, (look::kScreenHeight - kEmblem) / 2,
                       kEmblem, kEmblem},
                      MaskBitmap(art::NoteEmblem(kEmblem), look::kAccent)));
+    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
+    root->Add(select);
+    root->Add(clear);
     p.Add(root);
+    p.Add(select);
+    p.Add(clear);
     p.Set(3, std::make_shared<VideoNode>(u"maker-splash.mov"));
     return p;
 }

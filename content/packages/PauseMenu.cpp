@@ -1,5 +1,6 @@
 // Package 0x238047: the pause menu over a paused song.
 //   0 the root viewport (a dimmed panel, the title, the list)
+//   1 and 2 the soft keys, hidden and without a command (the rows resume and leave the song)
 //   3 the list of rows: resume (-74), restart (-24, asks first), change difficulty (36), then
 //     the three optional rows 7, 8, 9, then quit (-25, asks first)
 //   4 the caption of row 8 (the session's return-to-city text, set by the screen)
@@ -10,6 +11,7 @@
 //   9 row: back to the studio (41)
 
 #include "content/RoadLook.h"
+#include "content/SoftKeys.h"
 #include "graphics/Messages.h"
 
 using namespace bundle;
@@ -46,7 +48,13 @@ TARNWICK_PACKAGE(pause_menu) {
     const auto root = Viewport(look::kScreen);
     root->Add(panel);
     root->Add(cover);
+    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
+    root->Add(select);
+    root->Add(clear);
     p.Add(root);
+    p.Add(select);
+    p.Add(clear);
     p.Set(3, list);
     p.Set(4, cityCaption);
     p.Set(5, cover);

@@ -60,10 +60,16 @@ constexpr int64_t kScreenGuardFrames = 1200;
 constexpr int64_t kSongGuardFrames = 20000;
 // A screen's opening animation, with a margin.
 constexpr int64_t kOpeningFrames = 36;
+// A screen stands still when fewer pixels than this change over 5 frames; a screen that keeps
+// moving (a stage, a highway) is taken as it is after this many frames.
+constexpr int kStillPixels = 1500;
+constexpr int64_t kStillGuardFrames = 150;
 
 // Places a player touches.
 constexpr int kBackX = 288; // the ← soft key
 constexpr int kBackY = 463;
+constexpr int kSelectX = 32; // the ✓ soft key
+constexpr int kSelectY = 463;
 constexpr int kMenuRowX = 160; // the main menu's rows start at y 96, rows of 42
 constexpr int kQuickPlayY = 96 + 21;
 constexpr int kOptionsY = 96 + 5 * 42 + 21;
@@ -149,6 +155,13 @@ bool IsGameScene(const Image& image) {
 bool IsResults(const Image& image) {
     return !Same(image.At(160, 95), image.At(160, 240), 4) && Count(image, 60, 55, 260, 80, Orange) > 60 &&
            Count(image, 40, 310, 140, 330, Light) > 60 && Count(image, 40, 350, 140, 370, Light) > 60;
+}
+// The results, dimmed a little under a reward bar over their bottom rows: the song's name in a
+// warm colour at the top, the bar's accent-coloured top edge across the screen.
+bool IsResultsUnderRewardBar(const Image& image) {
+    const auto warm = [](const uint8_t* p) { return p[0] > 100 && p[0] > p[2] + 60; };
+    return !IsResults(image) && Count(image, 60, 55, 260, 80, warm) > 60 &&
+           Count(image, 0, 340, 320, 360, Orange) > 250;
 }
 // A screen dimmed under a popup: its background far darker than the plain one.
 bool IsDimmed(const Image& image) {
@@ -350,12 +363,33 @@ protected:
             bool came = check(screen);
             if (came) {
                 // A person touches a screen once it stands still: its opening animation
-                // (433 ms) has ended.
+                // (433 ms) has ended, and the screen has stopped fading in (a check may hold
+                // while the screen before it is still fading out).
                 if (!program->Shot(kOpeningFrames, screen)) {
                     ADD_FAILURE() << "the program ended on " << name;
                     return false;
                 }
                 came = check(screen);
+                // A screen that keeps moving is taken at its last frame that passed the check.
+                Image lastGood = screen;
+                for (int64_t waited = 0; came && waited < kStillGuardFrames; waited += 5) {
+                    const Image before = screen;
+                    if (!program->Shot(5, screen)) {
+                        ADD_FAILURE() << "the program ended on " << name;
+                        return false;
+                    }
+                    if (!check(screen)) {
+                        continue;
+                    }
+                    lastGood = screen;
+                    if (Count(screen, 0, 0, 320, 480, [&](const uint8_t* p) {
+                            const size_t at = static_cast<size_t>(p - screen.rgba.data());
+                            return !Same(p, &before.rgba[at], 2);
+                        }) < kStillPixels) {
+                        break;
+                    }
+                }
+                screen = lastGood;
             }
             if (came || program->Frame() - start > guard) {
                 char file[64];
@@ -423,10 +457,16 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
 
     // The song plays to its end by the autoplay cheat: the results of a passed song, under a
     // reward popup when one came; a tap closes it.
-    ASSERT_TRUE(WaitFor("results", [](const Image& image) { return IsResults(image) || IsDimmed(image); },
+    ASSERT_TRUE(WaitFor("results",
+                        [](const Image& image) {
+                            return IsResults(image) || IsDimmed(image) || IsResultsUnderRewardBar(image);
+                        },
                         kSongGuardFrames));
     if (IsDimmed(screen)) {
         EXPECT_TRUE(TapTo(160, 240, "reward-closed", IsResults));
+    } else if (!IsResults(screen)) {
+        // A reward shown in a bar over the bottom rows: its ✓ soft key closes it.
+        EXPECT_TRUE(TapTo(kSelectX, kSelectY, "reward-bar-closed", IsResults));
     }
     EXPECT_TRUE(IsPassedResults(screen)) << "the song was not passed";
 
