@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gameplay/instruments/Highway.h"
+#include "bench/BareMidiWalk.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
@@ -47,48 +48,6 @@ std::vector<uint8_t> PhraseChart(int gems, bool tempos, int* events) {
     return w.Finish();
 }
 
-// Walks the events without decoding them: delta, status, lengths.
-int BareWalk(const uint8_t* b, size_t size) {
-    size_t pos = 22;
-    int events = 0;
-    auto varlen = [&](uint32_t& v) {
-        v = 0;
-        uint8_t byte = 0;
-        do {
-            if (pos >= size) {
-                return false;
-            }
-            byte = b[pos++];
-            v = (v << 7) | (byte & 0x7Fu);
-        } while (byte & 0x80u);
-        return true;
-    };
-    while (pos < size) {
-        uint32_t delta = 0;
-        uint32_t length = 0;
-        if (!varlen(delta) || pos >= size) {
-            break;
-        }
-        const uint8_t status = b[pos++];
-        if (status == 0xFF) {
-            ++pos;
-            if (!varlen(length)) {
-                break;
-            }
-            pos += length;
-        } else if (status >= 0xF0) {
-            if (!varlen(length)) {
-                break;
-            }
-            pos += length;
-        } else {
-            pos += (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
-        }
-        ++events;
-    }
-    return events;
-}
-
 void Run(benchmark::State& state, const std::vector<uint8_t>& bytes, int events) {
     const auto* chart = reinterpret_cast<const signed char*>(bytes.data());
     const auto size = static_cast<int32_t>(bytes.size());
@@ -109,7 +68,7 @@ void Run(benchmark::State& state, const std::vector<uint8_t>& bytes, int events)
             sink += static_cast<int64_t>(Highway::GetDistance(song, gem->GetStartTime()));
         }
         const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(BareWalk(bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(bench::BareWalk(bytes.data(), bytes.size()));
         const auto t3 = Clock::now();
         load += t1 - t0;
         asked += t2 - t1;

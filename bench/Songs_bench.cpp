@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "bench/BareMidiWalk.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
@@ -74,48 +75,6 @@ std::vector<uint8_t> FourMinuteChart(int* events) {
     return w.Finish();
 }
 
-// Walks the events without decoding them: delta, status, lengths.
-int BareWalk(const uint8_t* b, size_t size) {
-    size_t pos = 22;
-    int events = 0;
-    auto varlen = [&](uint32_t& v) {
-        v = 0;
-        uint8_t byte = 0;
-        do {
-            if (pos >= size) {
-                return false;
-            }
-            byte = b[pos++];
-            v = (v << 7) | (byte & 0x7Fu);
-        } while (byte & 0x80u);
-        return true;
-    };
-    while (pos < size) {
-        uint32_t delta = 0;
-        uint32_t length = 0;
-        if (!varlen(delta) || pos >= size) {
-            break;
-        }
-        const uint8_t status = b[pos++];
-        if (status == 0xFF) {
-            ++pos;
-            if (!varlen(length)) {
-                break;
-            }
-            pos += length;
-        } else if (status >= 0xF0) {
-            if (!varlen(length)) {
-                break;
-            }
-            pos += length;
-        } else {
-            pos += (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
-        }
-        ++events;
-    }
-    return events;
-}
-
 void BM_DecodeFourMinuteChart(benchmark::State& state) {
     int events = 0;
     const std::vector<uint8_t> bytes = FourMinuteChart(&events);
@@ -130,7 +89,7 @@ void BM_DecodeFourMinuteChart(benchmark::State& state) {
         duration = MidiDecoder::BuildTargets(chart, size, song);
         benchmark::DoNotOptimize(duration);
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(BareWalk(bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(bench::BareWalk(bytes.data(), bytes.size()));
         const auto t2 = Clock::now();
         ours += t1 - t0;
         bare += t2 - t1;
