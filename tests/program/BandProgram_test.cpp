@@ -217,12 +217,7 @@ struct Program {
 class BandProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_band_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::FreshTestFolder("tarnwick_band");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         // The built bundle with a content server that refuses at once (a closed port).
         bundle = folder / "bundle";

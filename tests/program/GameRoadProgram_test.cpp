@@ -65,9 +65,7 @@ class GameRoadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = fs::temp_directory_path() / ("tarnwick_gameroad_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::FreshTestFolder("tarnwick_gameroad");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         // The built bundle with a content server that refuses at once (a closed port).
         bundle = folder / "bundle";

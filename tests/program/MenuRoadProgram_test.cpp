@@ -32,12 +32,7 @@ using test::Count;
 class MenuRoadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_menuroad_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::FreshTestFolder("tarnwick_menuroad");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         // The built bundle with its settings plus a content server that refuses at once (a
         // closed port on this machine), so the song list's check for new packs ends without

@@ -82,12 +82,7 @@ std::string Drag(int frame, int x0, int y0, int x1, int y1, int step, int& end) 
 class MenuTouchProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_menutouch_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::FreshTestFolder("tarnwick_menutouch");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         // A content server that refuses at once, so the song list's check for new packs ends
         // without waiting on the machine's network.

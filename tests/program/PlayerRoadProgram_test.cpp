@@ -307,12 +307,7 @@ class PlayerRoadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::signal(SIGPIPE, SIG_IGN);
-        folder = fs::temp_directory_path() /
-                 ("tarnwick_player_road_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = test::FreshTestFolder("tarnwick_player_road");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
         bundle = folder / "bundle";
         test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");

@@ -1,10 +1,13 @@
 #include "ProgramRun.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace test {
 
@@ -46,6 +49,16 @@ void LinkBundle(const std::filesystem::path& from, const std::filesystem::path& 
     }
     std::ifstream settings(from / "config.txt");
     std::ofstream(to / "config.txt") << settings.rdbuf() << extraSettings;
+}
+
+std::filesystem::path FreshTestFolder(const std::string& prefix) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (prefix + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 } // namespace test

@@ -51,6 +51,10 @@ inline int Count(const PngImage& image, int x0, int y0, int x1, int y1,
     return n;
 }
 
+// An empty folder for the running test: the system's temporary folder / `prefix`_<test
+// name>_<process id>, emptied first if an earlier run left it.
+std::filesystem::path FreshTestFolder(const std::string& prefix);
+
 // Makes `to` a bundle folder for one run: links to every file of the built bundle `from`,
 // and a copy of its settings with `extraSettings` appended (e.g. a content server that
 // refuses at once).
