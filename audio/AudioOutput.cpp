@@ -276,7 +276,11 @@ AudioStatus AudioOutputQueue::EnqueueBuffer(AudioOutputBuffer* buffer) {
 
 int64_t AudioOutputQueue::GetPendingFrames() {
     std::lock_guard<std::mutex> guard(mLock);
-    int64_t frames = static_cast<int64_t>(mPendingBytes / mFormat.bytesPerFrame);
+    int64_t const queued = static_cast<int64_t>(mPendingBytes / mFormat.bytesPerFrame);
+    // What the device took and has not played yet is estimated from the wall clock since the
+    // last pull. The estimate falls back when a pull arrives early or its refills took time;
+    // the played count holds still then, so the heard position never goes back.
+    uint64_t heard = mConsumedFrames;
     if (mPullBytes > 0) {
         double const played = std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                             mPullTime)
@@ -284,10 +288,11 @@ int64_t AudioOutputQueue::GetPendingFrames() {
                               mFormat.sampleRate;
         double const left = mPullBytes / mFormat.bytesPerFrame - played;
         if (left > 0.0) {
-            frames += static_cast<int64_t>(left + 0.5);
+            heard -= std::min<uint64_t>(mConsumedFrames, static_cast<uint64_t>(left + 0.5));
         }
     }
-    return frames;
+    mHeardFrames = std::max(mHeardFrames, heard);
+    return queued + static_cast<int64_t>(mConsumedFrames - mHeardFrames);
 }
 
 int AudioOutputQueue::GetQueuedCount() {
@@ -389,6 +394,7 @@ void AudioOutputQueue::Pull(uint8_t* out, int bytes) {
             mPlayedBytes += n;
             mPendingBytes -= n;
             mPullBytes += n;
+            mConsumedFrames += n / mFormat.bytesPerFrame;
             if (mPlayedBytes >= mPlaying->byteSize) {
                 finished = mPlaying;
                 mPlaying = nullptr;
@@ -417,6 +423,7 @@ bool AudioOutputQueue::Pump() {
         mQueuedHead = (mQueuedHead + 1) % kMaxQueued;
         --mQueuedCount;
         mPendingBytes -= b->byteSize;
+        mConsumedFrames += b->byteSize / mFormat.bytesPerFrame;
         CapturedBuffer c;
         auto const* s = static_cast<int16_t const*>(b->audioData);
         c.samples.assign(s, s + b->byteSize / 2);
