@@ -20,7 +20,7 @@ fi
 
 cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzz_all
 
@@ -31,7 +31,9 @@ export TMPDIR="$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-for src in "${sources[@]}"; do
+# One target's whole run; its report goes to standard output (captured per target below).
+fuzz_one() {
+    local src=$1 name seeds log started startup startupUnits elapsed units fuzzed fuzzing rate
     name=$(basename "$src" .cpp)
     # Seeds live in fuzz/corpus/<target>/ (or the target's name without "_fuzz").
     seeds=fuzz/corpus/$name
@@ -57,7 +59,7 @@ for src in "${sources[@]}"; do
         tail -n 60 "$log"
         echo "fuzz-smoke: $name failed; reproducer:" "$work/$name-"*
         cp "$work/$name-"* "$BUILD_DIR/" 2>/dev/null || true
-        exit 1
+        return 1
     fi
     grep -E "^Done [0-9]+ runs" "$log" || true
     # The rate of the fuzzing: the run less its start-up (the target is 1,000 executions a
@@ -80,4 +82,26 @@ for src in "${sources[@]}"; do
     if ((rate < 1000)); then
         echo "fuzz-smoke: warning: $name runs below 1,000 executions a second"
     fi
+}
+
+# The targets run side by side, one per core (each is single-threaded); their reports are
+# printed whole, in the targets' order, once all have run.
+pids=()
+for src in "${sources[@]}"; do
+    while (($(jobs -rp | wc -l) >= $(nproc))); do
+        wait -n || true
+    done
+    name=$(basename "$src" .cpp)
+    fuzz_one "$src" >"$work/$name.report" 2>&1 &
+    pids+=($!)
 done
+failed=0
+for i in "${!sources[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    cat "$work/$(basename "${sources[$i]}" .cpp).report"
+    if ((status != 0)); then
+        failed=1
+    fi
+done
+exit "$failed"

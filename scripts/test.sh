@@ -3,8 +3,10 @@
 # installs the packages, builds the Release configuration (the program players get) with the
 # bundle's host tools and runs every test there, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer over the same bundle and runs every test again, runs the fuzz
-# targets' smoke run, then the threaded tests under ThreadSanitizer. Exits non-zero when
-# anything fails, and prints the time of each stage at the end.
+# targets' smoke run, then the threaded tests under ThreadSanitizer. The next build runs at
+# the lowest priority beside each test run (the sanitizer build beside the Release tests; the
+# fuzz and ThreadSanitizer builds beside the sanitizer tests). Exits non-zero when anything
+# fails, and prints the start, wall and CPU time of each stage at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +15,15 @@ REL_DIR=${REL_DIR:-build/rel}
 BUILD_DIR=${BUILD_DIR:-build/test}
 TSAN_DIR=${TSAN_DIR:-build/tsan}
 
-# --- The time of each stage: wall clock and the CPU time of what it ran -------------------
+# --- The time of each stage: when it started, its wall clock and the CPU time of what it ran
 STAGES=()
+RUN_START=$(date +%s.%N)
 # The user and system seconds of this shell's finished children, into the variable named $1
 # (`times` runs in this shell, not in a subshell, which would count only its own children).
 TIMES_FILE=$(mktemp)
+# Stages that run in the background leave their line and their output here.
+BG_DIR=$(mktemp -d)
+declare -A BG_PIDS=()
 children_cpu() {
     times >"$TIMES_FILE"
     printf -v "$1" '%s' "$(tail -n 1 "$TIMES_FILE" | awk '{
@@ -31,11 +37,22 @@ children_cpu() {
 print_stages() {
     ((${#STAGES[@]})) || return 0
     echo
-    echo "== stages (wall s, CPU s of the stage's processes; $JOBS cores," \
-        "load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+    echo "== stages (start s, wall s, CPU s of the stage's processes; $JOBS cores," \
+        "load $(cut -d ' ' -f 1-3 /proc/loadavg); total" \
+        "$(awk -v a="$RUN_START" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }') s)"
     printf '%s\n' "${STAGES[@]}"
 }
-trap 'print_stages; rm -f "$TIMES_FILE"' EXIT
+cleanup() {
+    local status=$?
+    # A stage that failed ends the run: background stages still running end with it.
+    for pid in "${BG_PIDS[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+    print_stages
+    rm -rf "$TIMES_FILE" "$BG_DIR"
+    return "$status"
+}
+trap cleanup EXIT
 # Runs one stage: stage NAME COMMAND...
 stage() {
     local name=$1
@@ -47,9 +64,41 @@ stage() {
     "$@" || status=$?
     wall1=$(date +%s.%N)
     children_cpu cpu1
-    STAGES+=("$(awk -v n="$name" -v w0="$wall0" -v w1="$wall1" -v c0="$cpu0" -v c1="$cpu1" \
-        -v s="$status" 'BEGIN { printf "%-22s %7.1f %8.1f%s", n, w1 - w0, c1 - c0,
-                                 (s ? "  FAILED" : "") }')")
+    STAGES+=("$(awk -v n="$name" -v r="$RUN_START" -v w0="$wall0" -v w1="$wall1" -v c0="$cpu0" \
+        -v c1="$cpu1" -v s="$status" 'BEGIN { printf "%-22s %6.0f %7.1f %8.1f%s", n, w0 - r,
+                                 w1 - w0, c1 - c0, (s ? "  FAILED" : "") }')")
+    return "$status"
+}
+# Starts a stage in the background at the lowest CPU priority: stage_bg NAME COMMAND...
+# The tests are mostly waiting on real time (songs play at their speed), so a build beside
+# them takes the cores they leave idle while the kernel keeps giving the tests what they ask.
+# Its output is kept and printed whole when it is waited for.
+stage_bg() {
+    local name=$1
+    shift
+    # A process group of its own, so that a failed run can end the whole stage.
+    set -m
+    (
+        set +e
+        renice -n 19 -p "$BASHPID" >/dev/null
+        stage "$name" "$@" >"$BG_DIR/$name.log" 2>&1
+        status=$?
+        printf '%s\n' "${STAGES[-1]}" >"$BG_DIR/$name.stage"
+        exit "$status"
+    ) &
+    BG_PIDS[$name]=$!
+    set +m
+}
+# Waits for a background stage, prints its output and takes its line; fails as it did.
+stage_wait() {
+    local name=$1 status=0
+    wait "${BG_PIDS[$name]}" || status=$?
+    unset "BG_PIDS[$name]"
+    echo "== output of the stage $name"
+    cat "$BG_DIR/$name.log"
+    if [[ -s $BG_DIR/$name.stage ]]; then
+        STAGES+=("$(cat "$BG_DIR/$name.stage")")
+    fi
     return "$status"
 }
 
@@ -64,6 +113,8 @@ if command -v ccache >/dev/null 2>&1 && [[ -z ${CCACHE_DISABLE:-} ]]; then
     export CMAKE_CXX_COMPILER_LAUNCHER=ccache
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+    # The tests' precompiled header is cached too.
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
     ccache --zero-stats >/dev/null 2>&1 || true
 fi
 
@@ -82,38 +133,44 @@ release_build() {
         cmake --build "$REL_DIR" -j "$JOBS"
 }
 stage release-build release_build
-stage release-tests ctest --test-dir "$REL_DIR" -j "$JOBS" --output-on-failure --timeout 300
 BUNDLE=$(cd "$REL_DIR" && pwd)/bundle
 
 # The sanitizer build over the Release build's bundle.
 asan_build() {
     cmake -S . -B "$BUILD_DIR" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
         cmake --build "$BUILD_DIR" -j "$JOBS"
 }
-stage asan-build asan_build
-
-# A short run of every fuzz target over its seed corpus (clang, libFuzzer).
-if [[ -f scripts/fuzz-smoke.sh ]]; then
-    stage fuzz bash scripts/fuzz-smoke.sh
-fi
-
-stage asan-tests ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
-
 # The tests whose code runs on several threads, again under ThreadSanitizer: a build of
 # their own that compiles only those tests and the libraries they link.
 tsan_build() {
     cmake -S . -B "$TSAN_DIR" -G Ninja \
         -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
         cmake --build "$TSAN_DIR" -j "$JOBS" --target threaded_tests
 }
-stage tsan-build tsan_build
+
+# The Release tests, with the sanitizer build beside them.
+stage_bg asan-build asan_build
+stage release-tests ctest --test-dir "$REL_DIR" -j "$JOBS" --output-on-failure --timeout 300
+stage_wait asan-build
+
+# The sanitizer tests, with the fuzz targets' short run (clang, libFuzzer) and the
+# ThreadSanitizer build beside them.
+if [[ -f scripts/fuzz-smoke.sh ]]; then
+    stage_bg fuzz bash scripts/fuzz-smoke.sh
+fi
+stage_bg tsan-build tsan_build
+stage asan-tests ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
+if [[ -f scripts/fuzz-smoke.sh ]]; then
+    stage_wait fuzz
+fi
+stage_wait tsan-build
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 stage tsan-tests ctest --test-dir "$TSAN_DIR" -L threads -j "$JOBS" --output-on-failure --timeout 300
 
