@@ -22,7 +22,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target fuzz_all
+cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_all
 
 # New inputs go to a scratch corpus; the checked-in seeds are only read.
 work=$(mktemp -d)

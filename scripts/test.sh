@@ -3,14 +3,16 @@
 # installs the packages, builds the Release configuration (the program players get) with the
 # bundle's host tools and runs every test there, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer over the same bundle and runs every test again, runs the fuzz
-# targets' smoke run, then the threaded tests under ThreadSanitizer. The next build runs at
-# the lowest priority beside each test run (the sanitizer build beside the Release tests; the
-# fuzz and ThreadSanitizer builds beside the sanitizer tests). Exits non-zero when anything
-# fails, and prints the start, wall and CPU time of each stage at the end.
+# targets' smoke run, then the threaded tests under ThreadSanitizer. The builds after the
+# first run at a lower priority beside the tests, which mostly wait on real time. Exits
+# non-zero when anything fails, and prints the start, wall and CPU time of each stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS=$(nproc)
+# The two builds that run side by side with the others take half the cores each, so that
+# three builds at once do not hold three full sets of compilers in memory.
+SIDE_JOBS=$(((JOBS + 1) / 2))
 REL_DIR=${REL_DIR:-build/rel}
 BUILD_DIR=${BUILD_DIR:-build/test}
 TSAN_DIR=${TSAN_DIR:-build/tsan}
@@ -69,18 +71,18 @@ stage() {
                                  w1 - w0, c1 - c0, (s ? "  FAILED" : "") }')")
     return "$status"
 }
-# Starts a stage in the background at the lowest CPU priority: stage_bg NAME COMMAND...
+# Starts a stage in the background at a lower CPU priority: stage_bg NAME NICENESS COMMAND...
 # The tests are mostly waiting on real time (songs play at their speed), so a build beside
 # them takes the cores they leave idle while the kernel keeps giving the tests what they ask.
 # Its output is kept and printed whole when it is waited for.
 stage_bg() {
-    local name=$1
-    shift
+    local name=$1 niceness=$2
+    shift 2
     # A process group of its own, so that a failed run can end the whole stage.
     set -m
     (
         set +e
-        renice -n 19 -p "$BASHPID" >/dev/null
+        renice -n "$niceness" -p "$BASHPID" >/dev/null
         stage "$name" "$@" >"$BG_DIR/$name.log" 2>&1
         status=$?
         printf '%s\n' "${STAGES[-1]}" >"$BG_DIR/$name.stage"
@@ -152,20 +154,19 @@ tsan_build() {
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
-        cmake --build "$TSAN_DIR" -j "$JOBS" --target threaded_tests
+        cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" --target threaded_tests
 }
 
-# The Release tests, with the sanitizer build beside them.
-stage_bg asan-build asan_build
+# The other builds start beside the Release tests: the sanitizer build first in line (its
+# tests come next), then the fuzz targets' short run (clang, libFuzzer) and the
+# ThreadSanitizer build, which take what the others leave.
+stage_bg asan-build 10 asan_build
+if [[ -f scripts/fuzz-smoke.sh ]]; then
+    FUZZ_BUILD_JOBS=$SIDE_JOBS stage_bg fuzz 19 bash scripts/fuzz-smoke.sh
+fi
+stage_bg tsan-build 19 tsan_build
 stage release-tests ctest --test-dir "$REL_DIR" -j "$JOBS" --output-on-failure --timeout 300
 stage_wait asan-build
-
-# The sanitizer tests, with the fuzz targets' short run (clang, libFuzzer) and the
-# ThreadSanitizer build beside them.
-if [[ -f scripts/fuzz-smoke.sh ]]; then
-    stage_bg fuzz bash scripts/fuzz-smoke.sh
-fi
-stage_bg tsan-build tsan_build
 stage asan-tests ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
 if [[ -f scripts/fuzz-smoke.sh ]]; then
     stage_wait fuzz
