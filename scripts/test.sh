@@ -83,6 +83,7 @@ stage_bg() {
     (
         set +e
         renice -n "$niceness" -p "$BASHPID" >/dev/null
+        TIMES_FILE=$BG_DIR/$name.times
         stage "$name" "$@" >"$BG_DIR/$name.log" 2>&1
         status=$?
         printf '%s\n' "${STAGES[-1]}" >"$BG_DIR/$name.stage"
