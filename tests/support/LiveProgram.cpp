@@ -129,8 +129,10 @@ bool LiveProgram::WaitForReport(const std::vector<int>& reports, size_t& seen, i
                 return true;
             }
         }
-        // A few frames at a time, so that a step sent on a report follows it closely.
-        if (mFrame - start > guard || !Advance(3)) {
+        // A few frames at a time, so that a step sent on a report follows it closely; a long
+        // wait (a song) looks less often.
+        const int64_t waited = mFrame - start;
+        if (waited > guard || !Advance(waited < 120 ? 3 : 15)) {
             return false;
         }
     }
