@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/EventQueue.h"
+
 namespace {
 VnPenManager* gPenManager = nullptr;
 PenHost* gPenHost = nullptr;
@@ -87,7 +89,11 @@ void VnPenManager::Send(Component* to, Component* sender, int32_t id, int32_t pa
 }
 
 void VnPenManager::OnPenDown(int16_t x, int16_t y, signed char pen) {
-    if (!mActive || pen < 0 || pen >= kPenCount) {
+    if (pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    if (!mActive) {
+        Hold(kEventPenDown, x, y, pen);
         return;
     }
     int16_t gx = 0;
@@ -108,7 +114,11 @@ void VnPenManager::OnPenDown(int16_t x, int16_t y, signed char pen) {
 }
 
 void VnPenManager::OnPenDrag(int16_t x, int16_t y, signed char pen) {
-    if (!mActive || pen < 0 || pen >= kPenCount) {
+    if (pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    if (!mActive) {
+        Hold(kEventPenDrag, x, y, pen);
         return;
     }
     int16_t gx = 0;
@@ -136,7 +146,11 @@ void VnPenManager::OnPenDrag(int16_t x, int16_t y, signed char pen) {
 }
 
 void VnPenManager::OnPenUp(int16_t x, int16_t y, signed char pen) {
-    if (!mActive || pen < 0 || pen >= kPenCount) {
+    if (pen < 0 || pen >= kPenCount) {
+        return;
+    }
+    if (!mActive) {
+        Hold(kEventPenUp, x, y, pen);
         return;
     }
     int16_t gx = 0;
@@ -174,12 +188,68 @@ void VnPenManager::SetInputActive(bool active) {
     }
 }
 
+void VnPenManager::HoldInput() {
+    if (VnPenManager* pens = Peek()) {
+        pens->HoldStrokes();
+    }
+}
+
+void VnPenManager::Activate() {
+    mActive = true;
+    mHolding = false;
+    // Posted, not delivered: the screen that turned input on finishes taking the focus first,
+    // and the next frame hands the strokes to what it draws under them.
+    for (int i = 0; i < mHeldCount; ++i) {
+        const HeldEvent& e = mHeld[i];
+        AddEventAt(static_cast<IPhoneEventType>(e.type), PackPenEventPosition(e.x, e.y), e.pen, e.time);
+    }
+    DropHeld();
+}
+
 void VnPenManager::Deactivate() {
     mActive = false;
+    mHolding = false;
+    DropHeld();
     CancelAll();
 }
 
+void VnPenManager::HoldStrokes() {
+    if (!mActive) {
+        mHolding = true;
+    }
+}
+
+void VnPenManager::Hold(int32_t type, int16_t x, int16_t y, signed char pen) {
+    if (!mHolding) {
+        return;
+    }
+    if (type != kEventPenDown && !mHeldPens[pen]) {
+        return; // a stroke that began before, or one that found no room: its down was not kept
+    }
+    // The last kPenCount places are kept for the ends of the strokes held, so that none is
+    // handed over without its end.
+    if (type != kEventPenUp && mHeldCount >= kHeldEventCount - kPenCount) {
+        return;
+    }
+    if (type == kEventPenDown) {
+        mHeldPens[pen] = true;
+    }
+    int32_t time = kNoEventTime;
+    GetInputEventTime(time);
+    mHeld[mHeldCount++] = HeldEvent{type, x, y, pen, time};
+    if (type == kEventPenUp) {
+        mHeldPens[pen] = false;
+    }
+}
+
+void VnPenManager::DropHeld() {
+    mHeldCount = 0;
+    std::fill(std::begin(mHeldPens), std::end(mHeldPens), false);
+}
+
 void VnPenManager::OnAppResumed() {
+    // The touches of before the suspension will not end: their strokes are over.
+    DropHeld();
     if (mActive) {
         CancelAll();
     }

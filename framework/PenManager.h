@@ -24,6 +24,12 @@ public:
 // Turns touches into pen messages. Each finger is a pen (index 0-4); the component under
 // the pen when it goes down stays its target for the whole stroke. Listeners receive
 // every pen message of every pen as well.
+//
+// Input is off (inactive) while screens change. A screen that is drawn in its final layout
+// but does not take input yet can have the strokes that begin meanwhile held: they are kept,
+// in order, and posted again to the event queue when input comes back (Activate), so that
+// the next frame delivers them to what is drawn under them; turning input off again
+// (Deactivate) drops them, as it drops every stroke.
 class VnPenManager {
 public:
     static constexpr int kPenCount = 5;
@@ -43,11 +49,19 @@ public:
 
     virtual ~VnPenManager();
 
-    void Activate() { mActive = true; }
+    // Turns input on; strokes held meanwhile are posted to the event queue, oldest first.
+    void Activate();
     void Deactivate();
+    // While input is off: strokes that begin from now on are held until Activate (at most
+    // kHeldEventCount events; later ones are dropped). Does nothing while input is on.
+    void HoldStrokes();
     // Activates the manager (creating it) or deactivates the existing one (making none).
     static void SetInputActive(bool active);
+    // Holds the strokes of the existing manager (see HoldStrokes).
+    static void HoldInput();
     bool IsActive() const { return mActive; }
+    bool IsHolding() const { return mHolding; }
+    int GetHeldEventCount() const { return mHeldCount; }
 
     void AddListener(const Component* listener);
     void RemoveListener(const Component* listener);
@@ -77,8 +91,23 @@ public:
     int RequestPenIndex();
     void FreePenIndex(int pen);
 
+    static constexpr int kHeldEventCount = 32;
+
 private:
+    // A pen event held while a screen is not taking input yet: screen coordinates, as the
+    // event queue carries them, and the moment of the touch.
+    struct HeldEvent {
+        int32_t type; // the event queue's pen event type (1 down, 2 drag, 3 up)
+        int16_t x;
+        int16_t y;
+        signed char pen;
+        int32_t time;
+    };
+
     VnPenManager();
+    // While holding: keeps the event when it belongs to a stroke that began while holding.
+    void Hold(int32_t type, int16_t x, int16_t y, signed char pen);
+    void DropHeld();
     bool ToGame(int16_t x, int16_t y, int16_t& gx, int16_t& gy) const;
     void Send(Component* to, Component* sender, int32_t id, int32_t param);
     // Tells every listener; one that was removed or destroyed meanwhile is skipped, one
@@ -91,6 +120,10 @@ private:
 
     int16_t mPositions[2 * kPenCount] = {};
     bool mActive = false;
+    bool mHolding = false;
+    HeldEvent mHeld[kHeldEventCount] = {};
+    int mHeldCount = 0;
+    bool mHeldPens[kPenCount] = {}; // pens whose stroke began while holding
     // Listeners in the order they were added; a slot may be null while they are being told.
     std::vector<Component*> mListeners;
     int mTelling = 0;       // nesting depth of TellListeners

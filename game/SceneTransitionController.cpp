@@ -272,7 +272,15 @@ void SceneTransitionController::StepIncoming() {
         BuildView();
         break;
     case kOpening:
-        if (in->IsOpeningAnimsEnded() && ++mOpeningTicks >= kOpeningTicks) {
+        if (!in->IsOpeningAnimsEnded()) {
+            break;
+        }
+        if (mOpeningTicks == 0 && mQueued == nullptr) {
+            // The screen stands in its final layout: a touch from now on is meant for what it
+            // shows, and reaches it once it takes input.
+            VnPenManager::HoldInput();
+        }
+        if (++mOpeningTicks >= kOpeningTicks) {
             FinishOpening();
         }
         break;

@@ -19,7 +19,10 @@ class Viewport;
 // package, in the game library's immediate mode; 1 until loaded; 2 until SaveFiles(0) is
 // done; 4); B's view is built, A is unloaded and released, B initialises and opens (5); 15
 // ticks after B's opening animations end B is active (6) and takes the focus. A game scene
-// has A and the shared menu packages released before its own package loads.
+// has A and the shared menu packages released before its own package loads. Pen input is off
+// from the start of a transition; from the tick B's opening animations have ended (B stands
+// drawn in its final layout) strokes are held and reach B when it takes the focus, so that a
+// touch on what B shows is not lost in those 15 ticks (a touch made earlier is dropped).
 //
 // Requests made while a transition runs wait as the queued scene (only the latest waits; the
 // one it replaces is released). The controller holds one reference on each scene it keeps

@@ -11,6 +11,7 @@
 #include "game/GameCommandHandler.h"
 #include "game/PopupManager.h"
 #include "game/SceneStack.h"
+#include "game/SceneTransitionController.h"
 #include "game/TWNetworkGameState.h"
 #include "gameplay/GameScene.h"
 
@@ -37,16 +38,18 @@ BandAutomation::Role BandAutomation::RoleOf(const char* text) {
 void BandAutomation::OnTime(int32_t, int32_t delta) {
     GameCommandHandler* commands = GameCommandHandler::Get();
     const GameAppImpl* game = GameAppImpl::Get();
-    if (mRole == kNone || commands == nullptr || game == nullptr ||
-        !commands->IsCurrentSceneReady()) {
+    if (mRole == kNone || commands == nullptr || game == nullptr) {
+        return;
+    }
+    if (mTransitions == nullptr && game->GetSceneTransitionController() != nullptr) {
+        mTransitions = game->GetSceneTransitionController();
+        mTransitions->SetObserver(this);
+    }
+    ReportShownScene(mTransitions);
+    if (!commands->IsCurrentSceneReady()) {
         return;
     }
     const int32_t scene = commands->GetCurrentSceneId();
-    if (scene != mReportedScene) {
-        mReportedScene = scene;
-        std::printf("%sscene %d\n", Prefix(), scene);
-        std::fflush(stdout);
-    }
     BaseScene* top = game->GetSceneStack() != nullptr ? game->GetSceneStack()->GetTop() : nullptr;
     ReportSongTime(dynamic_cast<const GameScene*>(top));
     if (mRole == kReportOnly) {
@@ -75,6 +78,29 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     mChosen = true;
     mSinceChoice = 0;
     top->OnCommand(kFirstBandCommand);
+}
+
+void BandAutomation::OnStateChange(BaseScene* scene, int32_t, int32_t to) {
+    // Reported as the screen takes input, not at the next tick: a touch the screen takes at
+    // once (one held while it opened) may take it away before then.
+    if (to == SceneTransitionController::kActive && mTransitions != nullptr &&
+        mTransitions->GetQueuedScene() == nullptr && mRole != kNone) {
+        std::printf("%sscene %d\n", Prefix(), scene->GetSceneId());
+        std::fflush(stdout);
+    }
+}
+
+void BandAutomation::ReportShownScene(const SceneTransitionController* transitions) {
+    const BaseScene* incoming = transitions != nullptr ? transitions->GetIncomingScene() : nullptr;
+    if (incoming == nullptr || transitions->GetOpeningTicks() == 0) {
+        mShownScene = nullptr;
+        return;
+    }
+    if (incoming != mShownScene) {
+        mShownScene = incoming;
+        std::printf("%sshown %d\n", Prefix(), incoming->GetSceneId());
+        std::fflush(stdout);
+    }
 }
 
 void BandAutomation::ReportSongTime(const GameScene* game) const {

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "game/SceneTransitionController.h"
 
+class BaseScene;
 class GameScene;
 
 // Takes the program into a local band without touches, for runs of several programs on one
@@ -11,12 +13,15 @@ class GameScene;
 // host's lobby or the list of bands. A joiner chooses the first band listed whenever it is
 // on the list with no link and no popup up (at most every 2 s), as a tap on the row does.
 // Everything after that is the screens' own doing. It reports on standard output every
-// screen that comes ("band scene <id>") and, while a song plays, its song time at every
-// frame ("band song time <ms> at <us>", with the frame's moment on the monotonic clock).
-// Without a band (--report-screens) it only reports, as "scene <id>" and "song time <ms> at
-// <us>", so that a driver can wait for screens, time its steps on the song, or set the song
-// time against the sound the device writes. Main thread only.
-class BandAutomation : public TimeControlled {
+// screen that comes ("band scene <id>", in the tick the screen takes input, told by the
+// transition controller it watches) and, while a song plays, its song time at every frame
+// ("band song time <ms> at <us>", with the frame's moment on the monotonic clock). Without a
+// band (--report-screens) it only reports, as "scene <id>" and "song time <ms> at <us>", so
+// that a driver can wait for screens, time its steps on the song, or set the song time
+// against the sound the device writes. Before a screen takes input it is also reported once
+// it stands drawn in its final layout ("shown <id>"; touches from then on reach it when it
+// takes input). Main thread only.
+class BandAutomation : public TimeControlled, public SceneTransitionController::Observer {
 public:
     enum Role : int32_t { kNone, kHost, kJoin, kReportOnly };
 
@@ -25,16 +30,23 @@ public:
     static Role RoleOf(const char* text);
 
     void OnTime(int32_t total, int32_t delta) override;
+    // A screen that takes input (it becomes active with no other screen waiting to replace it).
+    void OnStateChange(BaseScene* scene, int32_t from, int32_t to) override;
 
 private:
     // While a song plays: its song time at every frame, so that a driver can time scripted
     // presses on the chart.
     void ReportSongTime(const GameScene* game) const;
+    // "shown <id>" once for each screen that has ended its opening and waits to take input.
+    void ReportShownScene(const SceneTransitionController* transitions);
     const char* Prefix() const { return mRole == kReportOnly ? "" : "band "; }
 
     Role mRole;
     bool mEntered = false;
     bool mChosen = false;
     int32_t mSinceChoice = 0;
-    int32_t mReportedScene = -1;
+    // The controller watched from the first tick on; it outlives this object (the game's
+    // managers go before what the time tree holds).
+    SceneTransitionController* mTransitions = nullptr;
+    const BaseScene* mShownScene = nullptr; // compared only, never used: it may be gone
 };

@@ -3,6 +3,8 @@
 // Package 0x2c0058, the scrollbar beside a list:
 //   0 the root viewport (8 pixels wide), child 0 the track, child 1 the thumb; each of the two
 //     holds its picture as its first child, which the scrollbar stretches to the list height.
+//     The thumb clips its picture to its own length, and the root clips a thumb pushed past
+//     the end of the track (a list stretched past its end) to the list's height.
 // Package 0x17802f, the check box:
 //   0 two 39 x 39 frames: 0 checked, 1 unchecked.
 
@@ -35,9 +37,9 @@ TARNWICK_PACKAGE(scrollbar) {
     Description p("scrollbar", 0x2c0058);
     auto track = Viewport({2, 0, kBarWidth, 100});
     track->Add(Shape({0, 0, kBarWidth, 100}, look::kPanel));
-    auto thumb = Viewport({2, 0, kBarWidth, 100});
+    auto thumb = Viewport({2, 0, kBarWidth, 100})->Clip();
     thumb->Add(Shape({0, 0, kBarWidth, 100}, look::kAccent));
-    auto root = Viewport({312, 0, 8, 100});
+    auto root = Viewport({312, 0, 8, 100})->Clip();
     root->Add(track);
     root->Add(thumb);
     p.Add(root);

@@ -164,6 +164,77 @@ TEST_F(PenManagerTest, DeactivateCancelsEveryHeldPenAndIgnoresLaterEvents) {
     EXPECT_EQ(1u, gLog.size());
 }
 
+// Input off while a screen that is drawn waits to take it: a stroke that begins meanwhile is
+// kept and reaches its target, in order and with its moments, at the frame after input comes
+// back; a stroke that began before the holding is not.
+TEST_F(PenManagerTest, StrokesBegunWhileHeldArriveOnceInputIsOn) {
+    pens->Deactivate();
+    pens->OnPenDown(150, 10, 1); // before the holding: dropped, and so is its end
+    pens->HoldStrokes();
+    EXPECT_TRUE(pens->IsHolding());
+    {
+        const InputEventTimeScope at(7000);
+        pens->OnPenDown(10, 10, 0);
+    }
+    pens->OnPenDrag(20, 10, 0);
+    pens->OnPenUp(150, 10, 1);
+    pens->OnPenUp(20, 10, 0);
+    EXPECT_TRUE(gLog.empty());
+    EXPECT_EQ(3, pens->GetHeldEventCount());
+
+    pens->Activate();
+    EXPECT_TRUE(gLog.empty()); // not inside the call that turned input on
+    EXPECT_FALSE(pens->IsHolding());
+    ProcessEvents();
+    ASSERT_EQ(3u, gLog.size());
+    EXPECT_EQ(FrameworkMsg::kPenDown, gLog[0].id);
+    EXPECT_EQ(VnPenManager::PackParam(10, 10, 0), gLog[0].param);
+    EXPECT_EQ(7000, gLog[0].at);
+    EXPECT_EQ(a, gLog[0].to);
+    EXPECT_EQ(FrameworkMsg::kPenDrag, gLog[1].id);
+    EXPECT_EQ(FrameworkMsg::kPenUp, gLog[2].id);
+    EXPECT_EQ(VnPenManager::PackParam(20, 10, 0), gLog[2].param);
+    EXPECT_EQ(0, pens->GetHeldEventCount());
+}
+
+TEST_F(PenManagerTest, HeldStrokesAreDroppedWhenInputIsTurnedOffOrLacksRoom) {
+    // Turned off again (another screen change, a popup): the held stroke is gone.
+    pens->Deactivate();
+    pens->HoldStrokes();
+    pens->OnPenDown(10, 10, 0);
+    pens->Deactivate();
+    EXPECT_FALSE(pens->IsHolding());
+    pens->OnPenUp(10, 10, 0);
+    pens->Activate();
+    ProcessEvents();
+    EXPECT_TRUE(gLog.empty());
+
+    // Holding while input is on changes nothing.
+    pens->HoldStrokes();
+    EXPECT_FALSE(pens->IsHolding());
+
+    // A long drag fills the room: its later moves are dropped, its end is kept, and a stroke
+    // that finds no room is dropped whole.
+    pens->Deactivate();
+    pens->HoldStrokes();
+    pens->OnPenDown(10, 10, 0);
+    for (int16_t x = 11; x < 90; ++x) {
+        pens->OnPenDrag(x, 10, 0);
+    }
+    pens->OnPenDown(150, 10, 1);
+    pens->OnPenUp(150, 10, 1);
+    pens->OnPenUp(89, 10, 0);
+    EXPECT_EQ(VnPenManager::kHeldEventCount - VnPenManager::kPenCount + 1, pens->GetHeldEventCount());
+    pens->Activate();
+    ProcessEvents();
+    ASSERT_FALSE(gLog.empty());
+    EXPECT_EQ(FrameworkMsg::kPenUp, gLog.back().id);
+    EXPECT_EQ(a, gLog.back().to);
+    for (const Received& r : gLog) {
+        EXPECT_NE(b, r.to);
+    }
+}
+
 TEST_F(PenManagerTest, CoordinatesOutsideThePackedRangeAreClamped) {
     EXPECT_EQ(static_cast<int32_t>((16383u << 18) | (0u << 4) | 2u),
               VnPenManager::PackParam(40000, -7, 2));

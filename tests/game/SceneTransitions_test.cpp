@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "framework/LanguageManager.h"
+#include "framework/PenManager.h"
 #include "game/FConstantsManager.h"
 #include "game/Hourglass.h"
 #include "game/PopupBuilder.h"
@@ -115,6 +116,44 @@ TEST_F(TransitionTest, ARequestWhileBOpensClosesBAsSoonAsItIsActive) {
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(0, dynamic_cast<NamedScene*>(Stack()->GetAt(1))->focus); // B never had it
     EXPECT_EQ(1, Current()->focus);
+}
+
+// Pen input is off from the start of a transition; from the tick the incoming scene's opening
+// has ended strokes are held for it, and it takes them with the focus. A scene closed at once
+// for a request that waited never holds any.
+TEST_F(TransitionTest, StrokesAreHeldFromTheTickTheIncomingSceneStandsOpened) {
+    BootToMainMenu();
+    VnPenManager* pens = VnPenManager::Get();
+    ASSERT_TRUE(pens->IsActive());
+    Execute(C::cmdGotoOptionsMenu);
+    Tick();
+    EXPECT_FALSE(pens->IsActive());
+    for (int i = 0; i < 100 && Transitions()->GetOpeningTicks() == 0; ++i) {
+        EXPECT_FALSE(pens->IsHolding()) << "tick " << tick; // A closing, B loading or opening
+        Tick();
+    }
+    EXPECT_TRUE(pens->IsHolding()) << "tick " << tick;
+    ASSERT_TRUE(RunUntilActive("B"));
+    EXPECT_TRUE(pens->IsActive());
+    EXPECT_FALSE(pens->IsHolding());
+
+    // Help (C) asked for, and the options again while C opens: C becomes active and closes at
+    // once, with input off throughout.
+    Execute(C::cmdGotoHelpMenu);
+    for (int i = 0; i < 100 && Transitions()->GetIncomingScene() == nullptr; ++i) {
+        Tick();
+    }
+    for (int i = 0; i < 100 && Transitions()->GetIncomingScene()->GetTransitionState() <
+                                   BaseScene::kActiveState - 1; ++i) {
+        Tick();
+    }
+    Execute(C::cmdGotoOptionsMenu);
+    for (int i = 0; i < 100 && Transitions()->GetQueuedScene() != nullptr; ++i) {
+        EXPECT_FALSE(pens->IsHolding()) << "tick " << tick;
+        Tick();
+    }
+    EXPECT_FALSE(pens->IsActive());
+    EXPECT_FALSE(pens->IsHolding());
 }
 
 // The bytes of every package the game library holds loaded.

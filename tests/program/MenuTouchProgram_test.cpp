@@ -1,20 +1,21 @@
 // The menus as a player reaches them: the real program on the bundle the build made, driven
-// by taps, drags and keys of a script and read back from its last screenshot. Each test is a
-// path a player takes with a finger or a key: back out of the musician select, a language
-// chosen once and remembered, the options' bars dragged and kept, lists dragged, taps right
-// after a screen opens, the main menu's stage moving while the menu is open.
+// by taps, drags and keys of its live script and read back from the frames it writes. Each
+// test is a path a player takes with a finger or a key: back out of the musician select, a
+// language chosen once and remembered, the options' bars dragged and kept, lists dragged,
+// taps right after a screen opens. Every step waits on what the program reports (a screen
+// drawn, a screen taking input, a frame written), never on a fixed frame, so the tests hold
+// on a busy machine.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "content/Look.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -22,12 +23,26 @@ namespace fs = std::filesystem;
 namespace {
 
 using Image = test::PngImage;
+using test::Count;
+using test::Near;
+
+// The screens, as the program reports them.
+constexpr int kLanguageMenu = 12;
+constexpr int kMainMenu = 16;
+constexpr int kHelpMenu = 21;
+constexpr int kOptionsMenu = 22;
+constexpr int kClaimsToFame = 23;
+constexpr int kExtrasMenu = 25;
+constexpr int kStatistics = 26;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+// A help page's screen: its row's command less 82 (Introduction 63, Controls 65).
+constexpr int kHelpPage(int row) { return 63 + row; }
 
 // Where the main menu's rows are (the list starts at y = 96, rows of 42).
 constexpr int kRowY(int row) { return 96 + row * 42 + 21; }
-// The rows of the options, the extras and the claims to fame (the list starts at y = 64,
-// rows of 48 with their panels 40 high).
-constexpr int kListRowY(int row) { return 64 + row * 48 + 19; }
+// The rows of a page of rows (extras, help, claims to fame): from y = 64, rows of 44.
+constexpr int kPageRowY(int row) { return 64 + row * 44 + 20; }
 // The music bar's ticks on the first options row.
 constexpr int kBarY = 88;
 constexpr int kBarLeft = 195;
@@ -38,9 +53,11 @@ constexpr int kFirstSongY = 135;
 constexpr int kSecondSongY = 230;
 constexpr int kBackX = 288;
 constexpr int kBackY = 462;
+// Below the lists of the pages with a scrollbar: the soft keys' band.
+constexpr int kSoftKeysTop = 430;
 
-// Pixels of a region that differ between two screenshots.
-int Differing(const test::PngImage& a, const test::PngImage& b, int x0, int y0, int x1, int y1) {
+// Pixels of a region that differ between two frames.
+int Differing(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
@@ -50,33 +67,6 @@ int Differing(const test::PngImage& a, const test::PngImage& b, int x0, int y0, 
         }
     }
     return n;
-}
-
-using test::Near;
-using test::Count;
-
-std::string Step(int frame, const std::string& what) {
-    return std::to_string(frame) + " " + what + "\n";
-}
-
-std::string Tap(int frame, int x, int y) {
-    return Step(frame, "down " + std::to_string(x) + " " + std::to_string(y)) +
-           Step(frame + 2, "up " + std::to_string(x) + " " + std::to_string(y));
-}
-
-// A finger put down at (x0, y0), moved in a straight line to (x1, y1) by `step` pixels a
-// frame, and lifted there. The frame after the lift comes back in `end`.
-std::string Drag(int frame, int x0, int y0, int x1, int y1, int step, int& end) {
-    std::string s = Step(frame, "down " + std::to_string(x0) + " " + std::to_string(y0));
-    const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int d = step; d < length + step; d += step) {
-        const int t = std::min(d, length);
-        const int x = x0 + (x1 - x0) * t / length;
-        const int y = y0 + (y1 - y0) * t / length;
-        s += Step(++frame, "move " + std::to_string(x) + " " + std::to_string(y));
-    }
-    end = frame + 1;
-    return s + Step(end, "up " + std::to_string(x1) + " " + std::to_string(y1));
 }
 
 class MenuTouchProgramTest : public ::testing::Test {
@@ -89,32 +79,48 @@ protected:
         bundle = folder / "bundle";
         test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        program.reset();
+        fs::remove_all(folder);
+    }
 
-    // Runs the program on the test's data folder (a new one each time unless `keepData`) for
-    // `frames` frames with the script; the screenshot of the last frame is read into `image`.
-    // `lang` is the system's language.
-    void Run(const std::string& script, int frames, const std::string& shotName, Image& image,
-             const std::string& lang = "en_US.UTF-8") {
+    // Starts the program on the test's data folder (emptied first unless `keepData`); `lang`
+    // is the system's language.
+    void Start(const std::string& lang = "en_US.UTF-8", bool keepData = false) {
+        program.reset();
         if (!keepData) {
             fs::remove_all(folder / "data");
         }
-        const fs::path scriptPath = folder / "script.txt";
-        std::ofstream(scriptPath) << script;
-        const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shotName;
-        fs::remove(shot);
-        const test::ProgramRun run = test::RunCommand(
-            "LANG=" + lang +
-            " LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-            "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '" +
-            std::string(TARNWICK_PROGRAM) + "' --headless --frames " + std::to_string(frames) +
-            " --bundle '" + bundle.string() + "' --data '" + (folder / "data").string() +
-            "' --script '" + scriptPath.string() + "' --movie-duration 0 --screenshot '" + shot +
-            "' 2>&1");
-        ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_TRUE(test::ReadPng(shot, image));
-        ASSERT_EQ(image.width, 320);
-        ASSERT_EQ(image.height, 480);
+        test::LiveProgram::Setup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / "data";
+        setup.lang = lang;
+        setup.arguments = "--movie-duration 0";
+        setup.shot = folder / "shot.png";
+        program = std::make_unique<test::LiveProgram>(setup);
+    }
+    // Waits for the screen, then takes its frame, kept as an artefact under `name`.
+    void Reach(int scene, const char* name, Image& image) {
+        ASSERT_TRUE(program->WaitForScene(scene)) << name << ": " << program->ScenesText();
+        ASSERT_TRUE(program->Shot(1, image));
+        Keep(name);
+    }
+    // A tap that leads to another screen.
+    void TapTo(int x, int y, int scene) {
+        ASSERT_TRUE(program->Tap(x, y));
+        ASSERT_TRUE(program->WaitForScene(scene)) << "tap at " << x << ", " << y << " for screen "
+                                                  << scene << "; " << program->ScenesText();
+    }
+    void Keep(const char* name) const {
+        fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/" + name,
+                      fs::copy_options::overwrite_existing);
+    }
+    // Quick play from the main menu, then the song at `y`: the musician select.
+    void ToMusicianSelect(int y = kFirstSongY) {
+        ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
+        TapTo(180, kRowY(0), kSongList);
+        TapTo(100, y, kMusicianSelect);
     }
 
     // Text-coloured pixels in a band of the screen.
@@ -143,120 +149,150 @@ protected:
     static bool IsLanguageMenu(const Image& image) {
         return TextIn(image, 10, 18, 80, 45) > 80 && TextIn(image, 20, 74, 110, 94) > 60;
     }
-
-    // Quick play from the main menu, then the first song: the musician select.
-    static std::string ToMusicianSelect() {
-        return Tap(180, 160, kRowY(0)) + Tap(380, 100, kFirstSongY);
-    }
+    // The musician select's caption is the artist and the title: the first song's is wider
+    // than the screen, the second's ends well before the right edge.
+    static bool HasWideCaption(const Image& image) { return AccentIn(image, 260, 42, 310, 62) > 40; }
 
     fs::path folder;
     fs::path bundle;
-    bool keepData = false;
+    std::unique_ptr<test::LiveProgram> program;
 };
 
 TEST_F(MenuTouchProgramTest, TheMusicianSelectGoesBackByItsSoftKeyOrTheBackKey) {
-    Image open;
-    Run(ToMusicianSelect(), 680, "musician-select-open.png", open);
-    ASSERT_TRUE(IsMusicianSelect(open));
-    // Its back soft key at the bottom right: the button's arrow in the text colour.
-    EXPECT_GT(TextIn(open, 256, 447, 320, 480), 30);
-
     struct Case {
         const char* name;
-        std::string back;
+        bool tap; // the soft key tapped, else the back key
     } const cases[] = {
-        {"musician-select-back-tap.png", Tap(560, kBackX, kBackY)},
-        {"musician-select-back-key.png", Step(560, "key backspace")},
+        {"musician-select-back-tap.png", true},
+        {"musician-select-back-key.png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Start();
+        ToMusicianSelect();
+        Image open;
+        ASSERT_TRUE(program->Shot(1, open));
+        Keep("musician-select-open.png");
+        ASSERT_TRUE(IsMusicianSelect(open));
+        // Its back soft key at the bottom right: the button's arrow in the text colour.
+        EXPECT_GT(TextIn(open, 256, 447, 320, 480), 30);
+        if (c.tap) {
+            ASSERT_TRUE(program->Tap(kBackX, kBackY));
+        } else {
+            ASSERT_TRUE(program->Key("backspace"));
+        }
         Image back;
-        Run(ToMusicianSelect() + c.back, 720, c.name, back);
+        Reach(kSongList, c.name, back);
         EXPECT_FALSE(IsMusicianSelect(back));
         EXPECT_TRUE(IsSongList(back));
+        EXPECT_EQ(program->Quit(), 0);
     }
 }
 
 TEST_F(MenuTouchProgramTest, ALanguageChosenWhereTheSystemsCannotBeUsedIsRemembered) {
     for (const char* lang : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(lang);
-        keepData = false;
+        Start(lang);
         Image first;
-        Run("", 200, "language-first-start.png", first, lang);
+        Reach(kLanguageMenu, "language-first-start.png", first);
         ASSERT_TRUE(IsLanguageMenu(first));
-        keepData = true;
         // Français, the fourth row; then the main menu.
+        ASSERT_TRUE(program->Tap(100, 215));
         Image chosen;
-        Run(Tap(150, 100, 215), 420, "language-chosen.png", chosen, lang);
+        Reach(kMainMenu, "language-chosen.png", chosen);
         EXPECT_TRUE(IsMainMenu(chosen));
+        EXPECT_EQ(program->Quit(), 0);
         // The next start goes straight to the main menu.
+        Start(lang, true);
         Image again;
-        Run("", 220, "language-next-start.png", again, lang);
+        Reach(kMainMenu, "language-next-start.png", again);
+        EXPECT_EQ(std::count(program->Scenes().begin(), program->Scenes().end(), kLanguageMenu), 0)
+            << program->ScenesText();
         EXPECT_FALSE(IsLanguageMenu(again));
         EXPECT_TRUE(IsMainMenu(again));
+        EXPECT_EQ(program->Quit(), 0);
     }
 }
 
 TEST_F(MenuTouchProgramTest, TheMusicBarDraggedByAFingerIsKeptAfterARestart) {
-    const std::string toOptions = Tap(180, 160, kRowY(5));
     // Lit ticks of the music bar, in the accent colour.
     auto lit = [](const Image& image) {
         return Count(image, kBarLeft, kBarY - 8, kBarRight, kBarY + 8,
                      [](const uint8_t* p) { return Near(p, look::kAccent, 50); });
     };
+    Start();
+    ASSERT_TRUE(program->WaitForScene(kMainMenu));
+    TapTo(180, kRowY(5), kOptionsMenu);
     Image before;
-    Run(toOptions, 400, "options-before.png", before);
+    ASSERT_TRUE(program->Shot(1, before));
+    Keep("options-before.png");
     const int full = lit(before);
     ASSERT_GT(full, 300);
-    // A finger put on the bar's right end and dragged to near its left end.
-    int end = 0;
-    const std::string drag =
-        Drag(420, kBarRight - 4, kBarY, kBarLeft + 20, kBarY, 10, end);
+    // A finger put on the bar's right end and dragged to near its left end, 10 pixels a frame.
+    ASSERT_TRUE(program->Drag(kBarRight - 4, kBarY, kBarLeft + 20, kBarY, 7));
     Image dragged;
-    Run(toOptions + drag, end + 60, "options-music-dragged.png", dragged);
+    ASSERT_TRUE(program->Shot(2, dragged));
+    Keep("options-music-dragged.png");
     EXPECT_LT(lit(dragged), full / 2);
     EXPECT_GT(lit(dragged), 0);
+    EXPECT_EQ(program->Quit(), 0);
     // The program starts again on the same data: the options show the music volume dragged to.
-    keepData = true;
+    Start("en_US.UTF-8", true);
+    ASSERT_TRUE(program->WaitForScene(kMainMenu));
+    TapTo(180, kRowY(5), kOptionsMenu);
     Image again;
-    Run(toOptions, 400, "options-after-restart.png", again);
+    ASSERT_TRUE(program->Shot(1, again));
+    Keep("options-after-restart.png");
     EXPECT_NEAR(lit(again), lit(dragged), 20);
+    EXPECT_EQ(program->Quit(), 0);
 }
 
-// Disabled: its screens are taken at fixed frames, so "still" can be a frame of the screen
-// fading in and the comparison proves nothing either way; the player's road test drags the
-// same lists on screens that stand still, and shows that they do not move.
-TEST_F(MenuTouchProgramTest, DISABLED_DragsScrollTheHelpListAndTheStatisticsWithoutOpeningARow) {
+TEST_F(MenuTouchProgramTest, DragsScrollTheHelpListAndTheStatisticsWithoutOpeningARow) {
     struct Case {
         const char* name;
-        std::string open; // the taps that open the list
-        int openedBy;     // the frame by which it is open
+        int list;     // the screen dragged
+        int previous; // the screen ← leads back to
     } const cases[] = {
-        // Extras, then Help.
-        {"help", Tap(180, 160, kRowY(6)) + Tap(400, 100, kListRowY(2)), 600},
-        // Extras, Claims to Fame, then Statistics.
-        {"statistics",
-         Tap(180, 160, kRowY(6)) + Tap(400, 100, kListRowY(0)) + Tap(600, 100, kListRowY(2)), 800},
+        {"help", kHelpMenu, kExtrasMenu},
+        {"statistics", kStatistics, kClaimsToFame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(program->WaitForScene(kMainMenu));
+        TapTo(180, kRowY(6), kExtrasMenu);
+        if (c.list == kHelpMenu) {
+            ASSERT_TRUE(program->Tap(100, kPageRowY(2)));
+        } else {
+            TapTo(100, kPageRowY(0), kClaimsToFame);
+            ASSERT_TRUE(program->Tap(100, kPageRowY(2)));
+        }
+        // The list drawn, the finger goes down as a person's would, whether or not the screen
+        // takes input yet.
+        ASSERT_TRUE(program->WaitForShown(c.list)) << program->ScenesText();
         Image still;
-        Run(c.open, c.openedBy + 60, std::string(c.name) + "-still.png", still);
+        ASSERT_TRUE(program->Shot(1, still));
+        Keep((std::string(c.name) + "-still.png").c_str());
         // A finger drawn up the list from near its bottom, 8 pixels a frame, then lifted.
-        int end = 0;
-        const std::string drag = Drag(c.openedBy, 150, 400, 150, 120, 8, end);
+        ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
+        ASSERT_TRUE(program->WaitForScene(c.list)) << program->ScenesText();
         Image dragged;
-        Run(c.open + drag, end + 60, std::string(c.name) + "-dragged.png", dragged);
-        // The same screen, its title in place and nothing opened from a row...
+        ASSERT_TRUE(program->Shot(2, dragged));
+        Keep((std::string(c.name) + "-dragged.png").c_str());
+        // The same screen, its title in place...
         EXPECT_LT(Differing(still, dragged, 0, 0, 320, 60), 200);
-        // ...with its content moved.
+        // ...with its content moved...
         EXPECT_GT(Differing(still, dragged, 0, 64, 300, 420), 3000);
+        // ...and its scrollbar beside the list, not over the soft keys below it.
+        EXPECT_EQ(AccentIn(dragged, 300, kSoftKeysTop, 320, 480), 0);
+        // Nothing was opened from a row: ← leads straight back to the screen before.
+        ASSERT_TRUE(program->Tap(kBackX, kBackY));
+        EXPECT_EQ(program->WaitForNextScene(), c.previous) << program->ScenesText();
+        EXPECT_EQ(program->Quit(), 0);
     }
 }
 
 TEST_F(MenuTouchProgramTest, ATapOnASongOpensThatSong) {
-    // The musician select's caption is the artist and the title: the first song's is wider
-    // than the screen, the second's ends well before the right edge.
     struct Case {
         const char* name;
         int y;
@@ -267,16 +303,67 @@ TEST_F(MenuTouchProgramTest, ATapOnASongOpensThatSong) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Start();
+        ToMusicianSelect(c.y);
         Image image;
-        Run(Tap(180, 160, kRowY(0)) + Tap(380, 100, c.y), 680, c.name, image);
+        ASSERT_TRUE(program->Shot(1, image));
+        Keep(c.name);
         ASSERT_TRUE(IsMusicianSelect(image));
-        const int captionEnd = AccentIn(image, 260, 42, 310, 62);
-        if (c.wideCaption) {
-            EXPECT_GT(captionEnd, 40);
-        } else {
-            EXPECT_LT(captionEnd, 5);
-        }
+        EXPECT_EQ(HasWideCaption(image), c.wideCaption);
+        EXPECT_EQ(program->Quit(), 0);
     }
+}
+
+// A screen that stands drawn takes a tap made before it takes input, once it does: the tap
+// selects what is drawn under it. A tap made while the screen before it still closes is
+// dropped: it opens nothing on the new screen.
+TEST_F(MenuTouchProgramTest, ATapOnAScreenJustDrawnSelectsWhatItShows) {
+    struct Case {
+        const char* name;
+        int x, y; // the tap, the moment the screen stands drawn
+        int drawn;
+        int opened;
+    } const cases[] = {
+        // Back from the musician select, the first song of the song list again.
+        {"song-list", 100, kFirstSongY, kSongList, kMusicianSelect},
+        // The help list just opened from the extras: its third row, Controls.
+        {"help", 100, kPageRowY(2), kHelpMenu, kHelpPage(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (c.drawn == kSongList) {
+            ToMusicianSelect();
+            ASSERT_TRUE(program->Tap(kBackX, kBackY));
+        } else {
+            ASSERT_TRUE(program->WaitForScene(kMainMenu));
+            TapTo(180, kRowY(6), kExtrasMenu);
+            ASSERT_TRUE(program->Tap(100, kPageRowY(2)));
+        }
+        ASSERT_TRUE(program->WaitForShown(c.drawn)) << program->ScenesText();
+        ASSERT_TRUE(program->Tap(c.x, c.y));
+        ASSERT_TRUE(program->WaitForScene(c.drawn)) << program->ScenesText();
+        EXPECT_EQ(program->WaitForNextScene(), c.opened) << program->ScenesText();
+        Image opened;
+        ASSERT_TRUE(program->Shot(1, opened));
+        Keep((std::string("tap-when-drawn-") + c.name + ".png").c_str());
+        if (c.opened == kMusicianSelect) {
+            EXPECT_TRUE(HasWideCaption(opened)) << "not the first song";
+        }
+        EXPECT_EQ(program->Quit(), 0);
+    }
+
+    // Extras, Help, and at once a tap where the help list's first row will be, while the
+    // extras still close: the help list comes and stays.
+    Start();
+    ASSERT_TRUE(program->WaitForScene(kMainMenu));
+    TapTo(180, kRowY(6), kExtrasMenu);
+    ASSERT_TRUE(program->Tap(100, kPageRowY(2)));
+    ASSERT_TRUE(program->Tap(100, kPageRowY(0)));
+    ASSERT_TRUE(program->WaitForScene(kHelpMenu)) << program->ScenesText();
+    ASSERT_TRUE(program->Tap(kBackX, kBackY));
+    EXPECT_EQ(program->WaitForNextScene(), kExtrasMenu) << program->ScenesText();
+    EXPECT_EQ(program->Quit(), 0);
 }
 
 } // namespace

@@ -5,23 +5,21 @@
 // instrument, a difficulty, the song played by the autoplay cheat (its code typed), the pause
 // button and Resume, the results; ← (the bottom right soft key) leads back from each screen
 // to the main menu; the Options' Music bar is dragged and read back after a restart on the same
-// data folder; Help and Statistics are scrolled by a drag. A crash, a screen that does not come (a stuck
-// screen) or a popup's pixels left on the screen after it closed fail the road. The frames are
-// kept in the build's artefacts folder as player-road-*.png.
+// data folder; Help and Statistics are scrolled by a drag. The road waits on what the program
+// reports (a screen taking input, a frame written), and on the pixels only where a screen
+// changes in place (a list opened on it, a popup). A crash, a screen that does not come (a
+// stuck screen) or a popup's pixels left on the screen after it closed fail the road. The
+// frames are kept in the build's artefacts folder as player-road-*.png.
 //
-// Every run notes the entries the game's type-checked getters read; the last test looks every
-// one of them up in every language of the built bundle, so an entry that the code reads and
-// the bundle lacks (or holds with another class) fails here, wherever the read was added.
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Every run notes the entries the game's type-checked getters read, in a file of its own in
+// the build's folder of entry reads (TARNWICK_ENTRY_READS_DIR); the last test looks every one
+// of those reads up in every language of the built bundle, so an entry that the code reads and
+// the bundle lacks (or holds with another class) fails here, wherever the read was added. The
+// tests run apart (ctest runs the check after the others, which it needs).
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +41,7 @@
 #include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
 #include "tests/support/GLContext.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/Content.h"
 
@@ -53,12 +52,10 @@ namespace {
 using Image = test::PngImage;
 using Check = std::function<bool(const Image&)>;
 
-// A guard against a hang, in frames of the program (15 ms each): a screen that has not come by
-// then is stuck.
-constexpr int64_t kScreenGuardFrames = 1200;
-// A song at autoplay gets longer.
+// A guard against a hang, in frames of the program (15 ms each): a song at autoplay takes this
+// long at most (a screen takes test::LiveProgram::kScreenGuardFrames).
 constexpr int64_t kSongGuardFrames = 20000;
-// A screen's opening animation, with a margin.
+// A popup's opening animation, with a margin.
 constexpr int64_t kOpeningFrames = 36;
 // A screen stands still when fewer pixels than this change over 5 frames; a screen that keeps
 // moving (a stage, a highway) is taken as it is after this many frames.
@@ -173,173 +170,109 @@ int MusicBarLit(const Image& image) {
     return Count(image, 190, 78, 290, 96, Orange);
 }
 
-// A running program with its live script and the frames it reported.
-class Program {
-public:
-    Program(const fs::path& bundle, const fs::path& data, const fs::path& reads, const std::string& lang,
-            const std::string& shotPath)
-        : mShotPath(shotPath) {
-        const std::string command =
-            "exec env LANG=" + lang +
-            " LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-            "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true TARNWICK_ENTRY_READS='" +
-            reads.string() + "' '" + TARNWICK_PROGRAM + "' --headless --bundle '" + bundle.string() +
-            "' --data '" + data.string() + "' --script - --movie-duration 300 --screenshot '" +
-            shotPath + ".last.png'";
-        int out[2];
-        int in[2];
-        EXPECT_EQ(::pipe(out), 0);
-        EXPECT_EQ(::pipe(in), 0);
-        mPid = ::fork();
-        if (mPid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(in[0], STDIN_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::close(in[0]);
-            ::close(in[1]);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(in[0]);
-        mOut = out[0];
-        mIn = in[1];
-    }
-    ~Program() {
-        if (mPid > 0) {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-        }
-        ::close(mOut);
-        ::close(mIn);
-    }
-
-    // Steps for the next frame.
-    void Send(const std::string& steps) {
-        const ssize_t n = ::write(mIn, steps.data(), steps.size());
-        EXPECT_EQ(n, static_cast<ssize_t>(steps.size()));
-    }
-    // The frame `frames` after the last one reported; false when the program ended first.
-    bool Shot(int64_t frames, Image& image) {
-        Send(std::to_string(mFrame + frames) + " shot " + mShotPath + "\n");
-        for (;;) {
-            const size_t end = mPending.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = mPending.substr(0, end);
-                mPending.erase(0, end + 1);
-                long long frame = 0;
-                char path[512] = {};
-                if (std::sscanf(line.c_str(), "shot %lld %511s", &frame, path) == 2) {
-                    mFrame = frame;
-                    return test::ReadPng(path, image) && image.width == 320 && image.height == 480;
-                }
-                continue;
-            }
-            char buffer[1024];
-            const ssize_t n = ::read(mOut, buffer, sizeof buffer);
-            if (n <= 0) {
-                return false; // ended: a crash, or an exit nobody asked for
-            }
-            mPending.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    void Touch(const char* phase, int x, int y) {
-        Send("0 " + std::string(phase) + " " + std::to_string(x) + " " + std::to_string(y) + "\n");
-    }
-    // A finger down, up two frames later.
-    bool Tap(int x, int y) {
-        Image ignored;
-        Touch("down", x, y);
-        const bool alive = Shot(2, ignored);
-        Touch("up", x, y);
-        return alive;
-    }
-    // A finger drawn from one point to another over `steps` frames.
-    bool Drag(int x0, int y0, int x1, int y1, int steps) {
-        Image ignored;
-        Touch("down", x0, y0);
-        for (int i = 1; i <= steps; ++i) {
-            if (!Shot(1, ignored)) {
-                return false;
-            }
-            Touch("move", x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        }
-        if (!Shot(1, ignored)) {
-            return false;
-        }
-        Touch("up", x1, y1);
-        return true;
-    }
-    void Type(const std::string& keys) {
-        Image ignored;
-        for (char c : keys) {
-            Send(std::string("0 key ") + c + "\n");
-            Shot(3, ignored);
-        }
-    }
-    // Quits as the system asks; the exit status.
-    int Quit() {
-        Send("0 quit\n");
-        int status = 0;
-        ::waitpid(mPid, &status, 0);
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    int64_t Frame() const { return mFrame; }
-
-private:
-    pid_t mPid = -1;
-    int mOut = -1;
-    int mIn = -1;
-    int64_t mFrame = 0;
-    std::string mPending;
-    std::string mShotPath;
-};
-
-// Reads noted by every run of this program, by library entry.
-std::set<std::vector<int32_t>>& NotedReads() {
-    static std::set<std::vector<int32_t>> reads;
-    return reads;
-}
+// The screens, as the program reports them.
+constexpr int kLanguageMenu = 12;
+constexpr int kMainMenu = 16;
+constexpr int kHelpMenu = 21;
+constexpr int kOptionsMenu = 22;
+constexpr int kClaimsToFame = 23;
+constexpr int kExtrasMenu = 25;
+constexpr int kStatistics = 26;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kPauseMenu = 39;
+constexpr int kResults = 43;
+constexpr int kVocalScene = 81;
+constexpr int kInstrumentScene = 82;
+constexpr int kOptionsHelpPage = 74; // the help list's last row, Options
 
 class PlayerRoadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::signal(SIGPIPE, SIG_IGN);
         folder = test::FreshTestFolder("tarnwick_player_road");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
+        fs::create_directories(TARNWICK_ENTRY_READS_DIR);
         bundle = folder / "bundle";
         test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
     }
     void TearDown() override {
         program.reset();
-        CollectReads();
         fs::remove_all(folder);
     }
 
+    // Starts the program on the test's data folder (kept from one start to the next); its
+    // reads go to a file of the folder of entry reads named after the test and the start.
     void Start(const std::string& lang) {
         program.reset();
-        CollectReads();
         ++runs;
-        program = std::make_unique<Program>(bundle, folder / "data", ReadsFile(), lang,
-                                            (folder / "shot.png").string());
-    }
-    fs::path ReadsFile() const { return folder / ("reads-" + std::to_string(runs) + ".txt"); }
-    void CollectReads() {
-        for (int r = 1; r <= runs; ++r) {
-            std::ifstream file(folder / ("reads-" + std::to_string(r) + ".txt"));
-            int32_t a, b, c, d;
-            while (file >> a >> b >> c >> d) {
-                NotedReads().insert({a, b, c, d});
-            }
-            fs::remove(folder / ("reads-" + std::to_string(r) + ".txt"));
-        }
+        const fs::path reads = fs::path(TARNWICK_ENTRY_READS_DIR) /
+                               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                "-" + std::to_string(runs) + ".txt");
+        fs::remove(reads);
+        test::LiveProgram::Setup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / "data";
+        setup.lang = lang;
+        setup.environment = "TARNWICK_ENTRY_READS='" + reads.string() + "'";
+        setup.arguments = "--movie-duration 300";
+        setup.shot = folder / "shot.png";
+        program = std::make_unique<test::LiveProgram>(setup);
     }
 
-    // Waits, frame by frame, for the screen; keeps it as player-road-<n>-<name>.png. False
-    // (with the frame kept) when the program ended or the screen never came.
-    bool WaitFor(const char* name, const Check& check, int64_t guard = kScreenGuardFrames) {
+    // Keeps the frame last taken as player-road-<n>-<name>.png; its path.
+    std::string Keep(const char* name) {
+        char file[64];
+        std::snprintf(file, sizeof file, "player-road-%02d-%s.png", ++shots, name);
+        const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/" + file;
+        fs::copy_file(folder / "shot.png", path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    // Waits for the screen to take input and checks it by its pixels (a screen that is still
+    // moving into its look, a song's intro, is waited for); keeps its frame. False (with the
+    // frame kept) when the program ended, the screen never came or it never looked right.
+    bool Reach(const char* name, int scene, const Check& check,
+               int64_t guard = test::LiveProgram::kScreenGuardFrames) {
+        if (program->WaitForScene(scene, guard)) {
+            return Look(name, check);
+        }
+        if (program->Shot(1, screen)) {
+            ADD_FAILURE() << "stuck: " << name << " (screen " << scene << ") did not come within "
+                          << guard << " frames; the last frame is " << Keep(name) << "; "
+                          << program->ScenesText();
+        } else {
+            ADD_FAILURE() << "the program ended on the way to " << name << "; "
+                          << program->ScenesText();
+        }
+        return false;
+    }
+    // The screen that has just taken input, checked by its pixels as Reach does.
+    bool Look(const char* name, const Check& check) {
+        if (!program->Shot(1, screen)) {
+            ADD_FAILURE() << "the program ended on " << name << "; " << program->ScenesText();
+            return false;
+        }
+        if (!check(screen)) {
+            return WaitFor(name, check);
+        }
+        Keep(name);
+        return true;
+    }
+    // A tap that leads to another screen.
+    bool TapTo(int x, int y, const char* name, int scene, const Check& check,
+               int64_t guard = test::LiveProgram::kScreenGuardFrames) {
+        if (!program->Tap(x, y)) {
+            ADD_FAILURE() << "the program ended at the tap for " << name;
+            return false;
+        }
+        return Reach(name, scene, check, guard);
+    }
+
+    // Waits, frame by frame, for a change drawn on the screen in place (a list opened on it,
+    // a popup, a scrolled list); keeps it as player-road-<n>-<name>.png. False (with the frame
+    // kept) when the program ended or the change never came.
+    bool WaitFor(const char* name, const Check& check, int64_t guard = test::LiveProgram::kScreenGuardFrames) {
         const int64_t start = program->Frame();
         for (;;) {
             if (!program->Shot(5, screen)) {
@@ -348,15 +281,15 @@ protected:
             }
             bool came = check(screen);
             if (came) {
-                // A person touches a screen once it stands still: its opening animation
-                // (433 ms) has ended, and the screen has stopped fading in (a check may hold
-                // while the screen before it is still fading out).
+                // A person touches what changed once it stands still: a popup has ended its
+                // opening animation (433 ms at most), a list its glide.
                 if (!program->Shot(kOpeningFrames, screen)) {
                     ADD_FAILURE() << "the program ended on " << name;
                     return false;
                 }
                 came = check(screen);
-                // A screen that keeps moving is taken at its last frame that passed the check.
+                // A screen that keeps moving (a stage) is taken at its last frame that passed
+                // the check.
                 Image lastGood = screen;
                 for (int64_t waited = 0; came && waited < kStillGuardFrames; waited += 5) {
                     const Image before = screen;
@@ -378,10 +311,7 @@ protected:
                 screen = lastGood;
             }
             if (came || program->Frame() - start > guard) {
-                char file[64];
-                std::snprintf(file, sizeof file, "player-road-%02d-%s.png", ++shots, name);
-                const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/" + file;
-                fs::copy_file(folder / "shot.png", path, fs::copy_options::overwrite_existing);
+                const std::string path = Keep(name);
                 if (!came) {
                     ADD_FAILURE() << "stuck: " << name << " did not come within " << guard
                                   << " frames; the last frame is " << path;
@@ -390,18 +320,21 @@ protected:
             }
         }
     }
-    // Taps and waits for the screen; the tap is repeated a few times when nothing changed (a
-    // person taps again when a screen did not take the first touch), each repeat reported.
-    bool TapTo(int x, int y, const char* name, const Check& check,
-               int64_t guard = kScreenGuardFrames) {
+    // A tap that changes the screen in place.
+    bool TapFor(int x, int y, const char* name, const Check& check) {
         if (!program->Tap(x, y)) {
             ADD_FAILURE() << "the program ended at the tap for " << name;
             return false;
         }
-        return WaitFor(name, check, guard);
+        return WaitFor(name, check);
+    }
+    void Type(const std::string& keys) {
+        for (char c : keys) {
+            program->Key(std::string(1, c));
+        }
     }
 
-    std::unique_ptr<Program> program;
+    std::unique_ptr<test::LiveProgram> program;
     fs::path folder;
     fs::path bundle;
     Image screen;
@@ -409,31 +342,33 @@ protected:
     int runs = 0;
 };
 
+// Any screen: reached by its report alone.
+bool AnyScreen(const Image&) {
+    return true;
+}
+
 TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouchesAndKeys) {
     // A first start where the system names no language: the language menu.
     Start("C");
-    ASSERT_TRUE(WaitFor("language", ListScreen(5)));
-    ASSERT_TRUE(TapTo(60, 127, "main-menu", IsMainMenu));
+    ASSERT_TRUE(Reach("language", kLanguageMenu, ListScreen(5)));
+    ASSERT_TRUE(TapTo(60, 127, "main-menu", kMainMenu, IsMainMenu));
     // The autoplay cheat: the entry's sequence, then the cheat's code.
-    program->Type("1379");
-    program->Type("2886");
-    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "song-list", IsSongList));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "song-list-back", IsMainMenu));
-    if (IsMainMenu(screen)) {
-        ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "song-list-again", IsSongList));
-    }
-    ASSERT_TRUE(TapTo(100, 135, "musician-select", IsMusicianSelect));
+    Type("1379");
+    Type("2886");
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "song-list", kSongList, IsSongList));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "song-list-back", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "song-list-again", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "musician-select", kMusicianSelect, IsMusicianSelect));
     // ← leads back to the song list, and the song is taken again.
-    if (TapTo(kBackX, kBackY, "musician-select-back", IsSongList)) {
-        ASSERT_TRUE(TapTo(100, 135, "musician-select-again", IsMusicianSelect));
-    }
-    ASSERT_TRUE(TapTo(kGuitarX, kGuitarY, "difficulty", IsDifficultyList));
-    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "song", IsGameScene));
+    ASSERT_TRUE(TapTo(kBackX, kBackY, "musician-select-back", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "musician-select-again", kMusicianSelect, IsMusicianSelect));
+    ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, "difficulty", IsDifficultyList));
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "song", kInstrumentScene, IsGameScene));
 
     // The pause button and Resume: the pause menu's pixels are gone afterwards.
-    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause", IsPauseMenu));
+    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause", kPauseMenu, IsPauseMenu));
     const Image paused = screen;
-    ASSERT_TRUE(TapTo(kResumeX, kResumeY, "resumed", IsGameScene));
+    ASSERT_TRUE(TapTo(kResumeX, kResumeY, "resumed", kInstrumentScene, IsGameScene));
     EXPECT_LT(Count(screen, 100, 75, 220, 105, [&](const uint8_t* p) {
                   const size_t at = static_cast<size_t>(p - screen.rgba.data());
                   return Same(p, &paused.rgba[at], 0) && paused.rgba[at] > paused.rgba[at + 2] + 40;
@@ -443,50 +378,48 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
 
     // The song plays to its end by the autoplay cheat: the results of a passed song, under a
     // reward popup when one came; a tap closes it.
-    ASSERT_TRUE(WaitFor("results",
-                        [](const Image& image) {
-                            return IsResults(image) || IsDimmed(image) || IsResultsUnderRewardBar(image);
-                        },
-                        kSongGuardFrames));
+    ASSERT_TRUE(Reach("results-screen", kResults, AnyScreen, kSongGuardFrames));
+    ASSERT_TRUE(WaitFor("results", [](const Image& image) {
+        return IsResults(image) || IsDimmed(image) || IsResultsUnderRewardBar(image);
+    }));
     if (IsDimmed(screen)) {
-        EXPECT_TRUE(TapTo(160, 240, "reward-closed", IsResults));
+        EXPECT_TRUE(TapFor(160, 240, "reward-closed", IsResults));
     } else if (!IsResults(screen)) {
         // A reward shown in a bar over the bottom rows: its ✓ soft key closes it.
-        EXPECT_TRUE(TapTo(kSelectX, kSelectY, "reward-bar-closed", IsResults));
+        EXPECT_TRUE(TapFor(kSelectX, kSelectY, "reward-bar-closed", IsResults));
     }
     EXPECT_TRUE(IsPassedResults(screen)) << "the song was not passed";
 
     // Play again: the song again; pause, Quit song.
-    ASSERT_TRUE(TapTo(kPlayAgainX, kPlayAgainY, "play-again", IsGameScene, kSongGuardFrames));
-    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause-again", IsPauseMenu));
+    ASSERT_TRUE(TapTo(kPlayAgainX, kPlayAgainY, "play-again", kInstrumentScene, IsGameScene));
+    ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause-again", kPauseMenu, IsPauseMenu));
     // Quit song asks first; Yes leaves the song.
-    ASSERT_TRUE(TapTo(kQuitSongX, kQuitSongY, "quit-song-question", [](const Image& image) {
+    ASSERT_TRUE(TapFor(kQuitSongX, kQuitSongY, "quit-song-question", [](const Image& image) {
         return Count(image, 130, 378, 190, 398, Light) > 30;
     }));
-    ASSERT_TRUE(TapTo(kYesX, kYesY, "quit-song", [](const Image& image) {
+    ASSERT_TRUE(program->Tap(kYesX, kYesY));
+    const int left = program->WaitForNextScene(kSongGuardFrames);
+    ASSERT_NE(left, -1) << "Yes did not leave the song; " << program->ScenesText();
+    ASSERT_TRUE(Look("quit-song", [](const Image& image) {
         return !IsPauseMenu(image) && !IsGameScene(image) && Count(image, 130, 378, 190, 398, Light) <= 30;
-    }));
+    })) << "left the song for screen " << left;
 
     // ← from every screen to the main menu.
-    for (int step = 0; step < 4 && !IsMainMenu(screen); ++step) {
-        const Image before = screen;
+    for (int step = 0; step < 4 && program->Scenes().back() != kMainMenu; ++step) {
         char name[32];
         std::snprintf(name, sizeof name, "quit-back-%d", step + 1);
-        EXPECT_TRUE(TapTo(kBackX, kBackY, name, [&](const Image& image) {
-            return IsMainMenu(image) || Count(image, 0, 0, 320, 440, [&](const uint8_t* p) {
-                       const size_t at = static_cast<size_t>(p - image.rgba.data());
-                       return !Same(p, &before.rgba[at], 8);
-                   }) > 5000;
-        })) << "← did not leave the screen";
+        ASSERT_TRUE(program->Tap(kBackX, kBackY));
+        ASSERT_NE(program->WaitForNextScene(), -1) << "← did not leave the screen";
+        ASSERT_TRUE(Look(name, AnyScreen));
     }
-    EXPECT_TRUE(IsMainMenu(screen));
+    EXPECT_TRUE(IsMainMenu(screen)) << program->ScenesText();
     EXPECT_EQ(program->Quit(), 0);
 }
 
 TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart) {
     Start("en_US.UTF-8");
-    ASSERT_TRUE(WaitFor("options-main-menu", IsMainMenu));
-    ASSERT_TRUE(TapTo(kMenuRowX, kOptionsY, "options", ListScreen(6)));
+    ASSERT_TRUE(Reach("options-main-menu", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kOptionsY, "options", kOptionsMenu, ListScreen(6)));
     const int before = MusicBarLit(screen);
     // The Music bar dragged from its right end to its middle.
     ASSERT_TRUE(program->Drag(284, 87, 238, 87, 8));
@@ -494,26 +427,19 @@ TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart
         return MusicBarLit(image) < before * 3 / 4;
     }));
     const int dragged = MusicBarLit(screen);
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "options-back", IsMainMenu));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "options-back", kMainMenu, IsMainMenu));
     EXPECT_EQ(program->Quit(), 0);
 
     // The same data folder: the bar shows the dragged volume.
     Start("en_US.UTF-8");
-    ASSERT_TRUE(WaitFor("restart-main-menu", IsMainMenu));
-    ASSERT_TRUE(TapTo(kMenuRowX, kOptionsY, "options-after-restart", ListScreen(6)));
+    ASSERT_TRUE(Reach("restart-main-menu", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kOptionsY, "options-after-restart", kOptionsMenu, ListScreen(6)));
     EXPECT_NEAR(MusicBarLit(screen), dragged, 20);
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "options-after-restart-back", IsMainMenu));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "options-after-restart-back", kMainMenu, IsMainMenu));
     EXPECT_EQ(program->Quit(), 0);
 }
 
-// Disabled while two faults stand: a drag up the Help list does not move it, and a tap on
-// the Statistics row of Claims to Fame opens nothing.
-TEST_F(PlayerRoadProgramTest, DISABLED_HelpAndStatisticsScrollByADrag) {
-    Start("en_US.UTF-8");
-    ASSERT_TRUE(WaitFor("lists-main-menu", IsMainMenu));
-    // Extras, Help, scrolled by a drag upwards.
-    ASSERT_TRUE(TapTo(kMenuRowX, kExtrasY, "extras", ListScreen(3)));
-    const auto notExtras = [](const Image& image) { return !ListScreen(3)(image); };
+TEST_F(PlayerRoadProgramTest, HelpAndStatisticsScrollByADrag) {
     const auto changedFrom = [](const Image& before, int y0, int y1, int pixels = 3000) {
         return [&before, y0, y1, pixels](const Image& image) {
             return Count(image, 0, y0, 320, y1, [&](const uint8_t* p) {
@@ -522,34 +448,41 @@ TEST_F(PlayerRoadProgramTest, DISABLED_HelpAndStatisticsScrollByADrag) {
                    }) > pixels;
         };
     };
-    ASSERT_TRUE(TapTo(160, 172, "help", notExtras));
-    // A finger drawn up the list: its content moves, its title stays.
-    Image top = screen;
+    Start("en_US.UTF-8");
+    ASSERT_TRUE(Reach("lists-main-menu", kMainMenu, IsMainMenu));
+    // Extras, Help: a finger drawn slowly up the list (two pixels a frame, so that it neither
+    // glides on nor goes past the end) by the length of what is hidden below it.
+    ASSERT_TRUE(TapTo(kMenuRowX, kExtrasY, "extras", kExtrasMenu, ListScreen(3)));
+    ASSERT_TRUE(TapTo(160, 172, "help", kHelpMenu, ListScreen(8)));
+    const Image top = screen;
+    ASSERT_TRUE(program->Drag(150, 400, 150, 208, 96));
+    ASSERT_TRUE(program->Shot(2, screen));
+    Keep("help-scrolled");
+    EXPECT_TRUE(changedFrom(top, 64, 420)(screen)) << "the help list did not move";
+    // Its last row, Options, now drawn near the list's bottom (from y 360): a tap opens it.
+    EXPECT_TRUE(TapTo(160, 380, "help-options", kOptionsHelpPage, AnyScreen)) << program->ScenesText();
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "help-options-back", kHelpMenu, AnyScreen));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "help-back", kExtrasMenu, ListScreen(3)));
+    // Claims to Fame, then Statistics, dragged by a quicker finger.
+    ASSERT_TRUE(TapTo(160, 83, "claims-to-fame", kClaimsToFame, ListScreen(3)));
+    ASSERT_TRUE(TapTo(100, 64 + 2 * 44 + 19, "statistics", kStatistics, AnyScreen));
+    const Image statistics = screen;
     ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
-    EXPECT_TRUE(WaitFor("help-scrolled", changedFrom(top, 64, 420)));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "help-back", ListScreen(3)));
-    // Claims to Fame, then Statistics, dragged the same way.
-    const Image extras = screen;
-    ASSERT_TRUE(TapTo(160, 83, "claims-to-fame", changedFrom(extras, 0, 60, 300)));
-    const Image claims = screen;
-    ASSERT_TRUE(TapTo(100, 64 + 2 * 44 + 19, "statistics", changedFrom(claims, 0, 60, 300)));
-    top = screen;
-    ASSERT_TRUE(program->Drag(150, 400, 150, 120, 35));
-    EXPECT_TRUE(WaitFor("statistics-scrolled", changedFrom(top, 64, 420)));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "statistics-back", changedFrom(top, 0, 60, 300)));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "claims-to-fame-back", ListScreen(3)));
-    EXPECT_TRUE(TapTo(kBackX, kBackY, "extras-back", IsMainMenu));
+    EXPECT_TRUE(WaitFor("statistics-scrolled", changedFrom(statistics, 64, 420)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "statistics-back", kClaimsToFame, ListScreen(3)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "claims-to-fame-back", kExtrasMenu, ListScreen(3)));
+    EXPECT_TRUE(TapTo(kBackX, kBackY, "extras-back", kMainMenu, IsMainMenu));
     EXPECT_EQ(program->Quit(), 0);
 }
 
 // A song sung: the vocal scene on the screen for a while (its entries are noted too).
 TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
     Start("en_US.UTF-8");
-    ASSERT_TRUE(WaitFor("vocals-main-menu", IsMainMenu));
-    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "vocals-song-list", IsSongList));
-    ASSERT_TRUE(TapTo(100, 135, "vocals-musician-select", IsMusicianSelect));
-    ASSERT_TRUE(TapTo(kVocalsX, kVocalsY, "vocals-difficulty", IsDifficultyList));
-    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "vocals-song", [](const Image& image) {
+    ASSERT_TRUE(Reach("vocals-main-menu", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "vocals-song-list", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "vocals-musician-select", kMusicianSelect, IsMusicianSelect));
+    ASSERT_TRUE(TapFor(kVocalsX, kVocalsY, "vocals-difficulty", IsDifficultyList));
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "vocals-song", kVocalScene, [](const Image& image) {
         return !IsMusicianSelect(image) && Count(image, 0, 228, 160, 475, [](const uint8_t* p) {
                    return std::max({p[0], p[1], p[2]}) > 60;
                }) > 2000;
@@ -563,8 +496,17 @@ TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
 // Every entry the runs above read through the type-checked getters, looked up in every
 // language of the built bundle through the game's own package library.
 TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage) {
-    if (NotedReads().empty()) {
-        GTEST_SKIP() << "run with the road tests above: their runs note the reads";
+    // Reads by library entry, entry index, type and exactness, from every run's file.
+    std::set<std::vector<int32_t>> noted;
+    for (const auto& file : fs::directory_iterator(TARNWICK_ENTRY_READS_DIR)) {
+        std::ifstream reads(file.path());
+        int32_t a, b, c, d;
+        while (reads >> a >> b >> c >> d) {
+            noted.insert({a, b, c, d});
+        }
+    }
+    if (noted.empty()) {
+        GTEST_SKIP() << "run after the road tests above: their runs note the reads";
     }
     RegisterFrameworkTypes();
     RegisterGraphicsTypes();
@@ -586,7 +528,7 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
     std::vector<std::string> gaps;
     // The reads by package, each package loaded once per language.
     std::map<uint32_t, std::vector<std::vector<int32_t>>> byPackage;
-    for (const std::vector<int32_t>& read : NotedReads()) {
+    for (const std::vector<int32_t>& read : noted) {
         const auto found = packageOf.find(read[0]);
         if (found == packageOf.end()) {
             gaps.push_back("the library entry " + std::to_string(read[0]) +
@@ -630,7 +572,7 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
     for (const std::string& gap : gaps) {
         list << "  " << gap << "\n";
     }
-    EXPECT_TRUE(gaps.empty()) << gaps.size() << " of " << NotedReads().size()
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " of " << noted.size()
                               << " entries read by the game are not in the bundle:\n"
                               << list.str();
 }
