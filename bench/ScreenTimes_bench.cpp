@@ -47,12 +47,15 @@ constexpr int RowY(int row) {
 constexpr int kBackX = 288;
 constexpr int kBackY = 462;
 constexpr int kHoldMs = 4000;
+// The results' first row: Continue, to the main menu.
+constexpr int kResultsContinueY = 300 + 20;
 
 struct Row {
     int id;
     std::string name;
     int ticks = 0;
     double median = 0, p95 = 0, p99 = 0, max = 0;
+    int over = 0; // ticks over 16 ms
 };
 
 void BM_ScreenTimes(benchmark::State& state) {
@@ -124,18 +127,20 @@ void BM_ScreenTimes(benchmark::State& state) {
         auto since = Clock::now();
         auto lastTap = Clock::now();
         int scene = -1;
-        int tourScene = -1;
+        int tourScene = -100; // not reached yet
         bool quitSent = false;
         std::string output;
         std::string line;
         const auto guard = Clock::now() + std::chrono::seconds(300);
         for (;;) {
             pollfd p{out, POLLIN, 0};
-            ::poll(&p, 1, 100);
             char buffer[4096];
-            const ssize_t n = ::read(out, buffer, sizeof buffer);
-            if (n == 0) {
-                break;
+            ssize_t n = 0;
+            if (::poll(&p, 1, 100) > 0) {
+                n = ::read(out, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break; // the program has ended
+                }
             }
             for (ssize_t i = 0; i < n; ++i) {
                 output += buffer[i];
@@ -147,6 +152,7 @@ void BM_ScreenTimes(benchmark::State& state) {
                 if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
                     scene = value;
                     since = Clock::now();
+                    std::fprintf(stderr, "scene %d\n", scene);
                 }
                 line.clear();
             }
@@ -197,6 +203,8 @@ void BM_ScreenTimes(benchmark::State& state) {
             case kToMenuAfterSong:
                 if (scene == kMainMenu) {
                     stage = kToTour;
+                } else if (scene == kResults) {
+                    tapOnce(160, kResultsContinueY);
                 } else if (held > 1500) {
                     tapOnce(kBackX, kBackY);
                 }
@@ -242,7 +250,8 @@ void BM_ScreenTimes(benchmark::State& state) {
         ::close(out);
         fs::remove_all(work);
 
-        // The program's table: "  <id>  <name> <ticks> <drawn> <median> <p95> <p99> <max>".
+        // The program's table: "  <id>  <name> <ticks> <drawn> <median> <p95> <p99> <max>
+        // <over 16 ms>".
         std::map<int, Row> rows;
         std::string boot;
         std::istringstream lines(output);
@@ -260,10 +269,10 @@ void BM_ScreenTimes(benchmark::State& state) {
             while (words >> word) {
                 rest.push_back(word);
             }
-            if (rest.size() < 6) {
+            if (rest.size() < 7) {
                 continue;
             }
-            const size_t k = rest.size() - 6;
+            const size_t k = rest.size() - 7;
             for (size_t i = 0; i < k; ++i) {
                 row.name += (i > 0 ? " " : "") + rest[i];
             }
@@ -272,6 +281,7 @@ void BM_ScreenTimes(benchmark::State& state) {
             row.p95 = std::atof(rest[k + 3].c_str());
             row.p99 = std::atof(rest[k + 4].c_str());
             row.max = std::atof(rest[k + 5].c_str());
+            row.over = std::atoi(rest[k + 6].c_str());
             rows[row.id] = row;
         }
         if (rows.empty()) {
@@ -280,8 +290,8 @@ void BM_ScreenTimes(benchmark::State& state) {
         }
         std::printf("ticks of %s, Release, headless (ms; ratio: longest tick / %.0f ms)\n",
                     program.c_str(), kTickBudgetMs);
-        std::printf("  %-20s %6s %8s %8s %8s %8s %7s\n", "screen", "ticks", "median", "p95", "p99",
-                    "max", "ratio");
+        std::printf("  %-20s %6s %8s %8s %8s %8s %6s %7s\n", "screen", "ticks", "median", "p95",
+                    "p99", "max", ">16ms", "ratio");
         const std::pair<int, const char*> wanted[] = {{kMainMenu, "main menu"},
                                                       {kSongList, "song list"},
                                                       {kGame, "song in play"},
@@ -295,8 +305,8 @@ void BM_ScreenTimes(benchmark::State& state) {
                 continue;
             }
             const Row& r = found->second;
-            std::printf("  %-20s %6d %8.2f %8.2f %8.2f %8.2f %7.2f\n", name, r.ticks, r.median,
-                        r.p95, r.p99, r.max, r.max / kTickBudgetMs);
+            std::printf("  %-20s %6d %8.2f %8.2f %8.2f %8.2f %6d %7.2f\n", name, r.ticks, r.median,
+                        r.p95, r.p99, r.max, r.over, r.max / kTickBudgetMs);
             state.counters[std::string(name) + " p99"] = r.p99;
             state.counters[std::string(name) + " max"] = r.max;
         }
@@ -307,8 +317,8 @@ void BM_ScreenTimes(benchmark::State& state) {
                 listed = listed || w.first == id;
             }
             if (!listed) {
-                std::printf("  %4d %-15s %6d %8.2f %8.2f %8.2f %8.2f\n", id, r.name.c_str(), r.ticks,
-                            r.median, r.p95, r.p99, r.max);
+                std::printf("  %4d %-15s %6d %8.2f %8.2f %8.2f %8.2f %6d\n", id, r.name.c_str(),
+                            r.ticks, r.median, r.p95, r.p99, r.max, r.over);
             }
         }
         std::printf("%s\n", boot.c_str());

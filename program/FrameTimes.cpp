@@ -5,6 +5,13 @@
 
 #include "game/SceneFactory.h"
 
+namespace {
+
+// A tick longer than this misses the frame (the frame timer fires every 15 ms).
+constexpr int64_t kBudgetUs = 16000;
+
+} // namespace
+
 int64_t NearestRank(const std::vector<int64_t>& sorted, double p) {
     if (sorted.empty()) {
         return 0;
@@ -73,16 +80,18 @@ const std::vector<int64_t>* FrameTimes::TicksOf(int32_t sceneId) const {
 
 void FrameTimes::Print(std::FILE* out) const {
     std::fprintf(out, "frame times (ms a tick)\n");
-    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s\n", "screen", "", "ticks", "drawn",
-                 "median", "p95", "p99", "max");
+    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s\n", "screen", "", "ticks", "drawn",
+                 "median", "p95", "p99", "max", ">16ms");
     for (const int32_t id : mOrder) {
         std::vector<int64_t> sorted = mTicks.at(id);
         std::sort(sorted.begin(), sorted.end());
         const auto drawn = mDrawn.find(id);
-        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f\n", id, NameOf(id),
+        const auto over = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), kBudgetUs);
+        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f %6ld\n", id, NameOf(id),
                      sorted.size(), static_cast<long long>(drawn != mDrawn.end() ? drawn->second : 0),
                      NearestRank(sorted, 50) / 1000.0, NearestRank(sorted, 95) / 1000.0,
-                     NearestRank(sorted, 99) / 1000.0, sorted.back() / 1000.0);
+                     NearestRank(sorted, 99) / 1000.0, sorted.back() / 1000.0,
+                     static_cast<long>(over));
     }
     if (mBootUs >= 0) {
         std::fprintf(out, "start to the first main-menu frame: %.1f ms\n", mBootUs / 1000.0);

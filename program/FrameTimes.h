@@ -8,8 +8,8 @@
 
 // How long the program's ticks take, per screen (--frame-times): every tick's time is kept
 // under the screen on top of the scene stack at the end of the tick, and at exit a table
-// gives for each screen the count of ticks, the median, 95th and 99th percentile and the
-// longest tick, with the time from the start of the program to the end of the first tick
+// gives for each screen the count of ticks and of drawn ticks, the median, 95th and 99th
+// percentile and the longest tick, and how many ticks took over 16 ms, with the time from the start of the program to the end of the first tick
 // that drew the main menu. Main thread only.
 class FrameTimes {
 public:
