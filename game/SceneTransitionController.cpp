@@ -288,11 +288,17 @@ void SceneTransitionController::StartLoading() {
     const VnLang::Type language =
         settings != nullptr ? settings->GetApplicationLanguage() : VnLang::kEnglish;
     bool previousMode = false;
+    // The packages go through the load queue, which the frame serves a few at a time after
+    // drawing, so that a new screen's loads do not hold up one tick for all of them; the
+    // scene waits in its loading state until its package is there. A change of language is
+    // the exception: the shared packages that what is on screen draws with are unloaded, and
+    // they come back at once, before anything is drawn again.
+    const bool languageChanged = language != mShared->GetLanguage();
     if (library != nullptr) {
         library->SetOperatingLanguage(language);
-        previousMode = library->SetImmediateLoadModeEnabled(true);
+        previousMode = library->SetImmediateLoadModeEnabled(languageChanged);
     }
-    if (language != mShared->GetLanguage()) {
+    if (languageChanged) {
         mShared->SetLanguage(language);
         const GameAppImpl* registry = GameAppImpl::Get();
         if (registry != nullptr && registry->GetConstantsManager() != nullptr) {
