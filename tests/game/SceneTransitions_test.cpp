@@ -33,17 +33,16 @@ class TransitionTest : public SceneWorld {};
 
 TEST_F(TransitionTest, TheBootShowsTheSplashThenTheMainMenu) {
     // Ticks 1 and 2 bring up the loading indicator, tick 3 loads the save files and pushes the
-    // main menu and the splash; the splash loads in the same tick (the transition is driven
-    // from the tick it starts in; the first load, which sets the language, loads at once),
-    // builds its view in the next and is active 15 ticks later. A stand-in splash ends at
-    // once with the boot's next-scene command: it closes, and the main menu opens in its
-    // place; its package goes through the load queue, which the frame serves after the tick,
-    // so it is there in the next tick.
+    // main menu and the splash; the splash starts loading in the same tick (the transition is
+    // driven from the tick it starts in): its packages go through the load queue, which the
+    // frame serves after the tick, so they are there in tick 4, which builds its view; it is
+    // active 15 ticks later. A stand-in splash ends at once with the boot's next-scene
+    // command: it closes, and the main menu opens in its place the same way.
     ASSERT_TRUE(RunUntilActive("A"));
     const Trace expected = {
-        "t3 S 0>1",  "t3 S 1>2",  "t3 S 2>4",  "t4 S 4>5",  "t19 S 5>6", "t20 S 6>7",
-        "t20 S 7>8", "t21 S 8>2", "t22 S 2>9", "t22 A 0>1", "t23 A 1>2", "t23 A 2>4",
-        "t24 S 9>0", "t24 A 4>5", "t39 A 5>6"};
+        "t3 S 0>1",  "t4 S 1>2",  "t4 S 2>4",  "t5 S 4>5",  "t20 S 5>6", "t21 S 6>7",
+        "t21 S 7>8", "t22 S 8>2", "t23 S 2>9", "t23 A 0>1", "t24 A 1>2", "t24 A 2>4",
+        "t25 S 9>0", "t25 A 4>5", "t40 A 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>{"A"}, StackNames());
     EXPECT_TRUE(fakes::Log() == std::vector<std::string>{"deleted S"});
