@@ -58,6 +58,9 @@ bool ReadOggData(Package& package, OggBlob* blob) {
 
 constexpr int kDecodeBufferSize = 4096;
 constexpr int kMinimumRead = 256;
+// What a whole sound decodes when it starts to play, and then after each output buffer until
+// it is complete: two mixer frames, twice what one output buffer takes of a stereo sound.
+constexpr int kPlayStartFill = 2 * kMixerFrameSize;
 
 } // namespace
 
@@ -99,10 +102,11 @@ void MixerOGGSoundImp::OnSerialize(Package& package) {
         }
         delete mSource;
         mSource = new VnSoundDataSource(mBlob);
+        // A sound decoded whole keeps its Ogg data until it is first played (StartWhole):
+        // decoding every sound of a package while it loads would hold the frame up for
+        // sounds that may never play.
         if (mStreamed) {
             StreamLock();
-        } else {
-            Lock();
         }
         return;
     }
@@ -206,6 +210,46 @@ void MixerOGGSoundImp::Lock() {
     DecodeNextBuffer(false, true);
 }
 
+void MixerOGGSoundImp::StartWhole() {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mStreamed) {
+        return;
+    }
+    if (mRing == nullptr) {
+        if (!(mStatus & kOpened) && !OpenStream()) {
+            return;
+        }
+        mRingCapacity = mTotalBytes;
+        // The start only; the mix asks for the rest a refill at a time, after each output
+        // buffer, on the audio thread (PhoneSoundManager::DecodeOggSounds).
+        if (mInitialFill == 0 || mInitialFill > mTotalBytes) {
+            mInitialFill = std::min(kPlayStartFill, mTotalBytes);
+        }
+        if (mRefillChunk == 0) {
+            mRefillChunk = kPlayStartFill;
+        }
+        mRing = VnCircularBuffer::Allocate(mRingCapacity);
+        mCallbacks = &OVBuffer::GetInstance()->GetCallbacks();
+        if (mRing == nullptr) {
+            return;
+        }
+        DecodeLocked(false, true);
+    }
+    mRing->SetStartPosition(0);
+}
+
+bool MixerOGGSoundImp::IsPartlyDecoded() const {
+    return !mStreamed && mRing != nullptr && mRing->GetWritePosition() < mTotalBytes &&
+           !(mStatus & kEndReached);
+}
+
+void MixerOGGSoundImp::ContinueWholeDecode() {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (IsPartlyDecoded()) {
+        DecodeLocked(false, false);
+    }
+}
+
 void MixerOGGSoundImp::StreamLock() {
     if (mRing != nullptr) {
         return;
@@ -291,11 +335,18 @@ bool MixerOGGSoundImp::RingHoldsWholeSound() const {
            mRing->GetWritePosition() == mTotalBytes;
 }
 
+int MixerOGGSoundImp::RoomLocked() const {
+    // A whole sound's ring is as large as the sound and is written once from its start: the
+    // room is what lies after the write position (what the mixer has read before it is the
+    // sound's beginning, to be played again, not free space).
+    return mStreamed ? mRing->GetRemaining() : mRingCapacity - mRing->GetWritePosition();
+}
+
 void MixerOGGSoundImp::FillLocked(int amount, bool loop) {
-    int want = std::min(amount, mRing->GetRemaining());
+    int want = std::min(amount, RoomLocked());
     // Small remainders wait for the next fill, except the last bytes that fill
     // the ring up: without them a whole sound would never be complete.
-    while (want >= kMinimumRead || (want > 0 && want == mRing->GetRemaining())) {
+    while (want >= kMinimumRead || (want > 0 && want == RoomLocked())) {
         long const got = ov_read(&mDecoder, reinterpret_cast<char*>(mDecodeBuffer),
                                  std::min(want, kDecodeBufferSize), &mCurrentSection);
         if (got < 0) {

@@ -37,6 +37,14 @@ public:
     // Prepares a whole sound (decodes it into a ring as large as the sound).
     virtual void Lock();
     using MixerSoundImp::Lock;
+    // Prepares a sound decoded whole for playing from its start: the first time, opens the
+    // stream, makes the ring and decodes its first two mixer frames; the rest is decoded while
+    // it plays (ContinueWholeDecode). Main thread, while no player mixes the sound.
+    void StartWhole();
+    // A whole sound that has started and is not decoded to its end yet.
+    bool IsPartlyDecoded() const override;
+    // Decodes the next part of a partly decoded whole sound (after a mix, on the audio thread).
+    void ContinueWholeDecode();
     // Prepares a streamed sound (a ring of two mixer frames, filled once).
     void StreamLock();
     // A second forced fill, right after StreamLock.
@@ -68,6 +76,8 @@ private:
     // Decodes up to `amount` bytes into the ring (remainders under 256 bytes wait,
     // unless they fill the ring up).
     void FillLocked(int amount, bool loop);
+    // Bytes the next fill may write.
+    int RoomLocked() const;
     bool RingHoldsWholeSound() const;
     // Removes this sound from the global time.
     void StopBackgroundDecode();

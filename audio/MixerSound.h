@@ -26,6 +26,9 @@ public:
 
     // Streamed sound whose decoder has reached the end (see MixerOGGSoundImp).
     virtual bool IsEndReached() const { return false; }
+    // A sound played whole whose ring holds only its beginning so far: the mixer takes what is
+    // there and has the rest decoded after the mix (see MixerOGGSoundImp).
+    virtual bool IsPartlyDecoded() const { return false; }
 
 protected:
     // The frame of a time: rate x (ms mod 1000) / 1000 + rate x (ms / 1000).

@@ -34,7 +34,12 @@ void MixerSoundPlayerImp::Play() {
     if (mPlaying) {
         return;
     }
-    if (mImplementation == nullptr || mImplementation->GetRing() == nullptr) {
+    if (mImplementation == nullptr) {
+        return;
+    }
+    auto* ogg = dynamic_cast<MixerOGGSoundImp*>(mImplementation);
+    bool const whole = !mImplementation->GetIsStreamed();
+    if (mImplementation->GetRing() == nullptr && !(whole && ogg != nullptr)) {
         return;
     }
     // The ring belongs to the player that is mixing it: a second player would rewind
@@ -43,15 +48,20 @@ void MixerSoundPlayerImp::Play() {
         return;
     }
     if (mRing == nullptr) {
-        mRing = mImplementation->GetRing();
-        if (mImplementation->GetIsStreamed()) {
-            if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(mImplementation)) {
-                if (ogg->IsEndReached()) {
-                    ogg->ResetSampleBuffer();
-                }
+        if (!whole) {
+            if (ogg != nullptr && ogg->IsEndReached()) {
+                ogg->ResetSampleBuffer();
             }
+        } else if (ogg != nullptr) {
+            // An Ogg sound played whole is decoded from its first play on (its beginning now,
+            // the rest while it plays), and starts from its beginning.
+            ogg->StartWhole();
         } else {
-            mRing.load()->SetStartPosition(0);
+            mImplementation->GetRing()->SetStartPosition(0);
+        }
+        mRing = mImplementation->GetRing();
+        if (mRing == nullptr) {
+            return; // its data is not Ogg Vorbis that can be opened
         }
     }
     mPlaying = true;

@@ -109,6 +109,10 @@ void IPhoneSoundManagerImp::DecodeOggSounds() {
         if (p.player == nullptr || p.sound == nullptr) {
             continue;
         }
+        if (!p.sound->GetIsStreamed()) {
+            p.sound->ContinueWholeDecode();
+            continue;
+        }
         bool const loop = p.player->IsLooping();
         if (p.sound->IsEndReached()) {
             if (loop) {

@@ -449,6 +449,20 @@ void SoundEngine::MixAndFillBuffer(AudioOutputQueue* queue) {
             if (own == nullptr) {
                 continue;
             }
+            if (imp->IsPartlyDecoded()) {
+                // Only its beginning is decoded yet: it is taken as far as it goes, like a
+                // stream, and does not loop before its end is there.
+                int const frames = own->GetAvailable() / bpf;
+                if (frames == 0) {
+                    continue;
+                }
+                shortest = std::min(shortest, frames);
+                longest = std::max(longest, frames);
+                if (!player->mMuted) {
+                    task.Add(own, imp->GetScratch(), 0, false, volume, imp->GetChannelCount());
+                }
+                continue;
+            }
             int const remaining = static_cast<int>(imp->GetSize()) - own->GetStartPosition();
             longest = std::max(longest, remaining / bpf);
             if (!player->mMuted) {
@@ -486,6 +500,8 @@ void SoundEngine::MixAndFillBuffer(AudioOutputQueue* queue) {
                 player->mRing = nullptr;
             }
             phone->RegisterPlayer(player);
+        } else if (imp->IsPartlyDecoded()) {
+            phone->RegisterPlayer(player); // the next part is decoded after this mix
         } else if (!ring->HasAvailable() && !player->mLooping) {
             phone->UnregisterSoundPlayerUnlocked(*player);
             player->mPlaying = false;

@@ -3,8 +3,9 @@
 // transitions load it: target under 50 ms, and within 2x of only reading the same bytes from
 // the library file and inflating them. BM_ImmediateLoadRatio reports the load's time over
 // the read-and-inflate time measured in the same iterations. The argument is the package's
-// rank by size: 0 the largest (the menu sounds, whose load also decodes every sound), 1 the
-// next (the menu fonts).
+// rank by size: 0 the largest (the menu sounds, whose sounds are decoded when first played),
+// 1 the next (the menu fonts). BM_FirstPlayOfEachMenuSound is what the first play of each
+// menu sound costs the main thread.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -20,12 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "framework/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
+#include "framework/Package.h"
 #include "graphics/GraphicsTypes.h"
 #include "songs/GameLibrary.h"
+#include "songs/MetaPackage.h"
 
 namespace {
 
@@ -179,5 +183,55 @@ void BM_ImmediateLoadRatio(benchmark::State& state) {
         read.count() > 0 ? double(load.count()) / double(read.count()) : 0.0;
 }
 BENCHMARK(BM_ImmediateLoadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the main thread pays when a menu sound is first played: its decoder opened and its
+// first two mixer frames decoded (the rest is decoded on the audio thread while it plays),
+// for each of the menu sounds in turn, against decoding each sound whole as a package load
+// once did, in the same iterations. The counters: the longest first play of one sound (ms)
+// and the first plays' time over the whole decodes' time.
+void BM_FirstPlayOfEachMenuSound(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kMenuSounds = static_cast<PackageId>(0x10002);
+    Library library;
+    // The menu sounds freshly loaded, each sound's time for `prepare` added to `total`.
+    auto each = [&](auto prepare, Clock::duration& total, double* longestMs) {
+        MetaPackage* handle = library.library->GetPackage(kMenuSounds);
+        Package* package = handle != nullptr ? handle->GetPackage() : nullptr;
+        int count = 0;
+        for (int32_t i = 0; package != nullptr && package->IsLoaded() && i < package->GetEntryCount();
+             ++i) {
+            auto* sound = static_cast<Sound*>(package->GetEntryPoint(i));
+            if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation())) {
+                const auto t0 = Clock::now();
+                prepare(*ogg);
+                const auto t1 = Clock::now();
+                total += t1 - t0;
+                ++count;
+                if (longestMs != nullptr) {
+                    *longestMs = std::max(*longestMs,
+                                          std::chrono::duration<double, std::milli>(t1 - t0).count());
+                }
+            }
+        }
+        library.library->ReleasePackage(handle);
+        return count;
+    };
+    Clock::duration first{}, whole{};
+    double longestMs = 0.0;
+    int sounds = 0;
+    for (auto _ : state) {
+        sounds = each([](MixerOGGSoundImp& ogg) { ogg.StartWhole(); }, first, &longestMs);
+        if (each([](MixerOGGSoundImp& ogg) { ogg.Lock(); }, whole, nullptr) != sounds ||
+            sounds == 0) {
+            state.SkipWithError("the menu sounds did not load");
+            return;
+        }
+    }
+    state.counters["longest_first_play_ms"] = longestMs;
+    state.counters["first_play/whole_decode"] =
+        whole.count() > 0 ? double(first.count()) / double(whole.count()) : 0.0;
+    state.SetLabel(std::to_string(sounds) + " sounds");
+}
+BENCHMARK(BM_FirstPlayOfEachMenuSound)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "framework/PackageLoader.h"
 
+#include <chrono>
+
 #include "framework/Package.h"
 
 PackageLoader* PackageLoader::GetInstance() {
@@ -28,7 +30,18 @@ bool PackageLoader::IsQueued(const Package* package) const {
 }
 
 void PackageLoader::LoadQueuedPackages() {
+    LoadQueuedPackages(-1);
+}
+
+void PackageLoader::LoadQueuedPackages(int64_t budgetUs) {
+    const auto start = std::chrono::steady_clock::now();
+    bool first = true;
     while (mQueue.GetCount() > 0) {
+        if (!first && budgetUs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::microseconds(budgetUs)) {
+            return; // the rest waits for the next call
+        }
+        first = false;
         Package* head = mQueue[0];
         head->LoadFromQueue();
         if (!head->IsLoaded() && !head->HasLoadFailed()) {

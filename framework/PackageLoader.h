@@ -18,6 +18,11 @@ public:
     // Loads every queued package in request order. A package that fails to load is marked
     // failed and dropped, and the queue goes on with the next one.
     void LoadQueuedPackages();
+    // The same in request order, but only as many as fit in about `budgetUs` microseconds:
+    // once the loads of this call have taken that long the rest wait for the next call. At
+    // least one package is loaded (or tried) per call, so a queue always moves on. The
+    // frame spreads the loads of a new screen over its ticks this way.
+    void LoadQueuedPackages(int64_t budgetUs);
 
     int32_t GetCount() const { return mQueue.GetCount(); }
     int32_t GetCapacity() const { return mQueue.GetCapacity(); }

@@ -296,11 +296,19 @@ void SceneTransitionController::StartLoading() {
     const VnLang::Type language =
         settings != nullptr ? settings->GetApplicationLanguage() : VnLang::kEnglish;
     bool previousMode = false;
+    // The packages go through the load queue, which the frame serves a few at a time after
+    // drawing, so that a new screen's loads do not hold up one tick for all of them; the
+    // scene waits in its loading state until its package is there. A change of language
+    // while the shared packages are loaded is the exception: they are unloaded while what is
+    // on screen draws with them, and they come back at once, before anything is drawn again.
+    const bool languageChanged = language != mShared->GetLanguage();
+    const bool sharedReloaded =
+        languageChanged && (mShared->AreAppPackagesLoaded() || mShared->AreMenuPackagesLoaded());
     if (library != nullptr) {
         library->SetOperatingLanguage(language);
-        previousMode = library->SetImmediateLoadModeEnabled(true);
+        previousMode = library->SetImmediateLoadModeEnabled(sharedReloaded);
     }
-    if (language != mShared->GetLanguage()) {
+    if (languageChanged) {
         mShared->SetLanguage(language);
         const GameAppImpl* registry = GameAppImpl::Get();
         if (registry != nullptr && registry->GetConstantsManager() != nullptr) {

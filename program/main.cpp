@@ -1,6 +1,8 @@
 // The program: the shell of this machine around the application the factory creates.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,12 +11,14 @@
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "program/BandAutomation.h"
+#include "program/FrameTimes.h"
 #include "framework/phone/FrameBridge.h"
 #include "program/MoreGamesBridge.h"
 #include "framework/phone/PhoneApp.h"
 #include "program/PhoneDeviceServices.h"
 #include "program/ProgramShellHooks.h"
 #include "framework/phone/Shell.h"
+#include "framework/phone/ShellHooks.h"
 #include "crosspromo/Core/CoreEvents.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
@@ -46,6 +50,9 @@ const char* ProgramUsage() {
            "  --report-screens   report each screen and, at every frame of a song, its song time\n"
            "                     with the frame's moment on the monotonic clock, without a band\n"
            "  --verbose          also trace the more-games screen's touches on standard output\n"
+           "  --frame-times      at exit, print how long the ticks took on each screen (median,\n"
+           "                     95th and 99th percentile, longest) and the time from the start\n"
+           "                     to the first frame of the main menu\n"
            "  --help             this list\n";
 }
 
@@ -86,6 +93,19 @@ public:
 };
 
 PhoneDeviceServices gDeviceServices;
+
+// --frame-times: the ticks' times per screen, printed at exit.
+FrameTimes* gFrameTimes = nullptr;
+
+void OnTickDone(int64_t tickUs, bool rendered) {
+    const GameCommandHandler* commands = GameCommandHandler::Get();
+    gFrameTimes->Add(commands != nullptr ? commands->GetCurrentSceneId() : -1, tickUs, rendered,
+                     FrameTimes::Clock::now());
+}
+
+void PrintFrameTimes() {
+    gFrameTimes->Print(stdout);
+}
 
 // The game's managers and screens: the gameplay library's scenes first, then the menus'
 // screens built so far; the others stay the factory's plain stand-in scenes.
@@ -144,6 +164,7 @@ Application* NewProgramApp() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const FrameTimes::Clock::time_point start = FrameTimes::Clock::now();
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
@@ -152,6 +173,13 @@ int main(int argc, char** argv) {
         }
         if (i > 0 && std::strcmp(argv[i], "--verbose") == 0) {
             moregames::Core_SetTracing(true);
+            continue;
+        }
+        if (i > 0 && std::strcmp(argv[i], "--frame-times") == 0) {
+            if (gFrameTimes == nullptr) {
+                gFrameTimes = new FrameTimes(start); // kept to the end of the process
+                std::atexit(&PrintFrameTimes);
+            }
             continue;
         }
         if (i > 0 && std::strcmp(argv[i], "--log-input") == 0) {
@@ -182,6 +210,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     InstallProgramShellHooks();
+    if (gFrameTimes != nullptr) {
+        ShellHooks hooks = GetShellHooks();
+        hooks.tickDone = &OnTickDone;
+        SetShellHooks(hooks);
+    }
     SetApplicationFactory(&NewProgramApp);
     return RunShell(options, argv[0]);
 }

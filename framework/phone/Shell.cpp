@@ -678,12 +678,20 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         }
 
         // One tick.
+        const auto tickStart = Clock::now();
+        const int64_t renderedBefore = GetRenderedFrameCount();
         live.Read(script);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
             ApplyStep(script[nextStep++], input, frame);
         }
         GetTiltSource().Tick(GetTimeMs());
         IPhone_Iteration();
+        if (GetShellHooks().tickDone != nullptr) {
+            GetShellHooks().tickDone(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - tickStart)
+                    .count(),
+                GetRenderedFrameCount() != renderedBefore);
+        }
         ++frame;
         if (options.frameCount >= 0 && frame >= options.frameCount && !quitSent) {
             quitSent = true;

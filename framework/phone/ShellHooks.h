@@ -16,6 +16,9 @@ struct ShellHooks {
     bool (*takeTouch)(int64_t touchId, int phase, float x, float y) = nullptr;
     // At termination, after the framework's own managers have gone.
     void (*releaseManagers)() = nullptr;
+    // After every tick: how long the tick's work took (from the script's steps through the
+    // frame's iteration, rendering and package loads), in microseconds, and whether it drew.
+    void (*tickDone)(int64_t tickUs, bool rendered) = nullptr;
 };
 
 // Installs the hooks (the program does, before it runs the shell); they replace any before.

@@ -16,6 +16,9 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Device.h"
+#include "framework/MemoryStream.h"
+#include "framework/Package.h"
+#include "tests/support/PackageWriter.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ namespace {
 class MixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterAudioTypes(); // for the tests that read sounds from package bytes
         AudioOutput::SetBackend(AudioBackend::Capture);
         AudioOutput::ClearFaults();
         AudioSession::Reset();
@@ -144,6 +148,117 @@ TEST_F(MixerTest, WholeAndStreamedPlaybackAreBitExact) {
         EXPECT_EQ(out.back().samples.size(), 162u * 2);
         player->SetSound(nullptr);
     }
+}
+
+// A package's sound played whole is decoded only from its first play, while it plays: what is
+// heard is the sound's own samples, once or looping without a gap, and a sound never played is
+// never decoded.
+TEST_F(MixerTest, APackageSoundIsDecodedWhilePlayedAndSoundsTheSame) {
+    struct Case {
+        char const* file;
+        bool looping;
+    } const cases[] = {{"ramp.ogg", false}, {"short.ogg", false}, {"ramp.ogg", true},
+                       {"short.ogg", true}, {"click.ogg", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.looping ? " looping" : ""));
+        std::vector<signed char> ogg = ReadAll(FixturePath(c.file));
+        int channels = 0;
+        std::vector<int16_t> ref = ReferenceDecode(FixturePath(c.file), &channels);
+        if (channels == 1) { // a mono sound is heard on both channels
+            std::vector<int16_t> both;
+            for (int16_t v : ref) {
+                both.insert(both.end(), {v, v});
+            }
+            ref = both;
+        }
+        PackageWriter w;
+        for (int i = 0; i < 2; ++i) {
+            w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
+            w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
+        }
+        std::vector<uint8_t> bytes = w.Finish();
+        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                            static_cast<int32_t>(bytes.size()));
+        Package package;
+        package.SyncLoad(stream);
+        ASSERT_TRUE(package.IsLoaded());
+        auto* played = static_cast<Sound*>(package.GetEntryPoint(0));
+        auto* unplayed = static_cast<Sound*>(package.GetEntryPoint(1));
+        MixerSoundPlayerImp* player = Channel(2);
+        player->SetSound(played);
+        player->SetLooping(c.looping);
+        player->Play();
+        ASSERT_TRUE(player->IsPlaying());
+        if (c.looping) {
+            std::vector<int16_t> all = Join(PlayOut(nullptr, 0, 100));
+            EXPECT_TRUE(player->IsPlaying());
+            ASSERT_GE(all.size(), ref.size() * 2);
+            EXPECT_EQ(all, Repeat(ref, all.size()));
+            player->Stop();
+        } else {
+            EXPECT_EQ(Join(PlayOut(player, 200)), ref);
+            EXPECT_FALSE(player->IsPlaying());
+            // Played again: from its start, out of what is decoded already.
+            player->Play();
+            EXPECT_EQ(Join(PlayOut(player, 200)), ref);
+        }
+        auto* imp = static_cast<MixerOGGSoundImp*>(unplayed->GetImplementation());
+        EXPECT_EQ(imp->GetRing(), nullptr);
+        EXPECT_EQ(imp->GetStatus() & MixerOGGSoundImp::kOpened, 0);
+        player->SetLooping(false);
+        player->SetSound(nullptr);
+        package.Unload();
+    }
+}
+
+// Sounds of a package start, stop and go while another thread mixes and decodes them.
+TEST_F(MixerTest, PackageSoundsComeAndGoWhileMixing) {
+    std::vector<signed char> ogg = ReadAll(FixturePath("ramp.ogg"));
+    std::atomic<bool> done{false};
+    std::thread mixer = MixWithoutPause(done);
+    for (int round = 0; round < 40; ++round) {
+        PackageWriter w;
+        for (int i = 0; i < 4; ++i) {
+            w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
+            w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
+        }
+        std::vector<uint8_t> bytes = w.Finish();
+        MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
+                            static_cast<int32_t>(bytes.size()));
+        Package package;
+        package.SyncLoad(stream);
+        ASSERT_TRUE(package.IsLoaded());
+        for (int i = 0; i < 4; ++i) {
+            MixerSoundPlayerImp* player = Channel(4 + i);
+            player->SetSound(static_cast<Sound*>(package.GetEntryPoint(i)));
+            player->SetLooping((round + i) % 2 == 0);
+            player->Play();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        for (int i = 0; i < 4; ++i) {
+            MixerSoundPlayerImp* player = Channel(4 + i);
+            if ((round + i) % 3 == 0) {
+                player->Pause();
+                player->Play();
+            } else if ((round + i) % 3 == 1) {
+                player->Stop();
+                player->Play();
+            }
+        }
+        if (round % 2 == 0) {
+            for (int i = 0; i < 4; ++i) {
+                Channel(4 + i)->SetSound(nullptr);
+            }
+        }
+        package.Unload(); // with its sounds still playing on odd rounds
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(Channel(4 + i)->IsPlaying());
+            Channel(4 + i)->SetSound(nullptr);
+        }
+    }
+    done = true;
+    mixer.join();
+    EXPECT_EQ(phone->GetCount(), 0);
 }
 
 TEST_F(MixerTest, LoopsAreGapless) {

@@ -287,6 +287,12 @@ TEST_F(SoundTest, ReadsEveryRecordKindFromPackageBytes) {
     EXPECT_EQ(whole->GetKind(), 12u);
     EXPECT_FALSE(whole->GetIsStreamed());
     EXPECT_EQ(whole->GetReserved(), 7);
+    // Kept as Ogg data until it is first played; then decoded from its beginning on.
+    EXPECT_EQ(whole->GetRing(), nullptr);
+    whole->StartWhole();
+    while (whole->IsPartlyDecoded()) {
+        whole->ContinueWholeDecode();
+    }
     EXPECT_EQ(Drain(whole->GetRing()), ref);
 
     MixerOGGSoundImp* memory = OggOf(loaded.SoundAt(1));
@@ -305,6 +311,53 @@ TEST_F(SoundTest, ReadsEveryRecordKindFromPackageBytes) {
     EXPECT_TRUE(pcm->GetFileName() == ToString(folder)); // empty name: the folder itself
     EXPECT_EQ(static_cast<MixerSoundImp*>(pcm)->GetRing(), nullptr);
     SoundFiles::SetResourceFolder(String());
+}
+
+// A package's sound decoded whole costs nothing but its Ogg data until it is played: no
+// decoder, no samples. Started, it has its first two mixer frames; the rest comes a refill at
+// a time, each running only to the end of the sound, and a start again rewinds without
+// decoding anew.
+TEST_F(SoundTest, AWholeSoundIsDecodedFromItsFirstStartOn) {
+    for (char const* name : {"ramp.ogg", "click.ogg", "short.ogg"}) {
+        SCOPED_TRACE(name);
+        std::vector<signed char> ogg = ReadAll(FixturePath(name));
+        std::vector<int16_t> ref = ReferenceDecode(FixturePath(name));
+        PackageWriter w;
+        w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
+        w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
+        Loaded loaded(w.Finish());
+        ASSERT_TRUE(loaded.package.IsLoaded());
+        MixerOGGSoundImp* whole = OggOf(loaded.SoundAt(0));
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->GetRing(), nullptr);
+        EXPECT_EQ(whole->GetStatus() & MixerOGGSoundImp::kOpened, 0);
+        EXPECT_EQ(whole->GetSize(), 0u);
+        EXPECT_FALSE(whole->IsPartlyDecoded());
+
+        whole->StartWhole();
+        ASSERT_NE(whole->GetRing(), nullptr);
+        EXPECT_EQ(whole->GetSize(), ref.size() * 2);
+        size_t const first = std::min<size_t>(ref.size() * 2, 2 * 2304);
+        EXPECT_EQ(whole->GetRing()->GetAvailable(), static_cast<int>(first));
+        EXPECT_EQ(whole->IsPartlyDecoded(), first < ref.size() * 2);
+        // The mixer has read some of it meanwhile: a refill still writes only after what is
+        // decoded, never over the sound's beginning.
+        std::vector<int16_t> heard = Drain(whole->GetRing());
+        int refills = 0;
+        while (whole->IsPartlyDecoded() && refills < 1000) {
+            whole->ContinueWholeDecode();
+            ++refills;
+            std::vector<int16_t> more = Drain(whole->GetRing());
+            heard.insert(heard.end(), more.begin(), more.end());
+        }
+        EXPECT_FALSE(whole->IsPartlyDecoded());
+        EXPECT_EQ(heard, ref);
+        EXPECT_EQ(whole->GetRing()->GetWritePosition(), static_cast<int>(ref.size() * 2));
+
+        whole->StartWhole();
+        EXPECT_EQ(whole->GetRing()->GetStartPosition(), 0);
+        EXPECT_EQ(Drain(whole->GetRing()), ref);
+    }
 }
 
 TEST_F(SoundTest, MalformedRecordsFailTheLoad) {

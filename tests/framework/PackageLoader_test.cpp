@@ -180,6 +180,54 @@ TEST_F(LoaderTest, AFailedPackageDoesNotStallTheQueue) {
     EXPECT_EQ(PackageRegistry::GetCount(), 0);
 }
 
+// With a budget the queue is served in request order as far as the budget goes, at least one
+// package a call: with none left at all, one a call; with time enough, all of them; a failed
+// load counts as the call's package and the queue goes on with the next one.
+TEST_F(LoaderTest, ABudgetSpreadsTheLoadsOverCalls) {
+    LibraryWriter lw;
+    lw.AddPackage(IntsPackage(1, 2));
+    PackageWriter broken;
+    broken.Entry().Inline(5).Int32(1).Entry().Inline(60).Int32(2);
+    lw.AddPackage(broken.Finish());
+    lw.AddPackage(IntsPackage(9, 2));
+    Library library(ToString(Write(lw)));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    struct Case {
+        int64_t budgetUs;
+        std::vector<int> queuedAfterEachCall;
+    } const cases[] = {
+        {0, {2, 1, 0}},
+        {60 * 1000 * 1000, {0}},
+        {-1, {0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.budgetUs);
+        std::vector<Package*> packages;
+        for (int i = 0; i < 3; ++i) {
+            packages.push_back(library.NewPackage(i));
+            packages.back()->Load(true);
+        }
+        for (size_t call = 0; call < c.queuedAfterEachCall.size(); ++call) {
+            loader->LoadQueuedPackages(c.budgetUs);
+            ASSERT_EQ(loader->GetCount(), c.queuedAfterEachCall[call]) << call;
+            // Served from the head: everything before the queue's head is done.
+            const size_t done = packages.size() - static_cast<size_t>(loader->GetCount());
+            for (size_t i = 0; i < packages.size(); ++i) {
+                const bool finished = packages[i]->IsLoaded() || packages[i]->HasLoadFailed();
+                EXPECT_EQ(finished, i < done) << i;
+            }
+        }
+        EXPECT_TRUE(packages[0]->IsLoaded());
+        EXPECT_TRUE(packages[1]->HasLoadFailed());
+        EXPECT_EQ(Value(packages[2], 1), 10);
+        for (Package* p : packages) {
+            p->Unload();
+            delete p;
+        }
+    }
+    EXPECT_EQ(PackageRegistry::GetCount(), 0);
+}
+
 TEST_F(LoaderTest, QueueGrowsByStepsAndUnloadCancelsAQueuedLoad) {
     LibraryWriter lw;
     lw.AddPackage(IntsPackage(1, 1));

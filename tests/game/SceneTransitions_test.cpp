@@ -34,15 +34,16 @@ class TransitionTest : public SceneWorld {};
 
 TEST_F(TransitionTest, TheBootShowsTheSplashThenTheMainMenu) {
     // Ticks 1 and 2 bring up the loading indicator, tick 3 loads the save files and pushes the
-    // main menu and the splash; the splash loads in the same tick (the transition is driven
-    // from the tick it starts in), builds its view in the next and is active 15 ticks later.
-    // A stand-in splash ends at once with the boot's next-scene command: it closes, and the
-    // main menu opens in its place.
+    // main menu and the splash; the splash starts loading in the same tick (the transition is
+    // driven from the tick it starts in): its packages go through the load queue, which the
+    // frame serves after the tick, so they are there in tick 4, which builds its view; it is
+    // active 15 ticks later. A stand-in splash ends at once with the boot's next-scene
+    // command: it closes, and the main menu opens in its place the same way.
     ASSERT_TRUE(RunUntilActive("A"));
     const Trace expected = {
-        "t3 S 0>1",  "t3 S 1>2",  "t3 S 2>4",  "t4 S 4>5",  "t19 S 5>6", "t20 S 6>7",
-        "t20 S 7>8", "t21 S 8>2", "t22 S 2>9", "t22 A 0>1", "t22 A 1>2", "t22 A 2>4",
-        "t23 S 9>0", "t23 A 4>5", "t38 A 5>6"};
+        "t3 S 0>1",  "t4 S 1>2",  "t4 S 2>4",  "t5 S 4>5",  "t20 S 5>6", "t21 S 6>7",
+        "t21 S 7>8", "t22 S 8>2", "t23 S 2>9", "t23 A 0>1", "t24 A 1>2", "t24 A 2>4",
+        "t25 S 9>0", "t25 A 4>5", "t40 A 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>{"A"}, StackNames());
     EXPECT_TRUE(fakes::Log() == std::vector<std::string>{"deleted S"});
@@ -58,7 +59,7 @@ TEST_F(TransitionTest, FromAToB) {
     EXPECT_TRUE(Hourglass::Get()->IsVisible()); // A started unloading
     ASSERT_TRUE(RunUntilActive("B"));
     const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
-                            "t3 B 1>2",  "t3 B 2>4",  "t4 A 9>0", "t4 B 4>5", "t19 B 5>6"};
+                            "t4 B 1>2",  "t4 B 2>4",  "t5 A 9>0", "t5 B 4>5", "t20 B 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>({"A", "B"}), StackNames());
     EXPECT_FALSE(Hourglass::Get()->IsVisible());
@@ -78,7 +79,7 @@ TEST_F(TransitionTest, ALaterRequestReplacesTheQueuedOne) {
     EXPECT_EQ("C", NameOf(Transitions()->GetQueuedScene()));
     ASSERT_TRUE(RunUntilActive("C"));
     const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 C 0>1",
-                            "t3 C 1>2",  "t3 C 2>4",  "t4 A 9>0", "t4 C 4>5", "t19 C 5>6"};
+                            "t4 C 1>2",  "t4 C 2>4",  "t5 A 9>0", "t5 C 4>5", "t20 C 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), StackNames());
     EXPECT_EQ(0, dynamic_cast<NamedScene*>(Stack()->GetAt(1))->loads);
@@ -109,10 +110,10 @@ TEST_F(TransitionTest, ARequestWhileBOpensClosesBAsSoonAsItIsActive) {
     Execute(C::cmdGotoHelpMenu);
     ASSERT_TRUE(RunUntilActive("C"));
     const Trace expected = {
-        "t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2",  "t3 A 2>9",  "t3 B 0>1",  "t3 B 1>2",
-        "t3 B 2>4",  "t4 A 9>0",  "t4 B 4>5",  "t19 B 5>6", "t20 B 6>7", "t20 B 7>8",
-        "t21 B 8>2", "t22 B 2>9", "t22 C 0>1", "t22 C 1>2", "t22 C 2>4", "t23 B 9>0",
-        "t23 C 4>5", "t38 C 5>6"};
+        "t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2",  "t3 A 2>9",  "t3 B 0>1",  "t4 B 1>2",
+        "t4 B 2>4",  "t5 A 9>0",  "t5 B 4>5",  "t20 B 5>6", "t21 B 6>7", "t21 B 7>8",
+        "t22 B 8>2", "t23 B 2>9", "t23 C 0>1", "t24 C 1>2", "t24 C 2>4", "t25 B 9>0",
+        "t25 C 4>5", "t40 C 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(0, dynamic_cast<NamedScene*>(Stack()->GetAt(1))->focus); // B never had it
     EXPECT_EQ(1, Current()->focus);
@@ -212,7 +213,7 @@ TEST_F(GameSceneTest, TheMenuSetAndTheMenuAreReleasedBeforeTheGamePackageLoads) 
     ASSERT_TRUE(RunUntilActive("G"));
     EXPECT_TRUE(checked);
     const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 A 9>0",
-                            "t3 G 0>1", "t3 G 1>2", "t3 G 2>4", "t3 G 4>5", "t18 G 5>6"};
+                            "t3 G 0>1", "t4 G 1>2", "t4 G 2>4", "t4 G 4>5", "t19 G 5>6"};
     EXPECT_EQ(expected, trace);
     const int64_t gameBytes = Current()->GetPackage()->GetBufferSize();
     ASSERT_GT(menuBytes, int64_t{kWords} * 4);
@@ -234,7 +235,9 @@ TEST_F(TransitionTest, ALanguageChangeReloadsTheSharedPackagesAtTheNextLoad) {
     ASSERT_TRUE(RunUntilActive("B"));
     const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
                             "t3 B 1>2",  "t3 B 2>4",  "t4 A 9>0", "t4 B 4>5", "t19 B 5>6"};
-    EXPECT_EQ(expected, trace); // the reload costs no tick
+    // The reload costs no tick: with a new language everything loads at once, in the tick
+    // the load starts in.
+    EXPECT_EQ(expected, trace);
     EXPECT_EQ(VnLang::kGerman, shared->GetLanguage());
     const Constants* after = app->GetImpl()->GetConstantsManager()->GetConstants();
     EXPECT_NE(before, after);
@@ -271,7 +274,7 @@ TEST_F(TransitionTest, AskingForTheSceneOnScreenReloadsIt) {
     ASSERT_EQ(1, Execute(C::cmdReloadCurrentScene));
     ASSERT_TRUE(RunUntilActive("A"));
     const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 A 9>0",
-                            "t3 A 0>1", "t3 A 1>2", "t3 A 2>4", "t4 A 4>5", "t19 A 5>6"};
+                            "t3 A 0>1", "t4 A 1>2", "t4 A 2>4", "t5 A 4>5", "t20 A 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(2, Current()->loads);
     EXPECT_EQ(2, Current()->focus);
@@ -285,8 +288,8 @@ TEST_F(TransitionTest, AScreenThatCannotLoadGivesWayToThePreviousOneWithAnError)
     EXPECT_EQ(std::vector<std::string>({"A", "X"}), StackNames());
     ASSERT_TRUE(RunUntilActive("A"));
     const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9",
-                            "t3 X 0>1", "t3 X 1>0", "t3 A 9>0", "t4 A 0>1",
-                            "t4 A 1>2", "t4 A 2>4", "t5 A 4>5", "t20 A 5>6"};
+                            "t3 X 0>1", "t4 X 1>0", "t4 A 9>0", "t5 A 0>1",
+                            "t6 A 1>2", "t6 A 2>4", "t7 A 4>5", "t22 A 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>{"A"}, StackNames());
     EXPECT_EQ(std::vector<std::string>{"deleted X"}, fakes::Log());
@@ -410,7 +413,7 @@ TEST_F(TransitionTest, APopupWaitsOutATransition) {
     builder.text = &message;
     builder.Build();
     PopupManager* popups = PopupManager::Get();
-    for (int t = 3; t <= 18; ++t) {
+    for (int t = 3; t <= 19; ++t) {
         Tick();
         ASSERT_FALSE(popups->HasActivePopup()) << t;
         ASSERT_EQ(1, popups->GetPendingCount()) << t;
@@ -419,7 +422,7 @@ TEST_F(TransitionTest, APopupWaitsOutATransition) {
     BaseScene* b = Stack()->GetTop();
     EXPECT_EQ(0, b->OnMsg(nullptr, BaseScene::kPopupWaitingMsg, 1));
     EXPECT_EQ(1, popups->GetPendingCount());
-    Tick(); // t19: B becomes active, and the manager's next offer in the same tick is taken
+    Tick(); // t20: B becomes active, and the manager's next offer in the same tick is taken
     EXPECT_EQ(BaseScene::kActiveState, b->GetTransitionState());
     ASSERT_TRUE(popups->HasActivePopup());
     EXPECT_EQ(b, popups->GetActivePopup()->GetParentScene());

@@ -12,6 +12,7 @@
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
+#include "framework/PackageLoader.h"
 #include "framework/TimeSystem.h"
 #include "game/Settings.h"
 #include "game/View.h"
@@ -76,10 +77,11 @@ protected:
         ASSERT_TRUE(library->IsPackageLoaded(handle)) << std::hex << id;
         held.push_back(handle);
     }
-    // One tick of the global clock.
+    // One tick of the global clock, then the queued package loads, as the frame does.
     void Tick(int32_t ms = kTick) {
         now += ms;
         root.OnTime(now, ms);
+        PackageLoader::GetInstance()->LoadQueuedPackages();
     }
     // The session on vocals (easy) with a song whose chart is the given MIDI file.
     void UseChart(const std::vector<uint8_t>& midi, int32_t sessionType = TWTypes::kQuickPlay) {

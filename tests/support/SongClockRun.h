@@ -7,8 +7,12 @@
 // A live script takes it from the main menu through quick play into the first built-in song on
 // guitar, easy, which then plays (unpressed) for a given stretch or until the song ends.
 //
+// With a pause, the pause button is tapped once the song time passes a given point, and the
+// pause menu's Resume a second later; the device writes silence meanwhile, so the song's
+// sound lies later in what it wrote after the resume than before.
+//
 // Where the song's sound lies in what the device wrote is found by correlating the written
-// sound with the song's own backing track, decoded from the bundle. The device writes a block
+// sound with the song's own backing track, decoded from the bundle (again after a resume). The device writes a block
 // of 576 frames at a time and plays it out at the sample rate from that moment, so the frame
 // heard at any moment follows from the last block seen before it. The offset of a frame is its
 // song time less the position of the track heard at its moment: above 0 the clock is ahead of
@@ -46,10 +50,18 @@ struct SongClockOffsets {
     std::string error;
     double correlation = 0.0; // of the written sound with the track where it was found
     int reports = 0;          // frames that reported a song time
-    // Median offsets (ms) over the first, middle and last two seconds of song time.
+    // Median offsets (ms) over the first, middle and last two seconds of song time (before
+    // the pause, when there is one).
     double start = 0.0;
     double middle = 0.0;
     double end = 0.0;
+    // With a pause: the median offset over two seconds of song time after the resume's intro
+    // (from 2 s after the first frame played again), the longest pause between two reported
+    // frames (ms), the correlation there.
+    bool resumed = false;
+    double afterResume = 0.0;
+    double pauseMs = 0.0;
+    double resumeCorrelation = 0.0;
 };
 
 namespace songclock {
@@ -95,9 +107,12 @@ inline std::vector<float> DecodeMono(const std::string& path) {
 
 } // namespace songclock
 
-// Runs the program and measures; `work` is an empty folder for the run's files.
+// Runs the program and measures; `work` is an empty folder for the run's files. With
+// `pauseAtMs` above 0 the song is paused once its time passes that point and resumed a second
+// later, and `playMs` counts from the resume.
 inline SongClockOffsets MeasureSongClock(const std::string& program, const std::string& bundleDir,
-                                         const std::filesystem::path& work, int playMs) {
+                                         const std::filesystem::path& work, int playMs,
+                                         int pauseAtMs = 0) {
     namespace fs = std::filesystem;
     using namespace songclock;
     SongClockOffsets result;
@@ -205,6 +220,11 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     std::vector<std::pair<int32_t, int64_t>> reports;
     std::string line;
     int scene = -1;
+    constexpr int kGameScene = 82;
+    constexpr int kPauseMenu = 39;
+    std::string scenes; // the screens reported, in order
+    bool pauseTapped = false;
+    bool resumed = false;
     auto lastTap = std::chrono::steady_clock::now();
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120) +
                        std::chrono::milliseconds(playMs);
@@ -226,10 +246,23 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
             long long us = 0;
             if (std::sscanf(line.c_str(), "song time %d at %lld", &value, &us) == 2) {
                 reports.emplace_back(value, us);
-                done = done || value > playMs;
+                if (pauseAtMs > 0 && !pauseTapped && value > pauseAtMs) {
+                    pauseTapped = true;
+                    tap(32, 463); // the game scene's pause button
+                }
+                done = done || (value > playMs + (pauseAtMs > 0 ? pauseAtMs : 0) &&
+                                (pauseAtMs <= 0 || resumed));
             } else if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                // A song that ends (or that the crowd gives up on) ends the measure.
-                done = done || !reports.empty();
+                scenes += std::to_string(value) + " ";
+                // A song that ends (or that the crowd gives up on) ends the measure; the pause
+                // menu and the song again after it do not.
+                const bool pausing = pauseTapped && (value == kPauseMenu || value == kGameScene);
+                done = done || (!reports.empty() && !pausing);
+                if (value == kPauseMenu && pauseTapped && !resumed) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                    tap(160, 152); // Resume, the pause menu's first row
+                    resumed = true;
+                }
                 scene = value;
                 lastTap = std::chrono::steady_clock::now();
                 // The main menu's quick-play row, the song list's first song, the musician
@@ -292,54 +325,78 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     for (size_t i = 0; i < written.size(); ++i) {
         written[i] = 0.5f * (static_cast<float>(sound[2 * i]) + sound[2 * i + 1]);
     }
-    // Half a second of the track three seconds into the song (past the fade-in), looked for
-    // within 400 ms of where the reports put it.
-    const int32_t firstMs = reports.front().first;
-    const long from = static_cast<long>((firstMs + 3000) * static_cast<int64_t>(kRate) / 1000);
+    // The stretches of reports, split where the frames stop reporting for a while (the pause)
+    // or the song time goes back (a restart).
+    std::vector<size_t> stretchStarts{0};
+    double longestGapMs = 0.0;
+    for (size_t i = 1; i < reports.size(); ++i) {
+        const double gapMs = (reports[i].second - reports[i - 1].second) / 1000.0;
+        longestGapMs = std::max(longestGapMs, gapMs);
+        if (pauseAtMs > 0 && gapMs > 300.0) {
+            // The pause: play goes on from a little before where it stopped (the game resumes
+            // some seconds before the last gem reached, with an intro).
+            stretchStarts.push_back(i);
+            continue;
+        }
+        if (reports[i].first < reports[i - 1].first - 50) {
+            break; // a restart: what follows is not measured
+        }
+    }
+    // Where a stretch's sound lies in what the device wrote: half a second of the track
+    // `intoMs` into the stretch's song time (past a fade-in), looked for within 400 ms of
+    // where the reports put it. {track frame, written frame, correlation}; written -1 when
+    // the sound is not there.
     constexpr long kWindow = kRate / 2;
-    if (from < 0 || from + kWindow > static_cast<long>(track.size())) {
-        result.error = "the song started where it cannot be found";
-        return result;
-    }
-    const double expected = heardFrame(reports.front().second + 3000000);
-    const long lo = std::max(0L, static_cast<long>(expected) - kRate * 2 / 5);
-    const long hi = std::min(static_cast<long>(written.size()) - kWindow,
-                             static_cast<long>(expected) + kRate * 2 / 5);
-    double trackNorm = 0.0;
-    for (long i = 0; i < kWindow; ++i) {
-        trackNorm += static_cast<double>(track[from + i]) * track[from + i];
-    }
-    double best = -2.0;
-    long at = -1;
-    for (long o = lo; o < hi; ++o) {
-        double c = 0.0;
-        double n = 0.0;
+    struct Alignment {
+        long from = 0;
+        long at = -1;
+        double correlation = -2.0;
+    };
+    auto align = [&](size_t first, int32_t intoMs) {
+        Alignment a;
+        a.from = static_cast<long>((reports[first].first + intoMs) * static_cast<int64_t>(kRate) /
+                                   1000);
+        if (a.from < 0 || a.from + kWindow > static_cast<long>(track.size())) {
+            return a;
+        }
+        const double expected = heardFrame(reports[first].second + intoMs * 1000LL);
+        const long lo = std::max(0L, static_cast<long>(expected) - kRate * 2 / 5);
+        const long hi = std::min(static_cast<long>(written.size()) - kWindow,
+                                 static_cast<long>(expected) + kRate * 2 / 5);
+        double trackNorm = 0.0;
         for (long i = 0; i < kWindow; ++i) {
-            const double w = written[o + i];
-            c += w * track[from + i];
-            n += w * w;
+            trackNorm += static_cast<double>(track[a.from + i]) * track[a.from + i];
         }
-        c /= std::sqrt(n * trackNorm + 1e-9);
-        if (c > best) {
-            best = c;
-            at = o;
+        for (long o = lo; o < hi; ++o) {
+            double c = 0.0;
+            double n = 0.0;
+            for (long i = 0; i < kWindow; ++i) {
+                const double w = written[o + i];
+                c += w * track[a.from + i];
+                n += w * w;
+            }
+            c /= std::sqrt(n * trackNorm + 1e-9);
+            if (c > a.correlation) {
+                a.correlation = c;
+                a.at = o;
+            }
         }
-    }
-    result.correlation = best;
-    if (at < 0 || best < 0.3) {
-        result.error = "the song's sound was not found in what the device wrote";
-        return result;
-    }
-    // Offsets per reported frame, until the song time goes back (a restart).
-    std::vector<std::pair<int32_t, double>> offsets;
-    for (size_t i = 0; i < reports.size(); ++i) {
-        if (i > 0 && reports[i].first < reports[i - 1].first - 50) {
-            break;
+        return a;
+    };
+    // Offsets per reported frame of a stretch.
+    auto offsetsOf = [&](size_t first, size_t last, const Alignment& a) {
+        std::vector<std::pair<int32_t, double>> offsets;
+        for (size_t i = first; i < last; ++i) {
+            if (i > first && reports[i].first < reports[i - 1].first - 50) {
+                break;
+            }
+            const double heardMs =
+                (a.from + (heardFrame(reports[i].second) - a.at)) * 1000.0 / kRate;
+            offsets.emplace_back(reports[i].first, reports[i].first - heardMs);
         }
-        const double heardMs = (from + (heardFrame(reports[i].second) - at)) * 1000.0 / kRate;
-        offsets.emplace_back(reports[i].first, reports[i].first - heardMs);
-    }
-    auto median = [&](int32_t a, int32_t b) {
+        return offsets;
+    };
+    auto median = [](const std::vector<std::pair<int32_t, double>>& offsets, int32_t a, int32_t b) {
         std::vector<double> v;
         for (const auto& o : offsets) {
             if (o.first >= a && o.first < b) {
@@ -352,11 +409,43 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
+    const size_t firstEnd = stretchStarts.size() > 1 ? stretchStarts[1] : reports.size();
+    const Alignment first = align(0, 3000);
+    result.correlation = first.correlation;
+    if (first.at < 0 || first.correlation < 0.3) {
+        result.error = "the song's sound was not found in what the device wrote";
+        return result;
+    }
+    const auto offsets = offsetsOf(0, firstEnd, first);
     const int32_t t0 = offsets.front().first;
     const int32_t t1 = offsets.back().first;
-    result.start = median(t0, t0 + 2000);
-    result.middle = median((t0 + t1) / 2 - 1000, (t0 + t1) / 2 + 1000);
-    result.end = median(t1 - 2000, t1 + 1);
+    result.start = median(offsets, t0, t0 + 2000);
+    result.middle = median(offsets, (t0 + t1) / 2 - 1000, (t0 + t1) / 2 + 1000);
+    result.end = median(offsets, t1 - 2000, t1 + 1);
+    if (pauseAtMs > 0) {
+        result.pauseMs = longestGapMs;
+        if (stretchStarts.size() < 2) {
+            result.error = std::string("the song was not paused and resumed (pause tapped: ") +
+                           (pauseTapped ? "yes" : "no") + ", Resume tapped: " +
+                           (resumed ? "yes" : "no") + ", longest pause between frames " +
+                           std::to_string(static_cast<int>(longestGapMs)) + " ms, scenes " +
+                           scenes + ")";
+            return result;
+        }
+        const size_t second = stretchStarts[1];
+        const size_t secondEnd = stretchStarts.size() > 2 ? stretchStarts[2] : reports.size();
+        // Past the resume's intro, whose end fades the music in.
+        const Alignment again = align(second, 2500);
+        result.resumeCorrelation = again.correlation;
+        if (again.at < 0 || again.correlation < 0.3) {
+            result.error = "the song's sound was not found in what the device wrote after the resume";
+            return result;
+        }
+        const auto after = offsetsOf(second, secondEnd, again);
+        result.afterResume =
+            median(after, after.front().first + 2000, after.front().first + 4000);
+        result.resumed = true;
+    }
     result.ok = true;
     return result;
 }

@@ -1,0 +1,329 @@
+// How long the real program's ticks take on each screen a player goes through, and how long it
+// takes from the start to the first frame of the main menu. The program (Release, headless, on
+// the machine's GL, with SDL's disk audio driver) runs with --frame-times and --report-screens
+// and is driven by taps as its screens come: the main menu, the song list, the first built-in
+// song played unpressed until it ends or the crowd gives up, its results, back to the main
+// menu, the tour, back again and the song-pack store's list (a fake content server on this
+// machine lists two packs). Each screen is held for a few seconds. The table the program
+// prints at exit is printed again for the six screens, with each one's longest tick as a ratio
+// to the 16 ms a tick may take. Another build of the program can be measured by naming it in
+// TARNWICK_SCREENTIMES_PROGRAM.
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FakeContentServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTickBudgetMs = 16.0;
+constexpr int kMainMenu = 16;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kGame = 82;
+constexpr int kResults = 43;
+constexpr int kStoreList = 59;
+// The main menu's rows (the list starts at y = 96, rows of 42): quick play, the tour, the
+// store.
+constexpr int RowY(int row) {
+    return 96 + row * 42 + 21;
+}
+constexpr int kBackX = 288;
+constexpr int kBackY = 462;
+constexpr int kHoldMs = 4000;
+// The results' first row: Continue, to the main menu.
+constexpr int kResultsContinueY = 300 + 20;
+
+struct Row {
+    int id;
+    std::string name;
+    int ticks = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0;
+    int over = 0; // ticks over 16 ms
+};
+
+void BM_ScreenTimes(benchmark::State& state) {
+    const char* other = std::getenv("TARNWICK_SCREENTIMES_PROGRAM");
+    const std::string program = other != nullptr && other[0] != 0 ? other : TARNWICK_PROGRAM;
+    for (auto _ : state) {
+        const fs::path work =
+            fs::temp_directory_path() / ("tarnwick_screentimes_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        fs::create_directories(work / "bundle");
+        test::FakeContentServer server;
+        server.SetReply(test::FakeContentServer::kCataloguePath,
+                        R"({"resultCode":0,"productData":[)"
+                        R"({"sellId":15,"title":"Fresh Pack - Volume One","size":123456,)"
+                        R"("free":"true","released":20261215},)"
+                        R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
+                        R"("released":20261101}]})");
+        for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
+            if (entry.path().filename() != "config.txt") {
+                fs::create_symlink(entry.path(), work / "bundle" / entry.path().filename());
+            }
+        }
+        {
+            std::ifstream in(fs::path(TARNWICK_BUNDLE_DIR) / "config.txt");
+            std::ofstream out(work / "bundle" / "config.txt");
+            out << in.rdbuf() << "\nMTServerURL=" << server.BaseUrl() << "\nMT_SellableEntityId=9001\n";
+        }
+        const std::string command =
+            "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true "
+            "TARNWICK_CONNECTION_STATUS=1 '" +
+            program + "' --frame-times --report-screens --headless --bundle '" +
+            (work / "bundle").string() + "' --data '" + (work / "data").string() +
+            "' --script - --movie-duration 300 2>/dev/null";
+        int outFds[2];
+        int inFds[2];
+        if (::pipe(outFds) != 0 || ::pipe(inFds) != 0) {
+            state.SkipWithError("no pipes");
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(outFds[1], STDOUT_FILENO);
+            ::dup2(inFds[0], STDIN_FILENO);
+            ::close(outFds[0]);
+            ::close(outFds[1]);
+            ::close(inFds[0]);
+            ::close(inFds[1]);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(outFds[1]);
+        ::close(inFds[0]);
+        ::signal(SIGPIPE, SIG_IGN);
+        const int out = outFds[0];
+        const int in = inFds[1];
+        auto send = [&](const std::string& steps) { (void)!::write(in, steps.data(), steps.size()); };
+        auto tap = [&](int x, int y) {
+            send("0 down " + std::to_string(x) + " " + std::to_string(y) + "\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            send("0 up " + std::to_string(x) + " " + std::to_string(y) + "\n");
+        };
+
+        // The road: each step waits for its screen, holds it, then taps on.
+        enum Stage { kToSongList, kToSong, kPlaying, kToMenuAfterSong, kToTour, kInTour, kToStore,
+                     kInStore, kDone };
+        Stage stage = kToSongList;
+        using Clock = std::chrono::steady_clock;
+        auto since = Clock::now();
+        auto lastTap = Clock::now();
+        int scene = -1;
+        int tourScene = -100; // not reached yet
+        bool quitSent = false;
+        std::string output;
+        std::string line;
+        const auto guard = Clock::now() + std::chrono::seconds(300);
+        for (;;) {
+            pollfd p{out, POLLIN, 0};
+            char buffer[4096];
+            ssize_t n = 0;
+            if (::poll(&p, 1, 100) > 0) {
+                n = ::read(out, buffer, sizeof buffer);
+                if (n <= 0) {
+                    break; // the program has ended
+                }
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                output += buffer[i];
+                if (buffer[i] != '\n') {
+                    line += buffer[i];
+                    continue;
+                }
+                int value = 0;
+                if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+                    scene = value;
+                    since = Clock::now();
+                    std::fprintf(stderr, "scene %d\n", scene);
+                }
+                line.clear();
+            }
+            const auto now = Clock::now();
+            const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+            const auto sinceTap =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTap).count();
+            auto tapOnce = [&](int x, int y) {
+                if (sinceTap > 2500) {
+                    tap(x, y);
+                    lastTap = Clock::now();
+                }
+            };
+            if (now > guard && !quitSent) {
+                std::fprintf(stderr, "the road stopped at scene %d (stage %d)\n", scene, stage);
+                stage = kDone;
+            }
+            switch (stage) {
+            case kToSongList:
+                if (scene == kMainMenu && held > kHoldMs) {
+                    tapOnce(160, RowY(0));
+                } else if (scene == kSongList) {
+                    stage = kToSong;
+                }
+                break;
+            case kToSong:
+                if (scene == kSongList && held > kHoldMs) {
+                    tapOnce(100, 135);
+                } else if (scene == kMusicianSelect && held > 800) {
+                    // The guitar row, then the easy row of its difficulty list.
+                    if (sinceTap > 3000) {
+                        tap(60, 230);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                        tap(185, 249);
+                        lastTap = Clock::now();
+                    }
+                } else if (scene == kGame) {
+                    stage = kPlaying;
+                }
+                break;
+            case kPlaying:
+                if (scene == kResults && held > kHoldMs) {
+                    stage = kToMenuAfterSong;
+                } else if (scene != kGame && scene != kResults && held > 1500) {
+                    stage = kToMenuAfterSong;
+                }
+                break;
+            case kToMenuAfterSong:
+                if (scene == kMainMenu) {
+                    stage = kToTour;
+                } else if (scene == kResults) {
+                    tapOnce(160, kResultsContinueY);
+                } else if (held > 1500) {
+                    tapOnce(kBackX, kBackY);
+                }
+                break;
+            case kToTour:
+                if (scene == kMainMenu && held > 1500) {
+                    tapOnce(160, RowY(1));
+                } else if (scene != kMainMenu) {
+                    tourScene = scene;
+                    stage = kInTour;
+                }
+                break;
+            case kInTour:
+                if (scene == kMainMenu) {
+                    stage = kToStore;
+                } else if (held > kHoldMs) {
+                    tapOnce(kBackX, kBackY);
+                }
+                break;
+            case kToStore:
+                if (scene == kMainMenu && held > 1500) {
+                    tapOnce(160, RowY(4));
+                } else if (scene == kStoreList) {
+                    stage = kInStore;
+                }
+                break;
+            case kInStore:
+                if (held > kHoldMs) {
+                    stage = kDone;
+                }
+                break;
+            case kDone:
+                if (!quitSent) {
+                    send("0 quit\n");
+                    quitSent = true;
+                }
+                break;
+            }
+        }
+        ::close(in);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out);
+        fs::remove_all(work);
+
+        // The program's table: "  <id>  <name> <ticks> <drawn> <median> <p95> <p99> <max>
+        // <over 16 ms>".
+        std::map<int, Row> rows;
+        std::string boot;
+        std::istringstream lines(output);
+        while (std::getline(lines, line)) {
+            if (line.rfind("start to the first main-menu frame", 0) == 0) {
+                boot = line;
+            }
+            std::istringstream words(line);
+            Row row;
+            if (!(words >> row.id)) {
+                continue;
+            }
+            std::vector<std::string> rest;
+            std::string word;
+            while (words >> word) {
+                rest.push_back(word);
+            }
+            if (rest.size() < 7) {
+                continue;
+            }
+            const size_t k = rest.size() - 7;
+            for (size_t i = 0; i < k; ++i) {
+                row.name += (i > 0 ? " " : "") + rest[i];
+            }
+            row.ticks = std::atoi(rest[k].c_str());
+            row.median = std::atof(rest[k + 2].c_str());
+            row.p95 = std::atof(rest[k + 3].c_str());
+            row.p99 = std::atof(rest[k + 4].c_str());
+            row.max = std::atof(rest[k + 5].c_str());
+            row.over = std::atoi(rest[k + 6].c_str());
+            rows[row.id] = row;
+        }
+        if (rows.empty()) {
+            state.SkipWithError("the program printed no frame times");
+            return;
+        }
+        std::printf("ticks of %s, Release, headless (ms; ratio: longest tick / %.0f ms)\n",
+                    program.c_str(), kTickBudgetMs);
+        std::printf("  %-20s %6s %8s %8s %8s %8s %6s %7s\n", "screen", "ticks", "median", "p95",
+                    "p99", "max", ">16ms", "ratio");
+        const std::pair<int, const char*> wanted[] = {{kMainMenu, "main menu"},
+                                                      {kSongList, "song list"},
+                                                      {kGame, "song in play"},
+                                                      {kResults, "results"},
+                                                      {tourScene, "tour"},
+                                                      {kStoreList, "store list"}};
+        for (const auto& [id, name] : wanted) {
+            const auto found = rows.find(id);
+            if (found == rows.end()) {
+                std::printf("  %-20s not reached\n", name);
+                continue;
+            }
+            const Row& r = found->second;
+            std::printf("  %-20s %6d %8.2f %8.2f %8.2f %8.2f %6d %7.2f\n", name, r.ticks, r.median,
+                        r.p95, r.p99, r.max, r.over, r.max / kTickBudgetMs);
+            state.counters[std::string(name) + " p99"] = r.p99;
+            state.counters[std::string(name) + " max"] = r.max;
+        }
+        std::printf("the other screens:\n");
+        for (const auto& [id, r] : rows) {
+            bool listed = false;
+            for (const auto& w : wanted) {
+                listed = listed || w.first == id;
+            }
+            if (!listed) {
+                std::printf("  %4d %-15s %6d %8.2f %8.2f %8.2f %8.2f %6d\n", id, r.name.c_str(),
+                            r.ticks, r.median, r.p95, r.p99, r.max, r.over);
+            }
+        }
+        std::printf("%s\n", boot.c_str());
+    }
+}
+BENCHMARK(BM_ScreenTimes)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

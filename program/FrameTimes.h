@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+// How long the program's ticks take, per screen (--frame-times): every tick's time is kept
+// under the screen on top of the scene stack at the end of the tick, and at exit a table
+// gives for each screen the count of ticks and of drawn ticks, the median, 95th and 99th
+// percentile and the longest tick, and how many ticks took over 16 ms, with the time from the start of the program to the end of the first tick
+// that drew the main menu. Main thread only.
+class FrameTimes {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit FrameTimes(Clock::time_point start) : mStart(start) {}
+
+    // One tick of `tickUs` on the screen `sceneId` (-1 when there is none yet).
+    void Add(int32_t sceneId, int64_t tickUs, bool rendered, Clock::time_point end);
+    // The time from the start to the first drawn main-menu tick, -1 while there is none.
+    int64_t GetBootUs() const { return mBootUs; }
+    const std::vector<int64_t>* TicksOf(int32_t sceneId) const;
+    // The table, one line per screen in the order the screens first came.
+    void Print(std::FILE* out) const;
+
+    // The name of a screen in the table ("" for one without a name here).
+    static const char* NameOf(int32_t sceneId);
+
+private:
+    Clock::time_point mStart;
+    int64_t mBootUs = -1;
+    std::vector<int32_t> mOrder;
+    std::map<int32_t, std::vector<int64_t>> mTicks;
+    std::map<int32_t, int64_t> mDrawn;
+};
+
+// Percentile p (0-100) of sorted values by the nearest rank; 0 for none.
+int64_t NearestRank(const std::vector<int64_t>& sorted, double p);
