@@ -257,6 +257,11 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
         std::copy(body.begin(), body.end(), mBody.get());
     }
     mTransaction.Init(url, mBody.get(), mBodyLength, mode, range, mTimeoutMs, mChunkSize);
+    if (mode == VnMTNetworkClient::kGetToFile && mDownloadSize > 0) {
+        // No reply to a download may bring more than the whole archive the catalogue
+        // announced (a server that ignores the range sends all of it).
+        mTransaction.SetReplyLimit(mDownloadSize);
+    }
     mTransaction.Connect();
 }
 
@@ -317,7 +322,9 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
         return;
     case VnMTNetworkClient::kRefusedReply:
         mTransaction.CleanUp();
-        RestoreDownloadFile();
+        if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
+            RestoreDownloadFile();
+        }
         Finish(kFailed, VnMTRequest::kBadReply);
         return;
     default: // connecting, connected

@@ -315,6 +315,62 @@ TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
     EXPECT_FALSE(fs::exists(root / "77.zip"));
 }
 
+// Every reply has a cap that fits what it carries: a catalogue kept in memory, a download
+// no larger than the archive the catalogue announced. A reply whose header announces more is
+// refused before its body (the server holds the rest back and is never released), one without
+// a length as soon as it passes the cap; both end as a refused reply, and a refused download
+// leaves the partial file as it was.
+TEST_F(ContentServerTest, RepliesBeyondTheirCapAreRefusedAtOnce) {
+    const int32_t cap = VnMTNetworkClient::kMaxMemoryReplyBytes;
+    const std::string big = "{\"resultCode\":0,\"productData\":[" + std::string(cap, ' ');
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } catalogues[] = {
+        {"announced", ScriptedReply{.body = big, .stallAfter = 1000}},
+        {"chunked", ScriptedReply{.body = big,
+                                  .framing = ScriptedReply::Framing::kChunked,
+                                  .stallAfter = size_t(cap) + 4096}},
+    };
+    client->SetUID(String(u"7"));
+    for (const auto& c : catalogues) {
+        SCOPED_TRACE(c.name);
+        server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
+        EXPECT_EQ(RequestCatalogue(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), VnMTRequest::kBadReply);
+        EXPECT_EQ(client->GetProductCount(), 0);
+    }
+
+    const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
+    const std::string larger = FakeContentServer::ZipOfSize("p/a.txt", 5000);
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } downloads[] = {
+        {"announced", ScriptedReply{.status = 206, .body = larger, .stallAfter = 100}},
+        {"chunked", ScriptedReply{.status = 206,
+                                  .body = larger,
+                                  .framing = ScriptedReply::Framing::kChunked,
+                                  .pieceSize = 512,
+                                  .stallAfter = 2000}},
+    };
+    for (const auto& c : downloads) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root / "77.zip", pack.substr(0, 400));
+        server.SetDownloadReply(c.reply);
+        StartDownload(pack);
+        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), VnMTRequest::kBadReply);
+        EXPECT_EQ(ReadFile(root / "77.zip"), pack.substr(0, 400));
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"77.zip"});
+    }
+    // The same client then takes a reply that fits.
+    server.SetReply(FakeContentServer::kCataloguePath, Catalogue(78, 10));
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    EXPECT_NE(client->GetProductById(78), nullptr);
+    server.Http().Release();
+}
+
 TEST_F(ContentServerTest, AResumedDownloadAnsweredWithTheWholeArchiveStartsTheFileAgain) {
     const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
     // The partial file of an earlier attempt, and a server that ignores the range: 200 with
