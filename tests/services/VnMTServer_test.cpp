@@ -412,6 +412,51 @@ TEST_F(ContentServerTest, HostileArchivesAreRefusedAndLeaveNothing) {
     }
 }
 
+// An archive of more entries than a pack holds is refused before anything is unpacked.
+TEST_F(ContentServerTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking) {
+    FakeContentServer::Entries entries;
+    for (int32_t i = 0; i <= VnMTServer::kMaxPackEntries; ++i) {
+        entries.emplace_back("e/" + std::to_string(i), "");
+    }
+    const std::string pack = FakeContentServer::ZipBytes(entries, true);
+    server.SetPack(77, pack);
+    StartDownload(pack, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_TRUE(DataFiles().empty());
+}
+
+// A completed download is unpacked over the ticks after the one that received its last
+// bytes, the client busy meanwhile; a cancel then ends it with event 6 and leaves nothing of
+// the pack, and the client takes the next request.
+TEST_F(ContentServerTest, UnpackingRunsOverTicksAndCanBeCancelled) {
+    const std::string pack = FakeContentServer::ZipBytes({{"p/a.txt", "a"}, {"p/b.txt", "b"}});
+    server.SetPack(77, pack);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "completed");
+        StartDownload(pack, false);
+        ASSERT_TRUE(test::PumpUntil([&] {
+            client->Iteration();
+            return client->IsUnpacking() || listener.Ended();
+        }));
+        ASSERT_TRUE(client->IsUnpacking());
+        EXPECT_FALSE(listener.Ended());
+        EXPECT_TRUE(client->IsBusy());
+        EXPECT_TRUE(fs::exists(root / ".pack-unpack"));
+        if (cancel) {
+            client->CancelRequest();
+        }
+        EXPECT_EQ(RunToEnd(), cancel ? VnMTServer::kCancelled : VnMTServer::kCompleted);
+        EXPECT_FALSE(client->IsUnpacking());
+        EXPECT_EQ(DataFiles(), cancel ? std::vector<std::string>{}
+                                      : (std::vector<std::string>{"p", "p/a.txt", "p/b.txt"}));
+        std::error_code ignored;
+        fs::remove_all(root / "p", ignored);
+    }
+    server.SetReply(FakeContentServer::kCataloguePath, Catalogue(78, 10));
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+}
+
 TEST_F(ContentServerTest, CancelledDownloadEndsAndTheClientTakesTheNextRequest) {
     const std::string pack = FakeContentServer::ZipBytes({{"p/s.bin", test::PatternBytes(4000)}});
     ScriptedReply held;
