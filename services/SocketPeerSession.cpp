@@ -16,6 +16,7 @@
 
 namespace {
 
+// How long the owner may take to answer a request (and a caller waits for an answer).
 constexpr int32_t kHelloTimeoutMs = 15000;
 // Streams accepted but not yet answered; more are closed at once, so a peer opening streams
 // without finishing the handshake cannot exhaust the session's sockets.
@@ -241,7 +242,7 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
         auto link = std::make_unique<Link>();
         link->fd = fd;
         link->stage = Link::kAwaitHello;
-        link->deadline = now + kHelloTimeoutMs;
+        link->deadline = now + mMedium.GetConfig().helloWaitMs;
         mLinks.push_back(std::move(link));
     }
 }
@@ -330,6 +331,7 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
             return;
         }
         link.stage = Link::kRequested;
+        link.deadline = mMedium.Now() + kHelloTimeoutMs; // the owner's time to answer
         link.peerId = hello.fromPeer;
         link.displayName = hello.displayName;
         const String peer = hello.fromPeer;

@@ -31,7 +31,8 @@ class SocketPeerMedium;
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
 // over the cap are dropped, any other frame out of turn closes the link, and a link whose
 // unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
-// their handshake to finish; further ones are closed at once. Main thread only.
+// their handshake to finish; further ones are closed at once, and one that has not sent a
+// valid hello within the medium's hello wait is closed. Main thread only.
 class SocketPeerSession : public PeerSession {
 public:
     SocketPeerSession(SocketPeerMedium& medium, uint64_t serial, const String& sessionId,

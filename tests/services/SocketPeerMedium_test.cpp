@@ -296,4 +296,62 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     EXPECT_EQ(1u, server->GetPeersWithState(PeerSessionDelegate::kConnected).size());
 }
 
+// Streams that stay silent, or send bytes that never make a hello, are closed once the hello
+// wait has passed on the host's clock, well before a request's time-out: their places are
+// free again, and a joiner then links.
+TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
+    int32_t now = 1000;
+    SocketPeerMedium::Config config = TestConfig("silent");
+    config.clock = [&now] { return now; };
+    SocketPeerMedium host(config);
+    SocketPeerMedium joinerMedium(TestConfig("silent"));
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server(
+        host.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(server && client);
+    leader.session = server.get();
+    joiner.session = client.get();
+    const int32_t streamPort = static_cast<SocketPeerSession&>(*server).GetStreamPort();
+
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(streamPort));
+        ASSERT_TRUE(idle.back()->IsConnected());
+        if (i % 2 == 1) {
+            idle.back()->SendBytes({PeerWire::kHello, 0xff, 0xff, 0, 0}); // a frame never ending
+        }
+        host.Poll();
+    }
+    now += config.helloWaitMs - 1;
+    host.Poll();
+    std::vector<PeerFrameReader::Frame> frames;
+    for (auto& peer : idle) {
+        EXPECT_TRUE(peer->Read(frames)); // still open just before the wait ends
+    }
+    now += 1;
+    size_t closed = 0;
+    ASSERT_TRUE(Pump({&host}, [&] {
+        closed = 0;
+        for (auto& peer : idle) {
+            closed += peer->Read(frames) ? 0 : 1;
+        }
+        return closed == idle.size();
+    }));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(leader.requests.empty());
+
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] {
+        return (!leader.connected.empty() && !joiner.connected.empty()) ||
+               !joiner.failures.empty();
+    }));
+    EXPECT_TRUE(joiner.failures.empty());
+    EXPECT_EQ(1u, joiner.connected.size());
+}
+
 } // namespace
