@@ -188,6 +188,10 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
         while (it != mFound.end() && it->peerId != a.peerId) {
             ++it;
         }
+        const uint16_t source = ntohs(from.sin_port);
+        if (it != mFound.end() && it->sourcePort != source) {
+            continue; // someone else speaking for a peer already heard
+        }
         if (a.kind == PeerWire::kGone) {
             if (it != mFound.end()) {
                 mFound.erase(it);
@@ -203,7 +207,7 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             it->streamPort = a.tcpPort;
             continue;
         }
-        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now});
+        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now, source});
         const String peer = a.peerId;
         Report([peer](PeerSessionDelegate& d) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kAvailable);
@@ -342,7 +346,7 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
         PeerWire::Welcome welcome;
         if (frame.type == PeerWire::kWelcome &&
             PeerWire::DecodeWelcome(frame.payload.data(), frame.payload.size(), welcome) &&
-            welcome.peerId == link.peerId) {
+            welcome.peerId == link.peerId && welcome.displayName == link.displayName) {
             link.stage = Link::kOpen;
             link.displayName = welcome.displayName;
             const String peer = link.peerId;

@@ -354,4 +354,70 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
     EXPECT_EQ(1u, joiner.connected.size());
 }
 
+// Another process that re-announces the host's peer id with a stream port of its own (or
+// says the host is gone) is not heard: the joiner links with the host it chose.
+TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
+    const SocketPeerMedium::Config config = TestConfig("hijack");
+    SocketPeerMedium hostMedium(config);
+    SocketPeerMedium joinerMedium(config);
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server(
+        hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(server && client);
+    leader.session = server.get();
+    joiner.session = client.get();
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+
+    // The impostor: a stream port that would answer, and announcements of the host's id.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const auto announce = [&](uint8_t kind) {
+        PeerWire::Announcement a;
+        a.kind = kind;
+        a.tcpPort = ntohs(address.sin_port);
+        a.mode = PeerSession::kServer;
+        a.realm = config.realm;
+        a.sessionId = kSession;
+        a.peerId = server->GetPeerId();
+        a.displayName = u"Lead";
+        const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+        for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+        }
+    };
+    announce(PeerWire::kHere);
+    announce(PeerWire::kGone);
+    announce(PeerWire::kHere);
+    for (int i = 0; i < 5; ++i) {
+        joinerMedium.Poll();
+    }
+    EXPECT_TRUE(joiner.unavailable.empty());
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
+        announce(PeerWire::kHere);
+        return !joiner.connected.empty() || !joiner.failures.empty();
+    }));
+    EXPECT_TRUE(joiner.failures.empty());
+    ASSERT_EQ(1u, leader.requests.size());
+    EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
+    ::close(udp);
+    ::close(listener);
+}
+
 } // namespace
