@@ -6,14 +6,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "framework/Application.h"
 #include "services/VnMTServer.h"
+#include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
 
@@ -106,5 +109,76 @@ void BM_UnpackPack(benchmark::State& state) {
                 tool * 1e3, ours / tool);
 }
 BENCHMARK(BM_UnpackPack)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same pack downloaded from the fake content server by the game's client (its time-out
+// and chunk size) and ticked on a 15 ms frame clock: the archive is unpacked a few
+// milliseconds per tick. Counters: the longest tick while it unpacks, its ratio to the
+// 16 ms frame budget, the ticks the unpacking took, and the whole pack unpacked in one call
+// for comparison.
+void BM_UnpackPackOverTicks(benchmark::State& state) {
+    PackFixture fixture;
+    std::string archive;
+    {
+        std::ifstream in(fixture.archive, std::ios::binary);
+        archive.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string data = (fixture.root / "data").string() + "/";
+    test::ReadThreadScope readThread;
+    test::FakeContentServer server;
+    server.WriteConfig(data);
+    server.SetPack(15, archive);
+    server.SetReply(test::FakeContentServer::kCataloguePath,
+                    R"({"resultCode":0,"productData":[{"sellId":15,"title":"P","size":)" +
+                        std::to_string(archive.size()) + "}]}");
+    Application::SetFolders(data.c_str(), data.c_str());
+    VnMTServer* client = VnMTXServer::GetInstance();
+    client->Init(String(u"TWK"), 20000, 750000);
+    client->SetUID(String(u"1"));
+    test::ContentEventRecorder listener;
+    client->SetListener(&listener);
+    const auto tick = [&](double* longest, int* ticks) {
+        auto frame = std::chrono::steady_clock::now();
+        while (!listener.Ended()) {
+            frame += std::chrono::milliseconds(15);
+            std::this_thread::sleep_until(frame);
+            const bool unpacking = client->IsUnpacking();
+            const auto start = std::chrono::steady_clock::now();
+            client->Iteration();
+            if (unpacking && longest != nullptr) {
+                *longest = std::max(*longest, Seconds(start) * 1e3);
+                ++*ticks;
+            }
+        }
+    };
+    listener.events.clear();
+    client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+    tick(nullptr, nullptr);
+    double longest = 0;
+    int ticks = 0;
+    for (auto _ : state) {
+        fixture.Clear();
+        server.WriteConfig(data);
+        listener.events.clear();
+        client->DownloadAsset(15, -1, true, String(u"15.zip"), false, false);
+        tick(&longest, &ticks);
+        if (client->GetEvent() != VnMTServer::kCompleted) {
+            state.SkipWithError("the download failed");
+            break;
+        }
+    }
+    VnMTServer::DestroyInstance();
+    fixture.Clear();
+    const auto start = std::chrono::steady_clock::now();
+    const bool whole = Ours(fixture);
+    const double oneCallMs = Seconds(start) * 1e3;
+    state.counters["longest_unpack_tick_ms"] = longest;
+    state.counters["ratio_to_16ms"] = longest / 16.0;
+    state.counters["unpack_ticks"] = double(ticks) / double(state.iterations());
+    state.counters["one_call_ms"] = whole ? oneCallMs : -1;
+    std::printf("unpacking over ticks: longest tick %.2f ms (16 ms budget), %d ticks; one call "
+                "%.2f ms\n",
+                longest, ticks / int(state.iterations()), oneCallMs);
+}
+BENCHMARK(BM_UnpackPackOverTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

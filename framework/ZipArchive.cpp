@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -152,12 +153,6 @@ struct ArchiveFile {
 
 } // namespace
 
-UnzipArchive::~UnzipArchive() {
-    if (mArchive != nullptr) {
-        UnzipCloseFile();
-    }
-}
-
 bool UnzipArchive::Fail(Error error) {
     mLastError = error;
     return false;
@@ -177,6 +172,8 @@ const char* UnzipArchive::GetLastErrorText() const {
         return "zip entry name refused";
     case kCreateFailed:
         return "cannot create the target of a zip entry";
+    case kTooManyEntries:
+        return "the zip archive holds too many entries";
     case kReadFailed:
         return "Failed to reading zip file";
     case kWriteFailed:
@@ -211,6 +208,7 @@ bool UnzipArchive::UnzipOpenFile(const String& path) {
 }
 
 bool UnzipArchive::UnzipCloseFile() {
+    mStepwise.reset();
     if (mArchive == nullptr) {
         return false;
     }
@@ -268,13 +266,34 @@ struct UnzipArchive::Extraction {
     std::unique_ptr<char[]> copyBuffer{new char[kCopyBufferSize]};
 };
 
-bool UnzipArchive::DeclaredTotal(int64_t& total) {
+// Defined where Extraction is complete, as the stepwise extraction's owner needs it.
+UnzipArchive::UnzipArchive() = default;
+
+UnzipArchive::~UnzipArchive() {
+    if (mArchive != nullptr) {
+        UnzipCloseFile();
+    }
+}
+
+bool UnzipArchive::DeclaredTotal(int64_t& total, int64_t maxEntries) {
     unzFile archive = static_cast<unzFile>(mArchive);
     total = 0;
+    // The count the archive states is checked before its headers are walked, and the walk
+    // counts again, since the stated count may lie.
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
+        return Fail(kEntryInfo);
+    }
+    if (static_cast<int64_t>(global.number_entry) > maxEntries) {
+        return Fail(kTooManyEntries);
+    }
     if (unzGoToFirstFile(archive) != UNZ_OK) {
         return Fail(kOpenEntry);
     }
-    for (;;) {
+    for (int64_t entries = 1;; ++entries) {
+        if (entries > maxEntries) {
+            return Fail(kTooManyEntries);
+        }
         unz_file_info info;
         if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
             return Fail(kEntryInfo);
@@ -325,6 +344,63 @@ bool UnzipArchive::UnzipFileTo(const String& folder, bool replace, int64_t maxTo
         }
         if (next != UNZ_OK) {
             return Fail(kEntryInfo);
+        }
+    }
+}
+
+bool UnzipArchive::BeginUnzipTo(const String& folder, bool replace, int64_t maxTotalBytes,
+                                int32_t maxEntries) {
+    mStepwise.reset();
+    if (mArchive == nullptr) {
+        return Fail(kNotOpen);
+    }
+    mLastError = kNone;
+    int64_t declared = 0;
+    if (!DeclaredTotal(declared, maxEntries)) {
+        return false;
+    }
+    if (declared > maxTotalBytes) {
+        return Fail(kTooLarge);
+    }
+    if (unzGoToFirstFile(static_cast<unzFile>(mArchive)) != UNZ_OK) {
+        return Fail(kOpenEntry);
+    }
+    mStepwise = std::make_unique<Extraction>();
+    mStepwise->maxTotalBytes = maxTotalBytes;
+    mStepFolder = folder;
+    mStepReplace = replace;
+    return true;
+}
+
+UnzipArchive::Progress UnzipArchive::UnzipSome(int32_t budgetMs) {
+    if (mArchive == nullptr || mStepwise == nullptr) {
+        Fail(mArchive == nullptr ? kNotOpen : kOpenEntry);
+        return Progress::kFailed;
+    }
+    unzFile archive = static_cast<unzFile>(mArchive);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    for (;;) {
+        if (!ExtractCurrent(mStepFolder, mStepReplace, *mStepwise)) {
+            if (mLastError == kTooLarge) {
+                for (const std::string& file : mStepwise->files) {
+                    ::unlink(file.c_str());
+                }
+            }
+            mStepwise.reset();
+            return Progress::kFailed;
+        }
+        const int next = unzGoToNextFile(archive);
+        if (next == UNZ_END_OF_LIST_OF_FILE) {
+            mStepwise.reset();
+            return Progress::kDone;
+        }
+        if (next != UNZ_OK) {
+            Fail(kEntryInfo);
+            mStepwise.reset();
+            return Progress::kFailed;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return Progress::kMore;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "framework/String.h"
 
 #include <cstdint>
+#include <memory>
 
 // Extracts zip archives (downloaded song packs) into a folder.
 //
@@ -26,12 +27,15 @@ public:
         kReadFailed,   // reading an entry failed (corrupt or CRC mismatch)
         kWriteFailed,  // writing a file failed
         kTooLarge,     // the archive would write more than its limit
+        kTooManyEntries, // the archive holds more entries than its limit
     };
+    // What a step of a stepwise extraction left.
+    enum class Progress { kMore, kDone, kFailed };
 
     // The limit of the two-argument extraction: 512 MiB.
     static constexpr int64_t kDefaultMaxTotalBytes = int64_t{512} << 20;
 
-    UnzipArchive() = default;
+    UnzipArchive();
     ~UnzipArchive();
     UnzipArchive(const UnzipArchive&) = delete;
     UnzipArchive& operator=(const UnzipArchive&) = delete;
@@ -48,6 +52,16 @@ public:
     bool UnzipFileTo(const String& folder, bool replace) {
         return UnzipFileTo(folder, replace, kDefaultMaxTotalBytes);
     }
+    // A stepwise extraction of the same kind, for a caller that may not hold up its thread
+    // for the whole archive: Begin checks the archive before anything is written (at most
+    // `maxEntries` entries and `maxTotalBytes` declared bytes; false, with the reason, when
+    // it is refused), then each UnzipSome extracts whole entries until `budgetMs` of real
+    // time have passed (at least one entry), and tells whether entries are left. A failed
+    // step stops the extraction (past the byte limit, the files it wrote are removed; the
+    // caller that extracts into a private folder removes that folder).
+    bool BeginUnzipTo(const String& folder, bool replace, int64_t maxTotalBytes,
+                      int32_t maxEntries);
+    Progress UnzipSome(int32_t budgetMs);
     // Closes the archive; false when none was open or closing failed.
     bool UnzipCloseFile();
     // With false, an entry is renamed into place without being flushed to disk first (its
@@ -71,11 +85,16 @@ private:
     struct Extraction;
 
     bool Fail(Error error);
-    // The sum of the sizes the entries declare; false when an entry cannot be described.
-    bool DeclaredTotal(int64_t& total);
+    // The sum of the sizes the entries declare; false when an entry cannot be described or
+    // there are more than `maxEntries` of them.
+    bool DeclaredTotal(int64_t& total, int64_t maxEntries = INT64_MAX);
     bool ExtractCurrent(const String& folder, bool replace, Extraction& extraction);
 
     void* mArchive = nullptr; // the minizip handle
+    // The running stepwise extraction (null when none).
+    std::unique_ptr<Extraction> mStepwise;
+    String mStepFolder;
+    bool mStepReplace = false;
     Error mLastError = kNone;
     bool mFlushEachEntry = true;
 };

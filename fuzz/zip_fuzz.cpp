@@ -1,5 +1,6 @@
 // Fuzzes zip extraction: the input is taken as an archive and extracted into a scratch
-// folder, and as an entry name given to the target-path check. Whatever the bytes, no
+// folder (in one call, or entry by entry as a downloaded pack is, chosen by the input's
+// length), and as an entry name given to the target-path check. Whatever the bytes, no
 // file may appear outside the folder and an accepted name never climbs out of it.
 #include "framework/ZipArchive.h"
 #include "fuzz/FuzzScratch.h"
@@ -111,6 +112,8 @@ void CheckName(const std::string& bytes) {
 
 // What one input may write: an archive that inflates to more is refused.
 constexpr int64_t kMaxExtractedBytes = 4 << 20;
+// The entries the stepwise extraction takes: an archive of more is refused.
+constexpr int32_t kMaxEntries = 64;
 
 } // namespace
 
@@ -126,7 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     UnzipArchive archive;
     if (archive.UnzipOpenFile(scratch.zipWide)) {
-        archive.UnzipFileTo(scratch.outWide, true, kMaxExtractedBytes);
+        if (size % 2 == 0) {
+            archive.UnzipFileTo(scratch.outWide, true, kMaxExtractedBytes);
+        } else if (archive.BeginUnzipTo(scratch.outWide, true, kMaxExtractedBytes, kMaxEntries)) {
+            // A budget of 0 ms takes one entry per step.
+            while (archive.UnzipSome(0) == UnzipArchive::Progress::kMore) {
+            }
+        }
         archive.UnzipCloseFile();
     }
     // Only the archive and the output folder may exist in the scratch root.

@@ -64,6 +64,7 @@ void MenuMultiplayerLiveGameList::Initialize() {
         Utilities::StartAnimationTimeSystem(*mBackground, 0);
     }
     mRescanCountdown = 0;
+    mJoinCountdown = -1;
     if (GetView() != nullptr) {
         GetView()->RegisterInGlobalTime();
     }
@@ -84,6 +85,19 @@ void MenuMultiplayerLiveGameList::OnTime(int32_t total, int32_t elapsed) {
                 band->StartPeerSearching(kNetworkType, false);
             }
             UpdateGameList();
+        }
+    }
+    if (mJoinCountdown >= 0) {
+        mJoinCountdown -= elapsed;
+        if (mJoinCountdown < 0) {
+            mJoinCountdown = -1;
+            if (TWNetworkGameState* band = Band()) {
+                band->Disconnect();
+            }
+            if (PopupManager* popups = PopupManager::Get()) {
+                popups->HidePopup();
+            }
+            Parts::ShowPopup(Parts::Popup::kConnectionFailed);
         }
     }
     if (Parts::StepEllipsis(mEllipsisTimer, mEllipsisState, elapsed) && mSearchingText != nullptr) {
@@ -172,6 +186,7 @@ void MenuMultiplayerLiveGameList::ConnectPeer(int32_t index) {
         return;
     }
     Parts::ShowPopup(Parts::Popup::kConnecting);
+    mJoinCountdown = kJoinTimeoutMs;
     band->ConnectPeer(kNetworkType, ids[index]);
 }
 
@@ -186,10 +201,12 @@ int32_t MenuMultiplayerLiveGameList::OnCommand(int32_t command) {
             band->Disconnect();
         }
         mRescanCountdown = -1;
+        mJoinCountdown = -1;
     } else if (command >= kFirstRowCommand && command < kFirstRowCommand + 4 * 64) {
         ConnectPeer(command - kFirstRowCommand);
         return 1;
     } else if (command == CommandIds::cmdCancelAndHidePopup) {
+        mJoinCountdown = -1;
         if (band != nullptr) {
             band->Disconnect();
         }
@@ -201,6 +218,7 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
     if (sender == nullptr) {
         switch (id) {
         case kNetworkError:
+            mJoinCountdown = -1;
             if (param == 0) {
                 Parts::ShowPopup(Parts::Popup::kLinkNotAvailable);
                 mRescanCountdown = -1;
@@ -217,6 +235,7 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
         case kPlayerAdded: {
             const TWNetworkGameState* band = Band();
             if (band != nullptr && band->GetPlayerCount() == 1) {
+                mJoinCountdown = -1;
                 OnCommand(CommandIds::cmdGotoMenuMultiplayerLiveLobbyClient);
             }
             return 1;

@@ -19,7 +19,10 @@ class TimeSystem;
 // Back (-68) ends the session and the band and stops the searching; cancelling the
 // connecting popup (94) disconnects. A link not available stops the searching and shows its
 // popup (closing it returns to the main menu); a failed connection closes the connecting
-// popup and shows the failure, the list stays and keeps searching.
+// popup and shows the failure, the list stays and keeps searching. A host that has not given
+// this device its slot within kJoinTimeoutMs of the choice (a link that opens to a peer that
+// never answers as a band's host) counts as a failed connection: the link is dropped and the
+// failure shown.
 //
 // Entries: 3 the host scroller, 4 the row pieces (read by the rows), 5 and 6 the device
 // pictures (other devices, first-generation devices), 7 the count text, 8 the searching
@@ -27,6 +30,8 @@ class TimeSystem;
 class MenuMultiplayerLiveGameList : public ScrollerMenu {
 public:
     static constexpr int32_t kRescanPeriodMs = 5000;
+    // Longer than the link's own attempt (15 s), which fails first when no link opens.
+    static constexpr int32_t kJoinTimeoutMs = 20000;
     static constexpr int32_t kNetworkType = 1;
     static constexpr int32_t kFirstRowCommand = 251;
     static constexpr int16_t kLastRowExtraHeight = 40;
@@ -46,6 +51,8 @@ public:
     void Unload() override;
 
     int32_t GetRescanCountdown() const { return mRescanCountdown; }
+    // Milliseconds left for the chosen host to take this device; -1 when no choice waits.
+    int32_t GetJoinCountdown() const { return mJoinCountdown; }
     int32_t GetEllipsisState() const { return mEllipsisState; }
     int32_t GetRowCount() const;
     Text* GetCountText() const { return mCountText; }
@@ -63,5 +70,6 @@ private:
     int32_t mEllipsisTimer = 0;
     Text* mSearchingText = nullptr;
     int32_t mRescanCountdown = -1;
+    int32_t mJoinCountdown = -1;
     Sprite* mDevicePicture = nullptr;
 };

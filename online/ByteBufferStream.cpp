@@ -27,6 +27,14 @@ bool ByteBufferStream::Resize(int32_t capacity) {
     return true;
 }
 
+void ByteBufferStream::Release(int32_t capacity) {
+    mSize = 0;
+    const int32_t kept = std::max<int32_t>(1, std::min(capacity, mMaximum + 1));
+    if (mCapacity > kept) {
+        Resize(kept);
+    }
+}
+
 signed char* ByteBufferStream::Reserve(int32_t length) {
     if (length < 0 || length > mMaximum - mSize) {
         return nullptr;

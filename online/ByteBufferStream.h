@@ -7,7 +7,7 @@
 
 // A growable byte buffer that collects one reply. It grows at least to double its
 // capacity when a write does not fit (so a large reply costs few copies), keeps one spare
-// byte past the data, and is reused, never shrunk, by Clear. Growth beyond `maximum` bytes
+// byte past the data, and is reused by Clear; Release gives the storage back. Growth beyond `maximum` bytes
 // or a failed allocation is refused: the write returns false and nothing changes.
 class ByteBufferStream {
 public:
@@ -28,6 +28,8 @@ public:
     void SetMaximum(int32_t maximum) { mMaximum = maximum > 0 ? maximum : 1; }
     // Empties the buffer; the capacity stays.
     void Clear() { mSize = 0; }
+    // Empties the buffer and gives its storage back down to `capacity` bytes (at least 1).
+    void Release(int32_t capacity);
 
     bool IsEmpty() const { return mSize == 0; }
     int32_t GetSize() const { return mSize; }

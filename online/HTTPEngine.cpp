@@ -41,7 +41,7 @@ void HTTPEngine::Get(VnURL& url, bool secure) {
 }
 
 void HTTPEngine::PerformRequest(VnURL& url, HTTPSocket::RequestMethod method, bool secure) {
-    mReply.Clear();
+    mReply.Release(kInitialReplyCapacity);
     mSocket.Init(url.GetURL(), method, secure);
     mRequestTime = GetTimeMs();
     mPhase = kStarted;
@@ -53,7 +53,7 @@ void HTTPEngine::Cancel() {
     if (state == kStateConnecting || state == kStateConnected) {
         mPhase = kFinished;
         mSocket.Disconnect(false);
-        mReply.Clear();
+        mReply.Release(kInitialReplyCapacity);
     }
 }
 
@@ -90,6 +90,11 @@ void HTTPEngine::Iteration() {
 }
 
 void HTTPEngine::TryToRead() {
+    // A body announced at the maximum or beyond is refused before it is read.
+    if (mSocket.GetContentLength() >= mReply.GetMaximum()) {
+        Fail();
+        return;
+    }
     int32_t taken = 0;
     while (taken < kMaximumBytesPerTick) {
         const int32_t want =
@@ -124,7 +129,7 @@ void HTTPEngine::Complete() {
         return;
     }
     const String reply = mReply.GetANSIString();
-    mReply.Clear();
+    mReply.Release(kInitialReplyCapacity);
     if (mListener != nullptr) {
         mListener->OnReceive(reply);
     }
@@ -133,7 +138,7 @@ void HTTPEngine::Complete() {
 void HTTPEngine::Fail() {
     mPhase = kFinished;
     mSocket.Disconnect(true);
-    mReply.Clear();
+    mReply.Release(kInitialReplyCapacity);
     if (mListener != nullptr) {
         mListener->OnError();
     }
@@ -142,7 +147,7 @@ void HTTPEngine::Fail() {
 void HTTPEngine::Expire() {
     mPhase = kFinished;
     mSocket.Disconnect(false);
-    mReply.Clear();
+    mReply.Release(kInitialReplyCapacity);
     if (mListener != nullptr) {
         mListener->OnTimeout();
     }

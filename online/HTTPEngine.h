@@ -17,13 +17,15 @@ class IHTTPListener;
 // Outcomes, exactly one per request (none after Cancel):
 //   OnReceive - the reply ended with an HTTP status of 200-299 and a non-empty body;
 //   OnError   - the connection or the stream failed, the status was anything else, the
-//               body was empty, or the reply reached the maximum reply size (64 MiB
-//               unless set: a reply must stay below it);
+//               body was empty, or the reply reached the maximum reply size (2 MiB
+//               unless set: a reply must stay below it), or its header announced a body
+//               that large (refused before the body is read);
 //   OnTimeout - no connection within the connect time-out, or the whole reply not within
 //               the read time-out counted from the first connected tick (arriving bytes do
 //               not restart it).
 // After a time-out, a failure or a Cancel the bytes of that reply are dropped: a late or
-// partial reply is never delivered. A new request replaces a running one. Times come
+// partial reply is never delivered. The reply buffer goes back to its first size after every
+// request, so one large reply does not stay in memory. A new request replaces a running one. Times come
 // from the framework's real-time clock (GetTimeMs). Main thread only.
 //
 // The application creates one engine, registers it with the global time system and sets
@@ -33,7 +35,9 @@ class HTTPEngine : public TimeControlled {
 public:
     static constexpr int32_t kDefaultTimeoutMs = 30000;
     static constexpr int32_t kInitialReplyCapacity = 1024;
-    static constexpr int32_t kDefaultMaximumReplySize = 64 * 1024 * 1024;
+    // The game server's replies are short texts (a leaderboard page, an inbox, a session's
+    // record): a few kilobytes each.
+    static constexpr int32_t kDefaultMaximumReplySize = 2 * 1024 * 1024;
     // Bytes taken from the socket in one tick at most: a tick empties the socket's buffer
     // (and takes what the read thread adds while a full buffer is emptied), within this.
     static constexpr int32_t kMaximumBytesPerTick = 1024 * 1024;
@@ -69,6 +73,8 @@ public:
     Phase GetPhase() const { return mPhase; }
     // Reply bytes collected so far for the running request.
     int32_t GetReceivedSize() const { return mReply.GetSize(); }
+    // The reply buffer's storage in bytes.
+    int32_t GetReplyCapacity() const { return mReply.GetCapacity(); }
     // The handle the requests go through.
     HTTPSocket& GetSocket() { return mSocket; }
 

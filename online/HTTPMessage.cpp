@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kChunk = 1023;
+// Bytes asked of the socket at a time (its own buffer holds 100 KB).
+constexpr int kChunk = 64 * 1024;
 
 bool NeverReconnects(HTTPMessage::MessageType type) {
     return type == 16 || type == 18 || type == 19;
@@ -70,10 +71,21 @@ void HTTPMessage::Poll() {
     default:
         return;
     }
-    // Everything buffered is taken each tick, so a large reply finishes as fast as it arrives.
-    signed char buffer[kChunk + 1];
-    while (mSocket->GetState() == 2) {
-        const int n = mSocket->Recv(buffer, 0, kChunk);
+    // A body announced beyond the cap is refused before it is read.
+    if (mMaxBody != kUnlimitedBody && mSocket->GetContentLength() > mMaxBody) {
+        mSocket->Disconnect(true);
+        Fail(HTTPRequestListener::kConnectionFailed);
+        return;
+    }
+    // What is buffered is taken each tick, within the tick's share, straight into the body.
+    int32_t taken = 0;
+    while (mSocket->GetState() == 2 && taken < kMaxBytesPerTick) {
+        const int32_t count = mBody.GetCount();
+        // Doubling keeps a long reply's copies linear; one spare byte for the final zero.
+        if (count + kChunk + 1 > mBody.GetCapacity()) {
+            mBody.Reserve(std::max(count + kChunk + 1, mBody.GetCapacity() * 2));
+        }
+        const int n = mSocket->Recv(mBody.GetData() + count, 0, kChunk);
         if (n < 0) {
             mSocket->Disconnect(true);
             Fail(HTTPRequestListener::kConnectionFailed);
@@ -82,18 +94,13 @@ void HTTPMessage::Poll() {
         if (n == 0) {
             break;
         }
-        if (mMaxBody != kUnlimitedBody && mBody.GetCount() + n > mMaxBody) {
+        if (mMaxBody != kUnlimitedBody && count + n > mMaxBody) {
             mSocket->Disconnect(true);
             Fail(HTTPRequestListener::kConnectionFailed);
             return;
         }
-        // Doubling keeps a long reply's copies linear (the array alone grows to the need).
-        if (mBody.GetCount() + n > mBody.GetCapacity()) {
-            mBody.Reserve(std::max(mBody.GetCount() + n, mBody.GetCapacity() * 2));
-        }
-        for (int i = 0; i < n; ++i) {
-            mBody.Add(buffer[i]);
-        }
+        mBody.SetCount(count + n);
+        taken += n;
     }
     if (mSocket->GetState() == 0) {
         const int status = mSocket->GetResponseCode();

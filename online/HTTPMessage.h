@@ -13,7 +13,10 @@ class HTTPSocket;
 // One social-network HTTP request to a complete URL, driven by the global time system (never
 // blocking): each tick drains what the read thread has received; a reply that reaches its end
 // with a 2xx status goes to the listener as text (UTF-8, cut at its first zero byte) or as
-// bytes. A request gets 15 s from its start or its reconnect (a tick counts at most 500 ms,
+// bytes. Every reply has a body cap (kDefaultMaxBody unless set: a social reply is a short
+// JSON or XML text); one whose header announces more is refused before its body is read, one
+// that brings more as soon as the cap is passed. A tick takes at most kMaxBytesPerTick bytes.
+// A request gets 15 s from its start or its reconnect (a tick counts at most 500 ms,
 // so a resumed application does not time out at once); a time-out, a connection or read
 // failure, a status outside 200-299 or a body beyond the size cap is retried once afresh
 // (message types 16, 18 and 19 never), and the next failure goes to RequestFailed. After
@@ -33,6 +36,10 @@ public:
     static constexpr int32_t kTimeoutMs = 15000;
     static constexpr int32_t kLongestTickMs = 500;
     static constexpr int32_t kUnlimitedBody = -1;
+    // The most a reply body may carry unless set: the largest social reply, a friends list
+    // of a few thousand names, fits many times over.
+    static constexpr int32_t kDefaultMaxBody = 2 << 20;
+    static constexpr int32_t kMaxBytesPerTick = 1 << 20;
 
     // `unused` is kept for the callers' argument lists; nothing reads it. With `start` the
     // request is sent at once and the message registers in the global time.
@@ -67,6 +74,6 @@ private:
     Array<signed char> mBody;
     bool mRetryable;
     int16_t mReconnectsLeft;
-    int32_t mMaxBody = kUnlimitedBody;
+    int32_t mMaxBody = kDefaultMaxBody;
     bool mRegistered = false;
 };

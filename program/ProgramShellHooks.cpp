@@ -2,6 +2,7 @@
 
 #include "framework/phone/ShellHooks.h"
 #include "program/MoreGamesBridge.h"
+#include "services/HTTPSocket.h"
 #include "services/IPhoneHTTPSocket.h"
 #include "services/VnBrowser.h"
 #include "services/VnConnectionManager.h"
@@ -11,6 +12,7 @@
 namespace {
 
 bool StartServices() {
+    HTTPSocket::ApplyTrustedAuthoritySetting();
     return IPhoneHTTPSocket_StartReadThread();
 }
 

@@ -97,6 +97,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return bytes == 0 ? 1 : 0; // anything but `bytes` fails the transfer
 }
 
+// One line of the reply's header; the empty line that ends it publishes the status and the
+// announced body length, so that the owner can refuse an oversized reply before its body.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    Transfer* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (bytes <= 2 && (bytes == 0 || data[0] == '\r' || data[0] == '\n')) {
+        long code = 0;
+        if (curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {
+            t->socket->SetResponseCode(static_cast<int>(code));
+        }
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+            length = -1;
+        }
+        t->socket->SetContentLength(static_cast<int64_t>(length));
+    }
+    return bytes;
+}
+
 // A transfer handle for the request, or null when one of the options is refused.
 CURL* MakeHandle(Transfer& t, const std::string& noProxy) {
     CURL* easy = curl_easy_init();
@@ -122,6 +141,8 @@ CURL* MakeHandle(Transfer& t, const std::string& noProxy) {
     set(CURLOPT_NOPROXY, noProxy.c_str());
     set(CURLOPT_WRITEFUNCTION, &OnBody);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    set(CURLOPT_HEADERFUNCTION, &OnHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
     set(CURLOPT_PRIVATE, static_cast<void*>(&t));
 
     bool expectSet = false;

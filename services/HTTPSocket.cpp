@@ -1,5 +1,38 @@
 #include "services/HTTPSocket.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "framework/Application.h"
+#include "framework/FileStream.h"
+#include "services/IPhoneHTTPSocket.h"
+
+bool HTTPSocket::ApplyTrustedAuthoritySetting() {
+    const String value = Application::GetPropertyValue(String(kTrustedAuthorityKey));
+    if (value.IsEmpty() || value == String(u"NULL")) {
+        IPhoneHTTPSocket_SetCertificateAuthorityFile(nullptr);
+        return true;
+    }
+    const String path = value.GetCharAt(0) == u'/' ? value : Application::GetDir() + value;
+    char narrow[4096];
+    if (!VnCBasicFileStream::NarrowPath(path, narrow, sizeof narrow)) {
+        // A path that cannot be named trusts nothing: an empty list of authorities.
+        IPhoneHTTPSocket_SetCertificateAuthorityFile("/dev/null");
+        std::fprintf(stderr, "tarnwick: the %s path cannot be used; https peers are refused\n",
+                     "TLS_CA_FILE");
+        return false;
+    }
+    IPhoneHTTPSocket_SetCertificateAuthorityFile(narrow);
+    if (::access(narrow, R_OK) != 0) {
+        std::fprintf(stderr, "tarnwick: TLS_CA_FILE %s cannot be read; https peers are refused\n",
+                     narrow);
+        return false;
+    }
+    return true;
+}
+
 HTTPSocket::HTTPSocket() : mImplementor(std::make_unique<HTTPSocketImplementor>()) {}
 
 HTTPSocket::~HTTPSocket() = default;

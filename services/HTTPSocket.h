@@ -15,6 +15,16 @@
 // handle for the next request. Time-outs belong to the owner.
 class HTTPSocket {
 public:
+    // The config.txt key naming a PEM file of the certificate authorities that https peers
+    // (the game server with DRX_SECURE, the social host) are verified against instead of the
+    // system's; a relative path is taken from the bundle folder.
+    static constexpr const char16_t* kTrustedAuthorityKey = u"TLS_CA_FILE";
+    // Reads the key and hands its file to the HTTP layer for the requests made after the
+    // call (without the key: the system's authorities). False, with a message on standard
+    // error, when the key names a file that cannot be read: the setting still holds, so that
+    // https peers are refused rather than checked against the system's authorities.
+    static bool ApplyTrustedAuthoritySetting();
+
     enum RequestMethod : int32_t {
         kGet = HTTPSocketImplementor::kGet,
         kPost = HTTPSocketImplementor::kPost,

@@ -1,5 +1,6 @@
 #include "services/HTTPSocketImplementor.h"
 
+#include <climits>
 #include <vector>
 
 #include "framework/StringUtils.h"
@@ -104,6 +105,14 @@ int HTTPSocketImplementor::Recv(signed char* buffer, int offset, int length) {
         Disconnect(false);
     }
     return count;
+}
+
+int HTTPSocketImplementor::GetContentLength() {
+    if (mPhoneHandle == nullptr || mState != 2) {
+        return -1;
+    }
+    const int64_t length = IPhoneHTTPSocket_GetContentLength(mPhoneHandle);
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
 int HTTPSocketImplementor::GetResponseCode() const {

@@ -30,7 +30,9 @@ public:
     using SocketImplementor::Init;
     virtual void Init(const String& url, RequestMethod method, bool secure);
     virtual void ForceBlockingRead(bool) {}
-    virtual int GetContentLength() { return -1; }
+    // The body length the reply's header announced, once it arrived while connected (one
+    // beyond INT_MAX reads as INT_MAX); -1 before, when none was announced, or after the end.
+    virtual int GetContentLength();
     virtual void Cancel() { Disconnect(false); }
     virtual int GetResponseCode() const;
     virtual void SetHeaderField(const String& name, const String& value);

@@ -125,6 +125,7 @@ int IPhoneHTTPSocket::Connect() {
         mSocketConnected = true;
         mStream = Stream::kOpen;
         mResponseCode = -1;
+        mContentLength = -1;
         mNeededRoom = 0;
     }
     HTTPReadThread::Register(shared_from_this());
@@ -164,6 +165,11 @@ bool IPhoneHTTPSocket::IsEndOfStreamReached() {
 int IPhoneHTTPSocket::GetResponseCode() {
     std::lock_guard<std::mutex> lock(mReadLock);
     return mSocketConnected ? mResponseCode : -1;
+}
+
+int64_t IPhoneHTTPSocket::GetContentLength() {
+    std::lock_guard<std::mutex> lock(mReadLock);
+    return mSocketConnected ? mContentLength : -1;
 }
 
 void IPhoneHTTPSocket::Disconnect() {
@@ -216,6 +222,11 @@ void IPhoneHTTPSocket::SetResponseCode(int code) {
     if (code > 0) {
         mResponseCode = code;
     }
+}
+
+void IPhoneHTTPSocket::SetContentLength(int64_t length) {
+    std::lock_guard<std::mutex> lock(mReadLock);
+    mContentLength = length >= 0 ? length : -1;
 }
 
 void IPhoneHTTPSocket::EndTransfer(bool ok, int responseCode) {
@@ -271,6 +282,11 @@ bool IPhoneHTTPSocket_IsEndOfStreamReached(void* handle) {
 int IPhoneHTTPSocket_GetResponseCode(void* handle) {
     IPhoneHTTPSocket* socket = Socket(handle);
     return socket != nullptr ? socket->GetResponseCode() : -1;
+}
+
+int64_t IPhoneHTTPSocket_GetContentLength(void* handle) {
+    IPhoneHTTPSocket* socket = Socket(handle);
+    return socket != nullptr ? socket->GetContentLength() : -1;
 }
 
 void IPhoneHTTPSocket_Disconnect(void* handle) {

@@ -66,6 +66,9 @@ public:
     // The reply's HTTP status once its header arrived; -1 before, without a reply or
     // after Disconnect.
     int GetResponseCode();
+    // The body length the reply's header announced (Content-Length) once the header
+    // arrived; -1 before, when none was announced, or after Disconnect.
+    int64_t GetContentLength();
     // Ends the request: nothing more is read, the waiting bytes are dropped (-1).
     void Disconnect();
 
@@ -83,6 +86,8 @@ public:
     bool CanResume();
     // The status code as soon as the reply header is known.
     void SetResponseCode(int code);
+    // The announced body length once the whole reply header is known (-1: none).
+    void SetContentLength(int64_t length);
     // The transfer is over: normally (the waiting bytes stay readable) or failed.
     void EndTransfer(bool ok, int responseCode);
 
@@ -97,6 +102,7 @@ private:
     bool mSocketConnected = false;
     Stream mStream = Stream::kNone;
     int mResponseCode = -1;
+    int64_t mContentLength = -1;
     size_t mNeededRoom = 0; // size of the piece waiting for room, 0 when none
     int mPauseCount = 0;
     std::shared_ptr<const Request> mTransferRequest;
@@ -112,6 +118,7 @@ int IPhoneHTTPSocket_Connect(void* handle);
 int IPhoneHTTPSocket_Read(void* handle, signed char* data, int offset, int length);
 bool IPhoneHTTPSocket_IsEndOfStreamReached(void* handle);
 int IPhoneHTTPSocket_GetResponseCode(void* handle);
+int64_t IPhoneHTTPSocket_GetContentLength(void* handle);
 void IPhoneHTTPSocket_Disconnect(void* handle);
 // Disconnects and releases the caller's reference; never waits for the read thread.
 void IPhoneHTTPSocket_Destroy(void* handle);

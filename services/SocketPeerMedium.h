@@ -33,6 +33,10 @@ public:
         int32_t announceIntervalMs = 500;
         int32_t expiryMs = 2000; // a peer not heard of for this long is no longer available
         int32_t maxQueuedBytes = 256 * 1024; // unsent bytes a link may hold before it drops
+        // An accepted stream that has not sent a valid hello within this long is closed (a
+        // joiner sends it as soon as its stream is open), so silent or garbage streams cannot
+        // hold the host's waiting places.
+        int32_t helloWaitMs = 2000;
         String realm;      // only sessions of the same realm see each other
         String uniqueId;   // empty: the device's
         String deviceName; // empty: the device's

@@ -16,6 +16,7 @@
 
 namespace {
 
+// How long the owner may take to answer a request (and a caller waits for an answer).
 constexpr int32_t kHelloTimeoutMs = 15000;
 // Streams accepted but not yet answered; more are closed at once, so a peer opening streams
 // without finishing the handshake cannot exhaust the session's sockets.
@@ -187,6 +188,10 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
         while (it != mFound.end() && it->peerId != a.peerId) {
             ++it;
         }
+        const uint16_t source = ntohs(from.sin_port);
+        if (it != mFound.end() && it->sourcePort != source) {
+            continue; // someone else speaking for a peer already heard
+        }
         if (a.kind == PeerWire::kGone) {
             if (it != mFound.end()) {
                 mFound.erase(it);
@@ -202,7 +207,7 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             it->streamPort = a.tcpPort;
             continue;
         }
-        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now});
+        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now, source});
         const String peer = a.peerId;
         Report([peer](PeerSessionDelegate& d) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kAvailable);
@@ -241,7 +246,7 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
         auto link = std::make_unique<Link>();
         link->fd = fd;
         link->stage = Link::kAwaitHello;
-        link->deadline = now + kHelloTimeoutMs;
+        link->deadline = now + mMedium.GetConfig().helloWaitMs;
         mLinks.push_back(std::move(link));
     }
 }
@@ -330,6 +335,7 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
             return;
         }
         link.stage = Link::kRequested;
+        link.deadline = mMedium.Now() + kHelloTimeoutMs; // the owner's time to answer
         link.peerId = hello.fromPeer;
         link.displayName = hello.displayName;
         const String peer = hello.fromPeer;
@@ -340,7 +346,7 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
         PeerWire::Welcome welcome;
         if (frame.type == PeerWire::kWelcome &&
             PeerWire::DecodeWelcome(frame.payload.data(), frame.payload.size(), welcome) &&
-            welcome.peerId == link.peerId) {
+            welcome.peerId == link.peerId && welcome.displayName == link.displayName) {
             link.stage = Link::kOpen;
             link.displayName = welcome.displayName;
             const String peer = link.peerId;

@@ -19,19 +19,24 @@ class SocketPeerMedium;
 // Discovery: an available server or peer session announces itself (PeerWire announcement)
 // to every port of the range at once and then every announce interval, and says "gone" when
 // it hides or closes; client and peer sessions list the announcements of their session id
-// and realm, in the order first heard, and forget a peer not heard of within the expiry.
+// and realm, in the order first heard, and forget a peer not heard of within the expiry. A
+// peer id belongs to the discovery socket first heard announcing it: announcements of that
+// id from any other socket (another process re-announcing it with its own stream port, or
+// saying it is gone) are ignored.
 //
 // Linking: the caller's side opens a stream to the peer's announced port and sends hello
 // (session id, its peer id and display name, the peer id it wants); the other side checks
 // the session id, that the wanted id is its own and that the caller's id is neither its own
 // nor already linked, then asks its owner; accepting answers welcome, which must carry the
-// wanted id. From then on the peer id is bound to that stream: every data frame on it is
+// wanted id and the display name its announcement gave. From then on the peer id is bound to
+// that stream: every data frame on it is
 // that peer's, and no frame names a sender. A refused or malformed hello, a wrong welcome,
 // a closed stream, or no answer within the time-out fails the attempt. Data frames are
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
 // over the cap are dropped, any other frame out of turn closes the link, and a link whose
 // unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
-// their handshake to finish; further ones are closed at once. Main thread only.
+// their handshake to finish; further ones are closed at once, and one that has not sent a
+// valid hello within the medium's hello wait is closed. Main thread only.
 class SocketPeerSession : public PeerSession {
 public:
     SocketPeerSession(SocketPeerMedium& medium, uint64_t serial, const String& sessionId,
@@ -71,6 +76,7 @@ private:
         String displayName;
         uint16_t streamPort;
         int32_t lastHeard;
+        uint16_t sourcePort; // the discovery port its announcements come from
     };
     struct Link {
         enum Stage { kConnecting, kHelloSent, kAwaitHello, kRequested, kOpen };

@@ -1,6 +1,7 @@
 #include "services/VnMTContentStoreClient.h"
 
 #include "services/VnMTXServer.h"
+#include "songs/SongManager.h"
 
 namespace {
 
@@ -84,6 +85,12 @@ void VnMTContentStoreClient::RequestProductList() {
 void VnMTContentStoreClient::DownloadPack(int32_t sellId, const String& fileName) {
     const String name(fileName);
     Run([sellId, name](VnMTServer& client) {
+        // Only the files of the pack's songs (and its list) reach the data folder; a pack
+        // the catalogue would refuse installs nothing.
+        client.SetInstallFilter([sellId](const std::string& folder, std::vector<std::string>& files) {
+            const SongManager* songs = SongManager::Get();
+            return songs != nullptr && songs->SelectDownloadedPackFiles(sellId, folder, files);
+        });
         client.DownloadAsset(sellId, -1, true, name, false, true);
     });
 }

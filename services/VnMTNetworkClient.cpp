@@ -1,18 +1,12 @@
 #include "services/VnMTNetworkClient.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "framework/Application.h"
 #include "services/VnMTServer.h"
 #include "services/VnMTXServer.h"
-
-namespace {
-
-// The most a reply kept in memory may grow to; a server sending more ends the exchange
-// as a broken stream instead of exhausting memory.
-constexpr int32_t kMaxBufferBytes = 64 << 20;
-
-} // namespace
 
 VnMTNetworkClient::VnMTNetworkClient(VnMTServer* client)
     : mClient(client), mBuffer(new signed char[kInitialCapacity]) {}
@@ -40,6 +34,7 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
     ResetBuffer(mGrowthStep);
     mRangeSent = false;
     mRestarted = false;
+    mReplyLimit = mode == kGetToFile ? kMaxFileReplyBytes : kMaxMemoryReplyBytes;
     if (bodyLength < 1) {
         mSocket.Init(mURL, HTTPSocket::kGet, false);
         if (mode == kGetToFile && !range.IsEmpty()) {
@@ -54,6 +49,42 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
         }
     }
     mSocket.ForceBlockingRead(true);
+}
+
+void VnMTNetworkClient::SetReplyLimit(int32_t bytes) {
+    mReplyLimit = std::max<int32_t>(1, bytes);
+}
+
+int32_t VnMTNetworkClient::EffectiveLimit() const {
+    // Only a download to a file may go beyond what is kept in memory, and a JSON reply to it
+    // stays in memory.
+    return mMode == kGetToFile && !mJSONReply ? mReplyLimit
+                                              : std::min(mReplyLimit, kMaxMemoryReplyBytes);
+}
+
+bool VnMTNetworkClient::GrowBuffer() {
+    // Never beyond what the cap lets arrive, plus the free room a read needs.
+    const int64_t most = int64_t(EffectiveLimit()) + kMinimumFreeRoom;
+    const int64_t wanted =
+        std::min(std::max(int64_t(mCapacity) * 2, int64_t(mCount) + kMinimumFreeRoom), most);
+    if (wanted - mCount < kMinimumFreeRoom) {
+        return false;
+    }
+    std::unique_ptr<signed char[]> grown(new (std::nothrow)
+                                             signed char[static_cast<size_t>(wanted)]);
+    if (grown == nullptr) {
+        return false;
+    }
+    std::memcpy(grown.get(), mBuffer.get(), static_cast<size_t>(mCount));
+    mBuffer = std::move(grown);
+    mCapacity = static_cast<int32_t>(wanted);
+    return true;
+}
+
+void VnMTNetworkClient::Refuse() {
+    mWritePending = false;
+    mSocket.Disconnect(false);
+    Notify(kRefusedReply);
 }
 
 void VnMTNetworkClient::Notify(NetworkState state) {
@@ -155,25 +186,46 @@ void VnMTNetworkClient::TryToRead() {
     if (mBuffer == nullptr) { // the owner dropped the received bytes
         ResetBuffer(mGrowthStep);
     }
-    if (mCapacity - mCount < kMinimumFreeRoom) {
-        if (mCapacity > kMaxBufferBytes - mGrowthStep) {
-            mSocket.Disconnect(true);
-            Notify(kConnectionError);
+    // A reply announced beyond the cap is refused before its body is read.
+    if (mSocket.GetContentLength() > EffectiveLimit()) {
+        Refuse();
+        return;
+    }
+    const bool checksJSON = mMode == kGetToFile || mMode == kGetCheckJSON;
+    int32_t taken = 0;
+    int r = 0;
+    for (;;) {
+        if (mCapacity - mCount < kMinimumFreeRoom && !GrowBuffer()) {
+            if (mCount > 0 && mReceived >= EffectiveLimit()) {
+                Refuse();
+            } else {
+                mSocket.Disconnect(true);
+                Notify(kConnectionError);
+            }
             return;
         }
-        const int32_t capacity = mCapacity + mGrowthStep;
-        std::unique_ptr<signed char[]> grown(new signed char[static_cast<size_t>(capacity)]);
-        std::memcpy(grown.get(), mBuffer.get(), static_cast<size_t>(mCount));
-        mBuffer = std::move(grown);
-        mCapacity = capacity;
-    }
-    const int r = mSocket.Recv(mBuffer.get(), mCount, mCapacity - mCount);
-    if (r > 0) {
+        r = mSocket.Recv(mBuffer.get(), mCount, mCapacity - mCount);
+        if (r <= 0) {
+            break;
+        }
         mReceived += r;
         mCount += r;
+        taken += r;
         mTimeMark = 0;
+        if (checksJSON && !mJSONChecked && mCount >= kJSONCheckBytes) {
+            CheckJSONStart();
+        }
+        if (mReceived > EffectiveLimit()) {
+            Refuse();
+            return;
+        }
+        const bool chunkFull = mMode == kGetToFile && mChunk != -1 && mCount >= mChunk &&
+                               !mJSONReply;
+        if (chunkFull || taken >= kMaxBytesPerTick || mSocket.GetState() != 2) {
+            break;
+        }
     }
-    if (r == 0 && mSocket.GetState() == 2) {
+    if (taken == 0 && r == 0 && mSocket.GetState() == 2) {
         const int32_t now = Application::GetRealTime();
         if (mTimeMark == 0) {
             mTimeMark = now;
@@ -184,10 +236,6 @@ void VnMTNetworkClient::TryToRead() {
             Notify(kTimedOut);
             return;
         }
-    }
-    const bool checksJSON = mMode == kGetToFile || mMode == kGetCheckJSON;
-    if (checksJSON && !mJSONChecked && mCount >= kJSONCheckBytes) {
-        CheckJSONStart();
     }
     if (mMode == kGetToFile && mChunk != -1 && mCount >= mChunk && !mJSONReply) {
         if (!IsAcceptedDownloadStatus()) {

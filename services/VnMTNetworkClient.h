@@ -9,12 +9,19 @@
 class VnMTServer;
 
 // One HTTP exchange of the content-server client over an HTTPSocket: a GET or a POST, polled
-// once per frame, the reply collected in a buffer that grows by the chunk size (1024 bytes
-// when the chunk is 0 or less), two time-outs (the connection time-out; no data for 5000 ms
-// in a download to a file, 30000 ms otherwise), and, for a download to a file, the reply
-// handed to the client in chunks (announced with the client's event 2, written on the next
-// tick, followed by event 3). Every change of state is reported at once to the client
-// (VnMTServer::NetworkStateChanged), which may start its next exchange from that call.
+// once per frame, the reply collected in a buffer that starts at the chunk size (1024 bytes
+// when the chunk is 0 or less) and doubles when it fills, two time-outs (the connection
+// time-out; no data for 5000 ms in a download to a file, 30000 ms otherwise), and, for a
+// download to a file, the reply handed to the client in chunks (announced with the client's
+// event 2, written on the next tick, followed by event 3). Every change of state is reported
+// at once to the client (VnMTServer::NetworkStateChanged), which may start its next exchange
+// from that call. A tick takes at most kMaxBytesPerTick bytes from the socket, so a large
+// reply never holds up a frame.
+//
+// Every reply has a size cap (SetReplyLimit; by default kMaxMemoryReplyBytes for a reply
+// kept in memory and kMaxFileReplyBytes for a download to a file, and a JSON reply to a
+// download, which stays in memory, never more than kMaxMemoryReplyBytes): a reply whose
+// header announces more, or that brings more, ends the exchange in state 6 at once.
 //
 // A download reply whose start looks like a JSON object ({") is kept in memory for the
 // request to read. Any other download reply is written only with 200, or 206 when a "Range"
@@ -33,7 +40,8 @@ public:
         kConnectionError = 3, // the connection failed or the stream broke
         kTimedOut = 4,
         kWriteFailed = 5,   // the received bytes could not be written
-        kRefusedReply = 6,  // a download answered with a status it did not ask for
+        kRefusedReply = 6,  // a download answered with a status it did not ask for, or a
+                            // reply beyond its size cap
     };
     enum TransactionMode : int32_t {
         kGetInMemory = 0,
@@ -47,6 +55,13 @@ public:
     static constexpr int32_t kJSONCheckBytes = 15;
     static constexpr int32_t kFileNoDataTimeoutMs = 5000;
     static constexpr int32_t kNoDataTimeoutMs = 30000;
+    // The most a reply kept in memory may carry: the user id, the catalogue (a product's
+    // record is a few hundred bytes, so tens of thousands of them fit), a JSON error reply.
+    static constexpr int32_t kMaxMemoryReplyBytes = 4 << 20;
+    // The most a download to a file may carry when the client gives no cap of its own.
+    static constexpr int32_t kMaxFileReplyBytes = 1 << 30;
+    // Reply bytes taken from the socket in one tick at most.
+    static constexpr int32_t kMaxBytesPerTick = 1 << 20;
 
     explicit VnMTNetworkClient(VnMTServer* client);
     ~VnMTNetworkClient();
@@ -56,6 +71,10 @@ public:
     // Prepares the exchange; nothing is sent yet. A body of length 0 makes it a GET.
     void Init(const String& url, const signed char* body, int bodyLength, TransactionMode mode,
               const String& range, long connectionTimeoutMs, int chunk);
+    // The most bytes the reply of the exchange prepared by Init may carry (at least 1);
+    // Init sets the mode's default.
+    void SetReplyLimit(int32_t bytes);
+    int32_t GetReplyLimit() const { return mReplyLimit; }
     void Connect();
     void Iteration();
     // The exchange is dropped on the next tick (state 0, reported when it changes).
@@ -83,6 +102,12 @@ private:
     bool IsAcceptedDownloadStatus() const;
     void RestartFileIfWhole();
     void ResetBuffer(int32_t capacity);
+    // Doubles the buffer (within the cap); false when it may not or cannot grow.
+    bool GrowBuffer();
+    // The cap that applies to what has arrived so far.
+    int32_t EffectiveLimit() const;
+    // Ends the exchange in state 6 (the reply is refused).
+    void Refuse();
 
     HTTPSocket mSocket;
     VnMTServer* mClient;
@@ -105,4 +130,5 @@ private:
     bool mRangeSent = false;
     // Whether a 200 to a resumed download has already restarted the file.
     bool mRestarted = false;
+    int32_t mReplyLimit = kMaxMemoryReplyBytes;
 };

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,9 +64,9 @@ bool FlushFolder(const fs::path& folder) {
     return ok;
 }
 
-bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::string& unpack) {
+// Every entry below `from` (folders before their contents), relative to it.
+bool ListUnpacked(const fs::path& from, std::vector<fs::path>& entries) {
     std::error_code error;
-    std::vector<fs::path> entries;
     for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
          it.increment(error)) {
         entries.push_back(fs::relative(it->path(), from, error));
@@ -72,9 +74,15 @@ bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::st
             return false;
         }
     }
-    if (error) {
-        return false;
-    }
+    return !error;
+}
+
+// Moves the entries (relative to `from`) into `to` (same file system). False, moving
+// nothing, when an entry would replace a protected file, the unpacking folder itself, or a
+// file by a folder (or the other way round).
+bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::string& unpack,
+                         const std::vector<fs::path>& entries) {
+    std::error_code error;
     for (const fs::path& relative : entries) {
         const std::string top = relative.begin()->string();
         if (top == unpack ||
@@ -88,18 +96,97 @@ bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::st
             return false;
         }
     }
-    // Folders come before their contents in the iteration order.
     for (const fs::path& relative : entries) {
         if (fs::is_directory(from / relative, error)) {
             fs::create_directories(to / relative, error);
         } else {
-            fs::rename(from / relative, to / relative, error);
+            if (relative.has_parent_path()) {
+                fs::create_directories(to / relative.parent_path(), error);
+            }
+            if (!error) {
+                fs::rename(from / relative, to / relative, error);
+            }
         }
         if (error) {
             return false;
         }
     }
     return true;
+}
+
+// The data folder and the private unpacking folder in it, as narrow paths.
+bool UnpackPaths(std::string& data, std::string& unpack) {
+    return Narrow(Application::GetDataDir(), data) &&
+           Narrow(String(VnMTServer::kUnpackFolder), unpack);
+}
+
+// Opens the archive and starts its stepwise extraction into a fresh private folder.
+bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBytes) {
+    std::string data;
+    std::string unpack;
+    if (!UnpackPaths(data, unpack) || !archive.UnzipOpenFile(archivePath)) {
+        return false;
+    }
+    const fs::path folder = fs::path(data) / unpack;
+    std::error_code error;
+    fs::remove_all(folder, error); // left behind by an earlier run that ended inside
+    if (!fs::create_directories(folder, error)) {
+        return false;
+    }
+    // The pack's files are flushed once, all together, before any of them is moved into
+    // place: a crash before the move leaves only the private folder (removed by the next
+    // install); after it, every file moved in is whole on disk.
+    archive.SetFlushEachEntry(false);
+    return archive.BeginUnzipTo(Application::GetDataDir() + VnMTServer::kUnpackFolder, true,
+                                maxBytes, VnMTServer::kMaxPackEntries);
+}
+
+// Moves what the filter keeps (everything without one) from the private folder into the
+// data folder; false, moving nothing, when the filter refuses the pack or an entry may not
+// move.
+bool MoveIn(const VnMTServer::InstallFilter& filter) {
+    std::string data;
+    std::string unpack;
+    if (!UnpackPaths(data, unpack)) {
+        return false;
+    }
+    const fs::path folder = fs::path(data) / unpack;
+    std::vector<fs::path> entries;
+    bool ok = ListUnpacked(folder, entries);
+    if (ok && filter) {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (const fs::path& entry : entries) {
+            if (fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
+                files.push_back(entry.string());
+            }
+        }
+        ok = filter((folder / "").string(), files);
+        entries.assign(files.begin(), files.end());
+        // Only files the archive really brought, each named once.
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        for (const fs::path& entry : entries) {
+            ok = ok && !entry.empty() && entry.is_relative() &&
+                 fs::is_regular_file(fs::symlink_status(folder / entry, error));
+        }
+    }
+    return ok && MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
+}
+
+void RemoveUnpackFolder() {
+    std::string data;
+    std::string unpack;
+    if (UnpackPaths(data, unpack)) {
+        std::error_code error;
+        fs::remove_all(fs::path(data) / unpack, error);
+    }
+}
+
+// Flushes a folder on a thread of its own (a flush may wait long for the disk); the result
+// comes through the future.
+std::future<bool> FlushLater(const fs::path& folder) {
+    return std::async(std::launch::async, [path = folder.string()] { return FlushFolder(path); });
 }
 
 } // namespace
@@ -137,6 +224,13 @@ VnMTServer::~VnMTServer() {
     }
     if (gClient == this) {
         gClient = nullptr;
+    }
+    if (mFlush.valid()) {
+        mFlush.wait();
+    }
+    if (mUnpack != nullptr) {
+        mUnpack.reset();
+        RemoveUnpackFolder();
     }
 }
 
@@ -194,10 +288,13 @@ void VnMTServer::Request(VnMTRequest::RequestType kind, int id, bool force, int 
 void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const String& fileName,
                                bool librarySuffix, bool resume) {
     // A refused download changes nothing of the one that runs.
+    InstallFilter filter = std::move(mNextInstallFilter);
+    mNextInstallFilter = nullptr;
     if (IsBusy()) {
         mRefused = true;
         return;
     }
+    mInstallFilter = std::move(filter);
     mResume = resume;
     mLibrarySuffix = librarySuffix;
     mFileName = fileName;
@@ -257,6 +354,11 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
         std::copy(body.begin(), body.end(), mBody.get());
     }
     mTransaction.Init(url, mBody.get(), mBodyLength, mode, range, mTimeoutMs, mChunkSize);
+    if (mode == VnMTNetworkClient::kGetToFile && mDownloadSize > 0) {
+        // No reply to a download may bring more than the whole archive the catalogue
+        // announced (a server that ignores the range sends all of it).
+        mTransaction.SetReplyLimit(mDownloadSize);
+    }
     mTransaction.Connect();
 }
 
@@ -317,7 +419,9 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
         return;
     case VnMTNetworkClient::kRefusedReply:
         mTransaction.CleanUp();
-        RestoreDownloadFile();
+        if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
+            RestoreDownloadFile();
+        }
         Finish(kFailed, VnMTRequest::kBadReply);
         return;
     default: // connecting, connected
@@ -338,48 +442,87 @@ void VnMTServer::CompleteDownload() {
         return;
     }
     // The store made room for three times the pack: the archive and at most twice its
-    // size unpacked.
-    const bool unpacked = UnpackIntoDataFolder(
-        GetDownloadPath(), 2 * static_cast<int64_t>(std::max(mDownloadSize, 0)));
-    DeleteStream();
-    if (unpacked) {
-        Finish(kCompleted, 0);
-    } else {
-        Finish(kFailed, VnMTRequest::kFileError);
+    // size unpacked. The entries come out over the next ticks (StepUnpack).
+    mUnpack = std::make_unique<UnzipArchive>();
+    if (!BeginUnpack(*mUnpack, GetDownloadPath(),
+                     2 * static_cast<int64_t>(std::max(mDownloadSize, 0)))) {
+        EndUnpack(kFailed);
     }
 }
 
 bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes) {
-    std::string data;
-    if (!Narrow(Application::GetDataDir(), data)) {
-        return false;
-    }
     UnzipArchive archive;
-    if (!archive.UnzipOpenFile(archivePath)) {
-        archive.UnzipCloseFile();
-        return false;
+    bool ok = BeginUnpack(archive, archivePath, maxBytes);
+    UnzipArchive::Progress progress = UnzipArchive::Progress::kFailed;
+    while (ok && (progress = archive.UnzipSome(INT32_MAX)) == UnzipArchive::Progress::kMore) {
     }
-    const String unpackName(kUnpackFolder);
-    std::string unpack;
-    Narrow(unpackName, unpack);
-    const fs::path folder = fs::path(data) / unpack;
-    std::error_code error;
-    fs::remove_all(folder, error); // left behind by an earlier run that ended inside
-    if (!fs::create_directories(folder, error)) {
-        archive.UnzipCloseFile();
-        return false;
-    }
-    // The pack's files are flushed once, all together, before any of them is moved into
-    // place: a crash before the move leaves only the private folder (removed by the next
-    // install); after it, every file moved in is whole on disk.
-    archive.SetFlushEachEntry(false);
-    bool ok = archive.UnzipFileTo(Application::GetDataDir() + unpackName, true, maxBytes);
     archive.UnzipCloseFile();
-    ok = ok && FlushFolder(folder);
-    ok = ok && MoveUnpackedEntries(folder, fs::path(data), unpack);
-    ok = ok && FlushFolder(fs::path(data));
-    fs::remove_all(folder, error);
+    std::string data;
+    std::string unpack;
+    ok = ok && progress == UnzipArchive::Progress::kDone && UnpackPaths(data, unpack);
+    ok = ok && FlushFolder(fs::path(data) / unpack) && MoveIn(nullptr) &&
+         FlushFolder(fs::path(data));
+    RemoveUnpackFolder();
     return ok;
+}
+
+void VnMTServer::EndUnpack(RequestEvent event) {
+    if (mCancel) {
+        // The cancel's disconnect request is taken by the idle transaction (nothing is
+        // reported), so that it cannot end the next request.
+        mTransaction.Iteration();
+        mCancel = false;
+    }
+    mUnpack.reset();
+    RemoveUnpackFolder();
+    DeleteStream();
+    mInstallFilter = nullptr;
+    Finish(event, event == kFailed ? VnMTRequest::kFileError : 0);
+}
+
+void VnMTServer::StepUnpack() {
+    if (mFlush.valid()) {
+        // A cancel waits for the flush under way.
+        if (mFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return;
+        }
+        const bool flushed = mFlush.get();
+        if (!mMovedIn) {
+            if (mCancel || !flushed) {
+                EndUnpack(mCancel ? kCancelled : kFailed);
+            } else if (!MoveIn(mInstallFilter)) {
+                EndUnpack(kFailed);
+            } else {
+                // Once the files are in place the install runs to its end, cancelled or not.
+                mMovedIn = true;
+                std::string data;
+                std::string unpack;
+                UnpackPaths(data, unpack);
+                mFlush = FlushLater(fs::path(data));
+            }
+            return;
+        }
+        EndUnpack(flushed ? kCompleted : kFailed);
+        return;
+    }
+    if (mCancel) {
+        EndUnpack(kCancelled);
+        return;
+    }
+    const UnzipArchive::Progress progress = mUnpack->UnzipSome(kUnpackBudgetMs);
+    if (progress == UnzipArchive::Progress::kMore) {
+        return;
+    }
+    mUnpack->UnzipCloseFile();
+    std::string data;
+    std::string unpack;
+    if (progress != UnzipArchive::Progress::kDone || !UnpackPaths(data, unpack)) {
+        EndUnpack(kFailed);
+        return;
+    }
+    // Every file of the pack is flushed before any of them moves into place.
+    mMovedIn = false;
+    mFlush = FlushLater(fs::path(data) / unpack);
 }
 
 void VnMTServer::RestartDownloadFile() {
@@ -414,6 +557,8 @@ void VnMTServer::Iteration() {
     if (mRefused) {
         mRefused = false;
         UpdateEvents(kFailed, VnMTRequest::kBusy);
+    } else if (mUnpack != nullptr) {
+        StepUnpack();
     } else {
         mTransaction.Iteration();
     }

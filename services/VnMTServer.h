@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/Array.h"
 #include "framework/ApplicationLinks.h"
@@ -13,6 +17,7 @@
 #include "services/VnMTXRequest.h"
 
 class Component;
+class UnzipArchive;
 
 // The framework's one channel to the content server, shared by the song-pack store, the
 // usage-event tracker and the push-token report: it fetches the catalogue into product
@@ -33,10 +38,14 @@ class Component;
 //
 // Downloads are written to "<data folder><name>" in chunks. A completed download is checked
 // against the product's size, then unpacked with the hardened extraction (at most twice the
-// pack's size in all) into a private folder of the data folder, and moved into place only
-// when every entry came out whole; an archive that names the save files ("a1", "a2") or the
-// event store ("tracking") is refused. Every unpacking attempt deletes the archive; a failed
-// one reports error 4 and leaves nothing of the pack behind. A download answered with an
+// pack's size and kMaxPackEntries entries in all) into a private folder of the data folder,
+// a few milliseconds of it per tick so that frames go on (the flushes to disk run on a thread
+// of their own), and moved into place only when
+// every entry came out whole; an archive that names the save files ("a1", "a2") or the event
+// store ("tracking") is refused. With an install filter (SetInstallFilter) only the files it
+// keeps are moved, and it may refuse the pack. Every unpacking attempt deletes the archive
+// and the private folder; a failed one reports error 4 and leaves nothing of the pack
+// behind; a cancel while unpacking ends it the same way with event 6. A download answered with an
 // unexpected status leaves the partial file as it was before the request (deleted without
 // resume). Cancelling while no request runs does nothing. Main thread only.
 class VnMTServer : public ContentServerLink {
@@ -61,6 +70,16 @@ public:
 
     // The folder below the data folder where an archive is unpacked before it is moved.
     static constexpr const char16_t* kUnpackFolder = u".pack-unpack";
+    // The most entries a pack's archive may hold (a full pack holds about 1,300 files).
+    static constexpr int32_t kMaxPackEntries = 4096;
+    // Real time a tick spends unpacking at most (a larger entry still comes out whole).
+    static constexpr int32_t kUnpackBudgetMs = 4;
+
+    // Chooses which unpacked files of a download move into the data folder: it is given the
+    // private folder (ending in "/") and the paths of every file unpacked there, relative to
+    // it, and keeps those to move; false refuses the whole pack (nothing moves, error 4).
+    using InstallFilter =
+        std::function<bool(const std::string& folder, std::vector<std::string>& files)>;
     static constexpr int32_t kProductGrowth = 16;
 
     // The one client, created on first use (always as the game's VnMTXServer, which adds no
@@ -72,7 +91,8 @@ public:
     // Unpacks an archive into the data folder as a completed download is: into a private
     // folder first, at most `maxBytes` written, then moved into place; false, with nothing of
     // the archive left in the data folder, when an entry fails, the total exceeds the cap, or
-    // an entry would replace a save file, the event store or a file by a folder.
+    // an entry would replace a save file, the event store or a file by a folder. The whole
+    // archive in one call (the download itself is unpacked over several ticks).
     static bool UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes);
 
     virtual ~VnMTServer();
@@ -143,6 +163,10 @@ public:
     void SetDownloadSize(int productId, int size);
     void SetUID(const String& uid);
     void SetReplyIsJSON(bool json) { mRequest.SetReplyIsJSON(json); }
+    // The filter of the next DownloadAsset only (null: every file moves).
+    void SetInstallFilter(InstallFilter filter) { mNextInstallFilter = std::move(filter); }
+    // A completed download is being unpacked.
+    bool IsUnpacking() const { return mUnpack != nullptr; }
 
     VnMTNetworkClient& GetTransaction() { return mTransaction; }
     const VnMTXRequest& GetRequest() const { return mRequest; }
@@ -163,6 +187,10 @@ private:
     void CompleteDownload();
     // Ends the request with an event (4, 5 or 6).
     void Finish(RequestEvent event, int32_t error);
+    // One tick of unpacking a completed download; ends the request when it is over.
+    void StepUnpack();
+    // Ends the unpacking (the private folder and the archive removed) with that event.
+    void EndUnpack(RequestEvent event);
 
     VnMTNetworkClient mTransaction;
     VnMTXRequest mRequest;
@@ -193,4 +221,13 @@ private:
     int32_t mResumeOffset = 0;
     bool mRunning = false;
     std::deque<IdleWaiter*> mWaiters;
+    // The completed download being unpacked (null when none), and the filter of the running
+    // download and of the next one.
+    std::unique_ptr<UnzipArchive> mUnpack;
+    // The flush of the unpacked files, then of the data folder once they moved in, runs on
+    // a thread of its own (it may wait long for the disk).
+    std::future<bool> mFlush;
+    bool mMovedIn = false;
+    InstallFilter mInstallFilter;
+    InstallFilter mNextInstallFilter;
 };

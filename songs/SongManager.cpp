@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <string>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
@@ -541,6 +543,99 @@ bool SongManager::OnSongPackDownload(int32_t packId) {
         pack->ReleaseSongs();
         return false;
     }
+    return true;
+}
+
+bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
+                                            std::vector<std::string>& files) const {
+    const SongPack* pack = GetSongPackWithSellId(sellId);
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        return false;
+    }
+    const auto has = [&](const std::string& name) {
+        return std::find(files.begin(), files.end(), name) != files.end();
+    };
+    const auto read = [&](const std::string& name, std::string& bytes) {
+        std::ifstream in(folder + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        return in.good() || in.eof();
+    };
+    std::string list;
+    if (!has("pack.list") || !read("pack.list", list) || list.size() > size_t(kMaxFileBytes)) {
+        return false;
+    }
+    // The list's lines as the install reads them: one unit per byte up to a zero byte,
+    // without a line's closing "\r", trimmed.
+    std::vector<String> names;
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find('\n', start);
+        const size_t next = end == std::string::npos ? list.size() : end + 1;
+        end = end == std::string::npos ? list.size() : end;
+        std::string line = list.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r' && end < list.size()) {
+            line.pop_back();
+        }
+        line = line.substr(0, line.find('\0'));
+        std::u16string units(line.begin(), line.end());
+        for (char16_t& unit : units) {
+            unit = static_cast<unsigned char>(unit);
+        }
+        String name(units.c_str());
+        name.Trim();
+        names.push_back(name);
+        start = next;
+    }
+    if (pack->GetSongCount() + static_cast<int32_t>(names.size()) > SongPack::kMaxRecordSongs) {
+        return false;
+    }
+    std::vector<std::string> kept;
+    for (const char* name : {"pack.list", "pack.info"}) {
+        if (has(name)) {
+            kept.push_back(name);
+        }
+    }
+    for (const String& name : names) {
+        // Names beyond ASCII are left out: their files' names on disk are not their bytes.
+        std::string base;
+        bool ascii = true;
+        for (int32_t i = 0; i < name.GetLength(); ++i) {
+            ascii = ascii && name.GetCharAt(i) < 0x7f;
+            base.push_back(static_cast<char>(name.GetCharAt(i)));
+        }
+        std::string record;
+        if (!ascii || !SongPack::IsSafeFileName(name) || !has(base + ".blob") ||
+            !read(base + ".blob", record) || record.size() > size_t(kMaxFileBytes)) {
+            continue;
+        }
+        SongRecord parsed;
+        if (!SongRecord::Parse(reinterpret_cast<const signed char*>(record.data()),
+                               static_cast<int32_t>(record.size()), parsed)) {
+            continue;
+        }
+        const Song* song = GetSong(parsed.id);
+        const SongPack* owner = song != nullptr ? song->GetSongPack() : nullptr;
+        if (song == nullptr ||
+            (owner != nullptr && owner != pack && owner->GetType() == TWTypes::kBuiltInPack)) {
+            continue;
+        }
+        std::vector<std::string> songFiles = {base + ".blob", base + "_mid.dat"};
+        for (const char* layer : {"_trks.dat", "_solo.dat"}) {
+            songFiles.push_back(base + layer);
+            for (const char16_t* suffix : kInstrumentSuffix) {
+                std::string narrow;
+                for (const char16_t* unit = suffix; *unit != 0; ++unit) {
+                    narrow.push_back(static_cast<char>(*unit));
+                }
+                songFiles.push_back(base + narrow + layer);
+            }
+        }
+        for (const std::string& file : songFiles) {
+            if (has(file) && std::find(kept.begin(), kept.end(), file) == kept.end()) {
+                kept.push_back(file);
+            }
+        }
+    }
+    files = std::move(kept);
     return true;
 }
 

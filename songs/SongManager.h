@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
 #include "framework/Date.h"
@@ -145,6 +148,15 @@ public:
     // Installs a downloaded, unpacked pack; false when refused (no such pack, the built-in
     // pack, a missing or too long pack list).
     bool OnSongPackDownload(int32_t packId);
+    // Of the files unpacked from the download of the pack with that sell id (paths relative
+    // to `folder`, a narrow path ending in "/"), keeps those that install: the pack list and
+    // information file, and for every song the list names whose name is safe, whose record
+    // reads and whose id is not one of a song that comes with the game, the song's record,
+    // chart and streams. Anything else in the archive never reaches the data folder, so a
+    // later delete of the pack's songs leaves nothing behind. False (nothing installs) for
+    // no such downloadable pack, a missing pack list, or one of more songs than a pack holds.
+    bool SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
+                                   std::vector<std::string>& files) const;
     // Removes a pack's songs from the device; false for no such pack or the built-in pack.
     bool DeleteSongPackOnDisk(int32_t packId);
     int32_t GetSongPackCountInStore() const;

@@ -8,6 +8,9 @@
 // artefacts folder.
 
 #include "PlayRoadWorld.h"
+#include "services/IPhoneBluetoothConnection.h"
+#include "services/PeerMedium.h"
+#include "services/PeerSession.h"
 
 #include <algorithm>
 #include <functional>
@@ -1018,6 +1021,60 @@ TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheLis
     EXPECT_EQ(Band().GetPlayerCount(), 0);
     ASSERT_NE(Current()->GetClearSoftkey(), nullptr);
     EXPECT_TRUE(Current()->GetClearSoftkey()->IsEnabled());
+}
+
+
+// A peer that links as the chosen host but never gives this device its slot (another program
+// answering in a band host's place): the connecting popup stays only until the join time-out,
+// then the link is dropped and the connection-failed popup shows over the list, which stays.
+TEST_F(BandRoadTest, AChosenHostThatNeverAnswersEndsInTheConnectionFailedPopup) {
+    struct Silent : PeerSessionDelegate {
+        PeerSession* session = nullptr;
+        int32_t linked = 0;
+        void OnPeerStateChanged(const String&, int32_t state) override {
+            linked += state == kConnected ? 1 : 0;
+        }
+        void OnConnectionRequest(const String& peer) override { session->AcceptConnection(peer); }
+        void OnConnectionFailed(const String&, int32_t) override {}
+        void OnSessionFailed(int32_t) override {}
+        void OnDataReceived(const String&, const int8_t*, int32_t) override {}
+    } silent;
+    PeerMedium& device = net.AddDevice(String(u"silent0000"), String(u"Silent"));
+    std::unique_ptr<PeerSession> session(device.CreateSession(
+        String(IPhoneBluetoothConnection::kSessionId),
+        IPhoneBluetoothConnection::MakeDisplayName(String(u"silent0000"), String(u"Silent")),
+        PeerSession::kServer, silent));
+    ASSERT_NE(session, nullptr);
+    silent.session = session.get();
+    session->SetAvailable(true);
+
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    Execute(C::cmdGotoMenuMultiplayerLive);
+    ASSERT_NE(StepUntilScreen<MenuMultiplayerLive>(kBandMenu), nullptr);
+    Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+    auto* list = StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList);
+    ASSERT_NE(list, nullptr);
+    for (int t = 0; t < 40; ++t) {
+        Step();
+    }
+    ASSERT_EQ(list->GetRowCount(), 1);
+    list->OnCommand(251);
+    ASSERT_TRUE(RunUntilPopup());
+    const std::string connecting = PopupText();
+    const int frames = (MenuMultiplayerLiveGameList::kJoinTimeoutMs + 3000) / 15;
+    int stepped = 0;
+    for (; stepped < frames && PopupText() == connecting; ++stepped) {
+        Step();
+    }
+    // The popup stays for the whole wait (the clock is the test's own).
+    EXPECT_GE(stepped, MenuMultiplayerLiveGameList::kJoinTimeoutMs / 15 - 1);
+    EXPECT_EQ(silent.linked, 1);
+    EXPECT_EQ(PopupText(), "The connection failed.");
+    EXPECT_EQ(Current(), list);
+    EXPECT_EQ(Band().GetPlayerCount(), 0);
 }
 
 } // namespace

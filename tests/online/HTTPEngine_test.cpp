@@ -280,6 +280,42 @@ TEST_F(HTTPEngineTest, AReplyReachingTheMaximumSizeIsAnError) {
     EXPECT_EQ(mListener.events, std::vector<std::string>{"error"});
 }
 
+// The game server's replies are short texts: a reply of the default maximum size or more is
+// an error, refused before its body when its header announces it (the server holds the body
+// back and is never released), else as soon as it reaches the maximum. A reply just under it
+// is an answer, and the buffer it needed is given back afterwards.
+TEST_F(HTTPEngineTest, RepliesAreCappedAndTheirBufferGivenBack) {
+    const int32_t maximum = HTTPEngine::kDefaultMaximumReplySize;
+    const std::string tooBig = Letters(size_t(maximum) + 1);
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"announced", ScriptedReply{.body = tooBig, .stallAfter = 1000}},
+        {"chunked", ScriptedReply{.body = tooBig,
+                                  .framing = ScriptedReply::Framing::kChunked,
+                                  .stallAfter = size_t(maximum) + 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mListener.events.clear();
+        mServer.Route("/huge", c.reply);
+        Get("/huge");
+        ASSERT_TRUE(TickUntilEvent());
+        EXPECT_EQ(mListener.events, std::vector<std::string>{"error"});
+        EXPECT_LE(mEngine.GetReplyCapacity(), HTTPEngine::kInitialReplyCapacity);
+    }
+    mListener.events.clear();
+    const std::string fits = Letters(size_t(maximum) - 1);
+    mServer.Route("/fits", ScriptedReply{.body = fits});
+    Get("/fits");
+    ASSERT_TRUE(TickUntilEvent());
+    ASSERT_EQ(mListener.events, std::vector<std::string>{"receive"});
+    EXPECT_EQ(test::Bytes(mListener.replies[0]), fits);
+    EXPECT_LE(mEngine.GetReplyCapacity(), HTTPEngine::kInitialReplyCapacity);
+    mServer.Release();
+}
+
 TEST(HTTPEngine, GetIsTheLiveEngine) {
     EXPECT_EQ(HTTPEngine::Get(), nullptr);
     {

@@ -152,6 +152,44 @@ TEST_F(HTTPMessageTest, BodyBeyondTheCapFails) {
     EXPECT_EQ(server.RequestCount(), 2u);
 }
 
+// Without a cap of its own a reply is held to the default one: a text announced beyond it
+// fails before its body (the server holds the rest back and is never released), one without a
+// length as soon as it passes the cap, each after its one reconnect; a text of exactly the
+// cap arrives whole.
+TEST_F(HTTPMessageTest, RepliesAreHeldToTheDefaultCap) {
+    const size_t cap = HTTPMessage::kDefaultMaxBody;
+    const std::string tooBig = test::Letters(cap + 1);
+    const struct {
+        const char* name;
+        test::ScriptedReply reply;
+    } cases[] = {
+        {"announced", test::ScriptedReply{.body = tooBig, .stallAfter = 1000}},
+        {"chunked", test::ScriptedReply{.body = tooBig,
+                                        .framing = test::ScriptedReply::Framing::kChunked,
+                                        .stallAfter = cap + 1}},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcome = Outcome();
+        server.Route("/big", c.reply);
+        auto message = Start("/big");
+        ASSERT_TRUE(RunUntilAnswered());
+        EXPECT_EQ(outcome.kind, "failed");
+        EXPECT_EQ(outcome.error, HTTPRequestListener::kConnectionFailed);
+        requests += 2;
+        EXPECT_EQ(server.RequestCount(), requests);
+    }
+    outcome = Outcome();
+    const std::string fits = test::Letters(cap);
+    server.Route("/fits", test::ScriptedReply::Text(fits));
+    auto message = Start("/fits");
+    ASSERT_TRUE(RunUntilAnswered());
+    EXPECT_EQ(outcome.kind, "text");
+    EXPECT_EQ(outcome.text, fits);
+    server.Release();
+}
+
 TEST_F(HTTPMessageTest, CancelSilencesAWholeReply) {
     server.Route("/done", test::ScriptedReply::Text("complete"));
     auto message = Start("/done");

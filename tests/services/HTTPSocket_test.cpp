@@ -367,6 +367,31 @@ TEST_F(HTTPSocketTest, AHandleWithoutRequest) {
     EXPECT_EQ(socket.GetResponseCode(), -1);
 }
 
+// The announced body length is known as soon as the header arrived, before the body: an
+// owner can refuse an oversized reply at once. A chunked reply announces none.
+TEST_F(HTTPSocketTest, TheAnnouncedLengthIsKnownBeforeTheBody) {
+    mServer.Route("/sized", ScriptedReply{.body = PatternBytes(5000000), .stallAfter = 1000});
+    mServer.Route("/chunked", ScriptedReply{.body = PatternBytes(3000),
+                                            .framing = ScriptedReply::Framing::kChunked,
+                                            .stallAfter = 1000});
+    const struct {
+        const char* path;
+        int length;
+    } cases[] = {{"/sized", 5000000}, {"/chunked", -1}};
+    for (const auto& c : cases) {
+        HTTPSocket socket;
+        socket.Init(Url(c.path), HTTPSocket::kGet, false);
+        EXPECT_EQ(socket.GetContentLength(), -1);
+        ASSERT_EQ(socket.Connect(), 1);
+        ASSERT_TRUE(test::PumpUntil([&] { return socket.GetResponseCode() == 200; })) << c.path;
+        EXPECT_EQ(socket.GetContentLength(), c.length) << c.path;
+        EXPECT_EQ(socket.GetState(), 2) << c.path; // the body is still held by the server
+        socket.Disconnect(false);
+        EXPECT_EQ(socket.GetContentLength(), -1) << c.path;
+    }
+    mServer.Release();
+}
+
 TEST_F(HTTPSocketTest, HeaderFieldsCannotSmuggleFields) {
     HTTPSocket socket;
     socket.Init(Url("/h"), HTTPSocket::kGet, false);

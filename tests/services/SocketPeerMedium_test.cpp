@@ -296,4 +296,128 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     EXPECT_EQ(1u, server->GetPeersWithState(PeerSessionDelegate::kConnected).size());
 }
 
+// Streams that stay silent, or send bytes that never make a hello, are closed once the hello
+// wait has passed on the host's clock, well before a request's time-out: their places are
+// free again, and a joiner then links.
+TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
+    int32_t now = 1000;
+    SocketPeerMedium::Config config = TestConfig("silent");
+    config.clock = [&now] { return now; };
+    SocketPeerMedium host(config);
+    SocketPeerMedium joinerMedium(TestConfig("silent"));
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server(
+        host.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(server && client);
+    leader.session = server.get();
+    joiner.session = client.get();
+    const int32_t streamPort = static_cast<SocketPeerSession&>(*server).GetStreamPort();
+
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(streamPort));
+        ASSERT_TRUE(idle.back()->IsConnected());
+        if (i % 2 == 1) {
+            idle.back()->SendBytes({PeerWire::kHello, 0xff, 0xff, 0, 0}); // a frame never ending
+        }
+        host.Poll();
+    }
+    now += config.helloWaitMs - 1;
+    host.Poll();
+    std::vector<PeerFrameReader::Frame> frames;
+    for (auto& peer : idle) {
+        EXPECT_TRUE(peer->Read(frames)); // still open just before the wait ends
+    }
+    now += 1;
+    size_t closed = 0;
+    ASSERT_TRUE(Pump({&host}, [&] {
+        closed = 0;
+        for (auto& peer : idle) {
+            closed += peer->Read(frames) ? 0 : 1;
+        }
+        return closed == idle.size();
+    }));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(leader.requests.empty());
+
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] {
+        return (!leader.connected.empty() && !joiner.connected.empty()) ||
+               !joiner.failures.empty();
+    }));
+    EXPECT_TRUE(joiner.failures.empty());
+    EXPECT_EQ(1u, joiner.connected.size());
+}
+
+// Another process that re-announces the host's peer id with a stream port of its own (or
+// says the host is gone) is not heard: the joiner links with the host it chose.
+TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
+    const SocketPeerMedium::Config config = TestConfig("hijack");
+    SocketPeerMedium hostMedium(config);
+    SocketPeerMedium joinerMedium(config);
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server(
+        hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(server && client);
+    leader.session = server.get();
+    joiner.session = client.get();
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+
+    // The impostor: a stream port that would answer, and announcements of the host's id.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const auto announce = [&](uint8_t kind) {
+        PeerWire::Announcement a;
+        a.kind = kind;
+        a.tcpPort = ntohs(address.sin_port);
+        a.mode = PeerSession::kServer;
+        a.realm = config.realm;
+        a.sessionId = kSession;
+        a.peerId = server->GetPeerId();
+        a.displayName = u"Lead";
+        const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+        for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+        }
+    };
+    announce(PeerWire::kHere);
+    announce(PeerWire::kGone);
+    announce(PeerWire::kHere);
+    for (int i = 0; i < 5; ++i) {
+        joinerMedium.Poll();
+    }
+    EXPECT_TRUE(joiner.unavailable.empty());
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
+        announce(PeerWire::kHere);
+        return !joiner.connected.empty() || !joiner.failures.empty();
+    }));
+    EXPECT_TRUE(joiner.failures.empty());
+    ASSERT_EQ(1u, leader.requests.size());
+    EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
+    ::close(udp);
+    ::close(listener);
+}
+
 } // namespace

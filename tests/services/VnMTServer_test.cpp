@@ -315,6 +315,62 @@ TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
     EXPECT_FALSE(fs::exists(root / "77.zip"));
 }
 
+// Every reply has a cap that fits what it carries: a catalogue kept in memory, a download
+// no larger than the archive the catalogue announced. A reply whose header announces more is
+// refused before its body (the server holds the rest back and is never released), one without
+// a length as soon as it passes the cap; both end as a refused reply, and a refused download
+// leaves the partial file as it was.
+TEST_F(ContentServerTest, RepliesBeyondTheirCapAreRefusedAtOnce) {
+    const int32_t cap = VnMTNetworkClient::kMaxMemoryReplyBytes;
+    const std::string big = "{\"resultCode\":0,\"productData\":[" + std::string(cap, ' ');
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } catalogues[] = {
+        {"announced", ScriptedReply{.body = big, .stallAfter = 1000}},
+        {"chunked", ScriptedReply{.body = big,
+                                  .framing = ScriptedReply::Framing::kChunked,
+                                  .stallAfter = size_t(cap) + 4096}},
+    };
+    client->SetUID(String(u"7"));
+    for (const auto& c : catalogues) {
+        SCOPED_TRACE(c.name);
+        server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
+        EXPECT_EQ(RequestCatalogue(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), VnMTRequest::kBadReply);
+        EXPECT_EQ(client->GetProductCount(), 0);
+    }
+
+    const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
+    const std::string larger = FakeContentServer::ZipOfSize("p/a.txt", 5000);
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+    } downloads[] = {
+        {"announced", ScriptedReply{.status = 206, .body = larger, .stallAfter = 100}},
+        {"chunked", ScriptedReply{.status = 206,
+                                  .body = larger,
+                                  .framing = ScriptedReply::Framing::kChunked,
+                                  .pieceSize = 512,
+                                  .stallAfter = 2000}},
+    };
+    for (const auto& c : downloads) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root / "77.zip", pack.substr(0, 400));
+        server.SetDownloadReply(c.reply);
+        StartDownload(pack);
+        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), VnMTRequest::kBadReply);
+        EXPECT_EQ(ReadFile(root / "77.zip"), pack.substr(0, 400));
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"77.zip"});
+    }
+    // The same client then takes a reply that fits.
+    server.SetReply(FakeContentServer::kCataloguePath, Catalogue(78, 10));
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
+    EXPECT_NE(client->GetProductById(78), nullptr);
+    server.Http().Release();
+}
+
 TEST_F(ContentServerTest, AResumedDownloadAnsweredWithTheWholeArchiveStartsTheFileAgain) {
     const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
     // The partial file of an earlier attempt, and a server that ignores the range: 200 with
@@ -354,6 +410,51 @@ TEST_F(ContentServerTest, HostileArchivesAreRefusedAndLeaveNothing) {
         EXPECT_EQ(ReadFile(root / "a1"), "save one");
         EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
     }
+}
+
+// An archive of more entries than a pack holds is refused before anything is unpacked.
+TEST_F(ContentServerTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking) {
+    FakeContentServer::Entries entries;
+    for (int32_t i = 0; i <= VnMTServer::kMaxPackEntries; ++i) {
+        entries.emplace_back("e/" + std::to_string(i), "");
+    }
+    const std::string pack = FakeContentServer::ZipBytes(entries, true);
+    server.SetPack(77, pack);
+    StartDownload(pack, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_TRUE(DataFiles().empty());
+}
+
+// A completed download is unpacked over the ticks after the one that received its last
+// bytes, the client busy meanwhile; a cancel then ends it with event 6 and leaves nothing of
+// the pack, and the client takes the next request.
+TEST_F(ContentServerTest, UnpackingRunsOverTicksAndCanBeCancelled) {
+    const std::string pack = FakeContentServer::ZipBytes({{"p/a.txt", "a"}, {"p/b.txt", "b"}});
+    server.SetPack(77, pack);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "completed");
+        StartDownload(pack, false);
+        ASSERT_TRUE(test::PumpUntil([&] {
+            client->Iteration();
+            return client->IsUnpacking() || listener.Ended();
+        }));
+        ASSERT_TRUE(client->IsUnpacking());
+        EXPECT_FALSE(listener.Ended());
+        EXPECT_TRUE(client->IsBusy());
+        EXPECT_TRUE(fs::exists(root / ".pack-unpack"));
+        if (cancel) {
+            client->CancelRequest();
+        }
+        EXPECT_EQ(RunToEnd(), cancel ? VnMTServer::kCancelled : VnMTServer::kCompleted);
+        EXPECT_FALSE(client->IsUnpacking());
+        EXPECT_EQ(DataFiles(), cancel ? std::vector<std::string>{}
+                                      : (std::vector<std::string>{"p", "p/a.txt", "p/b.txt"}));
+        std::error_code ignored;
+        fs::remove_all(root / "p", ignored);
+    }
+    server.SetReply(FakeContentServer::kCataloguePath, Catalogue(78, 10));
+    EXPECT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
 }
 
 TEST_F(ContentServerTest, CancelledDownloadEndsAndTheClientTakesTheNextRequest) {

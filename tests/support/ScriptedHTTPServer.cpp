@@ -558,28 +558,10 @@ void ScriptedHTTPServer::Serve(Connection& c) {
     close(c.fd);
 }
 
-bool ScriptedHTTPServer::MakeSelfSignedCertificate(const std::string& folder, TLSFiles& files,
-                                                   std::string& error) {
-    files.certificate = folder + "/cert.pem";
-    files.key = folder + "/key.pem";
-    const std::string args[] = {"openssl",
-                                "req",
-                                "-x509",
-                                "-newkey",
-                                "ec",
-                                "-pkeyopt",
-                                "ec_paramgen_curve:prime256v1",
-                                "-nodes",
-                                "-days",
-                                "2",
-                                "-subj",
-                                "/CN=127.0.0.1",
-                                "-addext",
-                                "subjectAltName=IP:127.0.0.1",
-                                "-keyout",
-                                files.key,
-                                "-out",
-                                files.certificate};
+namespace {
+
+// Runs the openssl command with these arguments, its output dropped; true when it succeeded.
+bool RunOpenSSL(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -593,13 +575,64 @@ bool ScriptedHTTPServer::MakeSelfSignedCertificate(const std::string& folder, TL
     const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        error = "the openssl command cannot be started";
         return false;
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+bool ScriptedHTTPServer::MakeSelfSignedCertificate(const std::string& folder, TLSFiles& files,
+                                                   std::string& error) {
+    files.certificate = folder + "/cert.pem";
+    files.key = folder + "/key.pem";
+    if (!RunOpenSSL({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                     "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                     files.key, "-out", files.certificate})) {
         error = "openssl req failed";
+        return false;
+    }
+    return true;
+}
+
+bool ScriptedHTTPServer::MakePrivateAuthority(const std::string& folder, TLSFiles& files,
+                                              std::string& authority, std::string& error) {
+    authority = folder + "/ca.pem";
+    const std::string authorityKey = folder + "/ca-key.pem";
+    const std::string request = folder + "/server.csr";
+    const std::string extensions = folder + "/server.ext";
+    files.certificate = folder + "/cert.pem";
+    files.key = folder + "/key.pem";
+    const std::string curve = "ec_paramgen_curve:prime256v1";
+    if (!RunOpenSSL({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", curve, "-nodes",
+                     "-days", "2", "-subj", "/CN=Private test authority", "-addext",
+                     "basicConstraints=critical,CA:TRUE", "-addext",
+                     "keyUsage=critical,keyCertSign,cRLSign", "-keyout", authorityKey, "-out",
+                     authority})) {
+        error = "openssl could not make the authority";
+        return false;
+    }
+    if (!RunOpenSSL({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", curve, "-nodes",
+                     "-subj", "/CN=127.0.0.1", "-keyout", files.key, "-out", request})) {
+        error = "openssl could not make the server's request";
+        return false;
+    }
+    {
+        std::FILE* out = std::fopen(extensions.c_str(), "w");
+        if (out == nullptr) {
+            error = "the extension file cannot be written";
+            return false;
+        }
+        std::fputs("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n", out);
+        std::fclose(out);
+    }
+    if (!RunOpenSSL({"openssl", "x509", "-req", "-in", request, "-CA", authority, "-CAkey",
+                     authorityKey, "-CAcreateserial", "-days", "2", "-extfile", extensions,
+                     "-out", files.certificate})) {
+        error = "openssl could not sign the server's certificate";
         return false;
     }
     return true;

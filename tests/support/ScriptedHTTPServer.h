@@ -118,6 +118,11 @@ public:
     // `folder` as cert.pem and key.pem. False (and `error`) when the command failed.
     static bool MakeSelfSignedCertificate(const std::string& folder, TLSFiles& files,
                                           std::string& error);
+    // Makes a private certificate authority (`authority`, its certificate as PEM) and a
+    // certificate for 127.0.0.1 signed by it (`files`), with the `openssl` command, in
+    // `folder`. False (and `error`) when a command failed.
+    static bool MakePrivateAuthority(const std::string& folder, TLSFiles& files,
+                                     std::string& authority, std::string& error);
 
 private:
     struct Connection;
