@@ -146,10 +146,13 @@ TEST_F(BundleDeterminismTest, TheGameLibraryIsWrittenAgainByteForByte) {
         bundle::WriteLibrary(bundle::AllPackages(), tools::BuildThreads());
     bundle::Environment().audio = nullptr;
     ASSERT_TRUE(again.errors.empty()) << again.errors.front();
-    EXPECT_TRUE(again.library == BundleBytes("gamelib.rlb"));
+    const bool same = again.library == BundleBytes("gamelib.rlb");
+    EXPECT_TRUE(same);
 
     const Digests packages = PackageDigests(again);
     if (Recording()) {
+        // A record is only taken of a bundle built from the same sources as this test.
+        ASSERT_TRUE(same) << "the built bundle is not this build's: build it again first";
         WriteRecord(packages, FileDigests());
         return;
     }
