@@ -19,6 +19,7 @@
 #include <GLES/gl.h>
 
 #include "game/Popup.h"
+#include "gameplay/GameScene.h"
 #include "game/PopupManager.h"
 #include "game/Softkey.h"
 #include "game/View.h"
@@ -237,6 +238,27 @@ protected:
              [this] {
                  PlayedTourGig(false);
                  return Opens(C::cmdGotoCircuitResultScreen, kTourResults);
+             }},
+            // Last: a song on the guitar, a few seconds in.
+            {"song",
+             [this] {
+                 StartQuickPlay();
+                 if (!Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect)) {
+                     return false;
+                 }
+                 Current()->OnCommand(C::cmdSelectGuitarInstrument);
+                 Current()->OnCommand(C::cmdSelectEasyDifficulty);
+                 auto* game = RunUntilScreen<GameScene>(kGameScene, 3000);
+                 for (int i = 0; game != nullptr && i < 400 &&
+                                 game->GetGameState() != GameScene::kPlaying;
+                      ++i) {
+                     Tick();
+                 }
+                 if (game == nullptr || game->GetGameState() != GameScene::kPlaying) {
+                     return false;
+                 }
+                 Settle();
+                 return true;
              }},
         };
     }
