@@ -1,10 +1,17 @@
 #pragma once
 
 // The layout check of a screen, read back from the real drawing: every text the screen shows
-// must be seen whole. A text is drawn alone (every component that is not the text or one of
-// its ancestors hidden) to find the box its ink takes; then everything drawn after it is
-// drawn alone, and must leave that box empty. The text's lines must lie inside the screen.
+// must be seen whole. Each text is drawn alone (every component that is neither the text nor
+// one of its ancestors hidden) to find the box its ink takes, and then:
+// - covered: what is drawn after it, drawn alone in turn, must leave that box (and a margin of
+//   kMargin pixels round it) empty;
+// - crossed: what is drawn before it (3D views, the screens' moving backdrops, left out) must
+//   have no edges in the box but straight lines across the whole of it (the bands and borders
+//   of the panel or row the text sits on);
+// - cut: its lines must lie inside the screen, and across inside the clip of every viewport
+//   holding it (lists scroll rows out of their clip on purpose, up and down).
 // Texts with no ink (empty, faded out, scrolled out of their list's clip) are not looked at.
+// With TARNWICK_LAYOUT_TRACE set, every text's box and counts are printed.
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +52,7 @@ struct Box {
 
 struct Fault {
     std::string text; // the caption shown
-    std::string what; // "covered ..." or "cut by the screen edge"
+    std::string what; // "covered: ...", "crossed: ..." or "cut by ..."
     Box box;          // the text's box on screen
 };
 
@@ -165,11 +172,9 @@ public:
 
     // Every 3D view under the root that does not hold `keep`.
     void Views3D(Component& root, const Component& keep) {
-        if (!root.IsVisible() || root.IsSelfOrAncestorOf(&keep) == false) {
-            if (dynamic_cast<Viewport3D*>(&root) != nullptr) {
-                Hide(&root);
-                return;
-            }
+        if (dynamic_cast<Viewport3D*>(&root) != nullptr && !root.IsSelfOrAncestorOf(&keep)) {
+            Hide(&root);
+            return;
         }
         if (auto* viewport = dynamic_cast<Viewport*>(&root)) {
             for (Component* c = viewport->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
@@ -189,7 +194,7 @@ inline bool Differs(const Rgba& a, const Rgba& b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
 }
 
-// The edge pixels of what lies under a text's box (one pixel round it included) that belong
+// The edge pixels of what lies under a text's box (with its margin) that belong
 // to something poking into the box: a ring, a light, a corner. A straight edge running across
 // the whole box (a band of a header, the border of the panel or row the text sits on) is the
 // text's ground and is not counted.
@@ -235,15 +240,11 @@ inline int CrossingEdges(const std::vector<Rgba>& under, int width, int height, 
     return edges;
 }
 
-// The faults of every text on screen under the root (the application), from the component `from`
-// on in drawing order (a popup's layer: what lies under a popup is covered by it on purpose).
-//
-// A text's box is where its ink shows when it is drawn alone. It is covered when what is
-// drawn after it (drawn alone in turn) puts more than a few pixels into that box, or when what
-// is drawn before it (3D views, the screens' moving backdrops, left out) has edges in it other
-// than straight lines across the whole box (the bands and borders of its ground). A text is
-// cut when its lines reach over the screen's edge, or across over the clip of a viewport
-// holding it; a text that a ticker scrolls through its clip (`scrolling`) is not cut.
+// The faults of every text on screen under the root (the application), from the component
+// `from` on in drawing order (a popup's layer: what lies under a popup is covered by it on
+// purpose). More than 8 pixels make a text covered or crossed (the end of a title's bar may
+// touch its last letter). A text that a ticker scrolls through its clip (`scrolling`) is not
+// cut.
 inline std::vector<Fault> Check(Component& root, const Renderer& render, int width, int height,
                                 const Component* from = nullptr,
                                 const std::vector<const Text*>& scrolling = {}) {

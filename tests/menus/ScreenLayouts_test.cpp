@@ -6,7 +6,7 @@
 // the check finds at fault (the sheet's screens are listed, in order, in
 // layout-sheet-<language>.txt). Two faults the check of texts does not see have tests of their
 // own: the tour's frame running under the soft keys and the main menu's lights passing
-// behind its captions.
+// behind its captions. A last test shows the check at work on texts laid out for it.
 
 #include "GLRoadWorld.h"
 #include "LayoutCheck.h"
@@ -26,6 +26,7 @@
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
 #include "graphics/Selector.h"
+#include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "menus/EventListMenu.h"
 #include "menus/MainMenu.h"
@@ -480,6 +481,87 @@ TEST_P(ScreenLayoutsInEnglish, TheMainMenuLightsNeverPassBehindACaption) {
         }
     }
     EXPECT_GT(seen, 0) << "the lights were not seen at all";
+}
+
+// The check itself, on texts laid out for it over the main menu: it sees a shape drawn over a
+// text, a small shape poking under one, and a text running over the screen's edge, and finds
+// nothing wrong with a text on a plain panel.
+TEST_P(ScreenLayoutsInEnglish, TheCheckSeesTextsCoveredCrossedAndCut) {
+    BootPastSplash();
+    auto* menu = dynamic_cast<MainMenu*>(Current());
+    ASSERT_NE(menu, nullptr);
+    std::vector<Text*> captions;
+    layoutcheck::VisibleTexts(*menu->GetView(), captions);
+    ASSERT_FALSE(captions.empty());
+    const Font* font = captions.front()->GetFont();
+    ASSERT_NE(font, nullptr);
+    auto shape = [](Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h,
+                    Color888 colour) {
+        auto* s = new Shape();
+        s->SetRect(x, y, w, h);
+        s->SetColor(colour);
+        s->SetViewport(&parent);
+    };
+    auto text = [font](Viewport& parent, int16_t x, const char16_t* caption) {
+        auto* t = new Text();
+        t->SetFont(font);
+        t->SetRect(x, 200, 300, 30);
+        t->SetCaption(new String(caption), false);
+        t->SetViewport(&parent);
+    };
+    const Color888 ground{20, 22, 34};
+    const Color888 panel{40, 44, 70};
+    const Color888 red{230, 60, 60};
+    struct Case {
+        const char* what;
+        std::function<void(Viewport&)> lay;
+        const char* fault; // the start of the fault's description, or null for none
+    } const cases[] = {
+        {"a text on a plain panel",
+         [&](Viewport& v) {
+             shape(v, 10, 180, 300, 60, panel);
+             text(v, 40, u"Harbour Lights");
+         },
+         nullptr},
+        {"a shape drawn over a text",
+         [&](Viewport& v) {
+             text(v, 40, u"Harbour Lights");
+             shape(v, 60, 195, 30, 30, red);
+         },
+         "covered"},
+        {"a small shape under a text",
+         [&](Viewport& v) {
+             shape(v, 60, 205, 12, 12, red);
+             text(v, 40, u"Harbour Lights");
+         },
+         "crossed"},
+        {"a text over the screen's edge",
+         [&](Viewport& v) { text(v, 250, u"Harbour Lights"); },
+         "cut by the screen edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layer = std::make_unique<Viewport>();
+        layer->SetRect(0, 0, kWidth, kHeight);
+        shape(*layer, 0, 0, kWidth, kHeight, ground);
+        c.lay(*layer);
+        layer->SetViewport(Application::GetInstance());
+        const std::vector<layoutcheck::Fault> faults = layoutcheck::Check(
+            *Application::GetInstance(),
+            [this] {
+                ClearedRender();
+                return presenter.frame;
+            },
+            kWidth, kHeight, layer.get());
+        layer->SetViewport(nullptr);
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << layoutcheck::Describe(faults);
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << layoutcheck::Describe(faults);
+            EXPECT_EQ(faults.front().what.rfind(c.fault, 0), 0u) << faults.front().what;
+            EXPECT_EQ(faults.front().text, "Harbour Lights");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(English, ScreenLayoutsInEnglish, ::testing::Values("en"),
