@@ -371,7 +371,11 @@ protected:
 };
 
 TEST_P(ScreenLayouts, EveryTextOfEveryScreenIsSeenWhole) {
-    BootThroughSplash(nullptr);
+    // The maker's splash, then the main menu (the splash movie's end as the shell reports it).
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Look("splash");
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
     MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
     Settle();
     for (const Screen& screen : Screens()) {
