@@ -62,7 +62,7 @@ protected:
     // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
     // false when the screen did not show.
     struct Screen {
-        const char* name;
+        std::string name;
         std::function<bool()> open;
         // Opened over the screen before it (a popup, a second page), not from the main menu.
         bool over = false;
@@ -159,6 +159,18 @@ protected:
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
         };
+        std::vector<Screen> screens = MenuScreens(command);
+        // Every page of the help (scene = command - 82), before the song that ends the sheet.
+        for (int32_t c = C::cmdGotoHelpContentsIntroductionScene;
+             c <= C::cmdGotoHelpContentsCreditsScene; ++c) {
+            screens.insert(screens.end() - 1,
+                           {"help-page-" +
+                                std::to_string(c - C::cmdGotoHelpContentsIntroductionScene + 1),
+                            command(c, c - 82)});
+        }
+        return screens;
+    }
+    template <class Command> std::vector<Screen> MenuScreens(Command command) {
         return {
             {"main-menu", [] { return true; }},
             {"options", command(C::cmdGotoOptionsMenu, 22)},
@@ -199,8 +211,7 @@ protected:
                  StartQuickPlay();
                  return Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect);
              }},
-            {"help-page", command(C::cmdGotoHelpContentsGameplayScene,
-                                  C::cmdGotoHelpContentsGameplayScene - 82)},
+            {"leaderboard", command(C::cmdGotoLeaderboardMenu, 35)},
             {"legal", command(C::cmdGotoPoliticsMenu, 79)},
             {"usage-statistics", command(C::cmdGotoOptInOptOutMenu, 78)},
             {"pause", command(C::cmdGotoPauseMenu, kPause)},
