@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "crosspromo/App/MoreGamesCarousel.h"
 #include "crosspromo/App/MoreGamesResources.h"
@@ -14,6 +16,7 @@
 #include "crosspromo/Core/CoreMemory.h"
 #include "crosspromo/Core/CoreStringBank.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
+#include "framework/phone/GLSurface.h"
 #include "tests/crosspromo/MoreGamesTestSupport.h"
 
 using namespace mgtest;
@@ -278,7 +281,8 @@ TEST_F(SessionTest, AShownFrameHasTheClearTheCardTheButtonsAndTheTexts) {
 }
 
 // The info button's caption (green) is read whole: it keeps clear of the screen's edges and of
-// the button, with either size of button, in every language of the catalogue.
+// the button, with either size of button, in every language of the catalogue. The frames are
+// kept as layout-<language>-more-games.png in the build's artefacts folder.
 TEST_F(SessionTest, TheInfoCaptionStandsClearOfTheButtonAndTheScreenEdge) {
     constexpr int kClear = 3;
     for (const char* language : {"en", "de", "fr", "es", "it"}) {
@@ -318,6 +322,20 @@ TEST_F(SessionTest, TheInfoCaptionStandsClearOfTheButtonAndTheScreenEdge) {
                                << bottom << ") against the button (" << buttonLeft << ", "
                                << buttonTop << ")-(" << buttonRight << ", " << buttonBottom
                                << ")";
+            // The frame with the host's buttons, beside the other screens' layout frames.
+            if (options == 28) {
+                std::vector<uint8_t> rgba;
+                for (int y = 0; y < 480; ++y) {
+                    for (int x = 0; x < 320; ++x) {
+                        const Rgba p = platform.PixelAt(x, y);
+                        rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+                    }
+                }
+                std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
+                const std::string file = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" +
+                                         language + "-more-games.png";
+                EXPECT_TRUE(WritePng(file, rgba, 320, 480)) << file;
+            }
             MoreGames_Stop();
             while (MoreGames_IsActive() != 0) {
                 Tick(1);
