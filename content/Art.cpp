@@ -27,8 +27,8 @@ Image Hourglass() {
     return image;
 }
 
-Image NoteEmblem(int size) {
-    const bundle::Rgba ink{255, 255, 255, 60};
+Image NoteEmblem(int size, uint8_t opacity) {
+    const bundle::Rgba ink{255, 255, 255, opacity};
     const float c = size / 2.0f;
     Image ring(size, size);
     for (int y = 0; y < size; ++y) {

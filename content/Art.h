@@ -8,8 +8,8 @@ namespace art {
 
 // The hourglass shown while the game loads: a 48 x 64 glass with sand, on transparency.
 bundle::Image Hourglass();
-// A soft round emblem (a note in a ring) as an alpha mask, for the popups' panel.
-bundle::Image NoteEmblem(int size);
+// A soft round emblem (a note in a ring) as an alpha mask of the given opacity.
+bundle::Image NoteEmblem(int size, uint8_t opacity = 60);
 // The tab on top of a popup panel: a rounded bar with a light edge, on transparency.
 bundle::Image PopupHeader(int width, int height);
 

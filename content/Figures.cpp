@@ -294,7 +294,9 @@ MeshForm StageBar(int lane) {
 
 MeshForm StageLight() {
     MeshForm m;
-    AddBox(m, nullptr, 0, {-0.12f, -0.12f, -0.12f}, {0.12f, 0.12f, 0.12f}, {255, 236, 170});
+    // A cool white, unlike the warm accent that titles take in the band of the screen where
+    // the main menu's lights hang.
+    AddBox(m, nullptr, 0, {-0.12f, -0.12f, -0.12f}, {0.12f, 0.12f, 0.12f}, {214, 226, 255});
     m.centre = {0, 0, 0};
     m.radius = 0.21f;
     return m;

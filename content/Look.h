@@ -35,6 +35,7 @@ constexpr Rgb kLane[4] = {{60, 200, 90}, {230, 60, 60}, {250, 210, 50}, {60, 130
 inline constexpr const char* kFace = "DejaVuSans.ttf";
 inline constexpr const char* kBoldFace = "DejaVuSans-Bold.ttf";
 inline constexpr const char* kCondensedFace = "DejaVuSansCondensed.ttf";
+inline constexpr const char* kCondensedBoldFace = "DejaVuSansCondensed-Bold.ttf";
 constexpr int kTitleSize = 22;
 constexpr int kMenuSize = 16;
 constexpr int kBodySize = 14;
@@ -52,6 +53,10 @@ inline FontSpec HudDigitFont() { return {kBoldFace, kHudDigitSize, kText, 0}; }
 inline FontSpec ScoreFont() { return {kBoldFace, kHudDigitSize, kText, 0, u's'}; }
 inline FontSpec SmallFont() { return {kCondensedFace, kSmallSize, kTextDim, 1}; }
 inline FontSpec SmallSelectedFont() { return {kCondensedFace, kSmallSize, kAccent, 1}; }
+// The "new" markers: a small word in the slot left of a name.
+inline FontSpec MarkerFont() { return {kCondensedBoldFace, kSmallSize, kAccent, 1}; }
+// Names in the narrow slots of the tour's city and gig rows.
+inline FontSpec CityNameFont(Rgb colour) { return {kCondensedBoldFace, kBodySize - 1, colour, 2}; }
 
 // The letters the texts write for pictures, and the fonts that draw the pictures: "s" a star,
 // "p" and "P" fans, "g", "b", "d" and "v" the instruments guitar, bass, drums and vocals. A

@@ -179,7 +179,7 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
         // The options rows.
         {163, {"Musik", "Music", "Música", "Musique", "Musica"}},
         {164, {"Effekte", "Sound Effects", "Efectos", "Effets", "Effetti"}},
-        {165, {"Overdrive-Neigung", "Overdrive Tilt", "Inclinación", "Inclinaison",
+        {165, {"Neigung", "Overdrive Tilt", "Inclinación", "Inclinaison",
                "Inclinazione"}},
         {166, {"Vibration", "Vibration", "Vibración", "Vibration", "Vibrazione"}},
         {167, {"Anmelden", "Log In", "Iniciar sesión", "Connexion", "Accedi"}},
@@ -189,7 +189,7 @@ void AddSettingsScreenTexts(std::vector<std::pair<int, Text5>>& texts) {
         // Titles and captions of the language, tracking and terms packages.
         {180, {"Sprache", "Language", "Idioma", "Langue", "Lingua"}},
         {181, {"Nutzungsstatistik", "Usage Statistics", "Estadísticas de uso",
-               "Statistiques d'utilisation", "Statistiche d'uso"}},
+               "Statistiques d'usage", "Statistiche d'uso"}},
         {182, {"Rechtliches", "Legal", "Aviso legal", "Mentions légales", "Note legali"}},
         {183, {"Nutzungsbedingungen", "Terms of Use", "Condiciones de uso",
                "Conditions d'utilisation", "Termini d'uso"}},

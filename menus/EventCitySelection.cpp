@@ -136,6 +136,10 @@ void EventCitySelection::UpdateLayout() {
     Place(*mNameViewport, *this, true);
     Place(*mStarsViewport, *this, true);
     if (selected) {
+        // The selected look is drawn over the row; what the row says stays over it.
+        if (mNewMarker->GetViewport() == this) {
+            mNewMarker->BringToFront();
+        }
         mNameViewport->BringToFront();
         mStarsViewport->BringToFront();
     }

@@ -157,6 +157,9 @@ void EventSelection::UpdateLayout() {
     Place(*mStarsViewport, *this, true);
     // The selected look stays behind the texts.
     if (selected) {
+        if (mNewMarker->GetViewport() == this) {
+            mNewMarker->BringToFront();
+        }
         mSongViewport->BringToFront();
         mBandViewport->BringToFront();
         mDifficultyText->BringToFront();

@@ -7,7 +7,7 @@
 //   6 the background animation; 7 the background view (a viewport holding the 3D stage)
 //   8-15 the node animations of the background, looping: 8 the stage swaying about its
 //     vertical axis, 9-12 the four equaliser bars rising and sinking, 13-15 three lights
-//     drifting above them
+//     drifting high above them, between the title and the mode list
 
 #include <cmath>
 
@@ -69,10 +69,11 @@ std::vector<int16_t> BarTrack(int lane) {
         period);
 }
 
-// Where light `l` hangs at phase 0 (left) or 1 (right).
+// Where light `l` hangs at phase 0 (left) or 1 (right): high over the stage, in the band
+// between the title and the mode list, so that it never passes behind a row's caption.
 packwriter::Vec3 LightPlace(int l, int phase) {
     const float x = -1.2f + 1.2f * static_cast<float>(l) + (phase == 0 ? -0.4f : 0.4f);
-    return {x, 1.5f + 0.15f * static_cast<float>(l % 2), -0.4f};
+    return {x, 2.86f + 0.04f * static_cast<float>(l % 2), -0.4f};
 }
 
 // Light `l` drifts from side to side.

@@ -20,6 +20,7 @@ TARNWICK_PACKAGE(menu_fonts) {
     const Obj hud = FontObj(look::HudDigitFont());
     const Obj score = FontObj(look::ScoreFont());
     const Obj small = FontObj(look::SmallFont());
+    const Obj marker = FontObj(look::MarkerFont());
     const Obj smallSelected = FontObj(look::SmallSelectedFont());
     const Obj figures = FontObj({look::kCondensedFace, 14, look::kText, 1});
     // The instruments' pictures for the letters the icon texts write.
@@ -28,7 +29,7 @@ TARNWICK_PACKAGE(menu_fonts) {
     // Every index not named below shows plain body text.
     const std::map<int, Obj> roles = {
         {0, menu},         {1, selected},          // tickers, text buttons, list items
-        {4, accent},                               // results score line, "new" markers
+        {4, marker},                               // "new" markers (rows, score line)
         {23, selected},    {24, menu},             // login selections
         {25, selected},    {26, menu},             // name entry
         {27, selected},    {28, menu},             // name entry name

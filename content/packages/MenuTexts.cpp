@@ -64,7 +64,7 @@ TARNWICK_PACKAGE(menu_texts) {
         {3, {"Unbekannt", "Unknown", "Desconocido", "Inconnu", "Sconosciuto"}},
         {64, {"Hafenstadt", "Harbour Town", "Ciudad Puerto", "Ville-Port", "Città Porto"}},
         {65, {"Nebelheim", "Mistvale", "Valle Niebla", "Val-Brume", "Valnebbia"}},
-        {66, {"Eisenburg", "Ironfort", "Fuerte Hierro", "Fort-de-Fer", "Fortezza di Ferro"}},
+        {66, {"Eisenburg", "Ironfort", "Fuerte Hierro", "Fort-de-Fer", "Fortiferro"}},
         {67, {"Sonnenkap", "Sun Cape", "Cabo Sol", "Cap-Soleil", "Capo Sole"}},
         {68, {"Neonstadt", "Neon City", "Ciudad Neón", "Néon-Ville", "Città Neon"}},
         {77, {"https://tarnwick.example/", "https://tarnwick.example/", "https://tarnwick.example/",
@@ -158,7 +158,8 @@ TARNWICK_PACKAGE(menu_texts) {
                "Seleziona almeno un amico."}},
         {303, {"Spiel mit mir!", "Come and play with me!", "¡Ven a tocar conmigo!",
                "Viens jouer avec moi !", "Vieni a suonare con me!"}},
-        {139, {"NEU", "NEW", "NUEVO", "NOUVEAU", "NUOVO"}},
+        // The "new" marker fits the narrow slot left of a tour row's name in each language.
+        {139, {"NEU", "NEW", "Nuevo", "NEW", "Nuovo"}},
         {208, {"Geschafft!", "Song Passed!", "¡Superada!", "Réussi !", "Superata!"}},
         {209, {"Durchgefallen", "Song Failed", "Fallida", "Échec", "Fallita"}},
         {210, {"Leicht", "Easy", "Fácil", "Facile", "Facile"}},

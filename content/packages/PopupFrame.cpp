@@ -15,11 +15,20 @@
 
 using namespace bundle;
 
+namespace {
+
+constexpr uint8_t kEmblemOpacity = 20;
+
+} // namespace
+
 TARNWICK_PACKAGE(popup_frame) {
     Description p("popup-frame", 0x248049);
     const auto dim = Shape(look::kScreen, look::kShadow, 0);
     const auto background = Shape({0, 300, look::kPopupWidth, 180}, look::kPanel);
-    const auto emblem = Sprite({112, 40, 96, 96}, MaskBitmap(art::NoteEmblem(96), look::kText));
+    // The emblem stands in the middle of the panel, behind the popup's texts: a faint
+    // watermark that leaves them plain to read.
+    const auto emblem =
+        Sprite({112, 40, 96, 96}, MaskBitmap(art::NoteEmblem(96, kEmblemOpacity), look::kText));
     const auto overlay = PassThrough(Viewport({0, 300, look::kPopupWidth, 180})->Add(emblem));
     const auto header =
         Sprite({0, 284, look::kPopupWidth, 16}, Bitmap(art::PopupHeader(look::kPopupWidth, 16)));

@@ -96,9 +96,11 @@ void AddRootAndSoftKeys(Description& p, const std::shared_ptr<ViewportNode>& roo
     p.Set(2, clear);
 }
 
-std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross) {
+// Two crosses at the banner's corners and one in the middle of the screen at `middleTop`,
+// where the screen shows no text on a failure.
+std::vector<std::shared_ptr<SpriteNode>> Decorations(Obj cross, int16_t middleTop = 250) {
     return {Hidden(Sprite({20, 16, 24, 24}, cross)), Hidden(Sprite({276, 16, 24, 24}, cross)),
-            Hidden(Sprite({148, 250, 24, 24}, cross))};
+            Hidden(Sprite({148, middleTop, 24, 24}, cross))};
 }
 
 // The quick play and server results over `rows`: entries 3-11, 12 the banner, 13 its failure
@@ -147,7 +149,9 @@ TARNWICK_PACKAGE(tour_results) {
     const auto fansLine = Viewport({20, 218, 280, 44})->Clip();
     fansLine->Add(fans);
     const auto city = road::MenuText({20, 268, 280, 24}, -1, road::kBodyFont, {1, false});
-    const auto decorations = Decorations(Bitmap(art::ResultsCross()));
+    // The middle cross stands in the fans line, which a failed gig leaves empty, above the
+    // return-to-city text.
+    const auto decorations = Decorations(Bitmap(art::ResultsCross()), 228);
     layout.root->Add(fansLine)->Add(fansIcon)->Add(city);
     for (const auto& d : decorations) {
         layout.root->Add(d);

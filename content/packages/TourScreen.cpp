@@ -15,6 +15,7 @@
 //   36-41 fonts of the city rows, 42-48 fonts of the gig rows
 //   49-54 the frame pieces: fill, left edge, right edge, bottom edge, bottom-left, bottom-right
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/Lists.h"
@@ -32,8 +33,11 @@ using packwriter::Vec3;
 constexpr uint32_t kFonts = 0x805e8088;
 constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kListW = 239; // the English list width; the screen sets the language's
+constexpr int16_t kWidestListW = 257; // the Spanish one, the widest
 constexpr int16_t kFrameTop = 110;
 constexpr int16_t kFrameH = 434; // 342 + 92
+// How far above the frame's top its pieces begin (hidden by the frame's clip).
+constexpr int16_t kFrameHidden = 60;
 constexpr int16_t kPiece = 15;
 constexpr float kPi = 3.14159265f;
 
@@ -177,8 +181,10 @@ Image Stars() {
     return strip;
 }
 
-Obj Piece(Box box, Rgb colour) {
-    Image image(box.width, box.height);
+// A one-colour piece of the frame; its picture may be wider than the piece, for a screen that
+// widens the piece to its language's list width.
+Obj Piece(Box box, Rgb colour, int16_t pictureWidth = 0) {
+    Image image(std::max(box.width, pictureWidth), box.height);
     image.Fill(Opaque(colour));
     return Sprite(box, Bitmap(image, BitmapFormat::kRgb565));
 }
@@ -218,17 +224,24 @@ TARNWICK_PACKAGE(tour_screen) {
     panel->Add(TextObj({10, 8, 180, 24}, From(kMenuTexts, 186), {From(kFonts, 35)}));
     panel->Add(needed);
 
-    // The frame and the lists.
-    const Obj fill = Piece({kPiece, 0, kListW, kFrameH - kPiece}, look::kPanel);
-    const Obj left = Piece({0, 0, kPiece, kFrameH}, look::kPanelEdge);
-    const Obj right = Piece({kPiece + kListW, 0, kPiece, kFrameH}, look::kPanelEdge);
-    const Obj bottom = Piece({kPiece, kFrameH - kPiece, kListW, kPiece}, look::kPanelEdge);
-    const Obj bottomLeft = Piece({0, kFrameH - kPiece, kPiece, kPiece}, look::kPanelEdge);
-    const Obj bottomRight = Piece({kListW, kFrameH - kPiece, kPiece, kPiece}, look::kPanelEdge);
+    // The frame and the lists. The screen makes the frame's pieces 92 pixels taller than the
+    // list with its bottom margin; they begin kFrameHidden pixels above the frame's top, cut
+    // off by the frame, so that the frame closes a little below the last row, above the soft
+    // keys, rather than 92 pixels further down.
+    const Obj fill =
+        Piece({kPiece, -kFrameHidden, kListW, kFrameH - kPiece}, look::kPanel, kWidestListW);
+    const Obj left = Piece({0, -kFrameHidden, kPiece, kFrameH}, look::kPanelEdge);
+    const Obj right = Piece({kPiece + kListW, -kFrameHidden, kPiece, kFrameH}, look::kPanelEdge);
+    const Obj bottom = Piece({kPiece, kFrameH - kPiece - kFrameHidden, kListW, kPiece},
+                             look::kPanelEdge, kWidestListW);
+    const Obj bottomLeft =
+        Piece({0, kFrameH - kPiece - kFrameHidden, kPiece, kPiece}, look::kPanelEdge);
+    const Obj bottomRight =
+        Piece({kListW, kFrameH - kPiece - kFrameHidden, kPiece, kPiece}, look::kPanelEdge);
     auto cityList = List({0, 0, kListW, 287}, true, true, 5);
     auto cityWindow = Viewport({kPiece, 10, kListW, 300});
     cityWindow->Add(cityList);
-    auto frame = Viewport({10, kFrameTop, 284, kFrameH});
+    auto frame = Viewport({10, kFrameTop, 284, kFrameH})->Clip();
     for (const Obj& piece : {fill, left, right, bottom, bottomLeft, bottomRight}) {
         frame->Add(piece);
     }
@@ -278,16 +291,20 @@ TARNWICK_PACKAGE(tour_screen) {
     p.Add(Atlas(Strip(3, 8, 8, {Opaque(look::kPanelEdge, 200)}), 8)); // 32
     p.Add(Bitmap(Lock()));                               // 33
     p.Set(35, Atlas(Stars(), 18));                       // 35
-    const int cityFonts[3] = {33, 43, 32};
-    for (int f : cityFonts) {                            // 36-38
-        p.Add(From(kFonts, f));
+    // The city names, condensed to fit their narrow slot: unlocked, locked, locked selected.
+    for (const Rgb colour : {look::kText, look::kTextDisabled, look::kAccent}) { // 36-38
+        p.Add(FontObj(look::CityNameFont(colour)));
     }
     // The star counts of the city rows end with the star picture of their font.
     p.Add(counts);                                                   // 39
     p.Add(FontObj(look::WithCounts(look::MenuDisabledFont())));     // 40
     p.Add(FontObj(look::WithCounts(look::MenuSelectedFont())));     // 41
-    const int gigFonts[7] = {33, 43, 32, 33, 33, 33, 67};
-    for (int f : gigFonts) {                             // 42-48
+    // The gig rows' song and band names, on lines 18 pixels apart: unlocked, locked, locked
+    // selected; then three spare slots and the difficulty.
+    for (const Rgb colour : {look::kText, look::kTextDisabled, look::kAccent}) { // 42-44
+        p.Add(FontObj(look::CityNameFont(colour)));
+    }
+    for (int f : {33, 33, 33, 67}) {                     // 45-48
         p.Add(From(kFonts, f));
     }
     for (const Obj& piece : {fill, left, right, bottom, bottomLeft, bottomRight}) { // 49-54

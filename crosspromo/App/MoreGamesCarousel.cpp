@@ -22,6 +22,8 @@ namespace {
 
 constexpr float kW = 480.0f;
 constexpr float kH = 320.0f;
+// The room the info button's caption keeps from the button and from the screen's edge.
+constexpr float kCaptionGap = 6.0f;
 
 MoreGames_CarouselState gCarousel;
 MoreGames_Button* gspMoreGames_Buttons = nullptr;
@@ -87,8 +89,13 @@ void DrawTexts(const MoreGames_Entry& entry) {
         const float width = Core_GetStringWidthUTF16(entry.infoCaption, 0);
         const int lines = static_cast<int>(width / std::round(w) + 1.0f);
         const float box[2] = {w, static_cast<float>(lines) * 14.0f};
-        const float y = info->top - (B > 320.0f ? 15.0f : 10.0f) - static_cast<float>(lines - 1) * 12.0f;
-        Core_MoveFontPenTo(0.85f * kW, static_cast<float>(static_cast<uint32_t>(std::max(y, 0.0f))));
+        // The caption's lines stand kCaptionGap points above the button, by the height its
+        // font really takes (a line is taller than the 14 points of the box), and its box
+        // ends kCaptionGap points short of the screen's right edge.
+        const float lineHeight = std::max(Core_GetFontState().measuredHeight, 14.0f);
+        const float y = info->top - kCaptionGap - static_cast<float>(lines) * lineHeight;
+        Core_MoveFontPenTo(0.85f * kW - kCaptionGap,
+                           static_cast<float>(static_cast<uint32_t>(std::max(y, 0.0f))));
         Core_DrawStringUTF16(entry.infoCaption, 0xFFFF, box);
     }
 }

@@ -1,9 +1,12 @@
 // Whole sessions of the more-games screen over the generated content: the events and their
 // timing, the store link, languages, pictures, the pixels of a shown frame, and bad data files.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "crosspromo/App/MoreGamesCarousel.h"
 #include "crosspromo/App/MoreGamesResources.h"
@@ -13,6 +16,7 @@
 #include "crosspromo/Core/CoreMemory.h"
 #include "crosspromo/Core/CoreStringBank.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
+#include "framework/phone/GLSurface.h"
 #include "tests/crosspromo/MoreGamesTestSupport.h"
 
 using namespace mgtest;
@@ -272,6 +276,70 @@ TEST_F(SessionTest, AShownFrameHasTheClearTheCardTheButtonsAndTheTexts) {
         MoreGames_Stop();
         while (MoreGames_IsActive() != 0) {
             Tick(1);
+        }
+    }
+}
+
+// The info button's caption (green) is read whole: it keeps clear of the screen's edges and of
+// the button, with either size of button, in every language of the catalogue. The frames are
+// kept as layout-<language>-more-games.png in the build's artefacts folder.
+TEST_F(SessionTest, TheInfoCaptionStandsClearOfTheButtonAndTheScreenEdge) {
+    constexpr int kClear = 3;
+    for (const char* language : {"en", "de", "fr", "es", "it"}) {
+        for (const uint16_t options : {static_cast<uint16_t>(28 & ~4), static_cast<uint16_t>(28)}) {
+            SCOPED_TRACE(std::string(language) + " options " + std::to_string(options));
+            StartShown(language, options);
+            Tick(2); // the labels follow the drawing by one tick
+            const MoreGames_Button* info = MoreGames_GetButton(kButtonInfo);
+            ASSERT_NE(info, nullptr);
+            ASSERT_EQ(info->visible, 1);
+            // The caption's pixels on the portrait surface (the landscape point (x, y) is the
+            // portrait point (320 - y, x)).
+            int left = 320, top = 480, right = -1, bottom = -1;
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 320; ++x) {
+                    const Rgba p = platform.PixelAt(x, y);
+                    if (p.g > 200 && p.r < 60 && p.b < 60) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            ASSERT_GE(right, 0) << "no caption seen";
+            EXPECT_GE(left, kClear);
+            EXPECT_GE(top, kClear);
+            EXPECT_LT(right, 320 - kClear);
+            EXPECT_LT(bottom, 480 - kClear) << "the caption runs to the screen's edge";
+            const int buttonLeft = 320 - static_cast<int>(info->bottom);
+            const int buttonRight = 320 - static_cast<int>(info->top);
+            const int buttonTop = static_cast<int>(info->left);
+            const int buttonBottom = static_cast<int>(info->right);
+            const bool apart = right + kClear < buttonLeft || left > buttonRight + kClear ||
+                               bottom + kClear < buttonTop || top > buttonBottom + kClear;
+            EXPECT_TRUE(apart) << "caption (" << left << ", " << top << ")-(" << right << ", "
+                               << bottom << ") against the button (" << buttonLeft << ", "
+                               << buttonTop << ")-(" << buttonRight << ", " << buttonBottom
+                               << ")";
+            // The frame with the host's buttons, beside the other screens' layout frames.
+            if (options == 28) {
+                std::vector<uint8_t> rgba;
+                for (int y = 0; y < 480; ++y) {
+                    for (int x = 0; x < 320; ++x) {
+                        const Rgba p = platform.PixelAt(x, y);
+                        rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+                    }
+                }
+                std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
+                const std::string file = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" +
+                                         language + "-more-games.png";
+                EXPECT_TRUE(WritePng(file, rgba, 320, 480)) << file;
+            }
+            MoreGames_Stop();
+            while (MoreGames_IsActive() != 0) {
+                Tick(1);
+            }
         }
     }
 }

@@ -1,0 +1,593 @@
+// Every screen of the game in each of the five languages, drawn by the real OpenGL ES 1.1
+// renderer over the built bundle: each text must be seen whole, neither covered by another
+// element nor cut by the screen's edge (tests/menus/LayoutCheck.h). The frames are kept in
+// the build's artefacts folder as layout-<language>-<screen>.png and side by side on one
+// contact sheet per language, layout-sheet-<language>.png, with a red frame round every text
+// the check finds at fault (the sheet's screens are listed, in order, in
+// layout-sheet-<language>.txt). Two faults the check of texts does not see have tests of their
+// own: the tour's frame running under the soft keys and the main menu's lights passing
+// behind its captions. A last test shows the check at work on texts laid out for it.
+
+#include "GLRoadWorld.h"
+#include "LayoutCheck.h"
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <GLES/gl.h>
+
+#include "game/Popup.h"
+#include "gameplay/GameScene.h"
+#include "game/PopupManager.h"
+#include "game/Softkey.h"
+#include "game/View.h"
+#include "graphics/Node.h"
+#include "graphics/NodeAnimation.h"
+#include "graphics/Selector.h"
+#include "graphics/Shape.h"
+#include "graphics/Sprite.h"
+#include "menus/EventListMenu.h"
+#include "menus/MainMenu.h"
+#include "menus/MusicianSelectMenu.h"
+#include "menus/OptionsMenu.h"
+#include "songs/CircuitCity.h"
+#include "songs/CircuitEvent.h"
+#include "songs/CircuitResource.h"
+#include "songs/CircuitSession.h"
+#include "songs/GameLibrary.h"
+#include "songs/TWScore.h"
+
+namespace {
+
+using playroad::C;
+using playroad::Rgba;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 480;
+// The contact sheet: screens at half size, six to a row.
+constexpr int kColumns = 6;
+constexpr int kThumbWidth = kWidth / 2;
+constexpr int kThumbHeight = kHeight / 2;
+constexpr int kGap = 4;
+
+class ScreenLayouts : public playroad::GLRoadWorld,
+                      public ::testing::WithParamInterface<const char*> {
+protected:
+    void PrepareBundle() override {
+        WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() + "\n");
+    }
+
+    // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
+    // false when the screen did not show.
+    struct Screen {
+        std::string name;
+        std::function<bool()> open;
+        // Opened over the screen before it (a popup, a second page), not from the main menu.
+        bool over = false;
+    };
+
+    bool Opens(int32_t command, int32_t sceneId) {
+        Execute(command);
+        if (!RunUntilActive(sceneId, 800)) {
+            return false;
+        }
+        Settle();
+        return true;
+    }
+    // Lets openings, fly-ins and fades end.
+    void Settle() {
+        for (int i = 0; i < 120; ++i) {
+            Tick();
+        }
+    }
+    bool OpensPopup() {
+        if (!RunUntilPopup(400)) {
+            return false;
+        }
+        Settle();
+        return true;
+    }
+    // Back to the main menu: every popup closed, then the back command until it shows.
+    bool BackToMainMenu() {
+        for (int i = 0; i < 8 && PopupCount() > 0; ++i) {
+            DismissPopup();
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (RunUntilActive(kMainMenu, 1) && PopupCount() == 0) {
+                return true;
+            }
+            Execute(C::cmdBack);
+            RunUntilActive(kMainMenu, 400);
+            for (int k = 0; k < 8 && PopupCount() > 0; ++k) {
+                DismissPopup();
+            }
+        }
+        return RunUntilActive(kMainMenu, 400);
+    }
+
+    // The tour's model, as the tour screens build it.
+    void BuildTour() {
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        if (TWFacade::Get()->GetCircuitContext().GetCityCount() > 0) {
+            return;
+        }
+        GameLibrary* library = GameLibrary::Get();
+        const bool mode = library->SetImmediateLoadModeEnabled(true);
+        CircuitResource resource;
+        resource.Load();
+        ASSERT_TRUE(resource.IsLoaded());
+        ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
+        resource.Unload();
+        library->SetImmediateLoadModeEnabled(mode);
+    }
+    // A tour gig at the first city just played: passed or failed.
+    void PlayedTourGig(bool passed) {
+        BuildTour();
+        TWFacade::Get()->SetCurrentSession(TWTypes::kCircuit);
+        auto* tour = static_cast<CircuitSession*>(Session());
+        tour->SetCityId(0);
+        tour->SetEventId(0);
+        tour->SetSongId(TWFacade::Get()->GetCity(0)->GetEvent(0)->GetSongId());
+        tour->SetInstrument(TWTypes::kGuitar);
+        tour->SetDifficulty(TWTypes::kMedium);
+        TWScore& score = *tour->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(passed);
+        score.SetPoints(passed ? 40000 : 1200);
+        score.SetStars(passed ? 4 : 0);
+        score.SetGemSuccessPercent(passed ? 91 : 12);
+        score.SetMaxStreak(passed ? 120 : 4);
+    }
+    void PlayedQuickSong(bool passed) {
+        StartQuickPlay();
+        Session()->SetInstrument(TWTypes::kBass);
+        Session()->SetDifficulty(TWTypes::kEasy);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(passed);
+        score.SetPoints(passed ? 25000 : 800);
+        score.SetStars(passed ? 3 : 0);
+        score.SetGemSuccessPercent(passed ? 84 : 9);
+        score.SetMaxStreak(passed ? 60 : 2);
+    }
+
+    std::vector<Screen> Screens() {
+        auto command = [this](int32_t cmd, int32_t scene) {
+            return [this, cmd, scene] { return Opens(cmd, scene); };
+        };
+        std::vector<Screen> screens = MenuScreens(command);
+        // Every page of the help (scene = command - 82), before the song that ends the sheet.
+        for (int32_t c = C::cmdGotoHelpContentsIntroductionScene;
+             c <= C::cmdGotoHelpContentsCreditsScene; ++c) {
+            screens.insert(screens.end() - 1,
+                           {"help-page-" +
+                                std::to_string(c - C::cmdGotoHelpContentsIntroductionScene + 1),
+                            command(c, c - 82)});
+        }
+        return screens;
+    }
+    template <class Command> std::vector<Screen> MenuScreens(Command command) {
+        return {
+            {"main-menu", [] { return true; }},
+            {"options", command(C::cmdGotoOptionsMenu, 22)},
+            {"help", command(C::cmdGotoHelpMenu, 21)},
+            {"extras", command(C::cmdGotoExtrasMenu, 25)},
+            {"claims-to-fame", command(C::cmdGotoClaimsToFameMenu, 23)},
+            {"statistics", command(C::cmdGotoStatisticsMenu, 26)},
+            {"achievements", command(C::cmdGotoAchievementsMenu, 27)},
+            {"progression", command(C::cmdGotoProgressionMenu, 28)},
+            {"about", command(C::cmdGotoAboutMenu, 77)},
+            {"language", command(C::cmdGotoLanguageMenuFromOptionsMenu, 38)},
+            {"song-list", command(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 29)},
+            {"studio",
+             [this] {
+                 BuildTour();
+                 TWFacade::Get()->SetCurrentSession(TWTypes::kCircuit);
+                 return Opens(C::cmdGotoInitSongListLoadingMenuAndStudioMenu, 31);
+             }},
+            {"tour-events",
+             [this] {
+                 BuildTour();
+                 return Opens(C::cmdGotoEventListMenu, 34);
+             }},
+            {"tour-gigs",
+             [this] {
+                 auto* tour = dynamic_cast<EventListMenu*>(Current());
+                 if (tour == nullptr) {
+                     return false;
+                 }
+                 tour->GetCityList()->SetSingleSelection(0, false, false, false);
+                 tour->OnCommand(C::cmdSelectCityEvent);
+                 Settle();
+                 return !tour->IsCityListShown();
+             },
+             true},
+            {"musician-select",
+             [this] {
+                 StartQuickPlay();
+                 return Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect);
+             }},
+            {"leaderboard", command(C::cmdGotoLeaderboardMenu, 35)},
+            {"legal", command(C::cmdGotoPoliticsMenu, 79)},
+            {"usage-statistics", command(C::cmdGotoOptInOptOutMenu, 78)},
+            {"pause", command(C::cmdGotoPauseMenu, kPause)},
+            {"reset-prompt",
+             [this] {
+                 if (!Opens(C::cmdGotoOptionsMenu, 22)) {
+                     return false;
+                 }
+                 Execute(OptionsMenu::kResetCommand);
+                 return OpensPopup();
+             }},
+            {"tell-a-friend", command(C::cmdGotoTellAFriendListMenu, 61)},
+            {"play-live", command(C::cmdGotoPlayLiveMenu, 32)},
+            {"messages", command(C::cmdGotoMessageListMenu, 33)},
+            {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
+            {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
+            {"friends", command(C::cmdGotoFriendsListMenu, 60)},
+            {"store", command(C::cmdGotoMusicStore, 59)},
+            {"quick-play-results",
+             [this] {
+                 PlayedQuickSong(true);
+                 return Opens(C::cmdGotoQuickPlayResultScreen, kQuickPlayResults);
+             }},
+            {"quick-play-results-failed",
+             [this] {
+                 PlayedQuickSong(false);
+                 return Opens(C::cmdGotoQuickPlayResultScreen, kQuickPlayResults);
+             }},
+            {"tour-results",
+             [this] {
+                 PlayedTourGig(true);
+                 return Opens(C::cmdGotoCircuitResultScreen, kTourResults);
+             }},
+            {"tour-results-popup", [this] { return OpensPopup(); }, true},
+            {"tour-results-failed",
+             [this] {
+                 PlayedTourGig(false);
+                 return Opens(C::cmdGotoCircuitResultScreen, kTourResults);
+             }},
+            // Last: a song on the guitar, a few seconds in.
+            {"song",
+             [this] {
+                 StartQuickPlay();
+                 if (!Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect)) {
+                     return false;
+                 }
+                 Current()->OnCommand(C::cmdSelectGuitarInstrument);
+                 Current()->OnCommand(C::cmdSelectEasyDifficulty);
+                 auto* game = RunUntilScreen<GameScene>(kGameScene, 3000);
+                 for (int i = 0; game != nullptr && i < 400 &&
+                                 game->GetGameState() != GameScene::kPlaying;
+                      ++i) {
+                     Tick();
+                 }
+                 if (game == nullptr || game->GetGameState() != GameScene::kPlaying) {
+                     return false;
+                 }
+                 Settle();
+                 return true;
+             }},
+        };
+    }
+
+    // Renders the screen on a cleared frame (the renderer draws over the last frame, which
+    // would otherwise show through where components are hidden for the check).
+    void ClearedRender() {
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        Render();
+    }
+    // Checks the screen on show, keeps its frame and adds it to the sheet.
+    void Look(const std::string& name) {
+        // Under a popup on show only the popup's layer is looked at.
+        const Component* from = nullptr;
+        const PopupManager* popups = PopupManager::Get();
+        if (const Popup* popup = popups != nullptr ? popups->GetActivePopup() : nullptr) {
+            from = popup->GetFrameViewport();
+        }
+        // The musician select's caption is a ticker's: it scrolls through its line.
+        std::vector<const Text*> scrolling;
+        if (const auto* musicians = dynamic_cast<const MusicianSelectMenu*>(Current())) {
+            scrolling.push_back(musicians->GetCaptionText());
+        }
+        const std::vector<layoutcheck::Fault> faults = layoutcheck::Check(
+            *Application::GetInstance(),
+            [this] {
+                ClearedRender();
+                return presenter.frame;
+            },
+            kWidth, kHeight, from, scrolling);
+        EXPECT_TRUE(faults.empty()) << GetParam() << " " << name << ":\n"
+                                    << layoutcheck::Describe(faults);
+        Render();
+        std::vector<Rgba> frame = presenter.frame;
+        std::vector<uint8_t> rgba;
+        for (const Rgba& p : frame) {
+            rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
+        }
+        const std::string file = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" + GetParam() +
+                                 "-" + name + ".png";
+        EXPECT_TRUE(WritePng(file, rgba, kWidth, kHeight)) << file;
+        for (const layoutcheck::Fault& f : faults) {
+            Outline(frame, f.box);
+        }
+        shots.push_back({name, std::move(frame)});
+    }
+    static void Outline(std::vector<Rgba>& frame, const layoutcheck::Box& box) {
+        auto put = [&frame](int x, int y) {
+            if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) {
+                frame[static_cast<size_t>(y) * kWidth + x] = Rgba{255, 0, 0, 255};
+            }
+        };
+        for (int x = box.left - 1; x <= box.right + 1; ++x) {
+            put(x, box.top - 1);
+            put(x, box.bottom + 1);
+        }
+        for (int y = box.top - 1; y <= box.bottom + 1; ++y) {
+            put(box.left - 1, y);
+            put(box.right + 1, y);
+        }
+    }
+    // One sheet of every screen at half size, in rows of six.
+    void WriteSheet() {
+        const int rows = (static_cast<int>(shots.size()) + kColumns - 1) / kColumns;
+        const int width = kColumns * (kThumbWidth + kGap) + kGap;
+        const int height = rows * (kThumbHeight + kGap) + kGap;
+        std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 4, 48);
+        std::string index;
+        for (size_t n = 0; n < shots.size(); ++n) {
+            const int left = kGap + static_cast<int>(n % kColumns) * (kThumbWidth + kGap);
+            const int top = kGap + static_cast<int>(n / kColumns) * (kThumbHeight + kGap);
+            const std::vector<Rgba>& frame = shots[n].second;
+            for (int y = 0; y < kThumbHeight; ++y) {
+                for (int x = 0; x < kThumbWidth; ++x) {
+                    // The mean of the 2 x 2 pixels, but a red outline pixel stays red.
+                    int r = 0, g = 0, b = 0;
+                    bool red = false;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const Rgba& p =
+                                frame[static_cast<size_t>(2 * y + dy) * kWidth + 2 * x + dx];
+                            r += p.r;
+                            g += p.g;
+                            b += p.b;
+                            red = red || (p.r == 255 && p.g == 0 && p.b == 0);
+                        }
+                    }
+                    uint8_t* out = &sheet[(static_cast<size_t>(top + y) * width + left + x) * 4];
+                    out[0] = red ? 255 : static_cast<uint8_t>(r / 4);
+                    out[1] = red ? 0 : static_cast<uint8_t>(g / 4);
+                    out[2] = red ? 0 : static_cast<uint8_t>(b / 4);
+                    out[3] = 255;
+                }
+            }
+            index += std::to_string(n + 1) + " " + shots[n].first + "\n";
+        }
+        const std::string base = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-sheet-" + GetParam();
+        EXPECT_TRUE(WritePng(base + ".png", sheet, width, height)) << base;
+        std::ofstream(base + ".txt") << index;
+    }
+
+    std::vector<std::pair<std::string, std::vector<Rgba>>> shots;
+};
+
+TEST_P(ScreenLayouts, EveryTextOfEveryScreenIsSeenWhole) {
+    // The maker's splash, then the main menu (the splash movie's end as the shell reports it).
+    ASSERT_TRUE(RunUntilActive(kMakerSplash));
+    Look("splash");
+    Current()->OnVideoEnd();
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 2000));
+    MediaPlayer::Get()->GetSoundFxGroup()->SetEnabled(false);
+    Settle();
+    for (const Screen& screen : Screens()) {
+        SCOPED_TRACE(screen.name);
+        if (!screen.over) {
+            ASSERT_TRUE(BackToMainMenu()) << "before " << screen.name;
+        }
+        if (!screen.open()) {
+            ADD_FAILURE() << screen.name << " did not show";
+            continue;
+        }
+        Look(screen.name);
+    }
+    WriteSheet();
+}
+
+using ScreenLayoutsInEnglish = ScreenLayouts;
+
+// The tour's frame closes below the last row of the city list and of every open city's gig
+// list, and above the soft keys.
+TEST_P(ScreenLayoutsInEnglish, TheTourFrameHoldsItsListsAboveTheSoftKeys) {
+    BootPastSplash();
+    BuildTour();
+    ASSERT_TRUE(Opens(C::cmdGotoEventListMenu, 34));
+    auto* tour = dynamic_cast<EventListMenu*>(Current());
+    ASSERT_NE(tour, nullptr);
+    const Component* bottom = tour->GetFrameSprite(3);
+    ASSERT_NE(bottom, nullptr);
+    const Selection* key = tour->GetSelectSoftkey()->GetSelection();
+    const int frameBottom = bottom->GetAbsoluteTop() + bottom->GetHeight();
+    EXPECT_LE(frameBottom, key->GetAbsoluteTop()) << "the frame runs under the soft keys";
+    auto lastRowBottom = [](const Scroller* list) {
+        int lowest = 0;
+        for (int32_t i = 0; i < list->GetNumElements(); ++i) {
+            if (const Component* row = list->GetElementAt(i)) {
+                lowest = std::max(lowest, row->GetAbsoluteTop() + row->GetHeight());
+            }
+        }
+        return lowest;
+    };
+    EXPECT_LE(lastRowBottom(tour->GetCityList()), bottom->GetAbsoluteTop()) << "the cities";
+    tour->GetCityList()->SetSingleSelection(0, false, false, false);
+    tour->OnCommand(C::cmdSelectCityEvent);
+    Settle();
+    ASSERT_FALSE(tour->IsCityListShown());
+    EXPECT_LE(lastRowBottom(tour->GetEventList(0)), bottom->GetAbsoluteTop()) << "the gigs";
+    EXPECT_EQ(frameBottom, bottom->GetAbsoluteTop() + bottom->GetHeight());
+}
+
+// The main menu's three stage lights drift over the stage without ever passing behind a
+// caption of the menu: over their whole drift, what they draw stays out of every caption's
+// box.
+TEST_P(ScreenLayoutsInEnglish, TheMainMenuLightsNeverPassBehindACaption) {
+    BootPastSplash();
+    auto* menu = dynamic_cast<MainMenu*>(Current());
+    ASSERT_NE(menu, nullptr);
+    std::vector<Text*> captions;
+    layoutcheck::VisibleTexts(*menu->GetView(), captions);
+    ASSERT_GE(captions.size(), 8u);
+    std::vector<layoutcheck::Box> boxes;
+    for (const Text* caption : captions) {
+        layoutcheck::Box box = layoutcheck::MeasuredBox(*caption);
+        box.left -= layoutcheck::kMargin;
+        box.top -= layoutcheck::kMargin;
+        box.right += layoutcheck::kMargin;
+        box.bottom += layoutcheck::kMargin;
+        boxes.push_back(box);
+    }
+    std::vector<Node*> lights;
+    for (int32_t i = 5; i < 8; ++i) {
+        ASSERT_NE(menu->GetNodeAnimation(i), nullptr);
+        lights.push_back(menu->GetNodeAnimation(i)->GetNode());
+    }
+    // The longest drift lasts 4.4 s: 6 s of frames, one every 150 ms.
+    int seen = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        for (int i = 0; i < 10; ++i) {
+            Tick();
+        }
+        ClearedRender();
+        const std::vector<Rgba> with = presenter.frame;
+        for (Node* light : lights) {
+            light->SetVisible(false);
+        }
+        ClearedRender();
+        const std::vector<Rgba> without = presenter.frame;
+        for (Node* light : lights) {
+            light->SetVisible(true);
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * kWidth + x;
+                if (!layoutcheck::Differs(with[i], without[i])) {
+                    continue;
+                }
+                ++seen;
+                for (size_t b = 0; b < boxes.size(); ++b) {
+                    const layoutcheck::Box& box = boxes[b];
+                    if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) {
+                        ADD_FAILURE() << "a light at (" << x << ", " << y << ") behind \""
+                                      << layoutcheck::Utf8(captions[b]->GetDisplayedCaption())
+                                      << "\" at " << 150 * (frame + 1) << " ms";
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(seen, 0) << "the lights were not seen at all";
+}
+
+// The check itself, on texts laid out for it over the main menu: it sees a shape drawn over a
+// text, a small shape poking under one, and a text running over the screen's edge, and finds
+// nothing wrong with a text on a plain panel.
+TEST_P(ScreenLayoutsInEnglish, TheCheckSeesTextsCoveredCrossedAndCut) {
+    BootPastSplash();
+    auto* menu = dynamic_cast<MainMenu*>(Current());
+    ASSERT_NE(menu, nullptr);
+    std::vector<Text*> captions;
+    layoutcheck::VisibleTexts(*menu->GetView(), captions);
+    ASSERT_FALSE(captions.empty());
+    const Font* font = captions.front()->GetFont();
+    ASSERT_NE(font, nullptr);
+    auto shape = [](Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h,
+                    Color888 colour) {
+        auto* s = new Shape();
+        s->SetRect(x, y, w, h);
+        s->SetColor(colour);
+        s->SetViewport(&parent);
+    };
+    auto text = [font](Viewport& parent, int16_t x, const char16_t* caption) {
+        auto* t = new Text();
+        t->SetFont(font);
+        t->SetRect(x, 200, 300, 30);
+        t->SetCaption(new String(caption), false);
+        t->SetViewport(&parent);
+    };
+    const Color888 ground{20, 22, 34};
+    const Color888 panel{40, 44, 70};
+    const Color888 red{230, 60, 60};
+    struct Case {
+        const char* what;
+        std::function<void(Viewport&)> lay;
+        const char* fault; // the start of the fault's description, or null for none
+    } const cases[] = {
+        {"a text on a plain panel",
+         [&](Viewport& v) {
+             shape(v, 10, 180, 300, 60, panel);
+             text(v, 40, u"Harbour Lights");
+         },
+         nullptr},
+        {"a shape drawn over a text",
+         [&](Viewport& v) {
+             text(v, 40, u"Harbour Lights");
+             shape(v, 60, 195, 30, 30, red);
+         },
+         "covered"},
+        {"a small shape under a text",
+         [&](Viewport& v) {
+             shape(v, 60, 205, 12, 12, red);
+             text(v, 40, u"Harbour Lights");
+         },
+         "crossed"},
+        {"a text over the screen's edge",
+         [&](Viewport& v) { text(v, 250, u"Harbour Lights"); },
+         "cut by the screen edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layer = std::make_unique<Viewport>();
+        layer->SetRect(0, 0, kWidth, kHeight);
+        shape(*layer, 0, 0, kWidth, kHeight, ground);
+        c.lay(*layer);
+        layer->SetViewport(Application::GetInstance());
+        const std::vector<layoutcheck::Fault> faults = layoutcheck::Check(
+            *Application::GetInstance(),
+            [this] {
+                ClearedRender();
+                return presenter.frame;
+            },
+            kWidth, kHeight, layer.get());
+        layer->SetViewport(nullptr);
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(faults.empty()) << layoutcheck::Describe(faults);
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << layoutcheck::Describe(faults);
+            EXPECT_EQ(faults.front().what.rfind(c.fault, 0), 0u) << faults.front().what;
+            EXPECT_EQ(faults.front().text, "Harbour Lights");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(English, ScreenLayoutsInEnglish, ::testing::Values("en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenLayouts,
+                         ::testing::Values("en", "de", "fr", "es", "it"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+} // namespace
