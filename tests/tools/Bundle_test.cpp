@@ -411,7 +411,13 @@ TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
             auto* sound = static_cast<Sound*>(package->GetEntryPoint(i));
             auto* ogg = dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation());
             ASSERT_NE(ogg, nullptr);
+            // A sound is decoded from its first play on: started here, and decoded to its end.
+            ogg->StartWhole();
             ASSERT_NE(ogg->GetRing(), nullptr);
+            for (int refills = 0; ogg->IsPartlyDecoded() && refills < 100000; ++refills) {
+                ogg->ContinueWholeDecode();
+            }
+            EXPECT_FALSE(ogg->IsPartlyDecoded()) << i;
             EXPECT_GT(ogg->GetRing()->GetAvailable(), 22050 / 50) << i; // at least 10 ms
         }
     }
