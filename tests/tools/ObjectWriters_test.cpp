@@ -520,7 +520,16 @@ TEST_F(ObjectWritersTest, OggSoundsReadBackEmbeddedAndFromFile) {
 
     auto* whole = dynamic_cast<MixerOGGSoundImp*>(EntryAs<Sound>(l, 0)->GetImplementation());
     ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(Drain(whole->GetRing()), ReferenceDecode(path));
+    // A sound is decoded from its first play on: started here, and read to its end.
+    whole->StartWhole();
+    ASSERT_NE(whole->GetRing(), nullptr);
+    auto heard = Drain(whole->GetRing());
+    for (int refills = 0; whole->IsPartlyDecoded() && refills < 100000; ++refills) {
+        whole->ContinueWholeDecode();
+        const auto more = Drain(whole->GetRing());
+        heard.insert(heard.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(heard, ReferenceDecode(path));
     auto* file = dynamic_cast<MixerOGGSoundImp*>(EntryAs<Sound>(l, 1)->GetImplementation());
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->GetIsStreamed());
