@@ -182,6 +182,8 @@ protected:
             {"progression", command(C::cmdGotoProgressionMenu, 28)},
             {"about", command(C::cmdGotoAboutMenu, 77)},
             {"language", command(C::cmdGotoLanguageMenuFromOptionsMenu, 38)},
+            // The language menu of a first start, before the maker's splash.
+            {"language-first-start", command(C::cmdGotoLanguageMenuFromBootProcess, 12)},
             {"song-list", command(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 29)},
             {"studio",
              [this] {
