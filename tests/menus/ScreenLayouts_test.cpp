@@ -51,6 +51,7 @@ constexpr int kColumns = 6;
 constexpr int kThumbWidth = kWidth / 2;
 constexpr int kThumbHeight = kHeight / 2;
 constexpr int kGap = 4;
+constexpr int32_t kMultiPlayersResults = 44;
 
 class ScreenLayouts : public playroad::GLRoadWorld,
                       public ::testing::WithParamInterface<const char*> {
@@ -155,6 +156,25 @@ protected:
         score.SetMaxStreak(passed ? 60 : 2);
     }
 
+    // A song of the session kind for the game server just played: passed or failed.
+    void PlayedMultiPlayersSong(int32_t kind, bool passed) {
+        TWFacade::Get()->SetCurrentSession(kind);
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        Session()->SetSongId(SongId("harbourlights"));
+        Session()->SetInstrument(TWTypes::kBass);
+        Session()->SetDifficulty(TWTypes::kHard);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(passed);
+        score.SetPoints(passed ? 31000 : 0);
+        score.SetStars(passed ? 4 : 0);
+        score.SetGemSuccessPercent(90);
+        score.SetMaxStreak(77);
+        score.SetSongDurationCompletePercent(61);
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -252,6 +272,17 @@ protected:
              [this] {
                  PlayedTourGig(false);
                  return Opens(C::cmdGotoCircuitResultScreen, kTourResults);
+             }},
+            // A song played for the game server: an open jam passed, a private party failed.
+            {"multi-players-results",
+             [this] {
+                 PlayedMultiPlayersSong(TWTypes::kOpenJam, true);
+                 return Opens(C::cmdGotoMultiPlayersResultScreen, kMultiPlayersResults);
+             }},
+            {"multi-players-results-failed",
+             [this] {
+                 PlayedMultiPlayersSong(TWTypes::kPrivateParty, false);
+                 return Opens(C::cmdGotoMultiPlayersResultScreen, kMultiPlayersResults);
              }},
             // Last: a song on the guitar, a few seconds in.
             {"song",
