@@ -52,6 +52,7 @@ constexpr int kThumbWidth = kWidth / 2;
 constexpr int kThumbHeight = kHeight / 2;
 constexpr int kGap = 4;
 constexpr int32_t kMultiPlayersResults = 44;
+constexpr int32_t kVocalScene = 81;
 
 class ScreenLayouts : public playroad::GLRoadWorld,
                       public ::testing::WithParamInterface<const char*> {
@@ -175,15 +176,36 @@ protected:
         score.SetSongDurationCompletePercent(61);
     }
 
+    // A song begun from the musician select with the instrument's command, a few seconds in.
+    bool PlayingSong(int32_t instrumentCommand, int32_t sceneId) {
+        StartQuickPlay();
+        if (!Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect)) {
+            return false;
+        }
+        Current()->OnCommand(instrumentCommand);
+        Current()->OnCommand(C::cmdSelectEasyDifficulty);
+        auto* game = RunUntilScreen<GameScene>(sceneId, 3000);
+        for (int i = 0; game != nullptr && i < 400 && game->GetGameState() != GameScene::kPlaying;
+             ++i) {
+            Tick();
+        }
+        if (game == nullptr || game->GetGameState() != GameScene::kPlaying) {
+            return false;
+        }
+        Settle();
+        return true;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
         };
         std::vector<Screen> screens = MenuScreens(command);
-        // Every page of the help (scene = command - 82), before the song that ends the sheet.
+        // Every page of the help (scene = command - 82), before the two songs that end the
+        // sheet.
         for (int32_t c = C::cmdGotoHelpContentsIntroductionScene;
              c <= C::cmdGotoHelpContentsCreditsScene; ++c) {
-            screens.insert(screens.end() - 1,
+            screens.insert(screens.end() - 2,
                            {"help-page-" +
                                 std::to_string(c - C::cmdGotoHelpContentsIntroductionScene + 1),
                             command(c, c - 82)});
@@ -284,27 +306,15 @@ protected:
                  PlayedMultiPlayersSong(TWTypes::kPrivateParty, false);
                  return Opens(C::cmdGotoMultiPlayersResultScreen, kMultiPlayersResults);
              }},
-            // Last: a song on the guitar, a few seconds in.
-            {"song",
+            // Last: a song on the guitar, then on the microphone, a few seconds in.
+            {"song", [this] { return PlayingSong(C::cmdSelectGuitarInstrument, kGameScene); }},
+            {"vocals",
              [this] {
-                 StartQuickPlay();
-                 if (!Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect)) {
-                     return false;
-                 }
-                 Current()->OnCommand(C::cmdSelectGuitarInstrument);
-                 Current()->OnCommand(C::cmdSelectEasyDifficulty);
-                 auto* game = RunUntilScreen<GameScene>(kGameScene, 3000);
-                 for (int i = 0; game != nullptr && i < 400 &&
-                                 game->GetGameState() != GameScene::kPlaying;
-                      ++i) {
-                     Tick();
-                 }
-                 if (game == nullptr || game->GetGameState() != GameScene::kPlaying) {
-                     return false;
-                 }
-                 Settle();
-                 return true;
-             }},
+                 Execute(C::cmdPopAllAndGotoMainMenu);
+                 return RunUntilActive(kMainMenu, 800) &&
+                        PlayingSong(C::cmdSelectVocalsInstrument, kVocalScene);
+             },
+             true},
         };
     }
 
