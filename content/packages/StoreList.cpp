@@ -28,7 +28,12 @@ Image StatusIcons() {
     for (int frame = 0; frame < 5; ++frame) {
         const int x = frame * kIcon;
         strip.RoundedRect(x + 3, 3, kIcon - 6, kIcon - 6, 6, panel);
-        strip.RoundedFrame(x + 3, 3, kIcon - 6, kIcon - 6, 6, 2, frame == 0 ? accent : edge);
+        // A pack in the store may carry the row's new-pack badge across the icon's middle (its
+        // letters from y 13 to 20, a word up to 35 pixels wide): its icon has no outline for
+        // the word to run into.
+        if (frame != 4) {
+            strip.RoundedFrame(x + 3, 3, kIcon - 6, kIcon - 6, 6, 2, frame == 0 ? accent : edge);
+        }
     }
     // Installed: a tick.
     strip.Triangle(10, 20, 15, 15, 19, 29, accent);
@@ -38,11 +43,11 @@ Image StatusIcons() {
     strip.FillRect(d + 17, 9, 6, 12, text);
     strip.Triangle(d + 11, 20, d + 29, 20, d + 20, 29, text);
     strip.FillRect(d + 10, 30, 20, 3, text);
-    // In the store: a coin.
+    // In the store: a small coin, below the badge.
     const int s = 4 * kIcon;
-    strip.Circle(s + 20, 20, 11, accent);
-    strip.Circle(s + 20, 20, 7, panel);
-    strip.FillRect(s + 19, 14, 3, 13, accent);
+    strip.Circle(s + 20, 30, 5.5f, accent);
+    strip.Circle(s + 20, 30, 3.5f, panel);
+    strip.FillRect(s + 19, 26, 3, 8, accent);
     return strip;
 }
 

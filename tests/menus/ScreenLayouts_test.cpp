@@ -32,12 +32,17 @@
 #include "menus/MainMenu.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/OptionsMenu.h"
+#include "menus/store/StoreListMenu.h"
+#include "services/VnMTContentStoreClient.h"
+#include "services/VnMTServer.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitResource.h"
 #include "songs/CircuitSession.h"
 #include "songs/GameLibrary.h"
 #include "songs/TWScore.h"
+#include "tests/support/FakeContentServer.h"
+#include "tests/support/HTTPTestSupport.h"
 
 namespace {
 
@@ -53,12 +58,54 @@ constexpr int kThumbHeight = kHeight / 2;
 constexpr int kGap = 4;
 constexpr int32_t kMultiPlayersResults = 44;
 constexpr int32_t kVocalScene = 81;
+constexpr int32_t kStoreList = 59;
 
 class ScreenLayouts : public playroad::GLRoadWorld,
                       public ::testing::WithParamInterface<const char*> {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(contentServer.Http().IsRunning());
+        ASSERT_TRUE(readThread.Started());
+        GLRoadWorld::SetUp();
+    }
+    void TearDown() override {
+        GLRoadWorld::TearDown();
+        ContentStoreClient::Install(nullptr);
+        VnMTServer::DestroyInstance();
+    }
+    // The content server's address is configured, but the store reaches it only once its
+    // client is installed (StoreWithPacks): until then the store waits for its catalogue.
     void PrepareBundle() override {
-        WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() + "\n");
+        WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() +
+                                          "\nMTServerURL " + contentServer.BaseUrl() +
+                                          "\nMT_SellableEntityId 9001\n");
+    }
+
+    // The store's list of three packs from the content server: a free one, a paid one of
+    // 5 MB and a bit, one whose title has two separators.
+    bool StoreWithPacks() {
+        contentServer.SetReply(
+            test::FakeContentServer::kCataloguePath,
+            R"({"resultCode":0,"productData":[)"
+            R"({"sellId":15,"title":"Fresh Pack - Volume One","size":123456,"free":"true",)"
+            R"("released":20261215},)"
+            R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
+            R"("released":20261101},)"
+            R"({"sellId":17,"title":"Quiet Songs - Acoustic - Live","size":1048575,)"
+            R"("free":"false","released":20261001}]})");
+        ContentStoreClient::Install(&storeClient);
+        if (!Opens(C::cmdGotoMusicStore, kStoreList)) {
+            return false;
+        }
+        auto* store = dynamic_cast<StoreListMenu*>(Current());
+        if (store == nullptr || !test::PumpUntil([&] {
+                Tick();
+                return store->GetRequestState() == -1;
+            })) {
+            return false;
+        }
+        Settle();
+        return store->IsCatalogueLoaded() && store->GetRowCount() == 3;
     }
 
     // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
@@ -273,7 +320,8 @@ protected:
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
-            {"store", command(C::cmdGotoMusicStore, 59)},
+            {"store", command(C::cmdGotoMusicStore, kStoreList)},
+            {"store-packs", [this] { return StoreWithPacks(); }},
             {"quick-play-results",
              [this] {
                  PlayedQuickSong(true);
@@ -422,6 +470,9 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::vector<Rgba>>> shots;
+    test::FakeContentServer contentServer;
+    test::ReadThreadScope readThread;
+    VnMTContentStoreClient storeClient;
 };
 
 TEST_P(ScreenLayouts, EveryTextOfEveryScreenIsSeenWhole) {
