@@ -18,6 +18,7 @@
 
 #include <GLES/gl.h>
 
+#include "game/DRXDecoder.h"
 #include "game/Popup.h"
 #include "gameplay/GameScene.h"
 #include "game/PopupManager.h"
@@ -29,10 +30,14 @@
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "menus/EventListMenu.h"
+#include "menus/MessageScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/OptionsMenu.h"
 #include "menus/store/StoreListMenu.h"
+#include "online/CircuitInboxInviteMessage.h"
+#include "online/CircuitInboxMessageExtractor.h"
+#include "online/CircuitInboxResultCoopMessage.h"
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTServer.h"
 #include "songs/CircuitCity.h"
@@ -243,6 +248,66 @@ protected:
         return true;
     }
 
+    // A message of the inbox read from its element of the inbox reply, its players named as
+    // the social network names them.
+    template <class Message>
+    std::unique_ptr<Message> InboxMessage(const std::string& element,
+                                          const std::vector<std::u16string>& names) {
+        DRXDecoder decoder;
+        decoder.Decode(String(std::u16string(element.begin(), element.end()).c_str()),
+                       DRXDecoder::kObject);
+        std::unique_ptr<CircuitInboxMessage> message(
+            CircuitInboxMessageExtractor::Extract(decoder));
+        auto* typed = dynamic_cast<Message*>(message.get());
+        if (typed == nullptr) {
+            return nullptr;
+        }
+        message.release();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!names[i].empty()) {
+                typed->SetPlayerName(String(names[i].c_str()), static_cast<int32_t>(i));
+            }
+        }
+        return std::unique_ptr<Message>(typed);
+    }
+    // An invitation from Cleo to play the song with her band of four.
+    bool MessageInvitation() {
+        StartQuickPlay();
+        const std::string song = std::to_string(SongId("harbourlights"));
+        invitation = InboxMessage<CircuitInboxInviteMessage>(
+            "0~i1~N~d~Harbour Lights#The Quay~-1~" + song + "~fb1~party-i1~4~fb1~fb2~fb3~fb4",
+            {u"Cleo", u"Bea", u"Dru", u"Viv"});
+        if (invitation == nullptr || invitation->GetSongId() < 0) {
+            return false;
+        }
+        MessageScreens::LaunchMessageInviteMenu(*invitation);
+        return RunUntilActive(MessageScreens::kInviteSceneId, 800) && Settled();
+    }
+    // The result of a co-op gig: guitar, drums and the drummer singing too.
+    bool MessageCoopResult() {
+        StartQuickPlay();
+        const std::string song = std::to_string(SongId("harbourlights"));
+        coopResult = InboxMessage<CircuitInboxResultCoopMessage>(
+            "1~r1~N~d~Harbour Lights#The Quay~-1~" + song +
+                "~123456~77~3~0~fb1~0~1000~0~fb2~2~2000~0~fb3~3~500",
+            {u"Gus", u"", u"Dru", u"Dru"});
+        if (coopResult == nullptr || coopResult->GetSongId() < 0) {
+            return false;
+        }
+        MessageScreens::LaunchMessageResultsMenu(*coopResult);
+        if (!RunUntilActive(MessageScreens::kResultsSceneId, 800)) {
+            return false;
+        }
+        // A first co-op gig earns an achievement, told in a popup first.
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        return Settled();
+    }
+    bool Settled() {
+        Settle();
+        return true;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -317,6 +382,8 @@ protected:
             {"tell-a-friend", command(C::cmdGotoTellAFriendListMenu, 61)},
             {"play-live", command(C::cmdGotoPlayLiveMenu, 32)},
             {"messages", command(C::cmdGotoMessageListMenu, 33)},
+            {"message-invitation", [this] { return MessageInvitation(); }},
+            {"message-coop-result", [this] { return MessageCoopResult(); }},
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
@@ -473,6 +540,9 @@ protected:
     test::FakeContentServer contentServer;
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
+    // The inbox's messages on show (their screens keep them by reference).
+    std::unique_ptr<CircuitInboxInviteMessage> invitation;
+    std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
 };
 
 TEST_P(ScreenLayouts, EveryTextOfEveryScreenIsSeenWhole) {
