@@ -19,6 +19,7 @@
 #include <GLES/gl.h>
 
 #include "game/DRXDecoder.h"
+#include "game/DeviceServices.h"
 #include "game/Popup.h"
 #include "gameplay/GameScene.h"
 #include "game/PopupManager.h"
@@ -38,6 +39,8 @@
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/CircuitInboxResultCoopMessage.h"
+#include "services/InProcessPeerNetwork.h"
+#include "services/PeerMedium.h"
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTServer.h"
 #include "songs/CircuitCity.h"
@@ -64,6 +67,7 @@ constexpr int kGap = 4;
 constexpr int32_t kMultiPlayersResults = 44;
 constexpr int32_t kVocalScene = 81;
 constexpr int32_t kStoreList = 59;
+constexpr int32_t kBandMenu = 17;
 
 class ScreenLayouts : public playroad::GLRoadWorld,
                       public ::testing::WithParamInterface<const char*> {
@@ -308,6 +312,21 @@ protected:
         return true;
     }
 
+    // The band menu, on a device whose peer-to-peer link (on the in-process network) can
+    // reach others nearby.
+    bool BandMenu() {
+        struct PeerDevice : DeviceServices {
+            bool IsPeerToPeerSupported() override { return true; }
+        } peer;
+        DeviceServices* previousDevice = DeviceServices::Install(&peer);
+        PeerMedium* previousMedium =
+            PeerMedium::Install(&peers.AddDevice(String(u"device-id-0"), String(u"Lead")));
+        const bool shown = Opens(C::cmdGotoMenuMultiplayerLive, kBandMenu);
+        PeerMedium::Install(previousMedium);
+        DeviceServices::Install(previousDevice);
+        return shown && PopupCount() == 0;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -386,6 +405,7 @@ protected:
             {"message-coop-result", [this] { return MessageCoopResult(); }},
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
+            {"band", [this] { return BandMenu(); }},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
@@ -540,6 +560,7 @@ protected:
     test::FakeContentServer contentServer;
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
+    InProcessPeerNetwork peers;
     // The inbox's messages on show (their screens keep them by reference).
     std::unique_ptr<CircuitInboxInviteMessage> invitation;
     std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
