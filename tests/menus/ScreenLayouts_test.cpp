@@ -39,6 +39,7 @@
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/CircuitInboxResultCoopMessage.h"
+#include "online/TWNetworkGameStateImpl.h"
 #include "services/InProcessPeerNetwork.h"
 #include "services/PeerMedium.h"
 #include "services/VnMTContentStoreClient.h"
@@ -68,15 +69,38 @@ constexpr int32_t kMultiPlayersResults = 44;
 constexpr int32_t kVocalScene = 81;
 constexpr int32_t kStoreList = 59;
 constexpr int32_t kBandMenu = 17;
+constexpr int32_t kHostLobby = 19;
+
+// Every screen the program has, the band a working one on device 0 of the in-process
+// peer-to-peer network.
+class BandScreens : public playroad::ProgramScreens {
+public:
+    explicit BandScreens(InProcessPeerNetwork& net) : mNet(net) {}
+    TWNetworkGameState* NewNetworkGameState() override {
+        TWNetworkGameStateImpl::Environment environment;
+        environment.clock = [this] { return mNet.Now(); };
+        environment.deviceName = [] { return String(u"Lead"); };
+        environment.medium = &mNet.GetDevice(0);
+        return new TWNetworkGameStateImpl(environment);
+    }
+
+private:
+    InProcessPeerNetwork& mNet;
+};
 
 class ScreenLayouts : public playroad::GLRoadWorld,
                       public ::testing::WithParamInterface<const char*> {
 protected:
+    InProcessPeerNetwork peers;
+    BandScreens bandScreens{peers};
+
     void SetUp() override {
         ASSERT_TRUE(contentServer.Http().IsRunning());
         ASSERT_TRUE(readThread.Started());
+        peers.AddDevice(String(u"device-id-0"), String(u"Lead"));
         GLRoadWorld::SetUp();
     }
+    GameManagerFactory* Factory() override { return &bandScreens; }
     void TearDown() override {
         GLRoadWorld::TearDown();
         ContentStoreClient::Install(nullptr);
@@ -319,12 +343,29 @@ protected:
             bool IsPeerToPeerSupported() override { return true; }
         } peer;
         DeviceServices* previousDevice = DeviceServices::Install(&peer);
-        PeerMedium* previousMedium =
-            PeerMedium::Install(&peers.AddDevice(String(u"device-id-0"), String(u"Lead")));
+        PeerMedium* previousMedium = PeerMedium::Install(&peers.GetDevice(0));
         const bool shown = Opens(C::cmdGotoMenuMultiplayerLive, kBandMenu);
         PeerMedium::Install(previousMedium);
         DeviceServices::Install(previousDevice);
         return shown && PopupCount() == 0;
+    }
+    // The lobby of a band hosted on this device, from the band menu, before anyone joins.
+    bool HostLobby() {
+        if (Current() == nullptr || Current()->GetSceneId() != kBandMenu) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveLobbyServer);
+        for (int i = 0; i < 800 && !RunUntilActive(kHostLobby, 1); ++i) {
+            peers.Advance(15);
+        }
+        // This device becomes the band's first player at the first network update.
+        for (int i = 0; i < 120; ++i) {
+            Tick();
+            peers.Advance(15);
+        }
+        auto* band = dynamic_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
+        return RunUntilActive(kHostLobby, 1) && band != nullptr &&
+               band->GetPlayerIdLocal() == 0;
     }
 
     std::vector<Screen> Screens() {
@@ -406,6 +447,7 @@ protected:
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
             {"band", [this] { return BandMenu(); }},
+            {"band-host-lobby", [this] { return HostLobby(); }, true},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
@@ -560,7 +602,6 @@ protected:
     test::FakeContentServer contentServer;
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
-    InProcessPeerNetwork peers;
     // The inbox's messages on show (their screens keep them by reference).
     std::unique_ptr<CircuitInboxInviteMessage> invitation;
     std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
