@@ -228,7 +228,7 @@ TARNWICK_PACKAGE(menu_texts) {
                "En attente de joueurs", "In attesa di giocatori"}},
         {242, {"Die Band hat es geschafft!", "The band passed!", "¡La banda lo logró!",
                "Le groupe a réussi !", "La band ce l'ha fatta!"}},
-        {243, {"Die Band ist durchgefallen", "The band failed", "La banda falló",
+        {243, {"Band durchgefallen", "The band failed", "La banda falló",
                "Le groupe a échoué", "La band ha fallito"}},
         {249, {"Neuling", "Newcomer", "Novato", "Débutant", "Esordiente"}},
         {250, {"Fan", "Fan", "Aficionado", "Fan", "Appassionato"}},

@@ -10,6 +10,7 @@
 
 #include "GLRoadWorld.h"
 #include "LayoutCheck.h"
+#include "LocalBandSupport.h"
 
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include <GLES/gl.h>
 
+#include "game/BaseController.h"
 #include "game/DRXDecoder.h"
 #include "game/DeviceServices.h"
 #include "game/Popup.h"
@@ -49,6 +51,7 @@
 #include "songs/CircuitResource.h"
 #include "songs/CircuitSession.h"
 #include "songs/GameLibrary.h"
+#include "songs/MultiplayerLiveSession.h"
 #include "songs/TWScore.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
@@ -70,6 +73,7 @@ constexpr int32_t kVocalScene = 81;
 constexpr int32_t kStoreList = 59;
 constexpr int32_t kBandMenu = 17;
 constexpr int32_t kHostLobby = 19;
+constexpr int32_t kBandResults = 41;
 
 // Every screen the program has, the band a working one on device 0 of the in-process
 // peer-to-peer network.
@@ -98,11 +102,19 @@ protected:
         ASSERT_TRUE(contentServer.Http().IsRunning());
         ASSERT_TRUE(readThread.Started());
         peers.AddDevice(String(u"device-id-0"), String(u"Lead"));
+        // A second device of the band, made before the game so that the game's facade and
+        // band are the ones the screens reach.
+        bassFacade = std::make_unique<TWFacade>();
+        bassFacade->SetCurrentSession(TWTypes::kMultiplayerLive);
+        bassBand = menutest::MakeBand(peers, u"device-id-1", u"Bass", bassFacade.get(), nullptr,
+                                      &bassCommands);
+        bassBand->SetController(&bassNotices);
         GLRoadWorld::SetUp();
     }
     GameManagerFactory* Factory() override { return &bandScreens; }
     void TearDown() override {
         GLRoadWorld::TearDown();
+        bassBand.reset();
         ContentStoreClient::Install(nullptr);
         VnMTServer::DestroyInstance();
     }
@@ -368,6 +380,58 @@ protected:
                band->GetPlayerIdLocal() == 0;
     }
 
+    // The results of a song the band of two just played, this device singing and the other
+    // on the bass: passed or failed.
+    bool BandResults(bool passed) {
+        auto* band = dynamic_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
+        if (band == nullptr) {
+            return false;
+        }
+        if (band->GetPlayerCount() < 2) {
+            menutest::Host(*band);
+            menutest::JoinLeader(peers, *bassBand);
+        }
+        // Results on show are left for the host's lobby first (leaving them clears the
+        // session's scores).
+        if (Current() != nullptr && Current()->GetSceneId() == kBandResults &&
+            !Opens(C::cmdGotoMenuMultiplayerLiveLobbyServer, kHostLobby)) {
+            return false;
+        }
+        TWFacade::Get()->SetCurrentSession(TWTypes::kMultiplayerLive);
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        Session()->SetSongId(SongId("harbourlights"));
+        bassBand->OnMenuMusicianSelectUpdateLocal(TWTypes::kBass);
+        band->OnMenuMusicianSelectUpdateLocal(TWTypes::kVocals);
+        bassBand->OnMenuDifficultySelectUpdateLocal(TWTypes::kHard);
+        band->OnMenuDifficultySelectUpdateLocal(TWTypes::kEasy);
+        peers.Advance(100);
+        auto* session = dynamic_cast<MultiplayerLiveSession*>(Session());
+        if (session == nullptr || band->GetInstrument(1) != TWTypes::kBass) {
+            return false;
+        }
+        for (int32_t p = 0; p < 2; ++p) {
+            TWScore* score = session->GetScore(p);
+            if (score == nullptr) {
+                return false;
+            }
+            score->SetSongSucceeded(passed);
+            score->SetPoints(12000 + 1000 * p);
+            score->SetStars(static_cast<TWTypes::ScoreStar>(3 + p));
+            score->SetGemSuccessPercent(80 + p);
+            score->SetMaxStreak(40 + p);
+            score->SetSongDurationCompletePercent(50 + p);
+        }
+        if (!Opens(C::cmdGotoMultiplayerLiveResultScreen, kBandResults)) {
+            return false;
+        }
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        Settle();
+        return true;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -448,6 +512,10 @@ protected:
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
             {"band", [this] { return BandMenu(); }},
             {"band-host-lobby", [this] { return HostLobby(); }, true},
+            {"band-results", [this] { return BandResults(true); }},
+            // From the passed results through the lobby: back at the main menu the band is
+            // disbanded.
+            {"band-results-failed", [this] { return BandResults(false); }, true},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
@@ -602,6 +670,16 @@ protected:
     test::FakeContentServer contentServer;
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
+    // The band's second device, on the bass: its facade, the commands and notices its band
+    // gives (no screens of its own here).
+    struct NotedCommands : CommandHandler {
+        int32_t Execute(int32_t) override { return 1; }
+    } bassCommands;
+    struct NotedNotices : BaseController {
+        int32_t OnMsg(Component*, int32_t, int32_t) override { return 1; }
+    } bassNotices;
+    std::unique_ptr<TWFacade> bassFacade;
+    std::unique_ptr<TWNetworkGameStateImpl> bassBand;
     // The inbox's messages on show (their screens keep them by reference).
     std::unique_ptr<CircuitInboxInviteMessage> invitation;
     std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
