@@ -220,7 +220,7 @@ TARNWICK_PACKAGE(menu_texts) {
                "Unisciti a una band"}},
         {237, {"Eine Band gründen", "Start a band", "Crear una banda", "Fonder un groupe",
                "Fonda una band"}},
-        {238, {"Bands in der Nähe", "Bands nearby", "Bandas cercanas", "Groupes à proximité",
+        {238, {"Bands in der Nähe", "Bands nearby", "Bandas cercanas", "Groupes proches",
                "Band vicine"}},
         {239, {"Suche", "Searching", "Buscando", "Recherche", "Ricerca"}},
         {240, {"Deine Band", "Your band", "Tu banda", "Ton groupe", "La tua band"}},

@@ -35,6 +35,7 @@
 #include "menus/EventListMenu.h"
 #include "menus/MessageScreens.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuMultiplayerLiveGameList.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/OptionsMenu.h"
 #include "menus/store/StoreListMenu.h"
@@ -72,6 +73,7 @@ constexpr int32_t kMultiPlayersResults = 44;
 constexpr int32_t kVocalScene = 81;
 constexpr int32_t kStoreList = 59;
 constexpr int32_t kBandMenu = 17;
+constexpr int32_t kGameList = 18;
 constexpr int32_t kHostLobby = 19;
 constexpr int32_t kBandResults = 41;
 
@@ -432,6 +434,26 @@ protected:
         return true;
     }
 
+    // The list of bands nearby, the other device hosting one.
+    bool BandGameList() {
+        bassBand->Disconnect();
+        menutest::Host(*bassBand);
+        if (!BandMenu()) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdGotoMenuMultiplayerLiveGameList);
+        for (int i = 0; i < 800 && !RunUntilActive(kGameList, 1); ++i) {
+            peers.Advance(15);
+        }
+        // The first search runs at once and finds the host.
+        for (int i = 0; i < 120; ++i) {
+            Tick();
+            peers.Advance(15);
+        }
+        auto* list = dynamic_cast<MenuMultiplayerLiveGameList*>(Current());
+        return RunUntilActive(kGameList, 1) && list != nullptr && list->GetRowCount() == 1;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -516,6 +538,7 @@ protected:
             // From the passed results through the lobby: back at the main menu the band is
             // disbanded.
             {"band-results-failed", [this] { return BandResults(false); }, true},
+            {"band-game-list", [this] { return BandGameList(); }},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
