@@ -75,6 +75,7 @@ constexpr int32_t kStoreList = 59;
 constexpr int32_t kBandMenu = 17;
 constexpr int32_t kGameList = 18;
 constexpr int32_t kHostLobby = 19;
+constexpr int32_t kJoinerLobby = 20;
 constexpr int32_t kBandResults = 41;
 
 // Every screen the program has, the band a working one on device 0 of the in-process
@@ -454,6 +455,24 @@ protected:
         return RunUntilActive(kGameList, 1) && list != nullptr && list->GetRowCount() == 1;
     }
 
+    // The lobby of the band nearby, joined from the list of bands.
+    bool JoinerLobby() {
+        if (Current() == nullptr || Current()->GetSceneId() != kGameList) {
+            return false;
+        }
+        Current()->OnCommand(251);
+        for (int i = 0; i < 2000 && !RunUntilActive(kJoinerLobby, 1); ++i) {
+            peers.Advance(15);
+        }
+        for (int i = 0; i < 120; ++i) {
+            Tick();
+            peers.Advance(15);
+        }
+        auto* band = dynamic_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
+        return RunUntilActive(kJoinerLobby, 1) && PopupCount() == 0 && band != nullptr &&
+               band->GetPlayerIdLocal() == 1;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -539,6 +558,7 @@ protected:
             // disbanded.
             {"band-results-failed", [this] { return BandResults(false); }, true},
             {"band-game-list", [this] { return BandGameList(); }},
+            {"band-joiner-lobby", [this] { return JoinerLobby(); }, true},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
