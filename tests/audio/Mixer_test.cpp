@@ -53,6 +53,16 @@ protected:
         SetShellFirmwareVersion(nullptr);
     }
 
+    // The bytes of a package of `count` entries, each the same Ogg sound played whole.
+    static std::vector<uint8_t> WholeSoundPackage(const std::vector<signed char>& ogg, int count) {
+        PackageWriter w;
+        for (int i = 0; i < count; ++i) {
+            w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
+            w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
+        }
+        return w.Finish();
+    }
+
     AudioOutputQueue* WaitQueue() {
         AudioOutputQueue* q = phone->GetEngine().GetQueue();
         return q != nullptr && q->WaitRunning(5000) ? q : nullptr;
@@ -171,12 +181,7 @@ TEST_F(MixerTest, APackageSoundIsDecodedWhilePlayedAndSoundsTheSame) {
             }
             ref = both;
         }
-        PackageWriter w;
-        for (int i = 0; i < 2; ++i) {
-            w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
-            w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
-        }
-        std::vector<uint8_t> bytes = w.Finish();
+        std::vector<uint8_t> bytes = WholeSoundPackage(ogg, 2);
         MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
                             static_cast<int32_t>(bytes.size()));
         Package package;
@@ -217,12 +222,7 @@ TEST_F(MixerTest, PackageSoundsComeAndGoWhileMixing) {
     std::atomic<bool> done{false};
     std::thread mixer = MixWithoutPause(done);
     for (int round = 0; round < 40; ++round) {
-        PackageWriter w;
-        for (int i = 0; i < 4; ++i) {
-            w.Entry().Inline(83).Int32(12).Int8(0).Int8(0).Int8(0);
-            w.Int32(static_cast<int32_t>(ogg.size())).Raw(ogg.data(), ogg.size());
-        }
-        std::vector<uint8_t> bytes = w.Finish();
+        std::vector<uint8_t> bytes = WholeSoundPackage(ogg, 4);
         MemoryStream stream(reinterpret_cast<signed char*>(bytes.data()),
                             static_cast<int32_t>(bytes.size()));
         Package package;
