@@ -326,6 +326,21 @@ protected:
         MessageScreens::LaunchMessageInviteMenu(*invitation);
         return RunUntilActive(MessageScreens::kInviteSceneId, 800) && Settled();
     }
+    // An invitation from Cleo to a song of a pack this device does not have: the accept key
+    // is off and a prompt offers the store.
+    bool MessageInvitationToAMissingSong() {
+        StartQuickPlay();
+        const std::string song = std::to_string(SongId("harbourlights"));
+        missingSongInvitation = InboxMessage<CircuitInboxInviteMessage>(
+            "0~i2~N~d~Harbour Lights#The Quay~4242~" + song + "~fb1~party-i2~2~fb1~fb2",
+            {u"Cleo", u"Bea"});
+        if (missingSongInvitation == nullptr ||
+            missingSongInvitation->GetSongPackSellId() != 4242) {
+            return false;
+        }
+        MessageScreens::LaunchMessageInviteMenu(*missingSongInvitation);
+        return RunUntilActive(MessageScreens::kInviteSceneId, 800) && OpensPopup();
+    }
     // The result of a co-op gig: guitar, drums and the drummer singing too.
     bool MessageCoopResult() {
         StartQuickPlay();
@@ -548,6 +563,8 @@ protected:
             {"play-live", command(C::cmdGotoPlayLiveMenu, 32)},
             {"messages", command(C::cmdGotoMessageListMenu, 33)},
             {"message-invitation", [this] { return MessageInvitation(); }},
+            {"message-invitation-missing-song",
+             [this] { return MessageInvitationToAMissingSong(); }},
             {"message-coop-result", [this] { return MessageCoopResult(); }},
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
@@ -725,6 +742,7 @@ protected:
     std::unique_ptr<TWNetworkGameStateImpl> bassBand;
     // The inbox's messages on show (their screens keep them by reference).
     std::unique_ptr<CircuitInboxInviteMessage> invitation;
+    std::unique_ptr<CircuitInboxInviteMessage> missingSongInvitation;
     std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
 };
 
