@@ -271,14 +271,39 @@ protected:
         score.SetSongDurationCompletePercent(61);
     }
 
-    // A song begun from the musician select with the instrument's command, a few seconds in.
-    bool PlayingSong(int32_t instrumentCommand, int32_t sceneId) {
+    // A song begun from the musician select with the instrument's command, a few seconds in;
+    // its loading screen is looked at on the way as `loading`.
+    bool PlayingSong(int32_t instrumentCommand, int32_t sceneId, const std::string& loading) {
+        return LoadingSong(instrumentCommand, loading) && SongPlaying(sceneId);
+    }
+    // The song's loading screen with its tip: it is looked at when it stands fully shown,
+    // before it prepares the song and goes on to it within the same tick. The song is first
+    // put out of memory (earlier screens left it ready), as it is when a player first picks it.
+    bool LoadingSong(int32_t instrumentCommand, const std::string& name) {
         StartQuickPlay();
+        SongManager::Get()->ReleaseAllSongs();
         if (!Opens(C::cmdGotoMusicianSelectMenu, kMusicianSelect)) {
             return false;
         }
+        loadingName = name;
         Current()->OnCommand(instrumentCommand);
         Current()->OnCommand(C::cmdSelectEasyDifficulty);
+        for (int i = 0; i < 3000 && !loadingName.empty(); ++i) {
+            Tick();
+        }
+        return loadingName.empty();
+    }
+    void OnStateChange(BaseScene* scene, int32_t from, int32_t to) override {
+        GLRoadWorld::OnStateChange(scene, from, to);
+        if (!loadingName.empty() && scene != nullptr && scene->GetSceneId() == kLoading &&
+            to == BaseScene::kActiveState) {
+            const std::string name = loadingName;
+            loadingName.clear();
+            Look(name);
+        }
+    }
+    // The song that follows its loading screen, a few seconds in.
+    bool SongPlaying(int32_t sceneId) {
         auto* game = RunUntilScreen<GameScene>(sceneId, 3000);
         for (int i = 0; game != nullptr && i < 400 && game->GetGameState() != GameScene::kPlaying;
              ++i) {
@@ -493,8 +518,7 @@ protected:
             return [this, cmd, scene] { return Opens(cmd, scene); };
         };
         std::vector<Screen> screens = MenuScreens(command);
-        // Every page of the help (scene = command - 82), before the two songs that end the
-        // sheet.
+        // Every page of the help (scene = command - 82), before the songs that end the sheet.
         for (int32_t c = C::cmdGotoHelpContentsIntroductionScene;
              c <= C::cmdGotoHelpContentsCreditsScene; ++c) {
             screens.insert(screens.end() - 2,
@@ -611,13 +635,17 @@ protected:
                  PlayedMultiPlayersSong(TWTypes::kPrivateParty, false);
                  return Opens(C::cmdGotoMultiPlayersResultScreen, kMultiPlayersResults);
              }},
-            // Last: a song on the guitar, then on the microphone, a few seconds in.
-            {"song", [this] { return PlayingSong(C::cmdSelectGuitarInstrument, kGameScene); }},
+            // Last: a song on the guitar, then on the microphone, a few seconds in, each after
+            // its loading screen.
+            {"song",
+             [this] {
+                 return PlayingSong(C::cmdSelectGuitarInstrument, kGameScene, "song-loading");
+             }},
             {"vocals",
              [this] {
                  Execute(C::cmdPopAllAndGotoMainMenu);
                  return RunUntilActive(kMainMenu, 800) &&
-                        PlayingSong(C::cmdSelectVocalsInstrument, kVocalScene);
+                        PlayingSong(C::cmdSelectVocalsInstrument, kVocalScene, "vocals-loading");
              },
              true},
         };
@@ -744,6 +772,9 @@ protected:
     std::unique_ptr<CircuitInboxInviteMessage> invitation;
     std::unique_ptr<CircuitInboxInviteMessage> missingSongInvitation;
     std::unique_ptr<CircuitInboxResultCoopMessage> coopResult;
+    // The name under which the song's loading screen is looked at when it stands shown; empty
+    // when it is not awaited.
+    std::string loadingName;
 };
 
 TEST_P(ScreenLayouts, EveryTextOfEveryScreenIsSeenWhole) {
