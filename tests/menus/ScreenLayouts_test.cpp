@@ -276,9 +276,10 @@ protected:
     bool PlayingSong(int32_t instrumentCommand, int32_t sceneId, const std::string& loading) {
         return LoadingSong(instrumentCommand, loading) && SongPlaying(sceneId);
     }
-    // The song's loading screen with its tip: it is looked at when it stands fully shown,
-    // before it prepares the song and goes on to it within the same tick. The song is first
-    // put out of memory (earlier screens left it ready), as it is when a player first picks it.
+    // The song's loading screen with its tip: it is looked at when it stands fully shown
+    // (OnStateChange), before it prepares the song and goes on to it within the same tick. The
+    // song is first put out of memory (earlier screens left it ready), as it is when a player
+    // first picks it.
     bool LoadingSong(int32_t instrumentCommand, const std::string& name) {
         StartQuickPlay();
         SongManager::Get()->ReleaseAllSongs();
@@ -293,6 +294,8 @@ protected:
         }
         return loadingName.empty();
     }
+    // A loading screen awaited as `loadingName` is looked at as soon as it stands fully shown:
+    // it goes on to its next screen at once when it has nothing to wait for.
     void OnStateChange(BaseScene* scene, int32_t from, int32_t to) override {
         GLRoadWorld::OnStateChange(scene, from, to);
         if (!loadingName.empty() && scene != nullptr && scene->GetSceneId() == kLoading &&
@@ -542,7 +545,13 @@ protected:
             {"language", command(C::cmdGotoLanguageMenuFromOptionsMenu, 38)},
             // The language menu of a first start, before the maker's splash.
             {"language-first-start", command(C::cmdGotoLanguageMenuFromBootProcess, 12)},
-            {"song-list", command(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 29)},
+            // The song list after its loading screen ("song-list-loading").
+            {"song-list",
+             [this] {
+                 loadingName = "song-list-loading";
+                 return Opens(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 29) &&
+                        loadingName.empty();
+             }},
             {"studio",
              [this] {
                  BuildTour();
