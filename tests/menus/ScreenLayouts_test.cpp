@@ -38,7 +38,9 @@
 #include "menus/MenuMultiplayerLiveGameList.h"
 #include "menus/MusicianSelectMenu.h"
 #include "menus/OptionsMenu.h"
+#include "menus/store/DownloadingPackMenu.h"
 #include "menus/store/StoreListMenu.h"
+#include "menus/store/StoreListSelection.h"
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/CircuitInboxResultCoopMessage.h"
@@ -129,14 +131,21 @@ protected:
                                           "\nMT_SellableEntityId 9001\n");
     }
 
-    // The store's list of three packs from the content server: a free one, a paid one of
-    // 5 MB and a bit, one whose title has two separators.
+    // The store's list of three packs from the content server: a free one of 1.6 MB, a paid
+    // one of 5 MB and a bit, one whose title has two separators. The free pack's download
+    // holds after its first megabyte.
     bool StoreWithPacks() {
+        freePack = test::FakeContentServer::OneSongPack(70, u"Downloaded", 1600000);
+        test::ScriptedReply stalled;
+        stalled.body = freePack;
+        stalled.stallAfter = 1000000;
+        contentServer.SetDownloadReply(stalled);
         contentServer.SetReply(
             test::FakeContentServer::kCataloguePath,
             R"({"resultCode":0,"productData":[)"
-            R"({"sellId":15,"title":"Fresh Pack - Volume One","size":123456,"free":"true",)"
-            R"("released":20261215},)"
+            R"({"sellId":15,"title":"Fresh Pack - Volume One","size":)" +
+                std::to_string(freePack.size()) +
+                R"(,"free":"true","released":20261215},)"
             R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
             R"("released":20261101},)"
             R"({"sellId":17,"title":"Quiet Songs - Acoustic - Live","size":1048575,)"
@@ -154,6 +163,36 @@ protected:
         }
         Settle();
         return store->IsCatalogueLoaded() && store->GetRowCount() == 3;
+    }
+    // The free pack chosen on the store's list: the prompt to download it.
+    bool StoreDownloadPrompt() {
+        auto* store = dynamic_cast<StoreListMenu*>(Current());
+        const SongPack* pack = SongManager::Get()->GetSongPackWithSellId(15);
+        if (store == nullptr || pack == nullptr) {
+            return false;
+        }
+        store->OnCommand(StoreListSelection::kFirstRowCommand + pack->GetSongPackId());
+        return OpensPopup();
+    }
+    // Its download under way, held part of the way through.
+    bool StoreDownloading() {
+        if (Current() == nullptr) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdDownloadPack);
+        DownloadingPackMenu* screen = nullptr;
+        const bool running = test::PumpUntil([&] {
+            Tick();
+            screen = dynamic_cast<DownloadingPackMenu*>(Current());
+            return RunUntilActive(DownloadingPackMenu::kSceneId, 1) && screen != nullptr &&
+                   screen->GetState() == DownloadingPackMenu::kRunning &&
+                   screen->GetProgressBar()->GetWidth() > 0 && PopupCount() == 0;
+        });
+        if (!running) {
+            return false;
+        }
+        Settle();
+        return screen->GetProgressBar()->GetWidth() < DownloadingPackMenu::kBarFullWidth;
     }
 
     // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
@@ -612,6 +651,9 @@ protected:
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
+            {"store-download-prompt", [this] { return StoreDownloadPrompt(); }, true},
+            // Left on its way back to the main menu: the partial file stays.
+            {"store-downloading", [this] { return StoreDownloading(); }, true},
             {"quick-play-results",
              [this] {
                  PlayedQuickSong(true);
@@ -767,6 +809,7 @@ protected:
     test::FakeContentServer contentServer;
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
+    std::string freePack;
     // The band's second device, on the bass: its facade, the commands and notices its band
     // gives (no screens of its own here).
     struct NotedCommands : CommandHandler {
