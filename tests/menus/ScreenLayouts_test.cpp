@@ -489,6 +489,7 @@ protected:
         Tick();
         menutest::AdvanceNetwork(peers, 15, {bassBand.get()});
     }
+    // Band frames until the screen is active (at most `limit`).
     bool BandFramesUntilActive(int32_t sceneId, int limit) {
         for (int i = 0; i < limit; ++i) {
             if (RunUntilActive(sceneId, 1)) {
