@@ -26,7 +26,6 @@
 #include "game/Softkey.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
-#include "game/Utilities.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/OverdriveDetector.h"
@@ -46,7 +45,6 @@
 #include "menus/MultiplayerGameListSelection.h"
 #include "menus/MultiplayerLiveResultsScreen.h"
 #include "online/TWNetworkGameStateImpl.h"
-#include "songs/Event.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "songs/SongData.h"
 #include "tests/support/GLContext.h"
@@ -173,16 +171,8 @@ protected:
     // band every 512 ms, as their lobbies do.
     void Step(int32_t ms = 15) {
         Tick(ms);
-        const int32_t before = net.Now();
-        net.Advance(ms);
-        if ((before >> 9) != (net.Now() >> 9)) {
-            for (Remote& remote : remotes) {
-                if (remote.band->GetPlayerIdLocal() >= 0) {
-                    remote.band->PlayerRemoveDisconnected();
-                    remote.band->CheckNetworkStatusUpdate();
-                }
-            }
-        }
+        menutest::AdvanceNetwork(
+            net, ms, {remotes[0].band.get(), remotes[1].band.get(), remotes[2].band.get()});
     }
     template <class T> T* StepUntilScreen(int32_t sceneId, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
@@ -389,17 +379,13 @@ protected:
     };
     void PlayFrame(Playing& play) {
         Step();
-        const SongData& chart = play.game->GetSongData();
-        while (play.next < chart.GetGemCount() &&
-               chart.GetInstrumentGemEvent(play.next)->GetStartTime() <= play.game->GetSongTime()) {
-            const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(play.next++);
-            const int32_t lane = gem->GetLane();
-            if (gem->GetStartTime() >= play.pressUntil) {
-                continue;
-            }
-            Key(lane == 0 ? 4 : lane + 7, true);
-            Key(lane == 0 ? 4 : lane + 7, false);
-        }
+        menutest::PressDueGems(
+            *play.game, play.next,
+            [this](int32_t key) {
+                Key(key, true);
+                Key(key, false);
+            },
+            play.pressUntil);
         // The bandmates follow this device's energy phrases: they start each with it and
         // complete it when it does, so the band plays the phrase in unison.
         const int32_t phrase = Band().GetPlayerState(0)->GetGameState().GetEnergyPhraseState();
@@ -417,12 +403,7 @@ protected:
         if (play.frame++ % 32 == 0) {
             play.remotePoints += 100;
             for (int r = 0; r < 3; ++r) {
-                remotes[r].band->OnLocalEvent(TWTypes::kMsgGemHit, 0);
-                remotes[r].band->OnLocalEvent(
-                    TWTypes::kMsgScoreChanged,
-                    Utilities::InstrumentMerge(play.remotePoints + r,
-                                               remotes[r].band->GetInstrumentLocal()));
-                remotes[r].band->OnTime(TWNetworkGameStateImpl::kStatePeriodMs + 1);
+                menutest::BandmateScores(*remotes[r].band, play.remotePoints + r);
             }
         }
     }

@@ -24,9 +24,13 @@
 #include "game/DeviceServices.h"
 #include "game/Popup.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/hud/CrowdMeter.h"
 #include "game/PopupManager.h"
 #include "game/Softkey.h"
+#include "game/TWNetworkPlayerGameState.h"
+#include "game/TWNetworkPlayerState.h"
 #include "game/View.h"
+#include "graphics/Messages.h"
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
 #include "graphics/Selector.h"
@@ -227,6 +231,12 @@ protected:
     }
     // Back to the main menu: every popup closed, then the back command until it shows.
     bool BackToMainMenu() {
+        // A song in play is left straight for the main menu (a band's song has no pause menu
+        // to quit it from); a band's is disbanded on the way.
+        if (Current() != nullptr && Current()->HasFlag(BaseScene::kGameScene)) {
+            Execute(C::cmdPopAllAndGotoMainMenu);
+            RunUntilActive(kMainMenu, 800);
+        }
         for (int i = 0; i < 8 && PopupCount() > 0; ++i) {
             DismissPopup();
         }
@@ -555,6 +565,109 @@ protected:
                band->GetPlayerIdLocal() == 1;
     }
 
+    // One frame of the game and of the peer network, the bass's device doing what its screens
+    // do on their network updates.
+    void BandFrame() {
+        Tick();
+        menutest::AdvanceNetwork(peers, 15, {bassBand.get()});
+    }
+    // Band frames until the screen is active (at most `limit`).
+    bool BandFramesUntilActive(int32_t sceneId, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (RunUntilActive(sceneId, 1)) {
+                return true;
+            }
+            menutest::AdvanceNetwork(peers, 15, {bassBand.get()});
+        }
+        return false;
+    }
+    // The band's song a few seconds in, as this device sees it. This device hosts a new band
+    // and the bass's device (leaving the band it hosted) joins; the host starts, and when the
+    // bass's song list is ready too picks the song and the guitar, the bass's device takes
+    // the bass; both choose their difficulty and the band starts together. This device
+    // presses its gems; the bass's game sends its hits and points, then its crowd falling
+    // into the red: its icon sits low on the band's meter, apart from the guitar's.
+    bool BandSong() {
+        bassBand->Disconnect();
+        if (!BandMenu() || !HostLobby()) {
+            return false;
+        }
+        menutest::JoinLeader(peers, *bassBand);
+        auto* band = dynamic_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
+        const Softkey* start = Current()->GetSelectSoftkey();
+        for (int i = 0; i < 200 && start != nullptr && !start->IsEnabled(); ++i) {
+            BandFrame();
+        }
+        if (HasFatalFailure() || band == nullptr || band->GetPlayerCount() != 2 ||
+            start == nullptr || !start->IsEnabled()) {
+            return false;
+        }
+        Current()->OnCommand(start->GetCommand());
+        for (int i = 0; i < 2000 && !SongManager::Get()->HasSongListBeenInitialized(); ++i) {
+            BandFrame();
+        }
+        bassBand->OnMenuInitSongListReadyLocal();
+        const int32_t song = SongId("harbourlights");
+        if (!BandFramesUntilActive(kSongList, 3000) || song < 0) {
+            return false;
+        }
+        Current()->OnCommand(251 + song);
+        if (!BandFramesUntilActive(kMusicianSelect, 2000)) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdSelectGuitarInstrument);
+        BandFrame();
+        bassBand->OnMenuMusicianSelectUpdateLocal(TWTypes::kBass);
+        bassBand->OnMenuDifficultySelectUpdateLocal(TWTypes::kHard);
+        BandFrame();
+        Current()->OnCommand(C::cmdSelectMediumDifficulty);
+        if (!BandFramesUntilActive(kGameScene, 3000)) {
+            return false;
+        }
+        auto* game = dynamic_cast<GameScene*>(Current());
+        if (game == nullptr) {
+            return false;
+        }
+        bassBand->OnGameStartReadyLocal();
+        for (int i = 0; i < 1000 && game->GetGameState() != GameScene::kPlaying; ++i) {
+            BandFrame();
+        }
+        if (game->GetGameState() != GameScene::kPlaying ||
+            band->GetInstrument(1) != TWTypes::kBass) {
+            return false;
+        }
+        // Four seconds of song, the bass's game sending its hits and points every half
+        // second; then the bass's crowd falls into the red, and a second and a half more.
+        int32_t next = 0;
+        int32_t bassPoints = 0;
+        const int32_t bassCrowd = CrowdMeter::GetVisualMin(TWTypes::kBass, TWTypes::kHard) + 400;
+        auto press = [this](int32_t key) {
+            Component* focus = app->GetCurrentFocus();
+            if (focus != nullptr) {
+                focus->SendMsg(focus, FrameworkMsg::kKeyDown, key);
+                focus->SendMsg(focus, FrameworkMsg::kKeyUp, key);
+            }
+        };
+        bool fell = false;
+        for (int frame = 0; frame < 1000 && game->GetSongTime() < 5500; ++frame) {
+            BandFrame();
+            menutest::PressDueGems(*game, next, press);
+            if (!fell && game->GetSongTime() >= 4000) {
+                fell = true;
+                bassBand->OnLocalEvent(TWTypes::kMsgCrowdValueBass, bassCrowd);
+            }
+            if (frame % 32 == 0) {
+                bassPoints += 150;
+                menutest::BandmateScores(*bassBand, bassPoints);
+            }
+        }
+        // Both play: the band's points are the bass's and this device's hits.
+        return game->GetGameState() == GameScene::kPlaying &&
+               game->GetCrowdMeterView().GetValue(TWTypes::kBass) == bassCrowd &&
+               band->GetPlayerState(1)->GetGameState().GetPoints() == bassPoints &&
+               band->GetPoints() > bassPoints;
+    }
+
     std::vector<Screen> Screens() {
         auto command = [this](int32_t cmd, int32_t scene) {
             return [this, cmd, scene] { return Opens(cmd, scene); };
@@ -648,6 +761,7 @@ protected:
             {"band-results-failed", [this] { return BandResults(false); }, true},
             {"band-game-list", [this] { return BandGameList(); }},
             {"band-joiner-lobby", [this] { return JoinerLobby(); }, true},
+            {"band-song", [this] { return BandSong(); }},
             {"friends", command(C::cmdGotoFriendsListMenu, 60)},
             {"store", command(C::cmdGotoMusicStore, kStoreList)},
             {"store-packs", [this] { return StoreWithPacks(); }},
