@@ -132,7 +132,8 @@ TARNWICK_PACKAGE(leaderboard_menu) {
     Description p("leaderboard-menu", 0x228045);
     p.DependsOn(Join(kRunX, {0x7000e, 0x40008, 0x16802d}));
     ScreenFrame frame(135);
-    const Box boardBox{4, 150, 312, 270};
+    // Nine rows, ending above the wall-post button.
+    const Box boardBox{4, 150, 312, 9 * 24};
     auto players = Scroller(boardBox, 1, 24);
     auto playersWindow = Viewport({0, 0, boardBox.width, boardBox.height})->Clip();
     players->Add(playersWindow);
