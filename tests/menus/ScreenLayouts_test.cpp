@@ -36,7 +36,7 @@
 #include "graphics/Sprite.h"
 #include "menus/EventListMenu.h"
 #include "menus/LeaderboardMenu.h"
-#include "menus/LeaderboardSelectionMenu.h"
+#include "menus/LeaderboardSelection.h"
 #include "menus/MessageScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMultiplayerLiveGameList.h"
@@ -50,8 +50,8 @@
 #include "online/OnlineManagerFactory.h"
 #include "online/TWNetworkGameStateImpl.h"
 #include "services/InProcessPeerNetwork.h"
-#include "services/VnConnectionManager.h"
 #include "services/PeerMedium.h"
+#include "services/VnConnectionManager.h"
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTServer.h"
 #include "songs/CircuitCity.h"
@@ -263,7 +263,14 @@ protected:
         Settle();
         const int32_t shown = static_cast<int32_t>(std::size(entries));
         return board->GetCurrentBoard() == LeaderboardMenu::kPlayersBoard &&
-               board->GetRow(LeaderboardMenu::kPlayersBoard, shown - 1) != nullptr;
+               board->GetRow(LeaderboardMenu::kPlayersBoard, shown - 1) != nullptr &&
+               ShownName(*board, LeaderboardMenu::kPlayersBoard, 0) == entries[0].name &&
+               ShownName(*board, LeaderboardMenu::kPlayersBoard, 2) != entries[2].name;
+    }
+    // The name a row of a board shows (UTF-8).
+    static std::string ShownName(const LeaderboardMenu& board, int32_t which, int32_t row) {
+        const LeaderboardSelection* selection = board.GetRow(which, row);
+        return selection != nullptr ? playroad::Utf8(selection->GetShownName()) : std::string();
     }
     // The friends' board after the switch from the fans board: the ranking of the friends
     // who play, the player after the friend with the same fans.
@@ -289,7 +296,8 @@ protected:
             return false;
         }
         Settle();
-        return board->GetRow(LeaderboardMenu::kFriendsBoard, 5) != nullptr;
+        return board->GetRow(LeaderboardMenu::kFriendsBoard, 5) != nullptr &&
+               ShownName(*board, LeaderboardMenu::kFriendsBoard, 3) == "Robin Ashdown";
     }
 
     // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
