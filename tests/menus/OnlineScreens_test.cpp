@@ -178,6 +178,29 @@ TEST_F(OnlineScreensTest, TheFansBoardShowsRanksNamesAndTheWallPostButton) {
     EXPECT_EQ(C::cmdFacebookRequestPostFansOnWall, CommandIds::FromSelection(*wallPost));
 }
 
+// Names travel to the filter in UTF-8 and come back one byte a character: names with accents
+// pass as they were sent and show whole; a name the filter refuses does not.
+TEST_F(OnlineScreensTest, NamesWithAccentsPassTheFilterAndShowWhole) {
+    Social().SetUserName("901", "Jürgen Kowalczyk");
+    Social().SetUserName("902", "Zoë Bérénger");
+    Social().SetUserName("903", "Dirtbag Dave");
+    world.RefuseName("Dirtbag Dave");
+    LeaderboardMenu* board = OpenFansBoard(
+        test::DRXValues()
+            .Str("10")
+            .Int(500)
+            .Int(9)
+            .Array("STRING", {"901~9000~1", "902~8000~2", "903~7000~3"})
+            .Text());
+    ASSERT_NE(nullptr, board);
+    const std::u16string names[] = {u"Jürgen Kowalczyk", u"Zoë Bérénger", MenuText(3)};
+    for (int i = 0; i < 3; ++i) {
+        LeaderboardSelection* row = board->GetRow(LeaderboardMenu::kPlayersBoard, i);
+        ASSERT_NE(nullptr, row) << i;
+        EXPECT_EQ(names[i], Units(&row->GetShownName())) << i;
+    }
+}
+
 // The wall-post button's label stands on the button's panel: the accent at the button's end
 // starts clear of its last letter.
 TEST_F(OnlineScreensTest, TheWallPostLabelEndsOnThePanelBeforeTheAccent) {

@@ -222,18 +222,18 @@ protected:
             const char* name;
             int32_t fans;
         } const entries[] = {
-            {"901", "Jan Kowalczyk", 2415},
+            {"901", "Jürgen Kowalczyk", 2415},
             {"902", "Maximiliana Featherstonehaugh-Wainwright", 2198},
             {"903", "Dirtbag Dave", 2050},
-            {"904", "Ingrid Lindqvist", 1977},
-            {"905", "Mathilde Girard", 1902},
+            {"904", "Zoë Lindqvist", 1977},
+            {"905", "Mathilde Bérénger", 1902},
             {"10", "Robin Ashdown", 1840},
-            {"906", "Lucia Castellanos", 1733},
+            {"906", "Sofía Castellanos", 1733},
             {"907", "Giancarlo Moretti", 1690},
-            {"908", "Aoife Byrne", 1642},
+            {"908", "Aoife Ní Bhriain", 1642},
             {"909", "Tobias Brandt", 1580},
             {"910", "Priya Raghunathan", 1512},
-            {"911", "Jonas Eriksen", 1498},
+            {"911", "Élodie Marchand", 1498},
         };
         std::vector<std::string> rows;
         int32_t rank = 307;
