@@ -86,8 +86,6 @@ constexpr int32_t kGameList = 18;
 constexpr int32_t kHostLobby = 19;
 constexpr int32_t kJoinerLobby = 20;
 constexpr int32_t kBandResults = 41;
-constexpr int32_t kLeaderboard = 35;
-constexpr int32_t kLeaderboardChoice = 36;
 
 // Every screen the program has with the working online managers, the band a working one on
 // device 0 of the in-process peer-to-peer network.
@@ -217,6 +215,8 @@ protected:
     // social network names the players, the game server's filter refuses one name (shown as
     // unknown), and one name is longer than its row.
     bool FansBoard() {
+        constexpr int32_t kLeaderboardChoice = 36;
+        constexpr int32_t kLeaderboard = 35;
         struct Entry {
             const char* uid;
             const char* name;
