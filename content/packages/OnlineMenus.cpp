@@ -132,7 +132,8 @@ TARNWICK_PACKAGE(leaderboard_menu) {
     Description p("leaderboard-menu", 0x228045);
     p.DependsOn(Join(kRunX, {0x7000e, 0x40008, 0x16802d}));
     ScreenFrame frame(135);
-    const Box boardBox{4, 150, 312, 270};
+    // Nine rows, ending above the wall-post button.
+    const Box boardBox{4, 150, 312, 9 * 24};
     auto players = Scroller(boardBox, 1, 24);
     auto playersWindow = Viewport({0, 0, boardBox.width, boardBox.height})->Clip();
     players->Add(playersWindow);
@@ -155,7 +156,11 @@ TARNWICK_PACKAGE(leaderboard_menu) {
 
     auto wallPost = Selection({200, 428 - 40, 116, 30}, 0);
     auto body = Shape({0, 0, 78, 30}, look::kPanel);
-    auto end = Shape({78, 0, 38, 30}, look::kAccent);
+    // The end stands where the body stops, at the label's width, while the label starts 6
+    // pixels in: the end carries the panel on under the label's last letters, then the accent.
+    auto end = Viewport({78, 0, 38, 30});
+    end->Add(Shape({0, 0, 10, 30}, look::kPanel));
+    end->Add(Shape({10, 0, 28, 30}, look::kAccent));
     auto label = TextObj({6, 6, 78, 20}, MenuText(kWallPostLabel), {MenuFont(0)});
     wallPost->Add(body);
     wallPost->Add(end);

@@ -178,6 +178,63 @@ TEST_F(OnlineScreensTest, TheFansBoardShowsRanksNamesAndTheWallPostButton) {
     EXPECT_EQ(C::cmdFacebookRequestPostFansOnWall, CommandIds::FromSelection(*wallPost));
 }
 
+// Names travel to the filter in UTF-8 and come back one byte a character: names with accents
+// pass as they were sent and show whole; a name the filter refuses does not.
+TEST_F(OnlineScreensTest, NamesWithAccentsPassTheFilterAndShowWhole) {
+    Social().SetUserName("901", "Jürgen Kowalczyk");
+    Social().SetUserName("902", "Zoë Bérénger");
+    Social().SetUserName("903", "Dirtbag Dave");
+    world.RefuseName("Dirtbag Dave");
+    LeaderboardMenu* board = OpenFansBoard(
+        test::DRXValues()
+            .Str("10")
+            .Int(500)
+            .Int(9)
+            .Array("STRING", {"901~9000~1", "902~8000~2", "903~7000~3"})
+            .Text());
+    ASSERT_NE(nullptr, board);
+    const std::u16string names[] = {u"Jürgen Kowalczyk", u"Zoë Bérénger", MenuText(3)};
+    for (int i = 0; i < 3; ++i) {
+        LeaderboardSelection* row = board->GetRow(LeaderboardMenu::kPlayersBoard, i);
+        ASSERT_NE(nullptr, row) << i;
+        EXPECT_EQ(names[i], Units(&row->GetShownName())) << i;
+    }
+}
+
+// The wall-post button's label stands on the button's panel: the accent at the button's end
+// starts clear of its last letter.
+TEST_F(OnlineScreensTest, TheWallPostLabelEndsOnThePanelBeforeTheAccent) {
+    LeaderboardMenu* board = OpenFansBoard(
+        test::DRXValues().Str("10").Int(500).Int(7).Array("STRING", {"901~9000~1"}).Text());
+    ASSERT_NE(nullptr, board);
+    auto* button = PackageEntries::As<Selection>(board->GetPackage(), 15);
+    auto* label = PackageEntries::As<Text>(board->GetPackage(), 18);
+    ASSERT_NE(nullptr, button);
+    ASSERT_NE(nullptr, label);
+    ASSERT_TRUE(button->IsVisible());
+    const int width = label->GetLineWidth(0);
+    ASSERT_GT(width, 0);
+    const auto accent = [](const test::GLContext::Rgba& p) {
+        return p.r > 200 && p.g > 130 && p.g < 220 && p.b < 100;
+    };
+    Render(0, 0);
+    const auto pixel = [this](int x, int y) {
+        return presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)];
+    };
+    const int middle = button->GetAbsoluteTop() + button->GetHeight() / 2;
+    EXPECT_TRUE(accent(pixel(button->GetAbsoluteLeft() + button->GetWidth() - 4, middle)))
+        << "the accent at the button's end";
+    // The label's line and two pixels after it.
+    const int left = label->GetAbsoluteLeft();
+    const int top = label->GetAbsoluteTop();
+    for (int y = top; y < top + label->GetLineHeight(); ++y) {
+        for (int x = left; x < left + width + 2; ++x) {
+            ASSERT_FALSE(accent(pixel(x, y))) << "the accent under the label at (" << x << ", "
+                                              << y << ")";
+        }
+    }
+}
+
 TEST_F(OnlineScreensTest, AnEmptyBoardSaysSoAndHidesTheWallPostButton) {
     LeaderboardMenu* board =
         OpenFansBoard(test::DRXValues().Str("10").Int(0).Int(0).Array("STRING", {}).Text());

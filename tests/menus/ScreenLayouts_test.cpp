@@ -11,9 +11,11 @@
 #include "GLRoadWorld.h"
 #include "LayoutCheck.h"
 #include "LocalBandSupport.h"
+#include "SocialBackend.h"
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "menus/EventListMenu.h"
+#include "menus/LeaderboardMenu.h"
+#include "menus/LeaderboardSelection.h"
 #include "menus/MessageScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMultiplayerLiveGameList.h"
@@ -48,9 +52,12 @@
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/CircuitInboxResultCoopMessage.h"
+#include "online/NetworkProfileImpl.h"
+#include "online/OnlineManagerFactory.h"
 #include "online/TWNetworkGameStateImpl.h"
 #include "services/InProcessPeerNetwork.h"
 #include "services/PeerMedium.h"
+#include "services/VnConnectionManager.h"
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTServer.h"
 #include "songs/CircuitCity.h"
@@ -61,6 +68,8 @@
 #include "songs/MultiplayerLiveSession.h"
 #include "songs/TWScore.h"
 #include "tests/support/FakeContentServer.h"
+#include "tests/support/FakeGameServer.h"
+#include "tests/support/FakeGameWorld.h"
 #include "tests/support/HTTPTestSupport.h"
 
 namespace {
@@ -84,11 +93,12 @@ constexpr int32_t kHostLobby = 19;
 constexpr int32_t kJoinerLobby = 20;
 constexpr int32_t kBandResults = 41;
 
-// Every screen the program has, the band a working one on device 0 of the in-process
-// peer-to-peer network.
-class BandScreens : public playroad::ProgramScreens {
+// Every screen the program has with the working online managers, the band a working one on
+// device 0 of the in-process peer-to-peer network.
+class BandScreens : public OnlineManagerFactory {
 public:
     explicit BandScreens(InProcessPeerNetwork& net) : mNet(net) {}
+    BaseScene* NewScene(const SceneOrder& order) override { return mProgram.NewScene(order); }
     TWNetworkGameState* NewNetworkGameState() override {
         TWNetworkGameStateImpl::Environment environment;
         environment.clock = [this] { return mNet.Now(); };
@@ -99,6 +109,7 @@ public:
 
 private:
     InProcessPeerNetwork& mNet;
+    playroad::ProgramScreens mProgram;
 };
 
 class ScreenLayouts : public playroad::GLRoadWorld,
@@ -107,9 +118,31 @@ protected:
     InProcessPeerNetwork peers;
     BandScreens bandScreens{peers};
 
+    // The player of the online screens: social-network user 10, account "acc0".
+    static constexpr uint64_t kMyUid = 10;
+    static void SetUpTestSuite() { onlineworld::SocialBackend::Start(); }
+    static void TearDownTestSuite() { onlineworld::SocialBackend::Stop(); }
+
     void SetUp() override {
         ASSERT_TRUE(contentServer.Http().IsRunning());
         ASSERT_TRUE(readThread.Started());
+        ASSERT_TRUE(gameServer.IsRunning()) << gameServer.Error();
+        ASSERT_TRUE(onlineworld::SocialBackend::IsRunning());
+        onlineworld::SocialBackend::Prepare(kMyUid, "Robin Ashdown");
+        VnConnectionManager::GetInstance()->ForceConnectionStatus(VnConnectionManager::kReachable);
+        world.AddAccount(std::to_string(kMyUid), "acc0", 1840);
+        // The player's friends on the social network; all but the last play.
+        onlineworld::SocialBackend::Server().SetFriends({
+            {"11", "Hannah Schäfer", "", ""},
+            {"12", "Marco Bellini", "", ""},
+            {"13", "Bartholomew Featherstonehaugh", "", ""},
+            {"14", "Camille Rousseau", "", ""},
+            {"15", "Diego Fernández Ortega", "", ""},
+            {"16", "Nadia Okonkwo", "", ""},
+        });
+        for (int i = 1; i <= 5; ++i) {
+            world.AddAccount(std::to_string(kMyUid + i), "acc" + std::to_string(i), 0);
+        }
         peers.AddDevice(String(u"device-id-0"), String(u"Lead"));
         // A second device of the band, made before the game so that the game's facade and
         // band are the ones the screens reach.
@@ -119,6 +152,7 @@ protected:
                                       &bassCommands);
         bassBand->SetController(&bassNotices);
         GLRoadWorld::SetUp();
+        ASSERT_TRUE(LoggedIn());
     }
     GameManagerFactory* Factory() override { return &bandScreens; }
     void TearDown() override {
@@ -126,13 +160,18 @@ protected:
         bassBand.reset();
         ContentStoreClient::Install(nullptr);
         VnMTServer::DestroyInstance();
+        onlineworld::SocialBackend::Finish();
+        VnConnectionManager::GetInstance()->ClearForcedConnectionStatus();
     }
     // The content server's address is configured, but the store reaches it only once its
-    // client is installed (StoreWithPacks): until then the store waits for its catalogue.
+    // client is installed (StoreWithPacks): until then the store waits for its catalogue. The
+    // game server and the social network are the fakes on 127.0.0.1.
     void PrepareBundle() override {
         WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() +
                                           "\nMTServerURL " + contentServer.BaseUrl() +
-                                          "\nMT_SellableEntityId 9001\n");
+                                          "\nMT_SellableEntityId 9001\n" +
+                                          gameServer.ConfigText() +
+                                          onlineworld::SocialBackend::ConfigText());
     }
 
     // The store's list of three packs from the content server: a free one of 1.6 MB, a paid
@@ -197,6 +236,111 @@ protected:
         }
         Settle();
         return screen->GetProgressBar()->GetWidth() < DownloadingPackMenu::kBarFullWidth;
+    }
+
+    // Ticks, with a millisecond's pause for the servers' threads, until `done`.
+    bool OnlineUntil(const std::function<bool()>& done) {
+        return onlineworld::SocialBackend::RunUntil([this] { Tick(); }, done);
+    }
+    // The player logged in to the social network and the game server as on an earlier visit,
+    // the friends downloaded and looked up: the online screens open without asking.
+    bool LoggedIn() {
+        NetworkProfileImpl* profile = NetworkProfileImpl::Get();
+        if (profile == nullptr) {
+            return false;
+        }
+        profile->SetAccountId(String(u"acc0"));
+        const auto tick = [this] { Tick(); };
+        return onlineworld::SocialBackend::LogIn(tick) &&
+               onlineworld::SocialBackend::DownloadFriends(tick);
+    }
+    // The fans ranking of every player, a page of it round the player's own rank (312): the
+    // social network names the players, the game server's filter refuses one name (shown as
+    // unknown), and one name is longer than its row.
+    bool FansBoard() {
+        constexpr int32_t kLeaderboardChoice = 36;
+        constexpr int32_t kLeaderboard = 35;
+        struct Entry {
+            const char* uid;
+            const char* name;
+            int32_t fans;
+        } const entries[] = {
+            {"901", "Jürgen Kowalczyk", 2415},
+            {"902", "Maximiliana Featherstonehaugh-Wainwright", 2198},
+            {"903", "Dirtbag Dave", 2050},
+            {"904", "Zoë Lindqvist", 1977},
+            {"905", "Mathilde Bérénger", 1902},
+            {"10", "Robin Ashdown", 1840},
+            {"906", "Sofía Castellanos", 1733},
+            {"907", "Giancarlo Moretti", 1690},
+            {"908", "Aoife Ní Bhriain", 1642},
+            {"909", "Tobias Brandt", 1580},
+            {"910", "Priya Raghunathan", 1512},
+            {"911", "Élodie Marchand", 1498},
+        };
+        std::vector<std::string> rows;
+        int32_t rank = 307;
+        for (const Entry& e : entries) {
+            onlineworld::SocialBackend::Server().SetUserName(e.uid, e.name);
+            rows.push_back(std::string(e.uid) + "~" + std::to_string(e.fans) + "~" +
+                           std::to_string(rank++));
+        }
+        world.RefuseName("Dirtbag Dave");
+        gameServer.Answer("getSocialFansRanking", test::DRXValues()
+                                                      .Str(std::to_string(kMyUid))
+                                                      .Int(1840)
+                                                      .Int(312)
+                                                      .Array("STRING", rows)
+                                                      .Text());
+        if (!Opens(C::cmdGotoLeaderboardSelectionMenu, kLeaderboardChoice)) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdNetworkRequestLeaderboardOnlineFans);
+        LeaderboardMenu* board = nullptr;
+        if (!OnlineUntil([&] {
+                board = dynamic_cast<LeaderboardMenu*>(Current());
+                return board != nullptr && RunUntilActive(kLeaderboard, 1) && PopupCount() == 0;
+            })) {
+            return false;
+        }
+        Settle();
+        const int32_t shown = static_cast<int32_t>(std::size(entries));
+        return board->GetCurrentBoard() == LeaderboardMenu::kPlayersBoard &&
+               board->GetRow(LeaderboardMenu::kPlayersBoard, shown - 1) != nullptr &&
+               ShownName(*board, LeaderboardMenu::kPlayersBoard, 0) == entries[0].name &&
+               ShownName(*board, LeaderboardMenu::kPlayersBoard, 2) != entries[2].name;
+    }
+    // The name a row of a board shows (UTF-8).
+    static std::string ShownName(const LeaderboardMenu& board, int32_t which, int32_t row) {
+        const LeaderboardSelection* selection = board.GetRow(which, row);
+        return selection != nullptr ? playroad::Utf8(selection->GetShownName()) : std::string();
+    }
+    // The friends' board after the switch from the fans board: the ranking of the friends
+    // who play, the player after the friend with the same fans.
+    bool FriendsBoard() {
+        auto* board = dynamic_cast<LeaderboardMenu*>(Current());
+        if (board == nullptr) {
+            return false;
+        }
+        gameServer.Answer("getFriendsSocialFansRanking",
+                          test::DRXValues()
+                              .Str(std::to_string(kMyUid))
+                              .Int(1840)
+                              .Int(312)
+                              .Array("STRING", {"11~6420~1", "15~2975~2", "12~1840~3",
+                                                "13~1205~4", "14~640~5"})
+                              .Text());
+        board->OnCommand(C::cmdSortList);
+        if (!OnlineUntil([&] {
+                return board->IsFriendsBoardLoaded() &&
+                       board->GetCurrentBoard() == LeaderboardMenu::kFriendsBoard &&
+                       PopupCount() == 0;
+            })) {
+            return false;
+        }
+        Settle();
+        return board->GetRow(LeaderboardMenu::kFriendsBoard, 5) != nullptr &&
+               ShownName(*board, LeaderboardMenu::kFriendsBoard, 3) == "Robin Ashdown";
     }
 
     // A screen of the sheet: its name and how it is opened from the main menu; `open` answers
@@ -752,6 +896,8 @@ protected:
              [this] { return MessageInvitationToAMissingSong(); }},
             {"message-coop-result", [this] { return MessageCoopResult(); }},
             {"leaderboards", command(C::cmdGotoLeaderboardSelectionMenu, 36)},
+            {"leaderboard-fans", [this] { return FansBoard(); }},
+            {"leaderboard-friends", [this] { return FriendsBoard(); }, true},
             {"coop-setup", command(C::cmdGotoCoopSetupMenu, 37)},
             {"band", [this] { return BandMenu(); }},
             {"band-host-lobby", [this] { return HostLobby(); }, true},
@@ -924,6 +1070,9 @@ protected:
     test::ReadThreadScope readThread;
     VnMTContentStoreClient storeClient;
     std::string freePack;
+    // The game server and its world of players, accounts and name filter.
+    test::FakeGameServer gameServer;
+    test::FakeGameWorld world{gameServer};
     // The band's second device, on the bass: its facade, the commands and notices its band
     // gives (no screens of its own here).
     struct NotedCommands : CommandHandler {

@@ -37,6 +37,23 @@ std::string Field(const std::vector<std::string>& fields, size_t i) {
     return i < fields.size() ? fields[i] : std::string();
 }
 
+// A reply's text as the game server sends it, one byte a character (Latin-1), from the UTF-8
+// the world keeps; a character beyond Latin-1 goes out as "?".
+std::string Latin1(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1fu : lead & 0x0fu;
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+            code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3fu);
+        }
+        out += code <= 0xff && length <= 2 ? static_cast<char>(code) : '?';
+        i += length;
+    }
+    return out;
+}
+
 int32_t Number(const std::string& text) {
     try {
         return static_cast<int32_t>(std::stol(text));
@@ -56,7 +73,7 @@ int32_t InstrumentBit(int32_t instrument) {
 FakeGameWorld::FakeGameWorld(FakeGameServer& server) {
     for (const std::string& method : FakeGameServer::MethodNames()) {
         server.Answer(method, [this](const GameServerCall& call) {
-            return ScriptedReply::Text(std::to_string(call.counter) + "|" + Serve(call));
+            return ScriptedReply::Text(std::to_string(call.counter) + "|" + Latin1(Serve(call)));
         });
     }
 }

@@ -15,7 +15,8 @@ namespace test {
 // server would, from accounts, friends, inboxes, parties and leaderboards the test sets up,
 // and keeps what the requests change (scores posted, messages marked read or deleted,
 // invitations answered). Installed on a server at construction; it must outlive the server's
-// use. Texts are UTF-8 as the server decodes them.
+// use. Texts are UTF-8 as the server decodes them from the requests; its replies carry them one
+// byte a character (Latin-1), as the game reads them, a character beyond Latin-1 as "?".
 //
 //   test::FakeGameWorld world(server);
 //   world.AddAccount("fb1", "acc1", 120);
