@@ -277,27 +277,28 @@ std::string FakeGameWorld::Lookup(const std::vector<std::string>& ids) {
 }
 
 std::string FakeGameWorld::Element(const Message& message, bool coop) const {
-    std::string element = std::string(coop ? "1" : "0") + "~" + message.id + "~" +
-                          (message.read ? "R" : "N") + "~" + message.date + "~" + message.title +
-                          "#" + message.band + "~" + std::to_string(message.packSellId) + "~" +
-                          std::to_string(message.songId);
+    std::string element = coop ? "1~" : "0~";
+    element += message.id;
+    element += message.read ? "~R~" : "~N~";
+    element += message.date + "~" + message.title + "#" + message.band + "~" +
+               std::to_string(message.packSellId) + "~" + std::to_string(message.songId);
     if (coop) {
-        element += "~" + std::to_string(message.totalScore) + "~" +
+        element += std::string("~") + std::to_string(message.totalScore) + "~" +
                    std::to_string(message.totalFans) + "~" +
                    std::to_string(message.results.size());
         for (const std::string& result : message.results) {
             // "user id:instrument:score" as the group of four values.
             const size_t first = result.find(':');
             const size_t second = result.find(':', first + 1);
-            element += "~0~" + result.substr(0, first) + "~" +
+            element += std::string("~0~") + result.substr(0, first) + "~" +
                        result.substr(first + 1, second - first - 1) + "~" +
                        result.substr(second + 1);
         }
     } else {
-        element += "~" + message.creator + "~" + message.partyId + "~" +
+        element += std::string("~") + message.creator + "~" + message.partyId + "~" +
                    std::to_string(message.players.size());
         for (const std::string& player : message.players) {
-            element += "~" + player;
+            element += std::string("~") + player;
         }
     }
     return element;
