@@ -168,8 +168,11 @@ TARNWICK_PACKAGE(message_list) {
     icons.Circle(48.0f, 16.0f, 9.0f, Opaque(look::kTextDim));
     auto button = Viewport({200, 380, 100, 32});
     auto select = Selection({0, 0, 100, 32}, 132);
-    auto body = Shape({0, 0, 88, 32}, look::kPanel);
-    auto end = Shape({80, 0, 20, 32}, look::kAccent);
+    // The screen sizes the button to its label (w): the body w + 12 wide, the label centred
+    // over w + 20, the end at the right. An end 8 wide starts where the body stops, two pixels
+    // after the label's last letter.
+    auto body = Shape({0, 0, 92, 32}, look::kPanel);
+    auto end = Shape({92, 0, 8, 32}, look::kAccent);
     auto label = TextObj({0, 6, 100, 20}, MenuText(kDeleteAllLabel), {MenuFont(0)}, {1, false});
     select->Add(body);
     select->Add(end);

@@ -7,7 +7,8 @@
 //   kMargin pixels round it) empty;
 // - crossed: what is drawn before it (3D views, the screens' moving backdrops, left out) must
 //   have no edges in the box but straight lines across the whole of it (the bands and borders
-//   of the panel or row the text sits on);
+//   of the panel or row the text sits on), and no such line up and down through its ink (a
+//   text running from its panel onto another ground);
 // - cut: its lines must lie inside the screen, and across inside the clip of every viewport
 //   holding it (lists scroll rows out of their clip on purpose, up and down).
 // Texts with no ink (empty, faded out, scrolled out of their list's clip) are not looked at.
@@ -228,6 +229,14 @@ inline int CrossingEdges(const std::vector<Rgba>& under, int width, int height, 
         acrossColumn[static_cast<size_t>(x)] = n * 10 >= (bottom - top + 1) * 9;
     }
     int edges = 0;
+    // A vertical edge across the whole box between the ink's first and last columns splits the
+    // text over two grounds (a label running from its button onto the button's end): every
+    // pixel of it counts.
+    for (int x = left + kMargin + 1; x < right - kMargin; ++x) {
+        if (acrossColumn[static_cast<size_t>(x)]) {
+            edges += bottom - top + 1;
+        }
+    }
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             const bool horizontal =

@@ -41,6 +41,7 @@
 #include "menus/EventListMenu.h"
 #include "menus/LeaderboardMenu.h"
 #include "menus/LeaderboardSelection.h"
+#include "menus/MessageListMenu.h"
 #include "menus/MessageScreens.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuMultiplayerLiveGameList.h"
@@ -562,6 +563,64 @@ protected:
         MessageScreens::LaunchMessageInviteMenu(*missingSongInvitation);
         return RunUntilActive(MessageScreens::kInviteSceneId, 800) && OpensPopup();
     }
+    // The inbox the game server holds for the player: two co-op results and two invitations
+    // from friends, fetched by the play-live menu, the results on show first.
+    bool InboxWithMessages() {
+        const int32_t song = SongId("harbourlights");
+        const struct {
+            const char* id;
+            const char* title;
+            const char* band;
+            std::vector<std::string> results;
+        } results[] = {{"r1", "Harbour Lights", "The Quay", {"11:0:12000", "15:2:9500"}},
+                       {"r2", "Copper Engine Blues", "Copper Engine", {"12:1:4200"}}};
+        for (const auto& r : results) {
+            test::FakeGameWorld::Message m;
+            m.id = r.id;
+            m.title = r.title;
+            m.band = r.band;
+            m.songId = song;
+            m.results = r.results;
+            m.totalScore = 21500;
+            world.AddCoopResult("acc0", m);
+        }
+        for (const char* creator : {"11", "14"}) {
+            test::FakeGameWorld::Message m;
+            m.id = std::string("i") + creator;
+            m.creator = creator;
+            m.partyId = std::string("party-") + creator;
+            m.players = {creator, "15"};
+            m.title = "Harbour Lights";
+            m.band = "The Quay";
+            m.songId = song;
+            world.AddInvitation("acc0", m);
+        }
+        if (!Opens(C::cmdGotoPlayLiveMenu, 32)) {
+            return false;
+        }
+        Current()->OnCommand(C::cmdNetworkRequestInboxGetMessages);
+        MessageListMenu* list = nullptr;
+        if (!OnlineUntil([&] {
+                list = dynamic_cast<MessageListMenu*>(Current());
+                return list != nullptr && RunUntilActive(33, 1) && PopupCount() == 0;
+            })) {
+            return false;
+        }
+        Settle();
+        return list->GetCategory() == MessageListMenu::kResults &&
+               list->GetScrollerFromIndex(MessageListMenu::kResults)->GetNumElements() == 2 &&
+               list->GetScrollerFromIndex(MessageListMenu::kInvitations)->GetNumElements() == 2;
+    }
+    // The inbox's other category.
+    bool InboxInvitations() {
+        auto* list = dynamic_cast<MessageListMenu*>(Current());
+        if (list == nullptr) {
+            return false;
+        }
+        list->OnCommand(C::cmdChangeMessageCategory);
+        Settle();
+        return list->GetCategory() == MessageListMenu::kInvitations;
+    }
     // The result of a co-op gig: guitar, drums and the drummer singing too.
     bool MessageCoopResult() {
         StartQuickPlay();
@@ -891,6 +950,8 @@ protected:
             {"tell-a-friend", command(C::cmdGotoTellAFriendListMenu, 61)},
             {"play-live", command(C::cmdGotoPlayLiveMenu, 32)},
             {"messages", command(C::cmdGotoMessageListMenu, 33)},
+            {"messages-results", [this] { return InboxWithMessages(); }},
+            {"messages-invitations", [this] { return InboxInvitations(); }, true},
             {"message-invitation", [this] { return MessageInvitation(); }},
             {"message-invitation-missing-song",
              [this] { return MessageInvitationToAMissingSong(); }},
@@ -1258,6 +1319,20 @@ TEST_P(ScreenLayoutsInEnglish, TheCheckSeesTextsCoveredCrossedAndCut) {
         {"a small shape under a text",
          [&](Viewport& v) {
              shape(v, 60, 205, 12, 12, red);
+             text(v, 40, u"Harbour Lights");
+         },
+         "crossed"},
+        {"a text across the border of two bands",
+         [&](Viewport& v) {
+             shape(v, 10, 180, 300, 30, panel);
+             shape(v, 10, 210, 300, 30, ground);
+             text(v, 40, u"Harbour Lights");
+         },
+         nullptr},
+        {"a text running from a panel onto the accent beside it",
+         [&](Viewport& v) {
+             shape(v, 10, 180, 90, 60, panel);
+             shape(v, 100, 180, 210, 60, red);
              text(v, 40, u"Harbour Lights");
          },
          "crossed"},
