@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -152,6 +153,13 @@ TEST_P(RandomPlayProgramTest, RandomTouchesAndKeysNeverStopTheGameOrLoseThePlaye
     setup.environment = "TARNWICK_URL_OPENER=true TARNWICK_PEER_REALM=random-play-" +
                         std::to_string(::getpid()) + "-" + std::to_string(seed) +
                         " TARNWICK_PEER_PORT=" + std::to_string(port);
+    // Under ThreadSanitizer: a long roam compiles many drawing programs in the software GL
+    // driver, whose compiler (not instrumented) leaves more locks on the sanitizer's books
+    // than its lock-order detector holds, and that aborts the program from inside the
+    // driver. The roam keeps the race detection and leaves the lock-order detector off.
+    if (const char* sanitizer = std::getenv("TSAN_OPTIONS")) {
+        setup.environment += std::string(" TSAN_OPTIONS='") + sanitizer + ":detect_deadlocks=0'";
+    }
     setup.arguments = "--movie-duration 0";
     setup.shot = folder / "shot.png";
     auto program = std::make_unique<test::LiveProgram>(setup);
