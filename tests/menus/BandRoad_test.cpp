@@ -94,13 +94,7 @@ public:
         }
         return GameManagerFactory::NewScene(order);
     }
-    TWNetworkGameState* NewNetworkGameState() override {
-        TWNetworkGameStateImpl::Environment environment;
-        environment.clock = [this] { return mNet.Now(); };
-        environment.deviceName = [] { return String(u"Lead"); };
-        environment.medium = &mNet.GetDevice(0);
-        return new TWNetworkGameStateImpl(environment);
-    }
+    TWNetworkGameState* NewNetworkGameState() override { return menutest::NewLeadState(mNet); }
 
 private:
     InProcessPeerNetwork& mNet;

@@ -38,6 +38,16 @@ inline std::unique_ptr<TWNetworkGameStateImpl> MakeBand(InProcessPeerNetwork& ne
     return std::make_unique<TWNetworkGameStateImpl>(environment);
 }
 
+// The band state the game makes for this device, device 0 of the network, named "Lead": the
+// game's own facade, songs and commands.
+inline TWNetworkGameStateImpl* NewLeadState(InProcessPeerNetwork& net) {
+    TWNetworkGameStateImpl::Environment environment;
+    environment.clock = [&net] { return net.Now(); };
+    environment.deviceName = [] { return String(u"Lead"); };
+    environment.medium = &net.GetDevice(0);
+    return new TWNetworkGameStateImpl(environment);
+}
+
 // The joiner searches, finds the leader (already hosting) and connects.
 inline void JoinLeader(InProcessPeerNetwork& net, TWNetworkGameStateImpl& joiner) {
     joiner.StartPeerSearching(1, false);

@@ -61,21 +61,7 @@ protected:
 
     // A song of the session kind ended, passed or failed; its results screen once active.
     MultiPlayersResultsScreen* Open(int32_t kind, bool succeeded) {
-        TWFacade::Get()->SetCurrentSession(kind);
-        if (!SongManager::Get()->HasSongListBeenInitialized()) {
-            SongManager::Get()->UpdateSongList();
-        }
-        Session()->SetSongId(SongId("harbourlights"));
-        Session()->SetInstrument(TWTypes::kBass);
-        Session()->SetDifficulty(TWTypes::kHard);
-        TWScore& score = *Session()->GetScore();
-        score.Reset();
-        score.SetSongSucceeded(succeeded);
-        score.SetPoints(succeeded ? 31000 : 0);
-        score.SetStars(succeeded ? 4 : 0);
-        score.SetGemSuccessPercent(90);
-        score.SetMaxStreak(77);
-        score.SetSongDurationCompletePercent(61);
+        PlayedMultiPlayersSong(kind, succeeded);
         Execute(C::cmdGotoMultiPlayersResultScreen);
         auto* results = RunUntilScreen<MultiPlayersResultsScreen>(kScreen);
         while (results != nullptr && PopupCount() > 0 && DismissPopup()) {

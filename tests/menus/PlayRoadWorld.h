@@ -39,6 +39,9 @@
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "menus/PlayRoadScreens.h"
+#include "songs/CircuitContext.h"
+#include "songs/CircuitResource.h"
+#include "songs/GameLibrary.h"
 #include "songs/MediaPlayer.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -262,6 +265,43 @@ protected:
             SongManager::Get()->UpdateSongList();
         }
         Session()->SetSongId(song >= 0 ? song : SongId("harbourlights"));
+    }
+
+    // The tour's model, as the tour screens build it (once: the facade keeps its cities).
+    void BuildTour() {
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        if (TWFacade::Get()->GetCircuitContext().GetCityCount() > 0) {
+            return;
+        }
+        GameLibrary* library = GameLibrary::Get();
+        const bool mode = library->SetImmediateLoadModeEnabled(true);
+        CircuitResource resource;
+        resource.Load();
+        ASSERT_TRUE(resource.IsLoaded());
+        ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
+        resource.Unload();
+        library->SetImmediateLoadModeEnabled(mode);
+    }
+    // A song of the session kind for the game server just played on the bass, passed or
+    // failed.
+    void PlayedMultiPlayersSong(int32_t kind, bool passed) {
+        TWFacade::Get()->SetCurrentSession(kind);
+        if (!SongManager::Get()->HasSongListBeenInitialized()) {
+            SongManager::Get()->UpdateSongList();
+        }
+        Session()->SetSongId(SongId("harbourlights"));
+        Session()->SetInstrument(TWTypes::kBass);
+        Session()->SetDifficulty(TWTypes::kHard);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(passed);
+        score.SetPoints(passed ? 31000 : 0);
+        score.SetStars(passed ? 4 : 0);
+        score.SetGemSuccessPercent(90);
+        score.SetMaxStreak(77);
+        score.SetSongDurationCompletePercent(61);
     }
 
     static constexpr int32_t kMainMenu = 16;

@@ -216,18 +216,8 @@ TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllows
 
 TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {
     BootToMainMenu();
-    if (!SongManager::Get()->HasSongListBeenInitialized()) {
-        SongManager::Get()->UpdateSongList();
-    }
     // The tour's data, as the tour screens fill it.
-    GameLibrary* library = GameLibrary::Get();
-    const bool mode = library->SetImmediateLoadModeEnabled(true);
-    CircuitResource resource;
-    resource.Load();
-    ASSERT_TRUE(resource.IsLoaded());
-    ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
-    resource.Unload();
-    library->SetImmediateLoadModeEnabled(mode);
+    ASSERT_NO_FATAL_FAILURE(BuildTour());
     TWFacade::Get()->SetCurrentSession(TWTypes::kCircuit);
     auto* tour = static_cast<CircuitSession*>(Session());
     tour->SetCityId(0);

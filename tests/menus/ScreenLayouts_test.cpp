@@ -100,13 +100,7 @@ class BandScreens : public OnlineManagerFactory {
 public:
     explicit BandScreens(InProcessPeerNetwork& net) : mNet(net) {}
     BaseScene* NewScene(const SceneOrder& order) override { return mProgram.NewScene(order); }
-    TWNetworkGameState* NewNetworkGameState() override {
-        TWNetworkGameStateImpl::Environment environment;
-        environment.clock = [this] { return mNet.Now(); };
-        environment.deviceName = [] { return String(u"Lead"); };
-        environment.medium = &mNet.GetDevice(0);
-        return new TWNetworkGameStateImpl(environment);
-    }
+    TWNetworkGameState* NewNetworkGameState() override { return menutest::NewLeadState(mNet); }
 
 private:
     InProcessPeerNetwork& mNet;
@@ -398,23 +392,6 @@ protected:
         return RunUntilActive(kMainMenu, 400);
     }
 
-    // The tour's model, as the tour screens build it.
-    void BuildTour() {
-        if (!SongManager::Get()->HasSongListBeenInitialized()) {
-            SongManager::Get()->UpdateSongList();
-        }
-        if (TWFacade::Get()->GetCircuitContext().GetCityCount() > 0) {
-            return;
-        }
-        GameLibrary* library = GameLibrary::Get();
-        const bool mode = library->SetImmediateLoadModeEnabled(true);
-        CircuitResource resource;
-        resource.Load();
-        ASSERT_TRUE(resource.IsLoaded());
-        ASSERT_TRUE(TWFacade::Get()->Initialize(resource));
-        resource.Unload();
-        library->SetImmediateLoadModeEnabled(mode);
-    }
     // A tour gig at the first city just played: passed or failed.
     void PlayedTourGig(bool passed) {
         BuildTour();
@@ -444,25 +421,6 @@ protected:
         score.SetStars(passed ? 3 : 0);
         score.SetGemSuccessPercent(passed ? 84 : 9);
         score.SetMaxStreak(passed ? 60 : 2);
-    }
-
-    // A song of the session kind for the game server just played: passed or failed.
-    void PlayedMultiPlayersSong(int32_t kind, bool passed) {
-        TWFacade::Get()->SetCurrentSession(kind);
-        if (!SongManager::Get()->HasSongListBeenInitialized()) {
-            SongManager::Get()->UpdateSongList();
-        }
-        Session()->SetSongId(SongId("harbourlights"));
-        Session()->SetInstrument(TWTypes::kBass);
-        Session()->SetDifficulty(TWTypes::kHard);
-        TWScore& score = *Session()->GetScore();
-        score.Reset();
-        score.SetSongSucceeded(passed);
-        score.SetPoints(passed ? 31000 : 0);
-        score.SetStars(passed ? 4 : 0);
-        score.SetGemSuccessPercent(90);
-        score.SetMaxStreak(77);
-        score.SetSongDurationCompletePercent(61);
     }
 
     // A song begun from the musician select with the instrument's command, a few seconds in;
