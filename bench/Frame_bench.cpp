@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/FramePacer.h"
-#include "framework/phone/GLSurface.h"
+#include "application/Application.h"
+#include "host/FrameBridge.h"
+#include "host/FramePacer.h"
+#include "host/GLSurface.h"
 
 namespace {
 

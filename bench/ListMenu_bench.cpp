@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "game/PackageEntries.h"
 #include "game/Scrollbar.h"
 #include "graphics/DisplayManager.h"

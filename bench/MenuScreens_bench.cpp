@@ -18,7 +18,7 @@
 
 #include "audio/Sound.h"
 #include "bench/HeadlessSurface.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
 #include "online/HTTPEngine.h"

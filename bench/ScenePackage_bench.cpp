@@ -23,7 +23,7 @@
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/Package.h"

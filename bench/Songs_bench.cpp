@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "bench/BareMidiWalk.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"

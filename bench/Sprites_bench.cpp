@@ -30,7 +30,7 @@
 
 #include "audio/Sound.h"
 #include "bench/HeadlessSurface.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "game/PackageEntries.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "graphics/GraphicsTypes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "services/VnMTServer.h"
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"

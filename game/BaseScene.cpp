@@ -1,6 +1,6 @@
 #include "game/BaseScene.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/ClassRecord.h"
 #include "framework/KeyManager.h"
 #include "framework/ObjectManager.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "game/Cheat.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio/SoundId.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Lang.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectManager.h"

@@ -1,6 +1,6 @@
 #include "game/FileManager.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Statistics.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 
 class FileHandler;
 class GameAppImpl;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectManager.h"

@@ -1,6 +1,6 @@
 #include "game/Hourglass.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Package.h"
 #include "songs/GameLibrary.h"
 

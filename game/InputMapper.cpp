@@ -1,6 +1,6 @@
 #include "game/InputMapper.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 
 namespace {

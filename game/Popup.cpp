@@ -1,7 +1,7 @@
 #include "game/Popup.h"
 
 #include "audio/SoundId.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/ClassRecord.h"
 #include "framework/ObjectManager.h"
 #include "framework/PenManager.h"

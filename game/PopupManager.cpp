@@ -1,6 +1,6 @@
 #include "game/PopupManager.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/ObjectManager.h"
 #include "game/BaseScene.h"
 #include "game/RequestPopup.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "framework/PenManager.h"

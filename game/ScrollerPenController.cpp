@@ -1,6 +1,6 @@
 #include "game/ScrollerPenController.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/PenManager.h"
 #include "game/Utilities.h"
 #include "graphics/Messages.h"

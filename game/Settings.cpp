@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/LanguageManager.h"
 #include "game/ApplicationLanguage.h"
 #include "game/TarnwickEventsTracker.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/Accelerometer.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/BaseController.h"
 #include "game/Settings.h"
 #include "graphics/Messages.h"

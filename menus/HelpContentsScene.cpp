@@ -1,6 +1,6 @@
 #include "menus/HelpContentsScene.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "framework/String.h"

@@ -1,6 +1,6 @@
 #include "online/DRXRequests.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "game/NetworkProfile.h"
 #include "online/DRXParams.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/StringUtils.h"
 #include "framework/XmlDocument.h"
 #include "online/HTTPMessage.h"

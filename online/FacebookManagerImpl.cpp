@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EntryPoint.h"
 #include "framework/Lang.h"
 #include "framework/PenManager.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/StringUtils.h"
 #include "game/NetworkPopupController.h"
 #include "online/DRXDataResponse.h"

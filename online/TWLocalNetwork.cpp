@@ -1,6 +1,6 @@
 #include "online/TWLocalNetwork.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "online/TWLocalNetworkReceiver.h"
 #include "songs/TWTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/ObjectManager.h"
 #include "game/BaseController.h"

@@ -1,6 +1,6 @@
 #include "program/MoreGamesBridge.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "program/MoreGamesHost.h"
 

@@ -4,9 +4,9 @@
 
 #include "framework/Device.h"
 #include "framework/TimeControlled.h"
-#include "framework/phone/GLSurface.h"
-#include "framework/phone/MoviePlayer.h"
-#include "framework/phone/PhoneApp.h"
+#include "host/GLSurface.h"
+#include "host/MoviePlayer.h"
+#include "host/PhoneApp.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GLDisplayContext.h"
 

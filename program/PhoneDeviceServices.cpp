@@ -6,7 +6,7 @@
 #include "framework/String.h"
 #include "framework/StringUtils.h"
 #include "program/MoreGamesBridge.h"
-#include "framework/phone/PhoneApp.h"
+#include "host/PhoneApp.h"
 #include "services/PeerMedium.h"
 #include "services/VnBrowser.h"
 

@@ -1,6 +1,6 @@
 #include "program/ProgramShellHooks.h"
 
-#include "framework/phone/ShellHooks.h"
+#include "host/ShellHooks.h"
 #include "program/MoreGamesBridge.h"
 #include "services/HTTPSocket.h"
 #include "services/IPhoneHTTPSocket.h"

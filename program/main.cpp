@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "program/BandAutomation.h"
 #include "program/FrameTimes.h"
-#include "framework/phone/FrameBridge.h"
+#include "host/FrameBridge.h"
 #include "program/MoreGamesBridge.h"
-#include "framework/phone/PhoneApp.h"
+#include "host/PhoneApp.h"
 #include "program/PhoneDeviceServices.h"
 #include "program/ProgramShellHooks.h"
-#include "framework/phone/Shell.h"
-#include "framework/phone/ShellHooks.h"
+#include "host/Shell.h"
+#include "host/ShellHooks.h"
 #include "crosspromo/Core/CoreEvents.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"

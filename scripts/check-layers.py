@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that every library includes only its own headers and those of the libraries below it.
 
-The libraries stand in layers, written once below (lowest first). A library may include the
-headers of any library in a lower layer; libraries of one layer are side by side and include
-none of each other's. Prints every include that reaches up or sideways, with its file and line,
+The libraries stand in layers, written once in layers.txt at the root of the checkout (lowest
+first), which the build reads too; each library is the top-level folder of its name. A library
+may include the headers of any library in a lower layer; libraries of one layer are side by
+side and include none of each other's. Prints every include that reaches up or sideways, with its file and line,
 and exits 1 when there is one; exits 0 when the tree is clean.
 
 Usage: check-layers.py [SOURCE_ROOT]   (the checkout by default)
@@ -14,42 +15,38 @@ import os
 import re
 import sys
 
-# The layers of the libraries, lowest first.
-LAYERS = [
-    ["framework"],
-    ["graphics", "audio", "crosspromo"],
-    ["application"],
-    ["phone", "songs"],
-    ["services"],
-    ["game"],
-    ["gameplay", "online"],
-    ["menus"],
-    ["program"],
-]
 
-RANK = {library: rank for rank, layer in enumerate(LAYERS) for library in layer}
+
+def read_layers(root):
+    """The layers of layers.txt under root, lowest first: a list of lists of library names."""
+    layers = []
+    with open(os.path.join(root, "layers.txt"), encoding="utf-8") as lines:
+        for line in lines:
+            line = line.split("#")[0].split()
+            if line:
+                layers.append(line)
+    return layers
+
+
+def ranks(layers):
+    return {library: rank for rank, layer in enumerate(layers) for library in layer}
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl")
 
 
-def library_of(path):
+def library_of(path, rank):
     """The library a source or header path (relative to the root, with '/') belongs to, or None
     for code outside the libraries (tools, tests, benchmarks, fuzz targets, content)."""
-    parts = path.split("/")
-    top = parts[0]
-    if top == "framework":
-        if len(parts) > 2 and parts[1] == "phone":
-            return "phone"
-        if len(parts) == 2 and parts[1].split(".")[0] == "Application":
-            return "application"
-        return "framework"
-    return top if top in RANK else None
+    top = path.split("/")[0]
+    return top if "/" in path and top in rank else None
 
 
 def check(root):
+    rank = ranks(read_layers(root))
     faults = []
-    for top in sorted(set(p.split("/")[0] for layer in LAYERS for p in layer) | {"framework"}):
+    for top in sorted(rank):
         base = os.path.join(root, top)
         if not os.path.isdir(base):
             continue
@@ -60,19 +57,17 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 rel = os.path.relpath(full, root).replace(os.sep, "/")
-                owner = library_of(rel)
-                if owner is None:
-                    continue
+                owner = library_of(rel, rank)
                 with open(full, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
-                        target = library_of(match.group(1))
+                        target = library_of(match.group(1), rank)
                         if target is None or target == owner:
                             continue
-                        if RANK[target] >= RANK[owner]:
-                            where = "above" if RANK[target] > RANK[owner] else "beside"
+                        if rank[target] >= rank[owner]:
+                            where = "above" if rank[target] > rank[owner] else "beside"
                             faults.append(f"{rel}:{number}: {owner} includes "
                                           f"\"{match.group(1)}\" of {target}, a library "
                                           f"{where} it")
@@ -84,17 +79,17 @@ SELF_TEST_CASES = [
     ("a clean tree",
      {"framework/Clock.cpp": '#include "framework/Clock.h"\n',
       "game/Scene.cpp": '#include "game/Scene.h"\n#include "services/Tracker.h"\n',
-      "program/main.cpp": '#include "menus/Menu.h"\n#include "framework/phone/Shell.h"\n'},
+      "program/main.cpp": '#include "menus/Menu.h"\n#include "host/Shell.h"\n'},
      []),
     ("the framework reaching the game",
      {"framework/Clock.cpp": '#include <cstdio>\n#include "framework/Clock.h"\n'
                              '#include "game/Scene.h"\n'},
      ["framework/Clock.cpp:3"]),
     ("the host layer reaching the game's scenes and the program",
-     {"framework/phone/Shell.cpp": '#include "framework/Application.h"\n'
-                                   '#include "gameplay/GameScene.h"\n'
-                                   '  #  include "program/Band.h"\n'},
-     ["framework/phone/Shell.cpp:2", "framework/phone/Shell.cpp:3"]),
+     {"host/Shell.cpp": '#include "application/Application.h"\n'
+                        '#include "gameplay/GameScene.h"\n'
+                        '  #  include "program/Band.h"\n'},
+     ["host/Shell.cpp:2", "host/Shell.cpp:3"]),
     ("two libraries side by side",
      {"gameplay/hud/Meter.h": '#include "online/Friend.h"\n'},
      ["gameplay/hud/Meter.h:1"]),
@@ -105,10 +100,13 @@ SELF_TEST_CASES = [
 
 
 def self_test():
+    import shutil
     import tempfile
+    layers = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "layers.txt")
     failures = 0
     for title, files, expected in SELF_TEST_CASES:
         with tempfile.TemporaryDirectory() as root:
+            shutil.copy(layers, os.path.join(root, "layers.txt"))
             for path, text in files.items():
                 full = os.path.join(root, path)
                 os.makedirs(os.path.dirname(full), exist_ok=True)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "services/IPhoneHTTPSocket.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "framework/FileDescriptor.h"
 #include "framework/StringUtils.h"

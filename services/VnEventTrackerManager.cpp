@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/BlJson.h"
 #include "framework/BlJsonWriter.h"
 #include "framework/Date.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "services/VnMTServer.h"
 #include "services/VnMTXServer.h"
 

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/FileStream.h"
 #include "framework/ZipArchive.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/BlJson.h"
 #include "framework/BlJsonParser.h"
 #include "framework/Lang.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/StringUtils.h"
 #include "graphics/Messages.h"

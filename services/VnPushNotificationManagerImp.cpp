@@ -1,6 +1,6 @@
 #include "services/VnPushNotificationManagerImp.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 
 VnPushNotificationManagerImp::VnPushNotificationManagerImp()
     : mServerAddress(Application::GetPropertyValue(String(u"PushNotificationServerURL"))) {}

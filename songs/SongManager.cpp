@@ -11,7 +11,7 @@
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "audio/SoundDataSource.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"

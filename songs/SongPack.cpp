@@ -1,6 +1,6 @@
 #include "songs/SongPack.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/Stream.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/ObjectManager.h"
 #include "framework/String.h"

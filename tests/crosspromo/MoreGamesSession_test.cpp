@@ -16,7 +16,7 @@
 #include "crosspromo/Core/CoreMemory.h"
 #include "crosspromo/Core/CoreStringBank.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "tests/crosspromo/MoreGamesTestSupport.h"
 
 using namespace mgtest;

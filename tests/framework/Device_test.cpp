@@ -1,6 +1,6 @@
 #include "framework/Device.h"
 
-#include "framework/Application.h"
+#include "application/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/PhoneApp.h"
-#include "framework/phone/PhoneHosts.h"
-#include "framework/phone/TouchView.h"
+#include "host/FrameBridge.h"
+#include "host/PhoneApp.h"
+#include "host/PhoneHosts.h"
+#include "host/TouchView.h"
 #include "graphics/Messages.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 
 namespace {
 

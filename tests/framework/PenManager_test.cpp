@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/PhoneHosts.h"
-#include "framework/phone/TouchView.h"
+#include "host/PhoneHosts.h"
+#include "host/TouchView.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
 #include "framework/VideoPlayer.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/MoviePlayer.h"
+#include "host/FrameBridge.h"
+#include "host/MoviePlayer.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
 #include "tests/support/PackageWriter.h"

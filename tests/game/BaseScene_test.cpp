@@ -12,7 +12,7 @@
 
 #include "GameFakes.h"
 #include "ProfileTestSupport.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "game/CheatActivationController.h"
 #include "game/GameCommandHandler.h"

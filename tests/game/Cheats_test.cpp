@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
@@ -14,7 +14,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/PenManager.h"
 #include "framework/TimeSystem.h"
-#include "framework/phone/PhoneHosts.h"
+#include "host/PhoneHosts.h"
 #include "game/CheatActivationController.h"
 #include "game/CheatContainer.h"
 #include "game/Cheats.h"

@@ -13,7 +13,7 @@
 
 #include "GameFakes.h"
 #include "GameTestSupport.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Lang.h"
 #include "framework/LanguageManager.h"
 #include "game/GameCommandHandler.h"

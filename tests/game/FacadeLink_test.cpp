@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/CommandIds.h"
 #include "game/GameFacadeLink.h"
 #include "game/ProfileContext.h"

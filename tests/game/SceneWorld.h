@@ -20,7 +20,7 @@
 #include "SceneTestSupport.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/Lang.h"

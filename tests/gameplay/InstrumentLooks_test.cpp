@@ -4,7 +4,7 @@
 #include <string>
 
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EntryPoint.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/String.h"

@@ -9,7 +9,7 @@
 
 #include "audio/Sound.h"
 #include "content/Look.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "game/SceneStack.h"

@@ -10,7 +10,7 @@
 #include "audio/Sound.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "game/CommandIds.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"

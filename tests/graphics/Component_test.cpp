@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Controller.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"

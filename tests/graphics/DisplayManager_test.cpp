@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Component.h"
 #include "graphics/GLDisplayContext.h"

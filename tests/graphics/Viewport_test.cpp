@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
 #include "graphics/DisplayContext.h"

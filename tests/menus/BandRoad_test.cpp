@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "LocalBandSupport.h"
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "game/BaseController.h"
 #include "game/DeviceServices.h"
 #include "game/Softkey.h"

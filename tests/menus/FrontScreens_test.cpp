@@ -11,7 +11,7 @@
 
 #include "LocalBandSupport.h"
 #include "MenuTestSupport.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/CommandIds.h"
 #include "game/DeviceServices.h"
 #include "game/FileManager.h"

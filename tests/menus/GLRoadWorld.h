@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"

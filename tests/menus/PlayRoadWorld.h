@@ -17,7 +17,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundChannelGroup.h"
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Lang.h"
 #include "framework/PackageLoader.h"

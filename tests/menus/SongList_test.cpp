@@ -12,7 +12,7 @@
 
 #include "LocalBandSupport.h"
 #include "MenuTestSupport.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "game/CommandIds.h"
 #include "game/PopupManager.h"
 #include "game/Settings.h"

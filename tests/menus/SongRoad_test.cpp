@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/KeyManager.h"
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "game/Statistics.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"

@@ -13,7 +13,7 @@
 
 #include "framework/Device.h"
 #include "framework/FileStream.h"
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 #include "songs/MediaPlayer.h"
 #include "game/Hourglass.h"
 #include "game/Popup.h"

@@ -11,7 +11,7 @@
 #include "MenuTestSupport.h"
 #include "framework/EventQueue.h"
 #include "framework/PenManager.h"
-#include "framework/phone/PhoneHosts.h"
+#include "host/PhoneHosts.h"
 #include "graphics/Messages.h"
 #include "game/ScrollerHelper.h"
 #include "game/ScrollerPenController.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/Lang.h"
 #include "game/GameApp.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
 #include "online/HTTPEngine.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "content/Look.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "songs/Event.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/GLSurface.h"
+#include "host/FrameBridge.h"
+#include "host/GLSurface.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"

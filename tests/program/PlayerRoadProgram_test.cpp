@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/Package.h"

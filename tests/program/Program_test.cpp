@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/phone/Shell.h"
+#include "host/Shell.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "graphics/Messages.h"
 #include "services/VnMTContentStoreClient.h"

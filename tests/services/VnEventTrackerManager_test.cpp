@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/BlJson.h"
 #include "framework/BlJsonParser.h"
 #include "graphics/Messages.h"

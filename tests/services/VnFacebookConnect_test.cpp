@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "services/IPhoneFacebookConnect.h"
 #include "tests/support/HTTPTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "graphics/Messages.h"
 #include "services/VnEventTrackerManager.h"
 #include "services/VnMTProduct.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"
 #include "services/VnMTProduct.h"

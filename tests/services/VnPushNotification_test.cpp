@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/PhoneApp.h"
+#include "host/PhoneApp.h"
 #include "graphics/Messages.h"
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"

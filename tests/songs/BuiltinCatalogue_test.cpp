@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/LanguageManager.h"
 #include "framework/String.h"
 #include "framework/VnMath.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EntryPoint.h"
 #include "framework/LanguageManager.h"
 #include "framework/Package.h"

@@ -9,7 +9,7 @@
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/Lang.h"
 #include "game/FileManager.h"

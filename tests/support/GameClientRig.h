@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "game/NetworkPopupController.h"
 #include "game/NetworkProfile.h"

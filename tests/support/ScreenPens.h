@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/PenManager.h"
 #include "graphics/Component.h"
 

@@ -13,7 +13,7 @@
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/CircularBuffer.h"
 #include "framework/Controller.h"
 #include "framework/FrameworkTypes.h"

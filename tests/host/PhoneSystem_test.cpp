@@ -1,4 +1,4 @@
-#include "framework/phone/PhoneApp.h"
+#include "host/PhoneApp.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/TimeSystem.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"

@@ -1,4 +1,4 @@
-#include "framework/Application.h"
+#include "application/Application.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectReader.h"
@@ -17,8 +17,8 @@
 #include "framework/Rect.h"
 #include "framework/Sphere.h"
 #include "framework/Vector.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/GLSurface.h"
+#include "host/FrameBridge.h"
+#include "host/GLSurface.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/Sprite.h"

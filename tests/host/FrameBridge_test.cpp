@@ -1,4 +1,4 @@
-#include "framework/phone/FrameBridge.h"
+#include "host/FrameBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
@@ -19,9 +19,9 @@
 #include "framework/Package.h"
 #include "framework/TimeSystem.h"
 #include "framework/VideoPlayer.h"
-#include "framework/phone/GLSurface.h"
-#include "framework/phone/MoviePlayer.h"
-#include "framework/phone/PhoneApp.h"
+#include "host/GLSurface.h"
+#include "host/MoviePlayer.h"
+#include "host/PhoneApp.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"

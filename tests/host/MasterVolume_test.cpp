@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/GLSurface.h"
+#include "host/FrameBridge.h"
+#include "host/GLSurface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/phone/FrameBridge.h"
+#include "host/FrameBridge.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Accelerometer.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FrameworkTypes.h"
@@ -21,8 +21,8 @@
 #include "framework/PenManager.h"
 #include "framework/Vibration.h"
 #include "framework/VideoPlayer.h"
-#include "framework/phone/PhoneApp.h"
-#include "framework/phone/PhoneHosts.h"
+#include "host/PhoneApp.h"
+#include "host/PhoneHosts.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"

@@ -1,4 +1,4 @@
-#include "framework/phone/Shell.h"
+#include "host/Shell.h"
 
 #include <SDL2/SDL.h>
 #include <fcntl.h>
@@ -17,20 +17,20 @@
 #include <sstream>
 #include <thread>
 
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/FramePacer.h"
-#include "framework/phone/GLSurface.h"
-#include "framework/phone/MoviePlayer.h"
-#include "framework/phone/PhoneApp.h"
-#include "framework/phone/ShellHooks.h"
-#include "framework/phone/TouchView.h"
+#include "host/FrameBridge.h"
+#include "host/FramePacer.h"
+#include "host/GLSurface.h"
+#include "host/MoviePlayer.h"
+#include "host/PhoneApp.h"
+#include "host/ShellHooks.h"
+#include "host/TouchView.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "framework/phone/MoviePlayer.h"
+#include "host/MoviePlayer.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "audio/PhoneSoundManager.h"
-#include "framework/Application.h"
+#include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "framework/StringUtils.h"
 

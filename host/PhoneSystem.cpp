@@ -1,4 +1,4 @@
-#include "framework/phone/PhoneApp.h"
+#include "host/PhoneApp.h"
 
 #include <SDL2/SDL.h>
 #include <spawn.h>
@@ -24,9 +24,9 @@
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/MD5.h"
-#include "framework/phone/FrameBridge.h"
-#include "framework/phone/PushPayloads.h"
-#include "framework/phone/TouchView.h"
+#include "host/FrameBridge.h"
+#include "host/PushPayloads.h"
+#include "host/TouchView.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "framework/phone/PushPayloads.h"
+#include "host/PushPayloads.h"
 
 #include <gtest/gtest.h>
 

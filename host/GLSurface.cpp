@@ -1,4 +1,4 @@
-#include "framework/phone/GLSurface.h"
+#include "host/GLSurface.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,4 +1,4 @@
-#include "framework/phone/TouchView.h"
+#include "host/TouchView.h"
 
 #include <cmath>
 

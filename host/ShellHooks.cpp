@@ -1,4 +1,4 @@
-#include "framework/phone/ShellHooks.h"
+#include "host/ShellHooks.h"
 
 namespace {
 
