@@ -23,14 +23,14 @@
 #include "framework/TimeSystem.h"
 #include "host/GLSurface.h"
 #include "game/PackageEntries.h"
-#include "game/Scrollbar.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GL.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Selector.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
-#include "menus/ListMenuSelection.h"
+#include "menus/lists/ListMenuSelection.h"
 #include "songs/GameLibrary.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "menus/store/StoreListMenu.h"
 #include "songs/GameLibrary.h"
 #include "songs/SongManager.h"
-#include "songs/StoreProduct.h"
+#include "songs/store/StoreProduct.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/String.h"
 #include "game/BitArray.h"
 #include "songs/TWScore.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* bytes = reinterpret_cast<const int8_t*>(data);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/ObjectManager.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 BitArray::BitArray(int32_t bitCount)
     : mBitCount(std::max(bitCount, 0)), mBytes(new int8_t[GetByteCount() + 1]()) {}

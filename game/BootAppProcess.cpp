@@ -6,7 +6,7 @@
 #include "framework/LanguageManager.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/Hourglass.h"
+#include "game/widgets/Hourglass.h"
 #include "game/Settings.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/GameLibrary.h"

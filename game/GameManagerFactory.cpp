@@ -3,7 +3,7 @@
 #include "game/CircuitInbox.h"
 #include "game/FacebookManager.h"
 #include "game/LoginFlowHandler.h"
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageScene.h"
 #include "game/ParticleGenerator.h"

@@ -1,7 +1,7 @@
 #include "game/Rewards.h"
 
 #include "game/Constants.h"
-#include "game/ProfileContext.h"
+#include "game/popups/ProfileContext.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"

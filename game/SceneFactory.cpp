@@ -11,7 +11,7 @@
 #include "game/GameManagerFactory.h"
 #include "game/LeaderboardResult.h"
 #include "game/Menu.h"
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/SceneStack.h"
 #include "game/TWUtils.h"

@@ -1,6 +1,6 @@
 #include "game/Statistics.h"
 
-#include "game/ProfileContext.h"
+#include "game/popups/ProfileContext.h"
 #include "game/Rewards.h"
 #include "game/Utilities.h"
 #include "songs/FileSegmentStream.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

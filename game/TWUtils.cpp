@@ -11,7 +11,7 @@
 #include "game/Utilities.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitContext.h"
-#include "songs/MenuText.h"
+#include "songs/texts/MenuText.h"
 #include "songs/SongManager.h"
 #include "songs/TWTypes.h"
 

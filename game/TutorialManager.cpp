@@ -1,7 +1,7 @@
 #include "game/TutorialManager.h"
 
 #include "game/Constants.h"
-#include "game/ProfileContext.h"
+#include "game/popups/ProfileContext.h"
 #include "game/Utilities.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/TWTypes.h"

@@ -4,7 +4,7 @@
 
 #include "framework/EntryPoint.h"
 #include "framework/FixedPoint.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 class Component;
 class Font;

@@ -12,7 +12,7 @@
 #include "game/CommandIds.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/Hourglass.h"
+#include "game/widgets/Hourglass.h"
 #include "game/PackageEntries.h"
 #include "game/Settings.h"
 #include "game/TWNetworkGameState.h"

@@ -2,7 +2,7 @@
 
 #include "framework/XmlDocument.h"
 #include "game/FacebookManager.h"
-#include "game/PopupManager.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Messages.h"
 #include "online/HTTPMessage.h"
 #include "online/NetworkUtils.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 
 class Popup;
 class String;

@@ -5,7 +5,7 @@
 
 #include "application/Application.h"
 #include "framework/StringUtils.h"
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 #include "online/DRXDataResponse.h"
 #include "online/DRXHandlerFactory.h"
 #include "online/DRXRequestLine.h"

@@ -6,7 +6,7 @@
 #include "game/TWNetworkPlayerGameState.h"
 #include "online/TWLocalNetworkReceiver.h"
 #include "songs/TWScore.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

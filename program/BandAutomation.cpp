@@ -9,7 +9,7 @@
 #include "game/CommandIds.h"
 #include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
-#include "game/PopupManager.h"
+#include "game/popups/PopupManager.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/TWNetworkGameState.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "songs/ContentStoreClient.h"
+#include "songs/store/ContentStoreClient.h"
 #include "services/VnMTServer.h"
 
 // The song-pack store's link to the shared content-server client (VnMTXServer). The store

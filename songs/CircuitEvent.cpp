@@ -8,7 +8,7 @@
 #include "songs/CircuitSession.h"
 #include "songs/EventInfo.h"
 #include "songs/FileSegmentStream.h"
-#include "songs/MenuText.h"
+#include "songs/texts/MenuText.h"
 #include "songs/SessionCommands.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"

@@ -4,7 +4,7 @@
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/FileSegmentStream.h"
-#include "songs/MenuText.h"
+#include "songs/texts/MenuText.h"
 #include "songs/SessionCommands.h"
 #include "songs/TWFacade.h"
 

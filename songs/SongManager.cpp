@@ -20,7 +20,7 @@
 #include "songs/FileSegmentStream.h"
 #include "songs/SongRecord.h"
 #include "songs/SongSort.h"
-#include "songs/StoreProduct.h"
+#include "songs/store/StoreProduct.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "songs/TWScore.h"
 
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 void TWScore::Reset() {
     mPoints = -1;

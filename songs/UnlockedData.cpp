@@ -5,7 +5,7 @@
 
 #include "framework/String.h"
 #include "songs/FacadeGameLink.h"
-#include "songs/MenuText.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 

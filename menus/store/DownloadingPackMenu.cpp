@@ -7,7 +7,7 @@
 #include "game/CommandIds.h"
 #include "game/PackageEntries.h"
 #include "menus/store/PackageText.h"
-#include "game/PopupBuilder.h"
+#include "game/popups/PopupBuilder.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
 #include "game/View.h"
@@ -15,7 +15,7 @@
 #include "graphics/Viewport.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
-#include "songs/TWMicroTransAPI.h"
+#include "songs/store/TWMicroTransAPI.h"
 
 namespace {
 

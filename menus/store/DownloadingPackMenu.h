@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "menus/LoadingMenu.h"
+#include "menus/road/LoadingMenu.h"
 
 class Text;
 class Viewport;

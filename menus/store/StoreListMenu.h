@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "menus/ScrollerMenu.h"
+#include "menus/lists/ScrollerMenu.h"
 
 class SongPack;
 class StoreListSelection;

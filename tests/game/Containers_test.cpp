@@ -5,7 +5,7 @@
 #include "game/BitArray.h"
 #include "game/IntQueue.h"
 #include "songs/TWArray.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "application/Application.h"
 #include "game/CommandIds.h"
 #include "game/GameFacadeLink.h"
-#include "game/ProfileContext.h"
+#include "game/popups/ProfileContext.h"
 #include "game/NetworkProfile.h"
 #include "game/Statistics.h"
 #include "songs/CircuitContext.h"

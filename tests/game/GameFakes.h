@@ -17,7 +17,7 @@
 #include "game/GameManagerFactory.h"
 #include "game/LoginFlowHandler.h"
 #include "game/Menu.h"
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/ParticleGenerator.h"
 #include "game/SceneFactory.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/PopupBuilder.h"
-#include "game/PopupManager.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
 #include "graphics/Shape.h"

@@ -21,7 +21,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/String.h"
 #include "game/FileManager.h"
-#include "game/ProfileContext.h"
+#include "game/popups/ProfileContext.h"
 #include "game/RecordingEventTracker.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"

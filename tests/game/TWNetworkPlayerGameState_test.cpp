@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

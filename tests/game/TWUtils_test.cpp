@@ -10,7 +10,7 @@
 #include "game/MachineVersion.h"
 #include "game/TWUtils.h"
 #include "songs/SongManager.h"
-#include "songs/StoreProduct.h"
+#include "songs/store/StoreProduct.h"
 #include "songs/TWTypes.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "game/Rewards.h"
 #include "graphics/Messages.h"
 #include "graphics/Text.h"
-#include "menus/TipViewerScene.h"
+#include "menus/front/TipViewerScene.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitContext.h"
 #include "songs/CircuitEvent.h"

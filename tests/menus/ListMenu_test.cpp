@@ -16,9 +16,9 @@
 #include "graphics/Messages.h"
 #include "graphics/Palette.h"
 #include "graphics/Selector.h"
-#include "menus/ListMenu.h"
-#include "menus/ListMenuSelection.h"
-#include "menus/TextTickerView.h"
+#include "menus/lists/ListMenu.h"
+#include "menus/lists/ListMenuSelection.h"
+#include "menus/widgets/TextTickerView.h"
 #include "songs/TWFacade.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/GameCommandHandler.h"
-#include "menus/ScrollerMenu.h"
-#include "menus/SelectorMenu.h"
-#include "menus/LoadingMenu.h"
+#include "menus/lists/ScrollerMenu.h"
+#include "menus/lists/SelectorMenu.h"
+#include "menus/road/LoadingMenu.h"
 #include "framework/String.h"
 
 namespace {

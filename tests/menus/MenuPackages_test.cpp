@@ -10,7 +10,7 @@
 #include "graphics/NodeAnimation.h"
 #include "graphics/Selection.h"
 #include "graphics/Viewport.h"
-#include "menus/SubMenu.h"
+#include "menus/lists/SubMenu.h"
 
 namespace {
 

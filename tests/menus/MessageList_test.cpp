@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "game/Popup.h"
-#include "game/PopupManager.h"
-#include "game/PromptPopup.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
+#include "game/popups/PromptPopup.h"
 #include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Text.h"
-#include "menus/MessageInvite.h"
-#include "menus/MessageListMenu.h"
-#include "menus/MessageListSelection.h"
-#include "menus/PlayLiveMenu.h"
+#include "menus/online/MessageInvite.h"
+#include "menus/online/MessageListMenu.h"
+#include "menus/online/MessageListSelection.h"
+#include "menus/online/PlayLiveMenu.h"
 #include "online/CircuitInboxImpl.h"
 #include "online/NetworkProfileImpl.h"
 

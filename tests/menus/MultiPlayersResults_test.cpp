@@ -13,7 +13,7 @@
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
-#include "menus/MultiPlayersResultsScreen.h"
+#include "menus/results/MultiPlayersResultsScreen.h"
 #include "online/NetworkProfileImpl.h"
 #include "online/OnlineManagerFactory.h"
 #include "online/TWDRXClientImpl.h"

@@ -17,8 +17,8 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Texture2D.h"
-#include "menus/MusicianSelectMenu.h"
-#include "menus/QuickPlayResultsScreen.h"
+#include "menus/road/MusicianSelectMenu.h"
+#include "menus/results/QuickPlayResultsScreen.h"
 #include "songs/GameLibrary.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "graphics/DisplayManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Presenter.h"
-#include "menus/SettingsScreens.h"
+#include "menus/settings/SettingsScreens.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/ReadBackPresenter.h"
 

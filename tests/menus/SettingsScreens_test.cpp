@@ -10,9 +10,9 @@
 #include "framework/String.h"
 #include "game/Constants.h"
 #include "game/FConstantsManager.h"
-#include "game/ScrollBar.h"
+#include "game/widgets/ScrollerParts.h"
 #include "game/Settings.h"
-#include "game/Softkey.h"
+#include "game/widgets/Softkey.h"
 #include "game/SceneFactory.h"
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/Messages.h"
@@ -20,10 +20,10 @@
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
-#include "menus/HelpContentsScene.h"
-#include "menus/LanguageMenu.h"
-#include "menus/SubMenuPage.h"
-#include "menus/TextPageMenu.h"
+#include "menus/settings/HelpContentsScene.h"
+#include "menus/front/LanguageMenu.h"
+#include "menus/lists/SubMenuPage.h"
+#include "menus/lists/TextPageMenu.h"
 #include "services/VnEventTrackerManager.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -125,14 +125,14 @@ TEST_F(SettingsScreensTest, TheTrackingToggleReconfiguresTheUsageTracker) {
         const Step& s = steps[i];
         if (i > 0) {
             // Scroll the text first: the new text must start again at its top.
-            ScrollBar::ContentOf(page->GetScroller())->OffsetTo(0, -30);
+            ScrollerParts::ContentOf(page->GetScroller())->OffsetTo(0, -30);
             EXPECT_EQ(1, page->OnCommand(OptInOptOutMenu::kToggleCommand));
         }
         EXPECT_EQ(s.on, Settings::Get()->IsEventsTrackingEnabled()) << i;
         EXPECT_EQ(s.on, tracker->IsEnabled()) << i;
         EXPECT_EQ(MenuText(s.text), U(BodyOf(page->GetScroller())->GetCaption())) << i;
         EXPECT_EQ(MenuText(s.caption), U(page->GetButtonCaption()->GetCaption())) << i;
-        EXPECT_EQ(0, ScrollBar::ContentOf(page->GetScroller())->GetOffset().y) << i;
+        EXPECT_EQ(0, ScrollerParts::ContentOf(page->GetScroller())->GetOffset().y) << i;
         Screenshot(std::string("tracking_") + (s.on ? "on" : "off"));
     }
     TarnwickEventsTracker::SetFrameworkTracker(nullptr);

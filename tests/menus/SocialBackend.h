@@ -19,7 +19,7 @@
 #include "framework/EventQueue.h"
 #include "game/CommandIds.h"
 #include "game/FacebookManager.h"
-#include "game/PopupManager.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Messages.h"
 #include "online/FacebookManagerImpl.h"
 #include "online/TWDRXClientImpl.h"

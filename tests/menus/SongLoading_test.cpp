@@ -11,8 +11,8 @@
 
 #include "framework/Date.h"
 #include "game/TWNetworkGameState.h"
-#include "menus/DownloadSongLoadingMenu.h"
-#include "menus/InitSongListLoadingMenu.h"
+#include "menus/road/DownloadSongLoadingMenu.h"
+#include "menus/road/InitSongListLoadingMenu.h"
 #include "songs/FileSegmentStream.h"
 #include "tests/support/SmfWriter.h"
 

@@ -7,7 +7,7 @@
 #include "game/Settings.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
-#include "menus/StudioMenu.h"
+#include "menus/settings/StudioMenu.h"
 #include "songs/SongManager.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "framework/Controller.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
-#include "menus/SubMenu.h"
+#include "menus/lists/SubMenu.h"
 #include "tests/support/GLContext.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
 #include "graphics/Viewport.h"
-#include "menus/TextTickerView.h"
+#include "menus/widgets/TextTickerView.h"
 
 namespace {
 

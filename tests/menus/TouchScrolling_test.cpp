@@ -13,8 +13,8 @@
 #include "framework/PenManager.h"
 #include "host/PhoneHosts.h"
 #include "graphics/Messages.h"
-#include "game/ScrollerHelper.h"
-#include "game/ScrollerPenController.h"
+#include "game/widgets/ScrollerHelper.h"
+#include "game/widgets/ScrollerPenController.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "MenuTestSupport.h"
 #include "game/Settings.h"
 #include "graphics/BitmapMap.h"
-#include "menus/CheckBox.h"
-#include "game/Scrollbar.h"
-#include "menus/SliderBar.h"
+#include "menus/widgets/CheckBox.h"
+#include "game/widgets/Scrollbar.h"
+#include "menus/widgets/SliderBar.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "tests/game/SceneWorld.h"
 
-#include "game/PopupManager.h"
-#include "game/RequestPopup.h"
+#include "game/popups/PopupManager.h"
+#include "game/popups/RequestPopup.h"
 #include "online/NetworkPopupControllerImpl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/XmlDocument.h"
 #include "game/Contact.h"
-#include "game/FacebookProfilePicture.h"
+#include "game/widgets/FacebookProfilePicture.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"

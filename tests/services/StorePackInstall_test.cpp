@@ -15,7 +15,7 @@
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTXServer.h"
 #include "songs/SongManager.h"
-#include "songs/TWMicroTransAPI.h"
+#include "songs/store/TWMicroTransAPI.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/SmfWriter.h"

@@ -12,7 +12,7 @@
 #include "services/VnEventTrackerManager.h"
 #include "services/VnMTProduct.h"
 #include "services/VnMTXServer.h"
-#include "songs/TWMicroTransAPI.h"
+#include "songs/store/TWMicroTransAPI.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
 

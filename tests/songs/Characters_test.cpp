@@ -19,9 +19,9 @@
 #include "graphics/Node.h"
 #include "graphics/Skeleton.h"
 #include "graphics/SkinnedMesh.h"
-#include "songs/Character.h"
-#include "songs/CharacterAnimationController.h"
-#include "songs/CharacterViewport.h"
+#include "songs/characters/Character.h"
+#include "songs/characters/CharacterAnimationController.h"
+#include "songs/characters/CharacterViewport.h"
 #include "songs/GameLibrary.h"
 #include "tests/support/GLContext.h"
 

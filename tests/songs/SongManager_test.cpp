@@ -15,7 +15,7 @@
 #include "game/FileManager.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/SongManager.h"
-#include "songs/StoreProduct.h"
+#include "songs/store/StoreProduct.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 

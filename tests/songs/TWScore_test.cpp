@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "songs/TWScore.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

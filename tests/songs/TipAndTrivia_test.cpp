@@ -11,7 +11,7 @@
 #include "framework/VnMath.h"
 #include "songs/Song.h"
 #include "songs/SongGameLink.h"
-#include "songs/TipAndTrivia.h"
+#include "songs/texts/TipAndTrivia.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/String.h"
-#include "songs/WireBytes.h"
+#include "songs/wire/WireBytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "application/Application.h"
 #include "framework/Device.h"
-#include "game/NetworkPopupController.h"
+#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "online/HTTPEngine.h"
 #include "online/TWDRXClientImpl.h"

@@ -1,0 +1,119 @@
+#include "menus/road/DownloadSongLoadingMenu.h"
+
+#include "framework/EntryPoint.h"
+#include "framework/String.h"
+#include "framework/TimeSystem.h"
+#include "game/CommandIds.h"
+#include "game/PackageEntries.h"
+#include "game/popups/PopupBuilder.h"
+#include "graphics/Font.h"
+#include "graphics/Text.h"
+#include "songs/MidiDecoder.h"
+#include "songs/Song.h"
+#include "songs/SongData.h"
+#include "songs/SongManager.h"
+#include "songs/TWFacade.h"
+#include "songs/store/TWMicroTransAPI.h"
+#include "songs/TWSession.h"
+#include "songs/TWTypes.h"
+#include "songs/texts/TipAndTrivia.h"
+
+namespace {
+
+constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
+constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
+// Loading animations by instrument: guitar, bass, drums, vocals.
+constexpr int32_t kInstrumentCount = 4;
+
+const TWSession* CurrentSession() {
+    const TWFacade* facade = TWFacade::Get();
+    return facade != nullptr ? facade->GetCurrentSession() : nullptr;
+}
+
+} // namespace
+
+DownloadSongLoadingMenu::DownloadSongLoadingMenu(int32_t sceneId, PackageId packageId,
+                                                 int32_t command, int32_t songId,
+                                                 int32_t instrument)
+    : LoadingMenu(sceneId, packageId, command), mSongId(songId), mInstrument(instrument) {}
+
+void DownloadSongLoadingMenu::Initialize() {
+    LoadingMenu::Initialize();
+    const TWSession* session = CurrentSession();
+    const int32_t instrument = session != nullptr ? session->GetInstrumentLocal() : mInstrument;
+    if (instrument >= 0 && instrument < kInstrumentCount) {
+        if (auto* animation =
+                PackageEntries::As<TimeSystem>(GetPackage(), kFirstAnimationEntry + instrument)) {
+            SetLoadingAnimation(animation);
+            StartAnim(animation);
+        }
+    }
+    if (Text* tip = GetTipText()) {
+        const Font* plain = PackageEntries::As<Font>(kMenuFonts, kTipFont);
+        const Font* accent = PackageEntries::As<Font>(kMenuFonts, kTipAccentFont);
+        if (plain != nullptr && accent != nullptr) {
+            // Markup font 1 is the text's plain font.
+            const Font* fonts[3] = {plain, plain, accent};
+            tip->SetMultipleFonts(fonts, 3);
+        }
+    }
+    const SongManager* songs = SongManager::Get();
+    const Song* song =
+        songs != nullptr && session != nullptr ? songs->GetSong(session->GetSongId()) : nullptr;
+    if (song != nullptr) {
+        if (String* tip = TipAndTrivia::GetTipOrTrivia(*song)) {
+            SetTipCaption(tip);
+        }
+    }
+}
+
+bool DownloadSongLoadingMenu::PrepareSong(int32_t songId, int32_t instrument) {
+    SongManager* songs = SongManager::Get();
+    if (songs == nullptr || !songs->InitSong(songId, instrument) ||
+        !songs->IsSongReady(songId, instrument)) {
+        return false;
+    }
+    const Song* song = songs->GetSong(songId);
+    if (song == nullptr || song->GetMidiBuffer() == nullptr) {
+        return false;
+    }
+    // The chart must decode whole for the instrument; a damaged one would fail in the game.
+    SongData chart;
+    chart.SetupSongData(instrument, TWTypes::kEasy);
+    MidiDecoder::Status status = MidiDecoder::kOk;
+    const int32_t duration =
+        MidiDecoder::BuildTargets(song->GetMidiBuffer(), song->GetMidiBufferSize(), chart, &status);
+    return duration > 0 && status == MidiDecoder::kOk;
+}
+
+void DownloadSongLoadingMenu::ReceiveFocus() {
+    Menu::ReceiveFocus();
+    if (mPrepared) {
+        return;
+    }
+    mPrepared = true;
+    if (TWMicroTransAPI::GetProductCount() > 0) {
+        TWMicroTransAPI::ClearProductList();
+    }
+    if (!PrepareSong(mSongId, mInstrument)) {
+        if (SongManager* songs = SongManager::Get()) {
+            songs->ReleaseAllSongs();
+        }
+        ReportFailure();
+        return;
+    }
+    OnMsg(nullptr, kLoadingDoneMsg, 0);
+}
+
+void DownloadSongLoadingMenu::ReportFailure() {
+    mFailed = true;
+    const TWSession* session = CurrentSession();
+    PopupBuilder popup;
+    popup.text = EntryPoint::GetString(kPopupTexts, kSongNotLoadedText);
+    popup.selectEnabled = true;
+    popup.selectCommand = CommandIds::cmdSelectAndHidePopup;
+    popup.commandWhenHidden = session != nullptr && session->IsCircuitSession()
+                                  ? CommandIds::cmdPopAllAndPushToLaunchEventListMenu
+                                  : CommandIds::cmdPopAllAndPushToLaunchSongListMenu;
+    popup.Build();
+}
