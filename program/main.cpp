@@ -108,7 +108,7 @@ void PrintFrameTimes() {
 }
 
 // The game's managers and screens: the gameplay library's scenes first, then the menus'
-// screens built so far; the others stay the factory's plain stand-in scenes.
+// screens; an order neither makes gets the game library's plain scene.
 class ProgramManagerFactory : public OnlineManagerFactory {
 public:
     BaseScene* NewScene(const SceneOrder& order) override {

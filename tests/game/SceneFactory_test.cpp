@@ -1,7 +1,7 @@
 // The scene factory's table and the commands that open no screen, with the real scene stack,
 // sessions, leaderboard store, usage events and cheats, text packages made with the package
 // writer, and recording stand-ins of the services above the game; and the stand-in scenes of
-// the screens that are not built yet.
+// the screens, which the game library alone makes as plain scenes.
 
 #include <gtest/gtest.h>
 
