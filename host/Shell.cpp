@@ -24,6 +24,7 @@
 #include "framework/FileStream.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
+#include "host/EventPump.h"
 #include "host/FrameBridge.h"
 #include "host/FramePacer.h"
 #include "host/GLSurface.h"
@@ -545,137 +546,118 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     FramePacer pacer(kFramePeriod);
     pacer.Start(Clock::now());
 
+    // One OS event: touches, keys and the window's focus.
+    const auto handleEvent = [&](const SDL_Event& event) {
+        const int w = std::max(1, surface.GetSurfaceWidth());
+        const int h = std::max(1, surface.GetSurfaceHeight());
+        int windowW = w;
+        int windowH = h;
+        if (surface.GetWindow() != nullptr) {
+            SDL_GetWindowSize(surface.GetWindow(), &windowW, &windowH);
+        }
+        const float sx = static_cast<float>(kScreenWidth) / std::max(1, windowW);
+        const float sy = static_cast<float>(kScreenHeight) / std::max(1, windowH);
+        switch (event.type) {
+        case SDL_QUIT:
+            AddEvent(kEventQuitRequest, 0, 0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
+                active = false;
+                input.ResetTouches();
+                AddEvent(kEventSuspend, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
+                active = true;
+                pacer.Start(Clock::now());
+                AddEvent(kEventResume, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                if (Application* app = Application::GetInstance()) {
+                    app->Invalidate();
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT &&
+                event.button.which != SDL_TOUCH_MOUSEID) {
+                input.Touch(kMouseTouchId,
+                            event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan
+                                                              : TouchView::kEnded,
+                            event.button.x * sx, event.button.y * sy,
+                            EventTimeMs(event.button.timestamp));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
+                event.motion.which != SDL_TOUCH_MOUSEID) {
+                input.Touch(kMouseTouchId, TouchView::kMoved, event.motion.x * sx,
+                            event.motion.y * sy, EventTimeMs(event.motion.timestamp));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            input.Touch(static_cast<int64_t>(event.tfinger.fingerId),
+                        event.type == SDL_FINGERDOWN     ? TouchView::kBegan
+                        : event.type == SDL_FINGERMOTION ? TouchView::kMoved
+                                                         : TouchView::kEnded,
+                        event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight,
+                        EventTimeMs(event.tfinger.timestamp));
+            break;
+        case SDL_TEXTINPUT: {
+            // The first character, when it is Latin-1 (the keyboard's 8-bit entry).
+            const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
+            unsigned ch = text[0];
+            if (ch >= 0xC0 && ch < 0xC4 && (text[1] & 0xC0) == 0x80) {
+                ch = ((ch & 0x1F) << 6) | (text[1] & 0x3F);
+            }
+            if (ch >= 0x20 && ch <= 0xFF) {
+                input.Type(static_cast<unsigned char>(ch));
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool released = event.type == SDL_KEYUP;
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+                input.Tilt(!released);
+            } else if (event.key.repeat != 0) {
+                break;
+            } else if (!IPhoneApp_IsKeyboardEnabled() &&
+                       ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_ASTERISK ||
+                        key == SDLK_KP_MULTIPLY)) {
+                // The phone's keypad: digits and the star key (the game's lane and
+                // overdrive keys) while no text is being typed.
+                const int ch = key == SDLK_ASTERISK || key == SDLK_KP_MULTIPLY ? '*' : static_cast<int>(key);
+                input.Key(VnKeyManager::AsciiToVantorKey(ch), released,
+                          EventTimeMs(event.key.timestamp));
+            } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
+                       key == SDLK_RIGHT) {
+                input.Key(key == SDLK_UP     ? 1
+                          : key == SDLK_DOWN ? 2
+                          : key == SDLK_LEFT ? 3
+                                             : 4,
+                          released, EventTimeMs(event.key.timestamp));
+            } else if (!released && IPhoneApp_IsKeyboardEnabled() &&
+                       (key == SDLK_BACKSPACE || key == SDLK_RETURN)) {
+                input.Type(key == SDLK_BACKSPACE ? 8 : 13);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    EventPump pump(pacer, surface.GetWindow() != nullptr);
+
     for (;;) {
         // Wait for the next deadline, handling OS events meanwhile.
-        SDL_Event event;
-        for (;;) {
-            const auto now = Clock::now();
-            if (active && pacer.IsDue(now)) {
-                break;
-            }
-            const Clock::time_point deadline = pacer.GetDeadline();
-            const auto remaining =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            const bool got =
-                surface.GetWindow() != nullptr
-                    ? SDL_WaitEventTimeout(
-                          &event,
-                          active ? static_cast<int>(std::max<int64_t>(remaining, 1)) : 100) != 0
-                    : SDL_PollEvent(&event) != 0;
+        pump.WaitForTick(active, handleEvent, [] {
             if (gTerminationSignal.exchange(false)) {
                 AddEvent(kEventQuitRequest, 0, 0);
             }
-            if (!got) {
-                if (surface.GetWindow() == nullptr) {
-                    if (active) {
-                        std::this_thread::sleep_until(pacer.GetDeadline());
-                    } else {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    }
-                }
-                continue;
-            }
-            const int w = std::max(1, surface.GetSurfaceWidth());
-            const int h = std::max(1, surface.GetSurfaceHeight());
-            int windowW = w;
-            int windowH = h;
-            if (surface.GetWindow() != nullptr) {
-                SDL_GetWindowSize(surface.GetWindow(), &windowW, &windowH);
-            }
-            const float sx = static_cast<float>(kScreenWidth) / std::max(1, windowW);
-            const float sy = static_cast<float>(kScreenHeight) / std::max(1, windowH);
-            switch (event.type) {
-            case SDL_QUIT:
-                AddEvent(kEventQuitRequest, 0, 0);
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
-                    active = false;
-                    input.ResetTouches();
-                    AddEvent(kEventSuspend, 0, 0);
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
-                    active = true;
-                    pacer.Start(Clock::now());
-                    AddEvent(kEventResume, 0, 0);
-                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    if (Application* app = Application::GetInstance()) {
-                        app->Invalidate();
-                    }
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT &&
-                    event.button.which != SDL_TOUCH_MOUSEID) {
-                    input.Touch(kMouseTouchId,
-                                event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan
-                                                                  : TouchView::kEnded,
-                                event.button.x * sx, event.button.y * sy,
-                                EventTimeMs(event.button.timestamp));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
-                    event.motion.which != SDL_TOUCH_MOUSEID) {
-                    input.Touch(kMouseTouchId, TouchView::kMoved, event.motion.x * sx,
-                                event.motion.y * sy, EventTimeMs(event.motion.timestamp));
-                }
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                input.Touch(static_cast<int64_t>(event.tfinger.fingerId),
-                            event.type == SDL_FINGERDOWN     ? TouchView::kBegan
-                            : event.type == SDL_FINGERMOTION ? TouchView::kMoved
-                                                             : TouchView::kEnded,
-                            event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight,
-                            EventTimeMs(event.tfinger.timestamp));
-                break;
-            case SDL_TEXTINPUT: {
-                // The first character, when it is Latin-1 (the keyboard's 8-bit entry).
-                const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
-                unsigned ch = text[0];
-                if (ch >= 0xC0 && ch < 0xC4 && (text[1] & 0xC0) == 0x80) {
-                    ch = ((ch & 0x1F) << 6) | (text[1] & 0x3F);
-                }
-                if (ch >= 0x20 && ch <= 0xFF) {
-                    input.Type(static_cast<unsigned char>(ch));
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                const bool released = event.type == SDL_KEYUP;
-                const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
-                    input.Tilt(!released);
-                } else if (event.key.repeat != 0) {
-                    break;
-                } else if (!IPhoneApp_IsKeyboardEnabled() &&
-                           ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_ASTERISK ||
-                            key == SDLK_KP_MULTIPLY)) {
-                    // The phone's keypad: digits and the star key (the game's lane and
-                    // overdrive keys) while no text is being typed.
-                    const int ch = key == SDLK_ASTERISK || key == SDLK_KP_MULTIPLY ? '*' : static_cast<int>(key);
-                    input.Key(VnKeyManager::AsciiToVantorKey(ch), released,
-                              EventTimeMs(event.key.timestamp));
-                } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
-                           key == SDLK_RIGHT) {
-                    input.Key(key == SDLK_UP     ? 1
-                              : key == SDLK_DOWN ? 2
-                              : key == SDLK_LEFT ? 3
-                                                 : 4,
-                              released, EventTimeMs(event.key.timestamp));
-                } else if (!released && IPhoneApp_IsKeyboardEnabled() &&
-                           (key == SDLK_BACKSPACE || key == SDLK_RETURN)) {
-                    input.Type(key == SDLK_BACKSPACE ? 8 : 13);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        }
+        });
 
         // One tick.
         const auto tickStart = Clock::now();
