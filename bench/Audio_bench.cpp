@@ -1,22 +1,25 @@
-// Mixing and streamed decoding speed of the audio engine.
-//   Mix16Voices vs SdlMix16Voices: one output buffer of 576 frames from 16 voices
-//     (target: under 50 us, within 2x of 16 SDL_MixAudioFormat calls; the counter vs_sdl
-//     is the time ratio to SDL measured in the same run, below 1 = faster).
-//   StreamDecodeProject vs StreamDecodeTremorFile: a whole 20 s song decoded through
-//     the sound's ring and data-source callbacks against a plain ov_open loop
-//     (target: at least 95% of its speed and 50x real time; see the counters).
+// Mixing and streamed decoding speed of the audio engine, each against its reference in the
+// same run: rounds of both sides interleaved, CPU time of this thread, the best round of each
+// (so load on a shared machine weighs on neither side).
+//   Mix16Voices: one output buffer of 576 frames from 16 voices against 16
+//     SDL_MixAudioFormat calls (target: under 50 us, within 2x of SDL; the counter vs_sdl is
+//     the ratio of the CPU times, below 1 = faster). SdlMix16Voices times SDL alone.
+//   StreamDecode: a whole 20 s song decoded through the sound's ring and data-source
+//     callbacks against a plain ov_open loop (target: at least 95% of its speed, a ratio
+//     vs_tremor of at most 1/0.95, and 50x real time). StreamDecodeProject and
+//     StreamDecodeTremorFile time each side alone.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "audio/OggBlob.h"
 #include "audio/SoundDataSource.h"
 #include "audio/SoundEngine.h"
+#include "bench/BenchTiming.h"
 #include "framework/CircularBuffer.h"
 
 namespace {
@@ -62,54 +66,56 @@ void SdlMixOnce(std::vector<Uint8>& out, std::vector<signed char> const& data) {
     }
 }
 
-// Seconds of one SDL mix, the best of a few rounds, measured once per run.
-double SdlMixSeconds() {
-    static double const seconds = [] {
-        std::vector<signed char> const data = VoiceBytes();
-        std::vector<Uint8> out(kBytes);
-        double best = 1e30;
-        for (int round = 0; round < 5; ++round) {
-            auto const start = std::chrono::steady_clock::now();
-            for (int i = 0; i < 2000; ++i) {
-                SdlMixOnce(out, data);
-                benchmark::DoNotOptimize(out.data());
-            }
-            std::chrono::duration<double> const took = std::chrono::steady_clock::now() - start;
-            best = std::min(best, took.count() / 2000);
+// The project's mixer over 16 voices, the same bytes in every voice at a volume of a half.
+class ProjectMix {
+public:
+    ProjectMix() : mScratch(kVoices, std::vector<int16_t>(kMixerFrameSize)), mOut(kFrames * 2) {
+        std::vector<signed char> data = VoiceBytes();
+        for (int v = 0; v < kVoices; ++v) {
+            VnCircularBuffer* ring = VnCircularBuffer::Allocate(kBytes);
+            ring->Put(data.data(), 0, kBytes);
+            mRings.push_back(ring);
         }
-        return best;
-    }();
-    return seconds;
-}
-
-void Mix16Voices(benchmark::State& state) {
-    std::vector<VnCircularBuffer*> rings;
-    std::vector<std::vector<int16_t>> scratch(kVoices, std::vector<int16_t>(kMixerFrameSize));
-    std::vector<signed char> data = VoiceBytes();
-    for (int v = 0; v < kVoices; ++v) {
-        VnCircularBuffer* ring = VnCircularBuffer::Allocate(kBytes);
-        ring->Put(data.data(), 0, kBytes);
-        rings.push_back(ring);
     }
-    std::vector<int16_t> out(kFrames * 2);
-    double total = 0;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+    ~ProjectMix() {
+        for (VnCircularBuffer* r : mRings) {
+            delete r;
+        }
+    }
+    ProjectMix(const ProjectMix&) = delete;
+    ProjectMix& operator=(const ProjectMix&) = delete;
+    void Once() {
         MixingTask<short> task;
         for (int v = 0; v < kVoices; ++v) {
-            rings[v]->SetStartPosition(0);
-            task.Add(rings[v], scratch[v].data(), 0, true, 128, 2);
+            mRings[v]->SetStartPosition(0);
+            task.Add(mRings[v], mScratch[v].data(), 0, true, 128, 2);
         }
-        task.MixTo(out.data(), kFrames, true);
-        benchmark::DoNotOptimize(out.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        task.MixTo(mOut.data(), kFrames, true);
+        benchmark::DoNotOptimize(mOut.data());
     }
-    for (VnCircularBuffer* r : rings) {
-        delete r;
+
+private:
+    std::vector<VnCircularBuffer*> mRings;
+    std::vector<std::vector<int16_t>> mScratch;
+    std::vector<int16_t> mOut;
+};
+
+void Mix16Voices(benchmark::State& state) {
+    ProjectMix mix;
+    const std::vector<signed char> data = VoiceBytes();
+    std::vector<Uint8> sdlOut(kBytes);
+    for (auto _ : state) {
+        mix.Once();
     }
-    double const ours = total / static_cast<double>(state.iterations());
+    const auto [ours, sdl] = bench::BestOfRounds(
+        9, 2000, [&] { mix.Once(); },
+        [&] {
+            SdlMixOnce(sdlOut, data);
+            benchmark::DoNotOptimize(sdlOut.data());
+        });
     state.counters["us"] = ours * 1e6;
-    state.counters["vs_sdl"] = ours / SdlMixSeconds();
+    state.counters["sdl_us"] = sdl * 1e6;
+    state.counters["vs_sdl"] = ours / sdl;
     state.counters["target_us"] = 50;
 }
 BENCHMARK(Mix16Voices);
@@ -135,25 +141,69 @@ double SongSeconds(std::string const& path) {
     return s;
 }
 
+// One whole decode through the sound's ring and data-source callbacks, drained as the mixer
+// would and refilled until the end is met.
+void DecodeProjectOnce(std::string const& path, std::vector<signed char>& sink) {
+    auto* imp = new MixerOGGSoundImp;
+    imp->SetIsStreamed(true);
+    imp->SetDataSource(new VnSoundDataSource(String::DecodeUTF8(path.c_str())));
+    imp->StreamLock();
+    while (imp->GetRing() != nullptr) {
+        VnCircularBuffer* ring = imp->GetRing();
+        ring->Get(sink.data(), 0, ring->GetAvailable());
+        if (imp->IsEndReached()) {
+            break;
+        }
+        imp->DecodeNextBuffer(false, false);
+    }
+    delete imp;
+}
+
+// One whole decode by a plain ov_open loop; false when the file cannot be opened.
+bool DecodeTremorOnce(std::string const& path) {
+    char buf[4096];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    OggVorbis_File vf;
+    if (f == nullptr || ov_open(f, &vf, nullptr, 0) != 0) {
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+        return false;
+    }
+    int section = 0;
+    while (ov_read(&vf, buf, sizeof(buf), &section) > 0) {
+    }
+    ov_clear(&vf);
+    return true;
+}
+
+void StreamDecode(benchmark::State& state) {
+    std::string const path = Fixture("song.ogg");
+    double const seconds = SongSeconds(path);
+    if (seconds <= 0.0) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    std::vector<signed char> sink(2 * kMixerFrameSize);
+    double ours = 0;
+    double tremor = 0;
+    for (auto _ : state) {
+        std::tie(ours, tremor) = bench::BestOfRounds(
+            7, 1, [&] { DecodeProjectOnce(path, sink); }, [&] { DecodeTremorOnce(path); });
+    }
+    state.counters["ms"] = ours * 1e3;
+    state.counters["tremor_ms"] = tremor * 1e3;
+    state.counters["vs_tremor"] = ours / tremor;
+    state.counters["xRealTime"] = seconds / ours;
+}
+BENCHMARK(StreamDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void StreamDecodeProject(benchmark::State& state) {
     std::string const path = Fixture("song.ogg");
     double const seconds = SongSeconds(path);
     std::vector<signed char> sink(2 * kMixerFrameSize);
     for (auto _ : state) {
-        auto* imp = new MixerOGGSoundImp;
-        imp->SetIsStreamed(true);
-        imp->SetDataSource(new VnSoundDataSource(String::DecodeUTF8(path.c_str())));
-        imp->StreamLock();
-        // Drain the ring as the mixer would and refill it, until the end is met.
-        while (imp->GetRing() != nullptr) {
-            VnCircularBuffer* ring = imp->GetRing();
-            ring->Get(sink.data(), 0, ring->GetAvailable());
-            if (imp->IsEndReached()) {
-                break;
-            }
-            imp->DecodeNextBuffer(false, false);
-        }
-        delete imp;
+        DecodeProjectOnce(path, sink);
     }
     state.counters["xRealTime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -163,18 +213,11 @@ BENCHMARK(StreamDecodeProject)->Unit(benchmark::kMillisecond);
 void StreamDecodeTremorFile(benchmark::State& state) {
     std::string const path = Fixture("song.ogg");
     double const seconds = SongSeconds(path);
-    char buf[4096];
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        OggVorbis_File vf;
-        if (f == nullptr || ov_open(f, &vf, nullptr, 0) != 0) {
+        if (!DecodeTremorOnce(path)) {
             state.SkipWithError("fixture missing");
             break;
         }
-        int section = 0;
-        while (ov_read(&vf, buf, sizeof(buf), &section) > 0) {
-        }
-        ov_clear(&vf);
     }
     state.counters["xRealTime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
