@@ -5,7 +5,9 @@
 // comes (so each block of sound is seen the moment the device writes it), and with --report-screens,
 // which prints the song time of every frame with the frame's moment on the monotonic clock.
 // A live script takes it from the main menu through quick play into the first built-in song on
-// guitar, easy, which then plays (unpressed) for a given stretch or until the song ends.
+// guitar, easy, which then plays for a given stretch or until the song ends: unpressed, or with
+// every gem pressed by the autoplay cheat (typed at the main menu), which keeps the crowd from
+// ending the song before its end.
 //
 // With a pause, the pause button is tapped once the song time passes a given point, and the
 // pause menu's Resume a second later; the device writes silence meanwhile, so the song's
@@ -50,6 +52,8 @@ struct SongClockOffsets {
     std::string error;
     double correlation = 0.0; // of the written sound with the track where it was found
     int reports = 0;          // frames that reported a song time
+    int32_t lastSongMs = 0;   // the song time of the last frame measured
+    int32_t trackMs = 0;      // the length of the song's backing track
     // Median offsets (ms) over the first, middle and last two seconds of song time (before
     // the pause, when there is one).
     double start = 0.0;
@@ -109,10 +113,10 @@ inline std::vector<float> DecodeMono(const std::string& path) {
 
 // Runs the program and measures; `work` is an empty folder for the run's files. With
 // `pauseAtMs` above 0 the song is paused once its time passes that point and resumed a second
-// later, and `playMs` counts from the resume.
+// later, and `playMs` counts from the resume. With `pressGems` the autoplay cheat plays the song.
 inline SongClockOffsets MeasureSongClock(const std::string& program, const std::string& bundleDir,
                                          const std::filesystem::path& work, int playMs,
-                                         int pauseAtMs = 0) {
+                                         int pauseAtMs = 0, bool pressGems = false) {
     namespace fs = std::filesystem;
     using namespace songclock;
     SongClockOffsets result;
@@ -135,6 +139,7 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         result.error = "the song's backing track cannot be decoded";
         return result;
     }
+    result.trackMs = static_cast<int32_t>(track.size() * 1000 / kRate);
     const fs::path fifo = work / "audio.fifo";
     if (::mkfifo(fifo.c_str(), 0600) != 0) {
         result.error = "no named pipe";
@@ -268,6 +273,12 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
                 // The main menu's quick-play row, the song list's first song, the musician
                 // select's guitar row and then its difficulty list's easy row.
                 if (scene == 16) {
+                    if (pressGems) {
+                        // The cheat entry's sequence, then the autoplay cheat's code.
+                        send("0 key 1\n0 key 3\n0 key 7\n0 key 9\n0 key 2\n0 key 8\n0 key 8\n"
+                             "0 key 6\n");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    }
                     tap(160, 117);
                 } else if (scene == 29) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -419,6 +430,7 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     const auto offsets = offsetsOf(0, firstEnd, first);
     const int32_t t0 = offsets.front().first;
     const int32_t t1 = offsets.back().first;
+    result.lastSongMs = t1;
     result.start = median(offsets, t0, t0 + 2000);
     result.middle = median(offsets, (t0 + t1) / 2 - 1000, (t0 + t1) / 2 + 1000);
     result.end = median(offsets, t1 - 2000, t1 + 1);
