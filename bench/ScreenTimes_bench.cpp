@@ -1,13 +1,17 @@
 // How long the real program's ticks take on each screen a player goes through, and how long it
-// takes from the start to the first frame of the main menu. The program (Release, headless, on
-// the machine's GL, with SDL's disk audio driver) runs with --frame-times and --report-screens
-// and is driven by taps as its screens come: the main menu, the song list, the first built-in
-// song played unpressed until it ends or the crowd gives up, its results, back to the main
-// menu, the tour, back again and the song-pack store's list (a fake content server on this
-// machine lists two packs). Each screen is held for a few seconds. The table the program
-// prints at exit is printed again for the six screens, with each one's longest tick as a ratio
-// to the 16 ms a tick may take. Another build of the program can be measured by naming it in
-// TARNWICK_SCREENTIMES_PROGRAM.
+// takes from the start to the first frame that shows the main menu. The program (Release,
+// headless, on the machine's GL, with SDL's disk audio driver) starts as a player's does (the
+// maker's splash movie plays for the default 0 ms), runs with --frame-times and
+// --report-screens and is driven by taps as its screens come: the main menu, the song list, the
+// musician select, the first built-in song played unpressed until it ends or the crowd gives
+// up, its results, back to the main menu, the tour, back again and the song-pack store's list
+// (a fake content server on this machine lists two packs). Each screen is held for a few
+// seconds. The road is run several times (TARNWICK_SCREENTIMES_RUNS, 3 by default); each run's
+// table is printed for the screens of the road, and then, for each screen, the min, median and
+// max over the runs of its longest tick on the clock and in the main thread's CPU time (which a
+// busy machine does not lengthen), each as a ratio to the 16 ms a tick may take, and of the
+// time to the first frame of the main menu. Another build of the program can be measured by
+// naming it in TARNWICK_SCREENTIMES_PROGRAM.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -15,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,11 +61,30 @@ struct Row {
     int ticks = 0;
     double median = 0, p95 = 0, p99 = 0, max = 0;
     int over = 0; // ticks over 16 ms
+    double cpuMax = 0;
 };
+
+// "min / median / max" of some values.
+std::string Spread(std::vector<double> values, double scale = 1.0) {
+    if (values.empty()) {
+        return "-";
+    }
+    std::sort(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%6.2f %6.2f %6.2f", values.front() * scale,
+                  values[values.size() / 2] * scale, values.back() * scale);
+    return text;
+}
 
 void BM_ScreenTimes(benchmark::State& state) {
     const char* other = std::getenv("TARNWICK_SCREENTIMES_PROGRAM");
     const std::string program = other != nullptr && other[0] != 0 ? other : TARNWICK_PROGRAM;
+    const int runs = static_cast<int>(state.max_iterations);
+    int run = 0;
+    // Per screen name: the longest tick of each run, on the clock and in CPU time; the boot times.
+    std::map<std::string, std::vector<double>> longest;
+    std::map<std::string, std::vector<double>> longestCpu;
+    std::vector<double> boots;
     for (auto _ : state) {
         const fs::path work =
             fs::temp_directory_path() / ("tarnwick_screentimes_" + std::to_string(::getpid()));
@@ -89,7 +113,7 @@ void BM_ScreenTimes(benchmark::State& state) {
             "TARNWICK_CONNECTION_STATUS=1 '" +
             program + "' --frame-times --report-screens --headless --bundle '" +
             (work / "bundle").string() + "' --data '" + (work / "data").string() +
-            "' --script - --movie-duration 300 2>/dev/null";
+            "' --script - 2>/dev/null";
         int outFds[2];
         int inFds[2];
         if (::pipe(outFds) != 0 || ::pipe(inFds) != 0) {
@@ -269,10 +293,10 @@ void BM_ScreenTimes(benchmark::State& state) {
             while (words >> word) {
                 rest.push_back(word);
             }
-            if (rest.size() < 7) {
+            if (rest.size() < 8) {
                 continue;
             }
-            const size_t k = rest.size() - 7;
+            const size_t k = rest.size() - 8;
             for (size_t i = 0; i < k; ++i) {
                 row.name += (i > 0 ? " " : "") + rest[i];
             }
@@ -282,18 +306,21 @@ void BM_ScreenTimes(benchmark::State& state) {
             row.p99 = std::atof(rest[k + 4].c_str());
             row.max = std::atof(rest[k + 5].c_str());
             row.over = std::atoi(rest[k + 6].c_str());
+            row.cpuMax = std::atof(rest[k + 7].c_str());
             rows[row.id] = row;
         }
         if (rows.empty()) {
             state.SkipWithError("the program printed no frame times");
             return;
         }
-        std::printf("ticks of %s, Release, headless (ms; ratio: longest tick / %.0f ms)\n",
-                    program.c_str(), kTickBudgetMs);
-        std::printf("  %-20s %6s %8s %8s %8s %8s %6s %7s\n", "screen", "ticks", "median", "p95",
-                    "p99", "max", ">16ms", "ratio");
+        std::printf("run %d of %d: ticks of %s, Release, headless (ms; ratio: longest tick / "
+                    "%.0f ms)\n",
+                    run + 1, runs, program.c_str(), kTickBudgetMs);
+        std::printf("  %-20s %6s %8s %8s %8s %8s %6s %7s %8s\n", "screen", "ticks", "median", "p95",
+                    "p99", "max", ">16ms", "ratio", "cpu max");
         const std::pair<int, const char*> wanted[] = {{kMainMenu, "main menu"},
                                                       {kSongList, "song list"},
+                                                      {kMusicianSelect, "musician select"},
                                                       {kGame, "song in play"},
                                                       {kResults, "results"},
                                                       {tourScene, "tour"},
@@ -305,10 +332,10 @@ void BM_ScreenTimes(benchmark::State& state) {
                 continue;
             }
             const Row& r = found->second;
-            std::printf("  %-20s %6d %8.2f %8.2f %8.2f %8.2f %6d %7.2f\n", name, r.ticks, r.median,
-                        r.p95, r.p99, r.max, r.over, r.max / kTickBudgetMs);
-            state.counters[std::string(name) + " p99"] = r.p99;
-            state.counters[std::string(name) + " max"] = r.max;
+            std::printf("  %-20s %6d %8.2f %8.2f %8.2f %8.2f %6d %7.2f %8.2f\n", name, r.ticks,
+                        r.median, r.p95, r.p99, r.max, r.over, r.max / kTickBudgetMs, r.cpuMax);
+            longest[name].push_back(r.max);
+            longestCpu[name].push_back(r.cpuMax);
         }
         std::printf("the other screens:\n");
         for (const auto& [id, r] : rows) {
@@ -317,13 +344,37 @@ void BM_ScreenTimes(benchmark::State& state) {
                 listed = listed || w.first == id;
             }
             if (!listed) {
-                std::printf("  %4d %-15s %6d %8.2f %8.2f %8.2f %8.2f %6d\n", id, r.name.c_str(),
-                            r.ticks, r.median, r.p95, r.p99, r.max, r.over);
+                std::printf("  %4d %-15s %6d %8.2f %8.2f %8.2f %8.2f %6d %7.2f %8.2f\n", id,
+                            r.name.c_str(), r.ticks, r.median, r.p95, r.p99, r.max, r.over,
+                            r.max / kTickBudgetMs, r.cpuMax);
+                longest["(" + r.name + ")"].push_back(r.max);
+                longestCpu["(" + r.name + ")"].push_back(r.cpuMax);
             }
         }
         std::printf("%s\n", boot.c_str());
+        ++run;
     }
+    std::printf("longest tick over %d runs, min / median / max (ms, and ratio to %.0f ms):\n", runs,
+                kTickBudgetMs);
+    std::printf("  %-20s %20s  %20s  %20s  %20s\n", "screen", "clock", "ratio", "cpu", "cpu ratio");
+    for (const auto& [name, values] : longest) {
+        std::printf("  %-20s %20s  %20s  %20s  %20s\n", name.c_str(), Spread(values).c_str(),
+                    Spread(values, 1.0 / kTickBudgetMs).c_str(), Spread(longestCpu[name]).c_str(),
+                    Spread(longestCpu[name], 1.0 / kTickBudgetMs).c_str());
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        if (name[0] != '(') {
+            state.counters[name + " max"] = sorted.back();
+        }
+    }
+    std::printf("start to the first frame showing the main menu (ms): %s\n", Spread(boots).c_str());
 }
-BENCHMARK(BM_ScreenTimes)->Iterations(1)->Unit(benchmark::kSecond);
+// The runs of the road: TARNWICK_SCREENTIMES_RUNS, 3 by default.
+int Runs() {
+    const char* text = std::getenv("TARNWICK_SCREENTIMES_RUNS");
+    return std::max(1, text != nullptr ? std::atoi(text) : 3);
+}
+
+BENCHMARK(BM_ScreenTimes)->Iterations(Runs())->Unit(benchmark::kSecond);
 
 } // namespace

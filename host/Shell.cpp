@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -138,7 +139,13 @@ bool ParseFloat(const std::string& text, float& value) {
     return !text.empty() && *end == 0 && std::isfinite(value);
 }
 
-// The running shell's input side, shared by OS events and script steps.
+// The CPU time of the calling thread, in microseconds.
+int64_t ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 // The moment of an SDL event on the application's clock (GetTimeMs): SDL stamps its events
 // with its own tick count, so the age of the event is carried over.
 int32_t EventTimeMs(Uint32 timestamp) {
@@ -661,6 +668,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
 
         // One tick.
         const auto tickStart = Clock::now();
+        const int64_t cpuStart = ThreadCpuUs();
         const int64_t renderedBefore = GetRenderedFrameCount();
         live.Read(script);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
@@ -672,7 +680,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
             GetShellHooks().tickDone(
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - tickStart)
                     .count(),
-                GetRenderedFrameCount() != renderedBefore);
+                ThreadCpuUs() - cpuStart, GetRenderedFrameCount() != renderedBefore);
         }
         ++frame;
         if (options.frameCount >= 0 && frame >= options.frameCount && !quitSent) {

@@ -17,8 +17,9 @@ struct ShellHooks {
     // At termination, after the framework's own managers have gone.
     void (*releaseManagers)() = nullptr;
     // After every tick: how long the tick's work took (from the script's steps through the
-    // frame's iteration, rendering and package loads), in microseconds, and whether it drew.
-    void (*tickDone)(int64_t tickUs, bool rendered) = nullptr;
+    // frame's iteration, rendering and package loads), in microseconds of the clock and of the
+    // main thread's CPU time, and whether it drew.
+    void (*tickDone)(int64_t tickUs, int64_t cpuUs, bool rendered) = nullptr;
 };
 
 // Installs the hooks (the program does, before it runs the shell); they replace any before.

@@ -58,16 +58,19 @@ const char* FrameTimes::NameOf(int32_t sceneId) {
     }
 }
 
-void FrameTimes::Add(int32_t sceneId, int64_t tickUs, bool rendered, Clock::time_point end) {
+void FrameTimes::Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t cpuUs,
+                     bool rendered, Clock::time_point end) {
     auto found = mTicks.find(sceneId);
     if (found == mTicks.end()) {
         mOrder.push_back(sceneId);
         found = mTicks.emplace(sceneId, std::vector<int64_t>()).first;
     }
     found->second.push_back(tickUs);
+    int64_t& longestCpu = mLongestCpu[sceneId];
+    longestCpu = std::max(longestCpu, cpuUs);
     if (rendered) {
         ++mDrawn[sceneId];
-        if (mBootUs < 0 && sceneId == SceneFactory::kMainMenuSceneId) {
+        if (mBootUs < 0 && shownId == SceneFactory::kMainMenuSceneId) {
             mBootUs = std::chrono::duration_cast<std::chrono::microseconds>(end - mStart).count();
         }
     }
@@ -80,23 +83,24 @@ const std::vector<int64_t>* FrameTimes::TicksOf(int32_t sceneId) const {
 
 void FrameTimes::Print(std::FILE* out) const {
     std::fprintf(out, "frame times (ms a tick)\n");
-    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s\n", "screen", "", "ticks", "drawn",
-                 "median", "p95", "p99", "max", ">16ms");
+    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s %8s\n", "screen", "", "ticks",
+                 "drawn", "median", "p95", "p99", "max", ">16ms", "cpu max");
     for (const int32_t id : mOrder) {
         std::vector<int64_t> sorted = mTicks.at(id);
         std::sort(sorted.begin(), sorted.end());
         const auto drawn = mDrawn.find(id);
         const auto over = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), kBudgetUs);
-        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f %6ld\n", id, NameOf(id),
-                     sorted.size(), static_cast<long long>(drawn != mDrawn.end() ? drawn->second : 0),
+        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f %6ld %8.2f\n", id,
+                     NameOf(id), sorted.size(),
+                     static_cast<long long>(drawn != mDrawn.end() ? drawn->second : 0),
                      NearestRank(sorted, 50) / 1000.0, NearestRank(sorted, 95) / 1000.0,
                      NearestRank(sorted, 99) / 1000.0, sorted.back() / 1000.0,
-                     static_cast<long>(over));
+                     static_cast<long>(over), mLongestCpu.at(id) / 1000.0);
     }
     if (mBootUs >= 0) {
-        std::fprintf(out, "start to the first main-menu frame: %.1f ms\n", mBootUs / 1000.0);
+        std::fprintf(out, "start to the first frame showing the main menu: %.1f ms\n", mBootUs / 1000.0);
     } else {
-        std::fprintf(out, "start to the first main-menu frame: never drawn\n");
+        std::fprintf(out, "start to the first frame showing the main menu: never drawn\n");
     }
     std::fflush(out);
 }

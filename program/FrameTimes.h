@@ -9,17 +9,23 @@
 // How long the program's ticks take, per screen (--frame-times): every tick's time is kept
 // under the screen on top of the scene stack at the end of the tick, and at exit a table
 // gives for each screen the count of ticks and of drawn ticks, the median, 95th and 99th
-// percentile and the longest tick, and how many ticks took over 16 ms, with the time from the start of the program to the end of the first tick
-// that drew the main menu. Main thread only.
+// percentile and the longest tick, how many ticks took over 16 ms and the longest tick in CPU
+// time of the main thread (which a busy machine does not lengthen), with the time from the
+// start of the program to the end of the first tick that drew the main menu itself (not the
+// hourglass shown while it loads). Main thread only.
 class FrameTimes {
 public:
     using Clock = std::chrono::steady_clock;
 
     explicit FrameTimes(Clock::time_point start) : mStart(start) {}
 
-    // One tick of `tickUs` on the screen `sceneId` (-1 when there is none yet).
-    void Add(int32_t sceneId, int64_t tickUs, bool rendered, Clock::time_point end);
-    // The time from the start to the first drawn main-menu tick, -1 while there is none.
+    // One tick of `tickUs` (`cpuUs` of CPU time) on the screen `sceneId` (-1 when there is none
+    // yet), whose frame showed the view of the screen `shownId` (-1 for none: only what stands
+    // over the screens, such as the hourglass).
+    void Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t cpuUs, bool rendered,
+             Clock::time_point end);
+    // The time from the start to the first drawn tick that showed the main menu, -1 while there
+    // is none.
     int64_t GetBootUs() const { return mBootUs; }
     const std::vector<int64_t>* TicksOf(int32_t sceneId) const;
     // The table, one line per screen in the order the screens first came.
@@ -33,6 +39,7 @@ private:
     int64_t mBootUs = -1;
     std::vector<int32_t> mOrder;
     std::map<int32_t, std::vector<int64_t>> mTicks;
+    std::map<int32_t, int64_t> mLongestCpu;
     std::map<int32_t, int64_t> mDrawn;
 };
 

@@ -25,6 +25,7 @@
 #include "game/GameApp.h"
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
+#include "game/SceneTransitionController.h"
 #include "game/TarnwickEventsTracker.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
@@ -97,10 +98,28 @@ PhoneDeviceServices gDeviceServices;
 // --frame-times: the ticks' times per screen, printed at exit.
 FrameTimes* gFrameTimes = nullptr;
 
-void OnTickDone(int64_t tickUs, bool rendered) {
+// The screen whose view the frame showed: the one on screen, else one opening; -1 while only
+// what stands over the screens (the hourglass) is drawn.
+int32_t ShownSceneId(const GameCommandHandler* commands) {
+    const SceneTransitionController* transitions =
+        commands != nullptr ? commands->GetTransitionController() : nullptr;
+    if (transitions == nullptr) {
+        return -1;
+    }
+    if (const BaseScene* current = transitions->GetCurrentScene()) {
+        return current->GetSceneId();
+    }
+    const BaseScene* incoming = transitions->GetIncomingScene();
+    return incoming != nullptr &&
+                   incoming->GetTransitionState() == SceneTransitionController::kOpening
+               ? incoming->GetSceneId()
+               : -1;
+}
+
+void OnTickDone(int64_t tickUs, int64_t cpuUs, bool rendered) {
     const GameCommandHandler* commands = GameCommandHandler::Get();
-    gFrameTimes->Add(commands != nullptr ? commands->GetCurrentSceneId() : -1, tickUs, rendered,
-                     FrameTimes::Clock::now());
+    gFrameTimes->Add(commands != nullptr ? commands->GetCurrentSceneId() : -1,
+                     ShownSceneId(commands), tickUs, cpuUs, rendered, FrameTimes::Clock::now());
 }
 
 void PrintFrameTimes() {
