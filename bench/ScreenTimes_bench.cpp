@@ -280,8 +280,13 @@ void BM_ScreenTimes(benchmark::State& state) {
         std::string boot;
         std::istringstream lines(output);
         while (std::getline(lines, line)) {
-            if (line.rfind("start to the first main-menu frame", 0) == 0) {
+            if (line.rfind("start to the first frame showing the main menu", 0) == 0) {
                 boot = line;
+                double ms = 0;
+                if (std::sscanf(line.c_str(), "start to the first frame showing the main menu: %lf",
+                                &ms) == 1) {
+                    boots.push_back(ms);
+                }
             }
             std::istringstream words(line);
             Row row;
