@@ -450,6 +450,10 @@ void VnMTServer::CompleteDownload() {
     }
 }
 
+void VnMTServer::RemoveUnpackLeftovers() {
+    RemoveUnpackFolder();
+}
+
 bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes) {
     UnzipArchive archive;
     bool ok = BeginUnpack(archive, archivePath, maxBytes);

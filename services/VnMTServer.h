@@ -94,6 +94,9 @@ public:
     // an entry would replace a save file, the event store or a file by a folder. The whole
     // archive in one call (the download itself is unpacked over several ticks).
     static bool UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes);
+    // Removes the private unpacking folder that an install the program did not live to
+    // finish left in the data folder (start-up, before any download).
+    static void RemoveUnpackLeftovers();
 
     virtual ~VnMTServer();
     VnMTServer(const VnMTServer&) = delete;
