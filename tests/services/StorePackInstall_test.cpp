@@ -353,6 +353,27 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
     }
 }
 
+// A catalogue that gives the archive a size larger than it is does not block the pack: the
+// archive, whole as the server sent it, is installed at its own size, and nothing of it is
+// kept for a resume that could never end.
+TEST_F(StorePackInstallTest, AnArchiveShorterThanTheCatalogueSaysStillInstalls) {
+    for (const int64_t error : {int64_t{1}, int64_t{1} << 20}) {
+        SCOPED_TRACE(error);
+        const int32_t packId =
+            OfferPack(FakeContentServer::OneSongPack(70, u"Downloaded"), 15, true, error);
+        ASSERT_GE(packId, 0);
+        TWMicroTransAPI::DownloadPack(15);
+        ASSERT_EQ(TickToEnd(), TWMicroTransAPI::kRequestCompleted);
+        EXPECT_EQ(TWMicroTransAPI::GetTransCompletionPct(), 100);
+        EXPECT_FALSE(songtest::FileExists(data.Path("15.zip")));
+        ASSERT_TRUE(manager.OnSongPackDownload(packId));
+        EXPECT_TRUE(manager.InitSong(70, 0));
+        EXPECT_TRUE(manager.IsSongReady(70, 0));
+        manager.ReleaseAllSongs();
+        ASSERT_TRUE(manager.DeleteSongPackOnDisk(packId));
+    }
+}
+
 // Deleting a pack changes its record (deleted for a free pack, rewritten with no songs for a
 // paid one) before the first of its song files goes: a deletion cut short never leaves a
 // record that names a song whose files are partly gone.
