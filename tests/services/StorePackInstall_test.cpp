@@ -210,13 +210,14 @@ TEST_F(StorePackInstallTest, AFailedInstallOrADeleteLeavesNothingOfThePack) {
     manager.ReleaseAllSongs();
 }
 
-// The bytes of every file of the data folder whose name starts with `prefix`.
-std::map<std::string, std::string> FilesOf(const std::string& folder, const std::string& prefix) {
-    std::map<std::string, std::string> files;
+// A digest of the bytes of every file of the data folder whose name starts with `prefix`.
+std::map<std::string, size_t> FilesOf(const std::string& folder, const std::string& prefix) {
+    std::map<std::string, size_t> files;
     for (const std::string& name : songtest::ListFolder(folder)) {
         if (name.rfind(prefix, 0) == 0) {
             std::ifstream in(folder + name, std::ios::binary);
-            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            files[name] =
+                std::hash<std::string>()(std::string(std::istreambuf_iterator<char>(in), {}));
         }
     }
     return files;
