@@ -752,13 +752,14 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
     const auto has = [&](const std::string& name) {
         return std::find(files.begin(), files.end(), name) != files.end();
     };
+    const auto read = [&](const std::string& name, std::string& bytes) {
+        std::ifstream in(folder + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        return in.good() || in.eof();
+    };
     std::string list;
-    {
-        std::ifstream in(folder + "pack.list", std::ios::binary);
-        list.assign(std::istreambuf_iterator<char>(in), {});
-        if (!has("pack.list") || !(in.good() || in.eof()) || list.size() > size_t(kMaxFileBytes)) {
-            return false;
-        }
+    if (!has("pack.list") || !read("pack.list", list) || list.size() > size_t(kMaxFileBytes)) {
+        return false;
     }
     // The list's lines as the install reads them: one unit per byte up to a zero byte,
     // without a line's closing "\r", trimmed.
