@@ -79,22 +79,29 @@ struct PackSpec {
     size_t padding; // bytes of an entry that is no song file (unpacked, never installed)
 };
 
+// "<prefix><n>".
+std::string Named(const char* prefix, int n) {
+    std::string name = prefix;
+    name += std::to_string(n);
+    return name;
+}
+
 std::vector<PackSpec> Packs() {
     std::vector<PackSpec> packs;
     PackSpec alpha{21, "Alpha", true, {}, 1 << 20};
     for (int i = 0; i < 10; ++i) {
-        alpha.songs.push_back({"a" + std::to_string(i), 100 + i, u"Alpha song"});
+        alpha.songs.push_back({Named("a", i), 100 + i, u"Alpha song"});
     }
     PackSpec beta{22, "Beta", true, {}, 1 << 19};
     for (int i = 0; i < 8; ++i) {
-        beta.songs.push_back({"b" + std::to_string(i), 120 + i, u"Beta song"});
+        beta.songs.push_back({Named("b", i), 120 + i, u"Beta song"});
     }
     beta.songs.push_back({"a0", 130, u"Beta with an Alpha name"});
     beta.songs.push_back({"bx", 101, u"Beta with an Alpha id"});
     beta.songs.push_back({"bh", 5, u"Beta with the id of the game's song"});
     PackSpec gamma{23, "Gamma", false, {}, 1 << 19};
     for (int i = 0; i < 6; ++i) {
-        gamma.songs.push_back({"g" + std::to_string(i), 140 + i, u"Gamma song"});
+        gamma.songs.push_back({Named("g", i), 140 + i, u"Gamma song"});
     }
     packs.push_back(alpha);
     packs.push_back(beta);
