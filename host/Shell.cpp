@@ -466,6 +466,9 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
+    if (GetShellHooks().tidyDataFolder != nullptr) {
+        GetShellHooks().tidyDataFolder();
+    }
     IPhoneApp_InitDeviceStrings();
     IPhoneApp_ResetKeyboardParameters();
     MoviePlayer::SetDuration(options.movieDurationMs);

@@ -7,6 +7,10 @@
 // window's touches, and the managers it releases with the framework's. Every hook may be
 // null; the shell then does without it.
 struct ShellHooks {
+    // Once the folders are set, before the application starts: puts the data folder in
+    // order after what the program did not live to finish (beside the temporary files of
+    // atomic writes, which the shell removes itself).
+    void (*tidyDataFolder)() = nullptr;
     // Before the application starts; false reports that the services could not start.
     bool (*startServices)() = nullptr;
     // When the process ends (or start-up fails), before the teardown of what is loaded.

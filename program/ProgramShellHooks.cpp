@@ -6,6 +6,7 @@
 #include "services/IPhoneHTTPSocket.h"
 #include "services/VnBrowser.h"
 #include "services/VnConnectionManager.h"
+#include "services/VnMTContentStoreClient.h"
 #include "services/VnMailClient.h"
 #include "services/VnPushNotificationManager.h"
 
@@ -36,6 +37,7 @@ void ReleaseManagers() {
 
 void InstallProgramShellHooks() {
     ShellHooks hooks;
+    hooks.tidyDataFolder = &VnMTContentStoreClient::TidyDataFolder;
     hooks.startServices = &StartServices;
     hooks.stopServices = &StopServices;
     hooks.takeTouch = &TakeTouch;

@@ -17,6 +17,11 @@ VnMTContentStoreClient::~VnMTContentStoreClient() {
     }
 }
 
+void VnMTContentStoreClient::TidyDataFolder() {
+    VnMTServer::RemoveUnpackLeftovers();
+    SongManager::TidyDataFolder();
+}
+
 StoreProduct VnMTContentStoreClient::ToStoreProduct(const VnMTProduct& product) {
     StoreProduct out;
     out.sellId = product.GetProductId();

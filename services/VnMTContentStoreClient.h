@@ -34,6 +34,12 @@ public:
     // Operations waiting for the client.
     bool HasWaitingOperations() const { return !mWaiting.empty(); }
 
+    // Puts the data folder in order at start-up, before the game reads it, after a download,
+    // install or deletion the program did not live to finish: the private unpacking folder,
+    // the install's leftovers and stale archives go, and the song files and pack records are
+    // brought to agree (SongManager::TidyDataFolder). Needs the application's folders.
+    static void TidyDataFolder();
+
     // A catalogue record as the store reads it ("released" as a decimal number, -1 when it
     // is none).
     static StoreProduct ToStoreProduct(const VnMTProduct& product);

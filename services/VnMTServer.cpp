@@ -432,7 +432,14 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
 void VnMTServer::CompleteDownload() {
     const int64_t expected = static_cast<int64_t>(mDownloadSize) - mResumeOffset;
     const int64_t received = mTransaction.GetReceived();
-    if (expected != received) {
+    if (mDownloadSize > 0 && received < expected && !mRequest.IsReplyJSON()) {
+        // The archive's bytes ended whole, as the server framed its reply, before the size
+        // the catalogue gave: the archive is shorter than announced. Kept for a resume, it
+        // could never be completed (the server has nothing past its end), so it is taken at
+        // its own size; unpacking tells whether it is a whole archive, and deletes it either
+        // way.
+        mDownloadSize = static_cast<int32_t>(mResumeOffset + received);
+    } else if (expected != received) {
         if (!mResume) {
             DeleteStream();
         } else if (received > expected) {
@@ -448,6 +455,10 @@ void VnMTServer::CompleteDownload() {
                      2 * static_cast<int64_t>(std::max(mDownloadSize, 0)))) {
         EndUnpack(kFailed);
     }
+}
+
+void VnMTServer::RemoveUnpackLeftovers() {
+    RemoveUnpackFolder();
 }
 
 bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes) {

@@ -37,7 +37,8 @@ class UnzipArchive;
 // the catalogue (Init empties it).
 //
 // Downloads are written to "<data folder><name>" in chunks. A completed download is checked
-// against the product's size, then unpacked with the hardened extraction (at most twice the
+// against the product's size (an archive whose reply ended whole short of it is taken at its
+// own size: the catalogue's size was wrong, and no resume could ever complete it), then unpacked with the hardened extraction (at most twice the
 // pack's size and kMaxPackEntries entries in all) into a private folder of the data folder,
 // a few milliseconds of it per tick so that frames go on (the flushes to disk run on a thread
 // of their own), and moved into place only when
@@ -94,6 +95,9 @@ public:
     // an entry would replace a save file, the event store or a file by a folder. The whole
     // archive in one call (the download itself is unpacked over several ticks).
     static bool UnpackIntoDataFolder(const String& archivePath, int64_t maxBytes);
+    // Removes the private unpacking folder that an install the program did not live to
+    // finish left in the data folder (start-up, before any download).
+    static void RemoveUnpackLeftovers();
 
     virtual ~VnMTServer();
     VnMTServer(const VnMTServer&) = delete;

@@ -1,11 +1,15 @@
 #include "songs/SongManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "audio/MixerOggSound.h"
@@ -21,6 +25,8 @@
 #include "songs/SongRecord.h"
 #include "songs/SongSort.h"
 #include "songs/store/StoreProduct.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +52,98 @@ signed char* ReadWholeFile(const String& path, int32_t& size) {
     }
     size = got;
     return data;
+}
+
+// Reads a pack record file into the pack; false when it is missing or cut short.
+bool ReadRecordFile(const String& path, SongPack& pack) {
+    int32_t size = 0;
+    std::unique_ptr<signed char[]> bytes{ReadWholeFile(path, size)};
+    if (bytes == nullptr) {
+        return false;
+    }
+    MemoryStream stream(bytes.get(), size);
+    return pack.ReadRecord(stream);
+}
+
+// Writes (replaces) a pack record file; false when refused or the write failed.
+bool WriteRecordFile(const String& path, const SongPack& pack) {
+    if (pack.GetSongCount() > SongPack::kMaxRecordSongs) {
+        return false;
+    }
+    FileStream stream(path, FileStream::kWrite, pack.GetRecordSize(), false);
+    if (!stream.IsValid() || !pack.WriteRecord(stream)) {
+        return false;
+    }
+    return stream.Close();
+}
+
+// A file name of a song's files: its record ("<name>.blob"), chart ("<name>_mid.dat") or one
+// of its streams ("<name>_gtr_solo.dat" and the like), with a name before the suffix.
+bool IsSongFileName(const std::string& file) {
+    const auto endsWith = [&](const std::string& suffix) {
+        return file.size() > suffix.size() &&
+               file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".blob") || endsWith("_mid.dat")) {
+        return true;
+    }
+    for (const char* instrument : {"_gtr", "_bass", "_drums", "_vox"}) {
+        for (const char* layer : {"_solo.dat", "_trks.dat"}) {
+            if (endsWith(std::string(instrument) + layer)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The name of a pack's download archive: the sell id in decimal, then ".zip".
+bool IsDownloadArchiveName(const std::string& file) {
+    const size_t digits = file.size() > 4 ? file.size() - 4 : 0;
+    if (digits == 0 || file.compare(digits, 4, ".zip") != 0) {
+        return false;
+    }
+    const size_t first = file[0] == '-' ? 1 : 0;
+    if (digits == first || digits - first > 10) {
+        return false;
+    }
+    for (size_t i = first; i < digits; ++i) {
+        if (file[i] < '0' || file[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Packs whose songs are on the device: the built-in pack and the installed ones.
+bool IsOnDevice(const SongPack* pack) {
+    return pack->GetType() == TWTypes::kBuiltInPack || pack->GetType() == TWTypes::kInstalledPack;
+}
+
+// A path as the file functions narrow it (one byte per unit); false for a unit beyond a byte.
+bool NarrowOf(const String& path, std::string& out) {
+    char narrow[4096];
+    if (!VnCBasicFileStream::NarrowPath(path, narrow, sizeof narrow)) {
+        return false;
+    }
+    out = narrow;
+    return true;
+}
+
+// A plain file (not a link, a folder or anything else) is at the path.
+bool IsPlainFile(const String& path) {
+    std::string narrow;
+    struct stat st;
+    return NarrowOf(path, narrow) && ::lstat(narrow.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The String of a narrow name, one unit per byte.
+String Widen(const std::string& bytes) {
+    std::u16string units;
+    for (const char c : bytes) {
+        units.push_back(static_cast<unsigned char>(c));
+    }
+    return String(units.c_str());
 }
 
 } // namespace
@@ -149,18 +247,14 @@ void SongManager::AddSongsFromSongPack(SongPack* pack) {
         }
         Song& song = mSongs[record.id];
         const SongPack* owner = song.GetSongPack();
-        if (owner != nullptr && owner != pack && owner->GetType() == TWTypes::kBuiltInPack) {
-            // A downloaded song may not take the place of one that comes with the game.
-            std::string printable;
-            for (int32_t u = 0; u < name.GetLength(); ++u) {
-                const char16_t unit = name.GetCharAt(u);
-                printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
-            }
-            std::fprintf(stderr,
-                         "tarnwick: the downloaded song \"%s\" uses the id %d of a song that "
-                         "comes with the game: it is left out\n",
-                         printable.c_str(), static_cast<int>(record.id));
+        if (owner != nullptr && owner != pack && IsOnDevice(owner)) {
+            // A downloaded song may not take the place of one that comes with the game, nor of
+            // one another pack brought.
+            ReportLeftOut(name, ListedSong::kIdTaken, record.id);
             continue;
+        }
+        if (owner == pack && mSongPool->Contains(record.id)) {
+            continue; // named twice, or by two names: listed once
         }
         song.SetSongPack(pack);
         song.SetGameCode(record.id + 1);
@@ -391,29 +485,14 @@ bool SongManager::IsPkgFileExists(const SongPack* pack) const {
 }
 
 bool SongManager::ReadPkgFile(SongPack* pack) {
-    if (pack == nullptr) {
-        return false;
-    }
-    int32_t size = 0;
-    std::unique_ptr<signed char[]> bytes{ReadWholeFile(GetPkgFilePath(pack), size)};
-    if (bytes == nullptr) {
-        return false;
-    }
-    MemoryStream stream(bytes.get(), size);
-    return pack->ReadRecord(stream);
+    return pack != nullptr && ReadRecordFile(GetPkgFilePath(pack), *pack);
 }
 
 bool SongManager::WritePkgFile(const SongPack* pack) {
-    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack ||
-        pack->GetSongCount() > SongPack::kMaxRecordSongs) {
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
         return false;
     }
-    FileStream stream(GetPkgFilePath(pack), FileStream::kWrite, GetPkgSerializationSize(pack),
-                      false);
-    if (!stream.IsValid() || !pack->WriteRecord(stream)) {
-        return false;
-    }
-    return stream.Close();
+    return WriteRecordFile(GetPkgFilePath(pack), *pack);
 }
 
 bool SongManager::DeletePkgFile(SongPack* pack) {
@@ -517,31 +596,149 @@ void SongManager::UpdateStoreList(const StoreProduct* products, int32_t count) {
     }
 }
 
-bool SongManager::OnSongPackDownload(int32_t packId) {
+std::vector<String> SongManager::SongFileNames(const String& name) {
+    std::vector<String> files;
+    for (const char16_t* suffix : kInstrumentSuffix) {
+        files.push_back(name + suffix + u"_trks.dat");
+        files.push_back(name + suffix + u"_solo.dat");
+    }
+    files.push_back(name + u"_mid.dat");
+    files.push_back(name + u".blob");
+    return files;
+}
+
+bool SongManager::IsNameOfAnotherPack(const SongPack* pack, const String& name) const {
+    for (int32_t p = 0; p < mSongPacks.GetCount(); ++p) {
+        const SongPack* other = mSongPacks.GetAt(p);
+        if (other == pack || other->GetType() != TWTypes::kInstalledPack) {
+            continue;
+        }
+        for (int32_t i = 0; i < other->GetSongCount(); ++i) {
+            if (*other->GetSong(i) == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const String& name,
+                                                     const String& folder,
+                                                     TWTypes::SongId& id) const {
+    id = -1;
+    if (!SongPack::IsSafeFileName(name)) {
+        return ListedSong::kUnusable;
+    }
+    // Before anything is read: the files of that name in the data folder are the other pack's.
+    if (IsNameOfAnotherPack(&pack, name)) {
+        return ListedSong::kNameTaken;
+    }
+    for (const String& file : SongFileNames(name)) {
+        if (!IsPlainFile(folder + file)) {
+            return ListedSong::kUnusable;
+        }
+    }
+    int32_t size = 0;
+    std::unique_ptr<signed char[]> bytes{ReadWholeFile(folder + name + u".blob", size)};
+    SongRecord record;
+    if (!SongRecord::Parse(bytes.get(), size, record)) {
+        return ListedSong::kUnusable;
+    }
+    id = record.id;
+    const SongPack* owner = mSongs[record.id].GetSongPack();
+    return owner != nullptr && owner != &pack && IsOnDevice(owner) ? ListedSong::kIdTaken
+                                                                   : ListedSong::kInstalls;
+}
+
+void SongManager::ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const {
+    if (verdict != ListedSong::kNameTaken && verdict != ListedSong::kIdTaken) {
+        return;
+    }
+    std::string printable;
+    for (int32_t u = 0; u < name.GetLength(); ++u) {
+        const char16_t unit = name.GetCharAt(u);
+        printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+    }
+    if (verdict == ListedSong::kNameTaken) {
+        std::fprintf(stderr,
+                     "tarnwick: the downloaded song \"%s\" has the name of a song another pack "
+                     "brought: it is left out\n",
+                     printable.c_str());
+        return;
+    }
+    const Song* song = GetSong(id);
+    const bool builtIn = song != nullptr && song->GetSongPack() != nullptr &&
+                         song->GetSongPack()->GetType() == TWTypes::kBuiltInPack;
+    std::fprintf(stderr,
+                 "tarnwick: the downloaded song \"%s\" uses the id %d of a song that %s: it is "
+                 "left out\n",
+                 printable.c_str(), static_cast<int>(id),
+                 builtIn ? "comes with the game" : "another pack brought");
+}
+
+bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
+    if (leftOut != nullptr) {
+        *leftOut = 0;
+    }
     SongPack* pack = GetSongPack(packId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
         return false;
     }
-    if (!AddSongsInPackFromListFile(pack)) {
+    SongPack listed(packId);
+    if (!AddSongsInPackFromListFile(&listed) ||
+        pack->GetSongCount() + listed.GetSongCount() > SongPack::kMaxRecordSongs) {
         // A pack list left behind would be read by the next installation.
         DeleteUnusedUnzippedFile();
         return false;
     }
+    // The songs that install, each name and each id once.
+    const String folder = Application::GetDataDir();
+    std::set<std::u16string> names;
+    std::set<TWTypes::SongId> ids;
+    std::vector<String> accepted;
+    for (int32_t i = 0; i < listed.GetSongCount(); ++i) {
+        const String& name = *listed.GetSong(i);
+        if (name.IsEmpty() || !names.insert(name.GetData()).second) {
+            continue;
+        }
+        TWTypes::SongId id = -1;
+        const ListedSong verdict = JudgeListedSong(*pack, name, folder, id);
+        ReportLeftOut(name, verdict, id);
+        if (verdict == ListedSong::kInstalls && ids.insert(id).second) {
+            accepted.push_back(name);
+        }
+    }
     const int32_t type = pack->GetType();
     pack->SetType(TWTypes::kInstalledPack);
+    for (const String& name : accepted) {
+        pack->AddSong(name);
+    }
     AddSongsFromSongPack(pack);
     DeleteUnusedUnzippedFile();
-    if (!WritePkgFile(pack)) {
-        // Without its record the pack would be unknown at the next start while its songs
-        // stay on disk: the install is undone, its song files removed, and it has failed.
+    int32_t installed = 0;
+    for (const TWTypes::SongId id : ids) {
+        installed += mSongs[id].GetSongPack() == pack && IsSongInCatalogue(id) ? 1 : 0;
+    }
+    // A pack that brings no song is no installed pack; and without its record the pack would
+    // be unknown at the next start while its songs stay on disk. Either way the install is
+    // undone: the songs it brought leave the catalogue and the disk, and it has failed.
+    if (installed == 0 || !WritePkgFile(pack)) {
         pack->SetType(type);
-        for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
-            if (mSongs[id].GetSongPack() == pack) {
-                DeleteSongOnDisk(id);
+        for (const TWTypes::SongId id : ids) {
+            if (mSongs[id].GetSongPack() == pack && mSongPool != nullptr) {
+                mSongPool->Remove(id);
+            }
+        }
+        for (const String& name : accepted) {
+            for (const String& file : SongFileNames(name)) {
+                FileStream::FileDelete(folder + file);
             }
         }
         pack->ReleaseSongs();
         return false;
+    }
+    if (leftOut != nullptr) {
+        *leftOut = static_cast<int32_t>(names.size()) - installed;
     }
     return true;
 }
@@ -576,11 +773,7 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
             line.pop_back();
         }
         line = line.substr(0, line.find('\0'));
-        std::u16string units(line.begin(), line.end());
-        for (char16_t& unit : units) {
-            unit = static_cast<unsigned char>(unit);
-        }
-        String name(units.c_str());
+        String name = Widen(line);
         name.Trim();
         names.push_back(name);
         start = next;
@@ -594,46 +787,44 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
             kept.push_back(name);
         }
     }
+    const String where = Widen(folder);
+    std::vector<String> namesTaken;
+    std::set<TWTypes::SongId> ids;
+    std::set<std::u16string> seen;
     for (const String& name : names) {
         // Names beyond ASCII are left out: their files' names on disk are not their bytes.
-        std::string base;
         bool ascii = true;
         for (int32_t i = 0; i < name.GetLength(); ++i) {
             ascii = ascii && name.GetCharAt(i) < 0x7f;
-            base.push_back(static_cast<char>(name.GetCharAt(i)));
         }
-        std::string record;
-        if (!ascii || !SongPack::IsSafeFileName(name) || !has(base + ".blob") ||
-            !read(base + ".blob", record) || record.size() > size_t(kMaxFileBytes)) {
+        if (!ascii || !seen.insert(name.GetData()).second) {
             continue;
         }
-        SongRecord parsed;
-        if (!SongRecord::Parse(reinterpret_cast<const signed char*>(record.data()),
-                               static_cast<int32_t>(record.size()), parsed)) {
+        TWTypes::SongId id = -1;
+        const ListedSong verdict = JudgeListedSong(*pack, name, where, id);
+        if (verdict == ListedSong::kIdTaken) {
+            // The install that follows no longer sees the song (its files stay out): it is
+            // told here. A name taken the install sees, and tells, itself.
+            ReportLeftOut(name, verdict, id);
+        } else if (verdict == ListedSong::kNameTaken) {
+            namesTaken.push_back(name);
+        }
+        if (verdict != ListedSong::kInstalls || !ids.insert(id).second) {
             continue;
         }
-        const Song* song = GetSong(parsed.id);
-        const SongPack* owner = song != nullptr ? song->GetSongPack() : nullptr;
-        if (song == nullptr ||
-            (owner != nullptr && owner != pack && owner->GetType() == TWTypes::kBuiltInPack)) {
-            continue;
-        }
-        std::vector<std::string> songFiles = {base + ".blob", base + "_mid.dat"};
-        for (const char* layer : {"_trks.dat", "_solo.dat"}) {
-            songFiles.push_back(base + layer);
-            for (const char16_t* suffix : kInstrumentSuffix) {
-                std::string narrow;
-                for (const char16_t* unit = suffix; *unit != 0; ++unit) {
-                    narrow.push_back(static_cast<char>(*unit));
-                }
-                songFiles.push_back(base + narrow + layer);
+        for (const String& file : SongFileNames(name)) {
+            std::string narrow;
+            if (NarrowOf(file, narrow) && has(narrow)) {
+                kept.push_back(narrow);
             }
         }
-        for (const std::string& file : songFiles) {
-            if (has(file) && std::find(kept.begin(), kept.end(), file) == kept.end()) {
-                kept.push_back(file);
-            }
+    }
+    if (ids.empty()) {
+        // No song installs: the pack fails and leaves nothing, and no install follows.
+        for (const String& name : namesTaken) {
+            ReportLeftOut(name, ListedSong::kNameTaken, -1);
         }
+        return false;
     }
     files = std::move(kept);
     return true;
@@ -645,19 +836,115 @@ bool SongManager::DeleteSongPackOnDisk(int32_t packId) {
         return false;
     }
     const bool isFree = pack->GetIsFree();
-    pack->SetType(isFree ? TWTypes::kOfferedPack : TWTypes::kRecordOnlyPack);
-    for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
-        if (mSongs[id].GetSongPack() == pack) {
-            DeleteSongOnDisk(id);
-        }
+    const int32_t type = pack->GetType();
+    std::vector<String> names;
+    for (int32_t i = 0; i < pack->GetSongCount(); ++i) {
+        names.push_back(*pack->GetSong(i));
     }
     pack->ReleaseSongs();
-    if (isFree) {
-        DeletePkgFile(pack);
-    } else {
-        WritePkgFile(pack);
+    pack->SetType(isFree ? TWTypes::kOfferedPack : TWTypes::kRecordOnlyPack);
+    // The record first: once it names no song, no start lists one of the pack's songs,
+    // whatever becomes of their files (the next start removes what is left of them).
+    const bool recorded =
+        isFree ? (DeletePkgFile(pack) || !IsPkgFileExists(pack)) : WritePkgFile(pack);
+    if (!recorded) {
+        pack->SetType(type);
+        for (const String& name : names) {
+            pack->AddSong(name);
+        }
+        return false;
+    }
+    for (int32_t id = 0; id < TWTypes::kSongCount; ++id) {
+        if (mSongs[id].GetSongPack() == pack && mSongPool != nullptr) {
+            mSongPool->Remove(id);
+        }
+    }
+    const String folder = Application::GetDataDir();
+    for (const String& name : names) {
+        // A name another pack lists is that pack's (an older install may have let two packs
+        // name one song): its files stay.
+        if (!SongPack::IsSafeFileName(name) || IsNameOfAnotherPack(pack, name)) {
+            continue;
+        }
+        for (const String& file : SongFileNames(name)) {
+            FileStream::FileDelete(folder + file);
+        }
     }
     return true;
+}
+
+int32_t SongManager::TidyDataFolder() {
+    const String folder = Application::GetDataDir();
+    std::string narrowFolder;
+    if (folder.IsEmpty() || !NarrowOf(folder, narrowFolder)) {
+        return 0;
+    }
+    std::vector<std::string> entries;
+    {
+        std::error_code error;
+        for (fs::directory_iterator it(narrowFolder, error), end; !error && it != end;
+             it.increment(error)) {
+            const fs::file_status status = it->symlink_status(error);
+            if (!error && (fs::is_regular_file(status) || fs::is_symlink(status))) {
+                entries.push_back(it->path().filename().string());
+            }
+        }
+    }
+    int32_t changed = 0;
+    // The records first: a song whose files are not all there leaves its record.
+    std::set<std::string> owned;
+    for (const std::string& entry : entries) {
+        const size_t at = entry.size() > 4 ? entry.size() - 4 : 0;
+        if (at == 0 || entry.compare(at, 4, ".pkg") != 0) {
+            continue;
+        }
+        const String path = folder + Widen(entry);
+        SongPack record(0);
+        const bool whole = IsPlainFile(path) && ReadRecordFile(path, record);
+        std::vector<String> kept;
+        bool dropped = false;
+        for (int32_t i = 0; i < record.GetSongCount(); ++i) {
+            const String& name = *record.GetSong(i);
+            bool there = true;
+            for (const String& file : SongFileNames(name)) {
+                there = there && IsPlainFile(folder + file);
+            }
+            // A record cut short, or a name that may not become a path, is left as it is.
+            if (there || !whole || !SongPack::IsSafeFileName(name)) {
+                kept.push_back(name);
+            } else {
+                dropped = true;
+            }
+        }
+        if (dropped) {
+            record.ReleaseSongs();
+            for (const String& name : kept) {
+                record.AddSong(name);
+            }
+            const bool done = kept.empty() && record.GetIsFree() ? FileStream::FileDelete(path)
+                                                                 : WriteRecordFile(path, record);
+            if (!done) {
+                return changed; // a folder that cannot be changed is left alone
+            }
+            ++changed;
+        }
+        for (const String& name : kept) {
+            for (const String& file : SongFileNames(name)) {
+                std::string narrow;
+                if (SongPack::IsSafeFileName(name) && NarrowOf(file, narrow)) {
+                    owned.insert(narrow);
+                }
+            }
+        }
+    }
+    for (const std::string& entry : entries) {
+        if ((entry == "pack.list" || entry == "pack.info" || IsDownloadArchiveName(entry) ||
+             (IsSongFileName(entry) && owned.count(entry) == 0)) &&
+            ::unlink((narrowFolder + entry).c_str()) == 0) {
+            ++changed;
+        }
+    }
+    return changed;
 }
 
 int32_t SongManager::GetSongPackCountInStore() const {

@@ -145,20 +145,53 @@ public:
     void UpdateStoreList(const StoreProduct* products, int32_t count);
     // Every pack's store order index becomes -1.
     void ResetSongPackOrderedIdx();
-    // Installs a downloaded, unpacked pack; false when refused (no such pack, the built-in
-    // pack, a missing or too long pack list).
-    bool OnSongPackDownload(int32_t packId);
+    // Installs a downloaded, unpacked pack: of the songs its list names, those that install
+    // (JudgeListedSong) join the catalogue, and the pack's record, written last, names them
+    // alone. False, with nothing of the pack left (no record, no song, no file it brought),
+    // when refused: no such pack, the built-in pack, a missing or too long pack list, no song
+    // that installs, or a record that cannot be written. `leftOut`, when given, receives the
+    // number of songs the list names that did not install (clashing or unusable).
+    bool OnSongPackDownload(int32_t packId, int32_t* leftOut = nullptr);
+    // What becomes of a song that a downloaded pack's list names.
+    enum class ListedSong : int32_t {
+        kInstalls = 0,
+        kUnusable = 1,  // an unsafe name, a file missing or not a plain file, a record that does
+                        // not read
+        kNameTaken = 2, // another pack on the device lists its name
+        kIdTaken = 3,   // a song of another pack on the device, or of the game, has its id
+    };
+    // Judges a song of the pack's list whose files lie in `folder` (a path ending in "/"):
+    // all ten files (SongFileNames) must be plain files there. `id` receives the record's
+    // song id when it reads.
+    ListedSong JudgeListedSong(const SongPack& pack, const String& name, const String& folder,
+                               TWTypes::SongId& id) const;
+    // The ten files of a song, in the order a deletion removes them: the eight streams, the
+    // chart, the record.
+    static std::vector<String> SongFileNames(const String& name);
     // Of the files unpacked from the download of the pack with that sell id (paths relative
     // to `folder`, a narrow path ending in "/"), keeps those that install: the pack list and
-    // information file, and for every song the list names whose name is safe, whose record
-    // reads and whose id is not one of a song that comes with the game, the song's record,
-    // chart and streams. Anything else in the archive never reaches the data folder, so a
-    // later delete of the pack's songs leaves nothing behind. False (nothing installs) for
-    // no such downloadable pack, a missing pack list, or one of more songs than a pack holds.
+    // information file, and the ten files of every song the list names that installs
+    // (JudgeListedSong on the unpacked files; names beyond ASCII are left out). Anything else
+    // in the archive never reaches the data folder, so the pack never replaces a file another
+    // pack or the game owns, and a later delete of the pack's songs leaves nothing behind.
+    // False (nothing installs) for no such downloadable pack, a missing pack list, one of
+    // more songs than a pack holds, or a pack none of whose songs installs.
     bool SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
                                    std::vector<std::string>& files) const;
-    // Removes a pack's songs from the device; false for no such pack or the built-in pack.
+    // Removes a pack's songs from the device. The record goes first (deleted for a free
+    // pack, rewritten with no songs for another), so that from then on no start lists a song
+    // of the pack whatever becomes of its files; then the files of the names it listed,
+    // except those another pack on the device lists. False for no such pack, the built-in
+    // pack, or a record that cannot be changed (nothing is removed then).
     bool DeleteSongPackOnDisk(int32_t packId);
+    // Puts the data folder in order at start-up, before the catalogue reads it, after an
+    // install or a deletion the program did not live to finish: a pack record's songs whose
+    // ten files are not all there are dropped from it with what is left of their files (a
+    // record left with no song is deleted for a free pack, kept empty for another, as a
+    // deletion leaves them); then song files that no pack record names, the install's
+    // "pack.list" and "pack.info" and stale download archives ("<sell id>.zip") are deleted.
+    // Other files are left alone. Returns the number of files deleted or rewritten.
+    static int32_t TidyDataFolder();
     int32_t GetSongPackCountInStore() const;
     void CheckNewSongPack();
     bool MustCheckNewSongPack() const;
@@ -178,6 +211,11 @@ private:
     bool GetSongFilePath(TWTypes::SongId id, int32_t instrument, int32_t layer,
                          String& path) const;
     String GetPkgFilePath(const SongPack* pack) const;
+    // Another pack than `pack` on the device (in the data folder) lists the name.
+    bool IsNameOfAnotherPack(const SongPack* pack, const String& name) const;
+    // Says on standard error why a song of a downloaded pack's list is left out (a name or
+    // an id taken; nothing for another verdict).
+    void ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const;
     // Opens one stream layer of a song; null when the file cannot be opened as a stream.
     static Sound* OpenStream(const String& path);
 

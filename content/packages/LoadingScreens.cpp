@@ -7,6 +7,7 @@
 //   7 "preparing the song list" (menu text 277); 8 the pack-download tip; 9 the pack-download caption;
 //   10 download failed; 11 download succeeded
 //   12-15 the loading animations (guitar, bass, drums, vocals): a pulse of the accent band
+//   16 download succeeded with some of the pack's songs left out
 
 #include "content/Look.h"
 #include "content/SoftKeys.h"
@@ -74,5 +75,8 @@ TARNWICK_PACKAGE(loading_screens) {
         p.Add(Clock({Animate(band, Channel::kOpacity,
                              {{0, 0}, {period / 2, 200}, {period, 0}})}));
     }
+    p.Add(bundle::String("The song pack is installed, but some of its songs were left out: they "
+                         "would replace songs already on the device, or their files are "
+                         "damaged."));
     return p;
 }

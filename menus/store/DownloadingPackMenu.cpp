@@ -30,6 +30,7 @@ constexpr int32_t kCaptionString = 9;
 constexpr int32_t kFailedString = 10;
 constexpr int32_t kSucceededString = 11;
 constexpr int32_t kFirstAnimation = 12;
+constexpr int32_t kLeftOutString = 16;
 constexpr int32_t kFrameGap = 5;
 constexpr int32_t kSellIdKey = 2;
 
@@ -90,11 +91,13 @@ void DownloadingPackMenu::OnCompleted() {
     SongManager* songs = SongManager::Get();
     // The pack is installed only when the catalogue takes it; a refused install is a failure
     // and the pack keeps its type.
-    if (songs == nullptr || !songs->OnSongPackDownload(mPack)) {
+    int32_t leftOut = 0;
+    if (songs == nullptr || !songs->OnSongPackDownload(mPack, &leftOut)) {
         mState = kFailed;
         return;
     }
     mState = kCompleted;
+    mLeftOut = leftOut;
     if (TarnwickEventsTracker* tracker = TarnwickEventsTracker::Get()) {
         tracker->LogEvent(kPackDownloadEvent, kSellIdKey, String(static_cast<int>(PackSellId())),
                           -1, String());
@@ -120,8 +123,11 @@ void DownloadingPackMenu::OnTime(int32_t, int32_t) {
     }
     OnMsg(GetView(), kLoadingDoneMsg, 0);
     PopupBuilder builder;
-    const String* text =
-        PackageText(kPackage, succeeded ? kSucceededString : kFailedString);
+    // A pack installed without some of its songs (they would have replaced songs already on
+    // the device, or their files were damaged) says so.
+    const String* text = PackageText(kPackage, !succeeded     ? kFailedString
+                                               : mLeftOut > 0 ? kLeftOutString
+                                                              : kSucceededString);
     builder.text = text;
     builder.type = succeeded ? 0 : 1;
     builder.selectCommand = C::cmdSelectAndHidePopup;
@@ -160,6 +166,7 @@ void DownloadingPackMenu::Initialize() {
     }
     mState = kRequested;
     mEnded = false;
+    mLeftOut = 0;
     SongManager* songs = SongManager::Get();
     mPack = songs != nullptr ? songs->GetDownloadSongPackId() : -1;
     if (SongPack* pack = songs != nullptr ? songs->GetSongPack(mPack) : nullptr) {

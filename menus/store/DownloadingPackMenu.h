@@ -12,7 +12,8 @@ class Viewport;
 // pack's download was started before, shows the progress bar (222 pixels at 100 %), repeats a
 // failed request up to five times (six requests in all), installs the pack when the transfer
 // completes and then goes back to the store list (-68) with a popup telling success or
-// failure, which survives this screen and shows over the list. The device's idle timer is off
+// failure (or, when some of the pack's songs were left out, success without them), which
+// survives this screen and shows over the list. The device's idle timer is off
 // while the screen is up. Leaving early (the clear key, -68) cancels the transfer; the partial
 // file stays, so choosing the pack again resumes it.
 //
@@ -47,6 +48,8 @@ public:
     int32_t GetState() const { return mState; }
     int32_t GetPack() const { return mPack; }
     int32_t GetRetries() const { return mRetries; }
+    // Songs of the installed pack's list that were left out.
+    int32_t GetLeftOut() const { return mLeftOut; }
     Viewport* GetProgressBar() const { return mProgressBar; }
     Viewport* GetProgressFrame() const { return mProgressFrame; }
 
@@ -59,6 +62,7 @@ private:
     int32_t mState = kBuilt;
     int32_t mPack = -1;
     int32_t mRetries = 0;
+    int32_t mLeftOut = 0;
     // The result popup has been queued.
     bool mEnded = false;
     Text* mCaption = nullptr;

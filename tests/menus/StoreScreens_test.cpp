@@ -494,6 +494,72 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
     EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
 }
 
+// A pack some of whose songs would replace songs already on the device (a song of the same
+// name, or of the same id) installs the others and says that some were left out; a pack all
+// of whose songs clash installs nothing and says it failed. The installed pack's song stays
+// as it was.
+TEST_F(StoreScreensTest, APackWhoseSongsClashSaysSoOrFails) {
+    OfferPacks();
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    DownloadFromStore(store, PackIdOf(kPackSellId));
+    ASSERT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
+    store->OnCommand(C::cmdSelectAndHidePopup);
+    ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+    const std::vector<std::string> firstPack = songtest::ListFolder(folder.string() + "/");
+
+    struct Case {
+        const char* name;
+        std::vector<FakeContentServer::PackSong> songs;
+        const char* message;
+        int32_t listed; // the song that joins the list, or -1
+    };
+    const Case cases[] = {
+        {"some clash",
+         {{"dl0", 71, u"Same name"}, {"dl8", kSongId, u"Same id"}, {"dl9", 72, u"Fresh"}},
+         "The song pack is installed, but some of its songs were left out: they would replace "
+         "songs already on the device, or their files are damaged.",
+         72},
+        {"all clash",
+         {{"dl0", 73, u"Same name"}},
+         "The song pack could not be downloaded. Please try again later.",
+         -1},
+    };
+    constexpr int32_t kClashSellId = 18;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clashing = FakeContentServer::PackOf(c.songs);
+        server.SetPack(kClashSellId, clashing);
+        server.SetReply(FakeContentServer::kCataloguePath,
+                        R"({"resultCode":0,"productData":[{"sellId":18,"title":"Clash","size":)" +
+                            std::to_string(clashing.size()) +
+                            R"(,"free":"true","released":20261216}]})");
+        store->OnCommand(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive("A"));
+        store = OpenStore();
+        ASSERT_NE(store, nullptr);
+        DownloadFromStore(store, PackIdOf(kClashSellId));
+        const Popup* result = ShownPopup();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(Utf8(result->GetMessage()), c.message);
+        EXPECT_EQ(result->GetType(), c.listed >= 0 ? 0 : 1);
+        if (c.listed >= 0) {
+            Screenshot("store-pack-songs-left-out.png");
+        }
+        SongManager* songs = SongManager::Get();
+        EXPECT_EQ(songs->IsSongInCatalogue(c.listed), c.listed >= 0);
+        EXPECT_EQ(songs->GetSong(kSongId)->GetSongPack(),
+                  songs->GetSongPackWithSellId(kPackSellId));
+        EXPECT_EQ(Utf8(&songs->GetSong(kSongId)->GetTitle()), "Downloaded");
+        store->OnCommand(C::cmdSelectAndHidePopup);
+        ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+        if (c.listed >= 0) {
+            songs->DeleteSongPackOnDisk(PackIdOf(kClashSellId));
+        }
+        EXPECT_EQ(songtest::ListFolder(folder.string() + "/"), firstPack);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -67,11 +67,18 @@ protected:
 };
 
 TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
-    // A crash left temporary files behind: start-up removes them.
+    // A crash left temporary files behind, and a song pack's install its unpacking folder,
+    // its list, its archive and a song file no pack record names: start-up removes them.
     fs::create_directories(folder / "data" / "packs");
+    fs::create_directories(folder / "data" / ".pack-unpack");
     std::ofstream(folder / "data" / "a1.tmp-Xy12Z3") << "partial";
     std::ofstream(folder / "data" / "packs" / "s.dat.tmp-000aaa") << "partial";
     std::ofstream(folder / "data" / "a1") << "kept";
+    std::ofstream(folder / "data" / "notes.dat") << "kept";
+    const char* leftovers[] = {".pack-unpack/dl0.blob", "pack.list", "15.zip", "dl0_mid.dat"};
+    for (const char* name : leftovers) {
+        std::ofstream(folder / "data" / name) << "left";
+    }
     const fs::path shot = folder / "shot.png";
     const ProgramRun run =
         RunProgram(Folders() + " --headless --frames 8 --screenshot '" + shot.string() + "'");
@@ -80,6 +87,11 @@ TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
     EXPECT_FALSE(fs::exists(folder / "data" / "a1.tmp-Xy12Z3"));
     EXPECT_FALSE(fs::exists(folder / "data" / "packs" / "s.dat.tmp-000aaa"));
     EXPECT_TRUE(fs::exists(folder / "data" / "a1"));
+    EXPECT_TRUE(fs::exists(folder / "data" / "notes.dat"));
+    EXPECT_FALSE(fs::exists(folder / "data" / ".pack-unpack"));
+    for (const char* name : leftovers) {
+        EXPECT_FALSE(fs::exists(folder / "data" / name)) << name;
+    }
     Image image;
     ASSERT_TRUE(ReadPng(shot.string(), image));
     ASSERT_EQ(320, image.width);

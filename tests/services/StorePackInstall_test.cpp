@@ -1,11 +1,17 @@
 // A pack offered by the content server, bought through the store's facade: listed, downloaded,
 // unpacked into the data folder, installed by the song catalogue and opened for play.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "framework/FileStream.h"
 #include "graphics/Messages.h"
 #include "services/VnMTContentStoreClient.h"
+#include "services/VnMTRequest.h"
 #include "services/VnMTXServer.h"
 #include "songs/SongManager.h"
 #include "songs/store/TWMicroTransAPI.h"
@@ -56,25 +63,34 @@ protected:
         return last;
     }
 
-    // Lists the pack as sell id 15 in the store and answers its pack id.
-    int32_t OfferPack(const std::string& pack) {
-        server.SetPack(15, pack);
+    // Lists the pack in the store (the catalogue giving its size plus `sizeError`) after the
+    // song list is built from the folders, as a start does, and answers its pack id.
+    int32_t OfferPack(const std::string& pack, int32_t sellId = 15, bool free = true,
+                      int64_t sizeError = 0) {
+        server.SetPack(sellId, pack);
         server.SetReply(FakeContentServer::kCataloguePath,
-                        R"({"resultCode":0,"productData":[{"sellId":15,"title":"Pack","size":)" +
-                            std::to_string(pack.size()) +
-                            R"(,"free":"true","released":20261215}]})");
+                        R"({"resultCode":0,"productData":[{"sellId":)" + std::to_string(sellId) +
+                            R"(,"title":"Pack","size":)" +
+                            std::to_string(static_cast<int64_t>(pack.size()) + sizeError) +
+                            R"(,"free":")" + (free ? "true" : "false") +
+                            R"(","released":20261215}]})");
         manager.UpdateSongList();
+        TWMicroTransAPI::Init(); // as the store list does: the catalogue read anew
         TWMicroTransAPI::DownloadProductList();
         EXPECT_EQ(TickToEnd(), TWMicroTransAPI::kRequestCompleted);
         const std::vector<StoreProduct> products = TWMicroTransAPI::GetProductList();
         manager.UpdateStoreList(products.data(), static_cast<int32_t>(products.size()));
-        const SongPack* pack15 = manager.GetSongPackWithSellId(15);
-        for (int32_t i = 0; i < manager.GetSongPackCount(); ++i) {
-            if (manager.GetSongPack(i) == pack15 && pack15 != nullptr) {
-                return i;
-            }
-        }
-        return -1;
+        const SongPack* offered = manager.GetSongPackWithSellId(sellId);
+        return offered != nullptr ? offered->GetSongPackId() : -1;
+    }
+    // Offers the pack, downloads it and installs it as the download screen does; true when
+    // it installed. `leftOut` receives the songs of its list that were left out.
+    bool Install(const std::string& pack, int32_t sellId, bool free = true,
+                 int32_t* leftOut = nullptr) {
+        const int32_t packId = OfferPack(pack, sellId, free);
+        TWMicroTransAPI::DownloadPack(sellId);
+        return packId >= 0 && TickToEnd() == TWMicroTransAPI::kRequestCompleted &&
+               manager.OnSongPackDownload(packId, leftOut);
     }
     // Every file and folder of the data folder (relative paths, sorted).
     std::vector<std::string> DataFiles() const {
@@ -190,6 +206,263 @@ TEST_F(StorePackInstallTest, AFailedInstallOrADeleteLeavesNothingOfThePack) {
         const bool record = name.size() > 4 && name.substr(name.size() - 4) == ".pkg";
         EXPECT_TRUE(record || std::find(before.begin(), before.end(), name) != before.end())
             << name;
+    }
+    manager.ReleaseAllSongs();
+}
+
+// A digest of the bytes of every file of the data folder whose name starts with `prefix`.
+std::map<std::string, size_t> FilesOf(const std::string& folder, const std::string& prefix) {
+    std::map<std::string, size_t> files;
+    for (const std::string& name : songtest::ListFolder(folder)) {
+        if (name.rfind(prefix, 0) == 0) {
+            std::ifstream in(folder + name, std::ios::binary);
+            files[name] =
+                std::hash<std::string>()(std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    return files;
+}
+
+// The song names a pack record in the data folder lists.
+std::vector<std::string> RecordSongs(SongManager& manager, int32_t sellId) {
+    SongPack record(1);
+    record.SetSellId(sellId);
+    manager.ReadPkgFile(&record);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < record.GetSongCount(); ++i) {
+        names.push_back(test::Bytes(*record.GetSong(i)));
+    }
+    return names;
+}
+
+// A second pack whose song has the file name of an installed pack's song, or the id of one,
+// never replaces it: those songs are left out (and counted), the pack's other song installs,
+// and neither the first pack's files nor its song in the list change, even when the second
+// pack is deleted or the list is built again.
+TEST_F(StorePackInstallTest, ASecondPackNeverReplacesAnInstalledPacksSong) {
+    ASSERT_TRUE(Install(FakeContentServer::PackOf({{"nw1", 100, u"First"}}), 15));
+    const auto firstFiles = FilesOf(data.Path(), "nw1");
+    ASSERT_EQ(firstFiles.size(), 10u);
+
+    int32_t leftOut = -1;
+    ASSERT_TRUE(
+        Install(FakeContentServer::PackOf(
+                    {{"nw1", 111, u"Same name"}, {"nw2", 112, u"Other"}, {"bx", 100, u"Same id"}}),
+                16, true, &leftOut));
+    EXPECT_EQ(leftOut, 2);
+    EXPECT_EQ(RecordSongs(manager, 16), std::vector<std::string>{"nw2"});
+    EXPECT_TRUE(FilesOf(data.Path(), "bx").empty());
+    for (const bool rebuilt : {false, true}) {
+        SCOPED_TRACE(rebuilt ? "the list built again" : "right after the install");
+        if (rebuilt) {
+            manager.UpdateSongList();
+        }
+        EXPECT_EQ(FilesOf(data.Path(), "nw1"), firstFiles);
+        ASSERT_TRUE(manager.IsSongInCatalogue(100));
+        EXPECT_EQ(test::Bytes(manager.GetSong(100)->GetTitle()), "First");
+        EXPECT_EQ(manager.GetSong(100)->GetSongPack(), manager.GetSongPackWithSellId(15));
+        EXPECT_FALSE(manager.IsSongInCatalogue(111));
+        EXPECT_TRUE(manager.IsSongInCatalogue(112));
+        const SongPool* pool = manager.GetSongPool();
+        std::set<int32_t> listed;
+        for (int32_t i = 0; i < pool->Count(); ++i) {
+            EXPECT_TRUE(listed.insert(pool->GetSongId(i)).second) << pool->GetSongId(i);
+        }
+    }
+
+    ASSERT_TRUE(manager.DeleteSongPackOnDisk(manager.GetSongPackWithSellId(16)->GetSongPackId()));
+    EXPECT_EQ(FilesOf(data.Path(), "nw1"), firstFiles);
+    EXPECT_TRUE(FilesOf(data.Path(), "nw2").empty());
+    EXPECT_TRUE(manager.InitSong(100, 0));
+    EXPECT_TRUE(manager.IsSongReady(100, 0));
+    manager.ReleaseAllSongs();
+}
+
+// A zip archive of the entries in which those named in `links` are symbolic links (the
+// entry's bytes being the link's target), as an archiver stores them.
+std::string ZipWithLinks(const FakeContentServer::Entries& entries,
+                         const std::set<std::string>& links) {
+    std::string path = (std::filesystem::temp_directory_path() / "links.XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) {
+        return "";
+    }
+    close(fd);
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, body] : entries) {
+        zip_fileinfo info{};
+        const bool link = links.count(name) > 0;
+        info.external_fa = link ? 0120777ul << 16 : 0100644ul << 16;
+        zipOpenNewFileInZip4(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                             -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                             (3ul << 8) | 20, 0);
+        zipWriteInFileInZip(zip, body.data(), static_cast<unsigned>(body.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// A pack that would install no song (its only song has the id of a song that comes with the
+// game, or its list names only unusable entries) fails with the install error and leaves
+// nothing: no record, no file, the pack as it was.
+TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
+    songtest::SongRecordFields home;
+    home.id = 5;
+    home.title = u"Home";
+    SmfWriter chart(480);
+    chart.Tempo(0, 500000).Note(0, 2, 60, 480);
+    songtest::InstallSong(bundle.Path(), "home", home, chart.Finish(),
+                          songtest::AudioFixture("short.ogg"));
+
+    FakeContentServer::Entries linked = FakeContentServer::SongEntries({{"ln", 90, u"Linked"}});
+    for (auto& [name, body] : linked) {
+        if (name == "ln.blob") {
+            body = "../home.blob";
+        }
+    }
+    linked.emplace_back("pack.list", "ln\n");
+    FakeContentServer::Entries escaping = FakeContentServer::SongEntries({{"x", 91, u"Up"}});
+    escaping.emplace_back("pack.list", "../../x\n..\n");
+    FakeContentServer::Entries builtInId = FakeContentServer::SongEntries({{"dl5", 5, u"Thief"}});
+    builtInId.emplace_back("pack.list", "dl5\n");
+    const struct {
+        const char* name;
+        std::string pack;
+    } cases[] = {
+        {"the id of a song of the game", FakeContentServer::ZipBytes(builtInId)},
+        {"names leaving the folder", FakeContentServer::ZipBytes(escaping)},
+        {"a record stored as a link", ZipWithLinks(linked, {"ln.blob"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t packId = OfferPack(c.pack);
+        ASSERT_GE(packId, 0);
+        const std::vector<std::string> before = DataFiles();
+        TWMicroTransAPI::DownloadPack(15);
+        EXPECT_EQ(TickToEnd(), TWMicroTransAPI::kRequestFailed);
+        EXPECT_EQ(VnMTXServer::GetInstance()->GetError(), VnMTRequest::kFileError);
+        EXPECT_EQ(DataFiles(), before);
+        EXPECT_FALSE(manager.OnSongPackDownload(packId));
+        EXPECT_EQ(DataFiles(), before);
+        EXPECT_EQ(manager.GetSongPack(packId)->GetType(), TWTypes::kOfferedPack);
+        EXPECT_EQ(test::Bytes(manager.GetSong(5)->GetTitle()), "Home");
+    }
+}
+
+// A catalogue that gives the archive a size larger than it is does not block the pack: the
+// archive, whole as the server sent it, is installed at its own size, and nothing of it is
+// kept for a resume that could never end.
+TEST_F(StorePackInstallTest, AnArchiveShorterThanTheCatalogueSaysStillInstalls) {
+    for (const int64_t error : {int64_t{1}, int64_t{1} << 20}) {
+        SCOPED_TRACE(error);
+        const int32_t packId =
+            OfferPack(FakeContentServer::OneSongPack(70, u"Downloaded"), 15, true, error);
+        ASSERT_GE(packId, 0);
+        TWMicroTransAPI::DownloadPack(15);
+        ASSERT_EQ(TickToEnd(), TWMicroTransAPI::kRequestCompleted);
+        EXPECT_EQ(TWMicroTransAPI::GetTransCompletionPct(), 100);
+        EXPECT_FALSE(songtest::FileExists(data.Path("15.zip")));
+        ASSERT_TRUE(manager.OnSongPackDownload(packId));
+        EXPECT_TRUE(manager.InitSong(70, 0));
+        EXPECT_TRUE(manager.IsSongReady(70, 0));
+        manager.ReleaseAllSongs();
+        ASSERT_TRUE(manager.DeleteSongPackOnDisk(packId));
+    }
+}
+
+// Deleting a pack changes its record (deleted for a free pack, rewritten with no songs for a
+// paid one) before the first of its song files goes: a deletion cut short never leaves a
+// record that names a song whose files are partly gone.
+TEST_F(StorePackInstallTest, DeletingAPackChangesItsRecordBeforeItsFiles) {
+    for (const bool free : {true, false}) {
+        SCOPED_TRACE(free ? "free" : "paid");
+        ASSERT_TRUE(Install(FakeContentServer::OneSongPack(70, u"Downloaded"), 15, free));
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, data.Path().c_str(), IN_DELETE | IN_MOVED_TO), 0);
+        ASSERT_TRUE(
+            manager.DeleteSongPackOnDisk(manager.GetSongPackWithSellId(15)->GetSongPackId()));
+        // The folder's changes in order: (deleted, name) pairs.
+        std::vector<std::pair<bool, std::string>> changes;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                changes.emplace_back((event->mask & IN_DELETE) != 0,
+                                     event->len > 0 ? event->name : "");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        const auto record =
+            std::find(changes.begin(), changes.end(), std::make_pair(free, std::string("15.pkg")));
+        const auto firstSongFile = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
+            return c.first && c.second.rfind("dl0", 0) == 0;
+        });
+        ASSERT_NE(record, changes.end());
+        ASSERT_NE(firstSongFile, changes.end());
+        EXPECT_LT(record - changes.begin(), firstSongFile - changes.begin());
+        EXPECT_EQ(std::count_if(changes.begin(), changes.end(),
+                                [](const auto& c) { return c.first && c.second != "15.pkg"; }),
+                  10);
+        EXPECT_TRUE(FilesOf(data.Path(), "dl0").empty());
+        std::error_code ignored;
+        std::filesystem::remove(data.Path("15.pkg"), ignored);
+    }
+}
+
+// A start after installs and deletions that did not end puts the data folder in order before
+// the song list is built: a record's song whose files are not all there leaves the record
+// with its other files (the record itself goes when a free pack keeps no song, and stays
+// empty for a paid pack), and what no record names goes: the song files of an install that
+// had not written its record, its pack list, the private unpacking folder and stale
+// archives. Everything else stays, and every song listed plays.
+TEST_F(StorePackInstallTest, AStartTidiesWhatUnfinishedInstallsAndDeletionsLeft) {
+    ASSERT_TRUE(
+        Install(FakeContentServer::PackOf({{"kp0", 70, u"Kept"}, {"cut", 71, u"Cut"}}), 15));
+    ASSERT_TRUE(Install(FakeContentServer::PackOf({{"pd0", 72, u"Paid"}}), 16, false));
+    ASSERT_TRUE(Install(FakeContentServer::PackOf({{"fr0", 73, u"Free"}}), 17));
+    // What deletions of the files first, cut short, left: songs missing some of their files.
+    for (const char* file : {"cut_vox_solo.dat", "pd0_gtr_trks.dat", "fr0.blob"}) {
+        ASSERT_TRUE(std::filesystem::remove(data.Path(file))) << file;
+    }
+    // What a cut install left: its song files without a record, its list, its unpacking
+    // folder, an archive; and files the store does not own.
+    for (const auto& [name, body] : FakeContentServer::SongEntries({{"orph", 74, u"Orphan"}})) {
+        songtest::WriteText(data.Path(name), body);
+    }
+    std::filesystem::create_directories(data.Path(".pack-unpack/sub"));
+    for (const char* file : {".pack-unpack/sub/orph.blob", "pack.list", "pack.info", "18.zip", "a1",
+                             "notes.dat", "tracking"}) {
+        songtest::WriteText(data.Path(file), "bytes");
+    }
+    const auto kept = FilesOf(data.Path(), "kp0");
+
+    VnMTContentStoreClient::TidyDataFolder();
+    manager.UpdateSongList();
+
+    std::vector<std::string> expected = {"15.pkg", "16.pkg", "a1", "notes.dat", "tracking"};
+    for (const auto& [name, body] : kept) {
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DataFiles(), expected);
+    EXPECT_EQ(FilesOf(data.Path(), "kp0"), kept);
+    EXPECT_EQ(RecordSongs(manager, 15), std::vector<std::string>{"kp0"});
+    EXPECT_TRUE(RecordSongs(manager, 16).empty());
+    EXPECT_EQ(manager.GetSongPackWithSellId(16)->GetType(), TWTypes::kRecordOnlyPack);
+    EXPECT_EQ(manager.GetSongPackWithSellId(17), nullptr);
+    const SongPool* pool = manager.GetSongPool();
+    ASSERT_EQ(pool->Count(), 1);
+    EXPECT_EQ(pool->GetSongId(0), 70);
+    for (int32_t instrument = 0; instrument < TWTypes::kInstrumentCount; ++instrument) {
+        EXPECT_TRUE(manager.InitSong(70, instrument));
+        EXPECT_TRUE(manager.IsSongReady(70, instrument)) << instrument;
     }
     manager.ReleaseAllSongs();
 }

@@ -551,6 +551,11 @@ TEST_F(SongManagerTest, APackListOfMoreThan127SongsIsRefused) {
     product.sellId = 5;
     product.title = String(u"Big");
     manager.UpdateStoreList(&product, 1);
+    // Every song the lists name is whole, so that the count alone decides.
+    for (int i = 0; i < 128; ++i) {
+        const std::string name = "song" + std::to_string(i);
+        Data(name, Record(i, Str(name).GetData()), songtest::AudioFixture("short.ogg"));
+    }
     for (int count : {128, 127}) {
         std::string list;
         for (int i = 0; i < count; ++i) {
@@ -609,8 +614,8 @@ TEST_F(SongManagerTest, ADownloadedSongWithTheIdOfABuiltInSongIsLeftOut) {
     product.sellId = 18;
     product.title = String(u"Pack");
     manager.UpdateStoreList(&product, 1);
-    Data("thief", Record(5, u"Thief"));
-    Data("fine", Record(95, u"Fine"));
+    Data("thief", Record(5, u"Thief"), songtest::AudioFixture("short.ogg"));
+    Data("fine", Record(95, u"Fine"), songtest::AudioFixture("short.ogg"));
     songtest::WriteText(data.Path("pack.list"), "thief\nfine\n");
 
     ::testing::internal::CaptureStderr();

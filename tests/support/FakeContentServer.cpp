@@ -173,4 +173,34 @@ std::string FakeContentServer::OneSongPack(int32_t songId, const std::u16string&
     return ZipBytes(entries, padding > 0);
 }
 
+FakeContentServer::Entries FakeContentServer::SongEntries(const std::vector<PackSong>& songs) {
+    songtest::TempFolder stage("stage");
+    for (const PackSong& song : songs) {
+        songtest::SongRecordFields record;
+        record.id = song.songId;
+        record.title = song.title;
+        SmfWriter chart(480);
+        chart.Tempo(0, 500000).Note(0, 2, 60, 480);
+        songtest::InstallSong(stage.Path(), song.name, record, chart.Finish(),
+                              songtest::AudioFixture("short.ogg"));
+    }
+    Entries entries;
+    for (const std::string& name : songtest::ListFolder(stage.Path())) {
+        std::ifstream in(stage.Path(name), std::ios::binary);
+        entries.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return entries;
+}
+
+std::string FakeContentServer::PackOf(const std::vector<PackSong>& songs) {
+    Entries entries = SongEntries(songs);
+    std::string list;
+    for (const PackSong& song : songs) {
+        list += song.name + "\n";
+    }
+    entries.emplace_back("pack.list", list);
+    entries.emplace_back("pack.info", "info");
+    return ZipBytes(entries);
+}
+
 } // namespace test

@@ -61,6 +61,17 @@ public:
     // (and every entry stored).
     static std::string OneSongPack(int32_t songId, const std::u16string& title,
                                    size_t padding = 0);
+    // A song of a pack: its file name, id and title.
+    struct PackSong {
+        std::string name;
+        int32_t songId;
+        std::u16string title;
+    };
+    // The ten files of each song (its record, a two-note chart, the eight streams of a short
+    // Ogg fixture) as the server's archive holds them.
+    static Entries SongEntries(const std::vector<PackSong>& songs);
+    // A pack of those songs, its list naming them all in order, and its information file.
+    static std::string PackOf(const std::vector<PackSong>& songs);
 
 private:
     ScriptedHTTPServer mHttp;
