@@ -306,6 +306,9 @@ TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
         {"studio stars", 0x200040, 7, kFirstChildOf, counts},
         {"co-op fans icon", 0x2b0056, 17, kFont, {{u'P', GlyphIcon::kFans}}},
         {"leaderboard instrument caption", 0x228045, 7, kTextOf, instruments},
+        // The song rows write their best stars as "*".
+        {"song row stars", 0x40008, 3, kFont, {{u'*', GlyphIcon::kStar}}},
+        {"selected song row stars", 0x40008, 5, kFont, {{u'*', GlyphIcon::kStar}}},
     };
     BundleLoader loader(mDescriptions);
     for (int l = 0; l < bundle::kLanguageCount; ++l) {
