@@ -26,6 +26,7 @@
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Bitmap.h"
+#include "graphics/Selection.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
@@ -222,6 +223,34 @@ TEST_F(BundleTest, EveryOtherLibraryEntryIsAnEmptyPackage) {
         EXPECT_EQ(package->GetEntryCount(), 0);
         package->Unload();
     }
+}
+
+// A scene package's soft keys (entries 1 and 2, selections) are enabled exactly when they
+// show: a soft key's enabled state and its visibility go together, and a popup hands the scene
+// its keys back by their enabled state, so an enabled key written hidden would show after the
+// first popup.
+TEST_F(BundleTest, ASceneSoftKeyIsWrittenEnabledExactlyWhenItShows) {
+    BundleLoader loader(mDescriptions);
+    int keys = 0;
+    for (const Description& d : mDescriptions) {
+        for (int l = 0; l < (d.IsLanguageDependent() ? 5 : 1); ++l) {
+            const auto language = static_cast<Language>(l);
+            Package* package = loader.Get(d.GetId(), language);
+            ASSERT_NE(package, nullptr) << d.GetName();
+            for (int32_t entry : {1, 2}) {
+                if (package->GetEntryCount() <= entry ||
+                    package->GetEntryKind(entry) != Selection::kTypeId ||
+                    AsKind<Viewport>(static_cast<Component*>(package->GetEntryPoint(0))) == nullptr) {
+                    continue;
+                }
+                const auto* key = static_cast<const Selection*>(package->GetEntryPoint(entry));
+                EXPECT_EQ(key->IsEnabled(), key->IsVisible())
+                    << d.GetName() << " " << bundle::LanguageCode(language) << " entry " << entry;
+                ++keys;
+            }
+        }
+    }
+    EXPECT_GT(keys, 80); // every scene package holds its two
 }
 
 // Every text of the text packages can be drawn with the menu fonts: each character of the
