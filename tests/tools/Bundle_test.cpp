@@ -253,6 +253,64 @@ TEST_F(BundleTest, ASceneSoftKeyIsWrittenEnabledExactlyWhenItShows) {
     EXPECT_GT(keys, 80); // every scene package holds its two
 }
 
+// The local band's list of bands nearby and its lobby: the device picture lies whole on the
+// screen, and the count of bands or players stands at least a space after the title beside it
+// in every language.
+TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromItsTitle) {
+    struct Case {
+        const char* what;
+        uint32_t package;
+        int32_t title; // the menu text of the title
+        int32_t count; // the count's text entry
+        std::vector<int32_t> pictures;
+    };
+    const Case cases[] = {
+        {"bands nearby", 0x2e805d, 238, 7, {5, 6}},
+        {"lobby", 0x2f005e, 240, 3, {13, 14}},
+    };
+    BundleLoader loader(mDescriptions);
+    for (const Case& c : cases) {
+        for (int l = 0; l < bundle::kLanguageCount; ++l) {
+            const auto language = static_cast<Language>(l);
+            SCOPED_TRACE(std::string(c.what) + " " + bundle::LanguageCode(language));
+            Package* package = loader.Get(c.package, language);
+            Package* texts = loader.Get(0x80520083, language);
+            ASSERT_NE(package, nullptr);
+            ASSERT_NE(texts, nullptr);
+            for (int32_t entry : c.pictures) {
+                const auto* picture = static_cast<const Component*>(package->GetEntryPoint(entry));
+                ASSERT_NE(picture, nullptr);
+                EXPECT_GE(picture->GetTop(), 0);
+                EXPECT_LE(picture->GetTop() + picture->GetHeight(), 480) << "entry " << entry;
+            }
+            // The title: the text of the root left of the count on its line (the package is
+            // one for every language; the title's words are the language's menu text).
+            const auto* count = static_cast<const Text*>(package->GetEntryPoint(c.count));
+            ASSERT_NE(count, nullptr);
+            const auto* root = static_cast<const Viewport*>(package->GetEntryPoint(0));
+            ASSERT_NE(root, nullptr);
+            const Text* title = nullptr;
+            for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+                const auto* text = AsKind<Text>(root->GetChild(i));
+                if (text != nullptr && text != count && text->GetTop() == count->GetTop() &&
+                    text->GetLeft() < count->GetLeft()) {
+                    title = text;
+                }
+            }
+            ASSERT_NE(title, nullptr);
+            const auto* caption = static_cast<const String*>(texts->GetEntryPoint(c.title));
+            ASSERT_NE(caption, nullptr);
+            const Font* font = title->GetFont();
+            ASSERT_NE(font, nullptr);
+            const int titleRight = title->GetLeft() + font->GetLineWidth(*caption, 0, -1, false, true);
+            const int space = font->GetCharWidth(u' ', false, false, false);
+            EXPECT_GT(space, 0);
+            EXPECT_LE(titleRight + space, count->GetLeft())
+                << "the title ends at " << titleRight << ", its count starts at " << count->GetLeft();
+        }
+    }
+}
+
 // Every text of the text packages can be drawn with the menu fonts: each character of the
 // five languages has a glyph.
 TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
