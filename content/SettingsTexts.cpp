@@ -30,10 +30,17 @@ const Text5 kHelpBodies[12] = {
      "Toca el carril cuando la nota llegue a la línea. Las rachas suben el multiplicador.",
      "Touche la piste quand la note atteint la ligne. Les séries augmentent le multiplicateur.",
      "Tocca la corsia quando la nota raggiunge la linea. Le serie alzano il moltiplicatore."},
-    {"Neige das Gerät, um Overdrive auszulösen.", "Tilt the device to release overdrive.",
-     "Inclina el dispositivo para activar el overdrive.",
-     "Incline l'appareil pour déclencher l'overdrive.",
-     "Inclina il dispositivo per attivare l'overdrive."},
+    // Overdrive: tilting the device, which on a computer is the left Ctrl key (or 0 or *).
+    {"Neige das Gerät, um Overdrive auszulösen. Am Computer neigt es die linke Strg-Taste "
+     "(oder 0 oder *).",
+     "Tilt the device to release overdrive. On a computer, the left Ctrl key tilts it (or 0 "
+     "or *).",
+     "Inclina el dispositivo para activar el overdrive. En un ordenador, lo inclina la tecla "
+     "Ctrl izquierda (o 0 o *).",
+     "Incline l'appareil pour déclencher l'overdrive. Sur un ordinateur, la touche Ctrl de "
+     "gauche l'incline (ou 0 ou *).",
+     "Inclina il dispositivo per attivare l'overdrive. Al computer lo inclina il tasto Ctrl "
+     "sinistro (o 0 o *)."},
     {"Wähle einen Song und spiele sofort los.", "Pick a song and play right away.",
      "Elige una canción y toca al momento.", "Choisis un morceau et joue tout de suite.",
      "Scegli una canzone e suona subito."},

@@ -311,6 +311,26 @@ TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromIt
     }
 }
 
+// Help, Controls tells how overdrive is released on this machine: by tilting, which here is the
+// left Ctrl key (German keyboards write it "Strg"), or the 0 or * key.
+TEST_F(BundleTest, TheControlsHelpNamesTheKeysThatTiltTheDevice) {
+    constexpr int32_t kControlsBody = 87 + 2 * 2;
+    const char16_t* ctrl[bundle::kLanguageCount] = {u"Strg", u"Ctrl", u"Ctrl", u"Ctrl", u"Ctrl"};
+    BundleLoader loader(mDescriptions);
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const auto language = static_cast<Language>(l);
+        SCOPED_TRACE(bundle::LanguageCode(language));
+        Package* texts = loader.Get(0x80520083, language);
+        ASSERT_NE(texts, nullptr);
+        const auto* body = static_cast<const String*>(texts->GetEntryPoint(kControlsBody));
+        ASSERT_NE(body, nullptr);
+        const std::u16string words(body->GetData(), static_cast<size_t>(body->GetLength()));
+        EXPECT_NE(words.find(ctrl[l]), std::u16string::npos);
+        EXPECT_NE(words.find(u" 0 "), std::u16string::npos);
+        EXPECT_NE(words.find(u"*"), std::u16string::npos);
+    }
+}
+
 // Every text of the text packages can be drawn with the menu fonts: each character of the
 // five languages has a glyph.
 TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
