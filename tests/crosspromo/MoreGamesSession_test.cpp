@@ -141,7 +141,7 @@ TEST_F(SessionTest, LanguagesChooseTheGamesAndTheStringBank) {
          u"Download"},
         {"fr", four, 4, "Plus de jeux", u"Télécharger"},
         {"it", four, 4, "Altri giochi", u"Scaricalo"},
-        {"es", four, 4, "Más juegos", u"Consíguelo"},
+        {"es", four, 4, "M\xE1s juegos", u"Consíguelo"}, // the bank's texts are Latin-1
         {"en", four, 4, "More Games", u"Get it now"},
         {"xx", four, 4, "More Games", u"Get it now"},
     };
