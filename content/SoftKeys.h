@@ -36,6 +36,13 @@ inline std::shared_ptr<bundle::SelectionNode> Key(Side side, int16_t command) {
     return key;
 }
 
+// A soft key the screen has no use for: hidden, and written disabled, as a soft key is
+// enabled exactly while it shows (the popups give a scene its keys back as they found them,
+// enabled or not, and an enabled key shows).
+inline std::shared_ptr<bundle::SelectionNode> UnusedKey(Side side) {
+    return bundle::Hidden(Key(side, 0))->Disabled();
+}
+
 // Entries 0 to 2 of a scene package: the root viewport (entry 0) with both soft keys put in
 // it, then the select key (entry 1, no command) and the clear key (entry 2, back).
 inline void AddSceneFrame(bundle::Description& p, std::shared_ptr<bundle::ViewportNode> root) {

@@ -31,6 +31,38 @@ const PictureSpec kPictures[] = {
     {3, 224, 224, 0x40B040, 0x185018, true, false},     // Maple front (w)
 };
 
+// The language bits of the catalogue's masks.
+constexpr uint32_t kEnglish = 1;
+constexpr uint32_t kJapanese = 2;
+constexpr uint32_t kGerman = 4;
+constexpr uint32_t kFrench = 8;
+constexpr uint32_t kItalian = 16;
+constexpr uint32_t kSpanish = 32;
+
+// English words that also stand for Japanese (whose own game leads its list).
+constexpr uint32_t kEnglishAndJapanese = kEnglish | kJapanese;
+
+// A game's words for the languages of a mask.
+struct Words {
+    uint32_t languages;
+    std::u16string description;
+    std::u16string caption;
+};
+
+// One record per language of a game shown in several: the screen takes the records whose mask
+// meets the player's language, and its string bank from the first of them, so each language
+// gets its own words and its own bank.
+void AddGame(std::vector<GameRecord>& games, const GameRecord& game,
+             const std::vector<Words>& words) {
+    for (const Words& w : words) {
+        GameRecord record = game;
+        record.description = w.description;
+        record.caption = w.caption;
+        record.languageMask = w.languages;
+        games.push_back(record);
+    }
+}
+
 } // namespace
 
 std::vector<GameRecord> ContentGames() {
@@ -39,7 +71,7 @@ std::vector<GameRecord> ContentGames() {
     lantern.title = u"Laternenreise";
     lantern.description = u"Führe die Laterne durch den Nebel und finde alle Glühwürmchen.";
     lantern.caption = u"Jetzt laden";
-    lantern.languageMask = 4;
+    lantern.languageMask = kGerman;
     lantern.frontId = 1000;
     lantern.storeURL = "https://store.tarnwick.invalid/app?id=1004";
     lantern.productText = "tarnwick.lantern";
@@ -49,7 +81,7 @@ std::vector<GameRecord> ContentGames() {
     hoshi.title = u"Hoshi Drift";
     hoshi.description = u"Hoshi o atsumete, ginga o kakenukeyou!";
     hoshi.caption = u"Download";
-    hoshi.languageMask = 2;
+    hoshi.languageMask = kJapanese;
     hoshi.frontId = 2;
     hoshi.storeURL = "https://store.tarnwick.invalid/app?id=1005";
     hoshi.productText = "tarnwick.hoshi";
@@ -57,9 +89,6 @@ std::vector<GameRecord> ContentGames() {
 
     GameRecord starfall;
     starfall.title = u"Starfall Skies";
-    starfall.description = u"Catch falling stars in time with the music across forty night skies.";
-    starfall.caption = u"Get it now";
-    starfall.languageMask = 63;
     starfall.flags = 0x1 | 0x4;
     starfall.frontId = 0;
     starfall.backId = 26;
@@ -68,41 +97,62 @@ std::vector<GameRecord> ContentGames() {
     starfall.extraText = "starfall";
     starfall.movieLink = "starfall.mov";
     starfall.productText = "tarnwick.starfall";
-    games.push_back(starfall);
+    AddGame(games, starfall,
+            {{kEnglishAndJapanese, u"Catch falling stars in time with the music across forty night skies.",
+              u"Get it now"},
+             {kGerman, u"Fange Sternschnuppen im Takt der Musik unter vierzig Nachthimmeln.",
+              u"Jetzt holen"},
+             {kFrench, u"Attrape les étoiles filantes en rythme sous quarante ciels nocturnes.",
+              u"Télécharger"},
+             {kItalian, u"Cattura le stelle cadenti a tempo di musica sotto quaranta cieli notturni.",
+              u"Scaricalo"},
+             {kSpanish, u"Atrapa estrellas fugaces al ritmo de la música en cuarenta cielos nocturnos.",
+              u"Consíguelo"}});
 
     GameRecord cobalt;
     cobalt.title = u"Cobalt Harbor";
-    cobalt.description = u"Build a harbour town, trade with passing ships and weather the storms.";
-    cobalt.caption = u"Free trial";
-    cobalt.languageMask = 63;
     cobalt.flags = 0x1 | 0x2;
     cobalt.frontId = 52;
     cobalt.backId = 53;
     cobalt.storeURL = "https://store.tarnwick.invalid/app?id=1002";
     cobalt.movieLink = "cobalt.MOV";
     cobalt.productText = "tarnwick.cobalt";
-    games.push_back(cobalt);
+    AddGame(games, cobalt,
+            {{kEnglishAndJapanese, u"Build a harbour town, trade with passing ships and weather the storms.",
+              u"Free trial"},
+             {kGerman, u"Baue eine Hafenstadt, handle mit Schiffen und trotze den Stürmen.",
+              u"Gratis testen"},
+             {kFrench, u"Bâtis une ville portuaire, commerce avec les navires et brave les tempêtes.",
+              u"Essai gratuit"},
+             {kItalian, u"Costruisci una città portuale, commercia con le navi e sfida le tempeste.",
+              u"Prova gratis"},
+             {kSpanish, u"Construye un pueblo portuario, comercia con los barcos y resiste las tormentas.",
+              u"Prueba gratis"}});
 
     GameRecord pebble;
     pebble.title = u"Pebble Parade";
-    pebble.description = u"Line up the pebbles, clear the river, and race the tide.";
-    pebble.caption = u"Buy";
-    pebble.languageMask = 1 | 8 | 16 | 32;
     pebble.frontId = 675;
     pebble.storeURL = "https://store.tarnwick.invalid/app?id=1003";
     pebble.productText = "tarnwick.pebble";
-    games.push_back(pebble);
+    // Pebble Parade is not offered in German or Japanese.
+    AddGame(games, pebble,
+            {{kEnglish, u"Line up the pebbles, clear the river, and race the tide.", u"Buy"},
+             {kFrench, u"Aligne les galets, dégage la rivière et devance la marée.", u"Acheter"},
+             {kItalian, u"Allinea i sassi, libera il fiume e batti la marea.", u"Compra"},
+             {kSpanish, u"Alinea los guijarros, despeja el río y gana a la marea.", u"Comprar"}});
 
     GameRecord maple;
     maple.title = u"Maple Rally";
-    maple.description = u"Race down autumn roads in tiny cars.";
-    maple.caption = u"Get it";
-    maple.languageMask = 63;
     maple.frontId = 3;
     maple.storeURL = "https://store.tarnwick.invalid/app?id=1006";
     maple.movieLink = "https://movies.tarnwick.invalid/maple-rally.mp4";
     maple.productText = "tarnwick.maple";
-    games.push_back(maple);
+    AddGame(games, maple,
+            {{kEnglishAndJapanese, u"Race down autumn roads in tiny cars.", u"Get it"},
+             {kGerman, u"Rase mit winzigen Autos über herbstliche Straßen.", u"Holen"},
+             {kFrench, u"Fonce sur les routes d'automne en petites voitures.", u"Obtenir"},
+             {kItalian, u"Sfreccia su strade autunnali con auto minuscole.", u"Prendilo"},
+             {kSpanish, u"Corre por carreteras otoñales en coches diminutos.", u"Consíguelo"}});
     return games;
 }
 

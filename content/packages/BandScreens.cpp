@@ -73,6 +73,12 @@ std::shared_ptr<TextNode> Title(int text) {
 
 Obj TitleBar() { return Shape({246, 40, 58, 3}, look::kAccent); }
 
+// The count beside the title ("(3)"), far enough right that the longest title (German) keeps a
+// space before it.
+std::shared_ptr<TextNode> Count() {
+    return TextObj({254, 18, 52, 30}, nullptr, {From(kFonts, kTitleFont)});
+}
+
 // A device: a rounded body with a screen; the first-generation one is rounder and grey.
 Image Device(bool firstGeneration) {
     Image image(60, 100);
@@ -145,10 +151,12 @@ TARNWICK_PACKAGE(band_game_list) {
     Description p("band-game-list", 0x2e805d);
     p.DependsOn(Join({0x17002e}, Join(kRunX, kRunZ)));
     ScreenFrame frame;
-    auto hosts = List({0, 96, 320, 264}, false);
-    const auto count = TextObj({246, 18, 60, 30}, nullptr, {From(kFonts, kTitleFont)});
-    const auto searching = TextObj({0, 372, 0, 20}, nullptr, {From(kFonts, kBodyFont)});
-    const DevicePictures devices = Devices(130, 396);
+    // Four rows of bands in view, the searching caption under them, the device picture under
+    // it, whole on the screen between the soft keys.
+    auto hosts = List({0, 96, 320, 4 * kRowHeight}, false);
+    const auto count = Count();
+    const auto searching = TextObj({0, 288, 0, 20}, nullptr, {From(kFonts, kBodyFont)});
+    const DevicePictures devices = Devices(130, 320);
     const Obj title = Title(kGameListTitle);
     frame.Start(p, {hosts, title, count, searching, devices.other, devices.firstGeneration});
     p.Set(3, hosts);
@@ -166,7 +174,7 @@ TARNWICK_PACKAGE(band_lobby) {
     Description p("band-lobby", 0x2f005e);
     p.DependsOn(Join({0x17002e}, Join(kRunX, kRunZ)));
     ScreenFrame frame(110);
-    const auto count = TextObj({246, 18, 60, 30}, nullptr, {From(kFonts, kTitleFont)});
+    const auto count = Count();
     const auto searching = TextObj({0, 336, 0, 20}, nullptr, {From(kFonts, kBodyFont)});
     std::vector<Obj> components = {Title(kLobbyTitle), count, searching};
     std::vector<Obj> names;

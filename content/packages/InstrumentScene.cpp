@@ -814,7 +814,7 @@ TARNWICK_PACKAGE(instrument_scene) {
     // The soft keys: the select key is not used in play (hidden); the clear key is the pause
     // button, at the bottom left where the loading tips tell the player to find it, with the
     // pause label. The game shows it while something is left to play.
-    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto select = softkeys::UnusedKey(softkeys::kSelect);
     const auto pause = Selection({0, look::kScreenHeight - look::kSoftKeyHeight, look::kSoftKeyWidth,
                                   look::kSoftKeyHeight},
                                  static_cast<int16_t>(kPauseCommand));

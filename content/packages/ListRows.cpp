@@ -5,6 +5,8 @@
 //   2 the group-header band (paletted: its palette is swapped for entry 15 on the leaderboards)
 //   3 the unselected top-left font      4 the centre-left font
 //   5 the selected top-left font        6, 7 the small fonts (plain, selected)
+//   (3 and 5, the list item fonts, draw "*" as a star: the song rows write their best stars
+//   as that many "*")
 //   8 the selected bottom-left font
 //   9 the song list's group-header font   10-14 unused
 //   15 the leaderboards' palette of the group-header band
@@ -44,6 +46,12 @@ Image GroupMask() {
     return mask;
 }
 
+// A list item font that draws "*" as a star.
+FontSpec WithStars(FontSpec font) {
+    font.icons.push_back({u'*', GlyphIcon::kStar});
+    return font;
+}
+
 } // namespace
 
 TARNWICK_PACKAGE(list_rows) {
@@ -52,9 +60,9 @@ TARNWICK_PACKAGE(list_rows) {
     p.Add(Bitmap(TopLine()));
     p.Add(Bitmap(Fill(), BitmapFormat::kRgb565));
     p.Add(MaskBitmap(GroupMask(), look::kPanelEdge));
-    p.Add(From(kMenuFonts, 0));  // 3 unselected top-left: the list item font
-    p.Add(From(kMenuFonts, 0));  // 4 centre-left
-    p.Add(From(kMenuFonts, 1));  // 5 selected top-left
+    p.Add(FontObj(WithStars(look::MenuFont())));         // 3 unselected top-left: list items
+    p.Add(From(kMenuFonts, 0));                          // 4 centre-left
+    p.Add(FontObj(WithStars(look::MenuSelectedFont()))); // 5 selected top-left
     p.Add(From(kMenuFonts, 67)); // 6 small
     p.Add(From(kMenuFonts, 66)); // 7 small selected
     p.Add(From(kMenuFonts, 4));  // 8 selected bottom-left: the accent body font

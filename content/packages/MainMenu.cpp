@@ -143,7 +143,7 @@ TARNWICK_PACKAGE(main_menu) {
     badge->Add(TextObj({0, 4, 26, 18}, nullptr, {From(kMenuFonts, 35)}));
 
     auto select = softkeys::Key(softkeys::kSelect, 0);
-    auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
+    auto clear = softkeys::UnusedKey(softkeys::kClear);
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(stage);

@@ -36,8 +36,8 @@ TARNWICK_PACKAGE(maker_splash) {
     root->Add(Sprite({(look::kScreenWidth - kEmblem) / 2, (look::kScreenHeight - kEmblem) / 2,
                       kEmblem, kEmblem},
                      MaskBitmap(art::NoteEmblem(kEmblem), look::kAccent)));
-    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
-    const auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
+    const auto select = softkeys::UnusedKey(softkeys::kSelect);
+    const auto clear = softkeys::UnusedKey(softkeys::kClear);
     root->Add(select);
     root->Add(clear);
     p.Add(root);

@@ -162,7 +162,7 @@ TARNWICK_PACKAGE(musician_select) {
     root->Add(road::MenuText({0, 8, 320, 28}, kTitle, road::kTitleFont, {1, false}));
     root->Add(captionView)->Add(headerSprite)->Add(view)->Add(leftSprite)->Add(rightSprite);
     root->Add(instruments)->Add(frame);
-    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto select = softkeys::UnusedKey(softkeys::kSelect);
     const auto back = softkeys::Key(softkeys::kClear, -68);
     root->Add(select)->Add(back);
     p.Add(root);

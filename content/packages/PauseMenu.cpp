@@ -48,8 +48,8 @@ TARNWICK_PACKAGE(pause_menu) {
     const auto root = Viewport(look::kScreen);
     root->Add(panel);
     root->Add(cover);
-    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
-    const auto clear = Hidden(softkeys::Key(softkeys::kClear, 0));
+    const auto select = softkeys::UnusedKey(softkeys::kSelect);
+    const auto clear = softkeys::UnusedKey(softkeys::kClear);
     root->Add(select);
     root->Add(clear);
     p.Add(root);

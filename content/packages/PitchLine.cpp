@@ -1,7 +1,7 @@
 // Package 0x310062: the vocal pitch line, at x 86 of the carpet.
 //   0-3   the track buttons of tracks 124-127 (frames: 0 off, 1 idle, 2 hit; 7, 8 the clap's)
 //   4     the clap button (frames 7 idle, 8 hit)
-//   5     the context animation (264 ms: the tracks fade out, the clap look fades in)
+//   5     the context animation (264 ms: the track buttons fade out, the clap look fades in)
 //   6-9   the miss animations (231 ms: a red flash fades)
 //   10-13 the hit animations (a white flash fades)
 //   14    the clap hit animation
@@ -26,23 +26,36 @@ namespace {
 
 constexpr int16_t kGlowSize = 56;
 
-// Nine frames of a round button: 0 off, 1 idle, 2 hit, 3-6 off, 7 clap idle, 8 clap hit.
+// Nine frames of a round button: 0 off, 1 idle, 2 hit, 3-6 off, 7 clap idle, 8 clap hit. The
+// idle and off buttons are rings open in the middle: the carpet runs under the pitch line, and a
+// cue or clap that reaches the line is seen through its button.
 Obj ButtonAtlas() {
     Image strip(9 * kButtonSize, kButtonSize);
     const float c = kButtonSize / 2.0f;
+    const auto ring = [&](float x, Rgb colour) {
+        Image disc(kButtonSize, kButtonSize);
+        disc.Circle(c, c, c - 1, Opaque(look::kShadow, 160));
+        disc.Circle(c, c, c - 3, Opaque(colour));
+        for (int y = 0; y < kButtonSize; ++y) {
+            for (int dx = 0; dx < kButtonSize; ++dx) {
+                const float ex = dx + 0.5f - c;
+                const float ey = y + 0.5f - c;
+                // The middle stays clear.
+                if (ex * ex + ey * ey >= (c - 7) * (c - 7)) {
+                    strip.Set(static_cast<int>(x) + dx, y, disc.At(dx, y));
+                }
+            }
+        }
+    };
     for (int frame = 0; frame < 9; ++frame) {
-        const float x = frame * kButtonSize + c;
+        const float x = static_cast<float>(frame * kButtonSize);
         const bool clap = frame >= 7;
         const Rgb colour = clap ? kClap : kPitchLine;
-        strip.Circle(x, c, c - 1, Opaque(look::kShadow, 160));
         if (frame == 2 || frame == 8) {
-            strip.Circle(x, c, c - 3, Opaque(colour));
-        } else if (frame == 1 || frame == 7) {
-            strip.Circle(x, c, c - 3, Opaque(colour));
-            strip.Circle(x, c, c - 7, Opaque(kCarpetColour));
+            strip.Circle(x + c, c, c - 1, Opaque(look::kShadow, 160));
+            strip.Circle(x + c, c, c - 3, Opaque(colour));
         } else {
-            strip.Circle(x, c, c - 3, Opaque(kTrackLine));
-            strip.Circle(x, c, c - 7, Opaque(kCarpetColour));
+            ring(x, frame == 1 || frame == 7 ? colour : kTrackLine);
         }
     }
     return Atlas(strip, kButtonSize, BitmapFormat::kRgba4444);
@@ -129,10 +142,19 @@ TARNWICK_PACKAGE(pitch_line) {
         p.Add(button); // 0-3
     }
     p.Add(clapButton); // 4
-    p.Add(Sequence({Animate(tracks, Channel::kOpacity, {{0, 255}, {264, 0}}),
-                    Animate(clapGroup, Channel::kVisibility, {{0, 0}, {1, 1}}),
-                    Animate(clapGroup, Channel::kOpacity, {{0, 0}, {264, 255}})},
-                   {Window(264), Window(264), Window(264)})); // 5
+    // The context animation fades the track buttons out and the clap look in. It drives the
+    // buttons themselves, not their groups: a group's opacity would reach every child, and the
+    // flashes and sustain bars must keep their own (clear while at rest).
+    std::vector<Obj> contextParts = {
+        Animate(tracks, Channel::kVisibility, {{0, 1}, {263, 1}, {264, 0}}),
+        Animate(clapGroup, Channel::kVisibility, {{0, 0}, {1, 1}}),
+        Animate(clapButton, Channel::kOpacity, {{0, 0}, {264, 255}}),
+        Animate(clapLight, Channel::kOpacity, {{0, 0}, {264, 255}})};
+    for (const Obj& button : buttonSprites) {
+        contextParts.push_back(Animate(button, Channel::kOpacity, {{0, 255}, {264, 0}}));
+    }
+    p.Add(Sequence(contextParts, std::vector<std::pair<int16_t, int16_t>>(contextParts.size(),
+                                                                          Window(264)))); // 5
     for (const Obj& miss : missFlashes) {
         p.Add(Sequence({Animate(miss, Channel::kOpacity, {{0, 220}, {231, 0}})}, {Window(231)})); // 6-9
     }

@@ -4,7 +4,7 @@
 //   2 background panel, coloured by entry 3 or 4 and sized by the popup
 //   3, 4 panel colour for ordinary popups / for warnings (popup type 1)
 //   5 overlay viewport, sized like the panel
-//   6 emblem sprite, recoloured by palette 7 or 8
+//   6 emblem sprite, recoloured by palette 7 or 8; hidden (see below)
 //   7, 8 emblem palette for ordinary popups / for warnings
 //   9 header sprite, centred on top of the panel
 //   10 open animation (268 ms; the close plays it backwards)
@@ -25,10 +25,10 @@ TARNWICK_PACKAGE(popup_frame) {
     Description p("popup-frame", 0x248049);
     const auto dim = Shape(look::kScreen, look::kShadow, 0);
     const auto background = Shape({0, 300, look::kPopupWidth, 180}, look::kPanel);
-    // The emblem stands in the middle of the panel, behind the popup's texts: a faint
-    // watermark that leaves them plain to read.
-    const auto emblem =
-        Sprite({112, 40, 96, 96}, MaskBitmap(art::NoteEmblem(96, kEmblemOpacity), look::kText));
+    // The emblem is placed in the middle of the panel, where every popup has its texts (a
+    // question its choices): it stays hidden, so that nothing is drawn under them.
+    const auto emblem = Hidden(
+        Sprite({112, 40, 96, 96}, MaskBitmap(art::NoteEmblem(96, kEmblemOpacity), look::kText)));
     const auto overlay = PassThrough(Viewport({0, 300, look::kPopupWidth, 180})->Add(emblem));
     const auto header =
         Sprite({0, 284, look::kPopupWidth, 16}, Bitmap(art::PopupHeader(look::kPopupWidth, 16)));

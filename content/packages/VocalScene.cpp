@@ -225,7 +225,7 @@ TARNWICK_PACKAGE(vocal_scene) {
     const auto icon = IndexedSprite({148, 156, 24, 24}, icons, 3);
     const auto veil = PassThrough(Shape(look::kScreen, look::kShadow, 0));
 
-    const auto select = Hidden(softkeys::Key(softkeys::kSelect, 0));
+    const auto select = softkeys::UnusedKey(softkeys::kSelect);
     const auto pause = softkeys::Key(softkeys::kClear, -18);
 
     std::vector<Obj> anchors;

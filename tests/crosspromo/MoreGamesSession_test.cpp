@@ -122,18 +122,28 @@ TEST_F(SessionTest, FailedRestoreOfTheHostContextIsReportedBeforeExit) {
     host->MakeCurrent();
 }
 
+// Each language of the game sees its games in its own words: their info captions, and the
+// screen's own texts from its string bank.
 TEST_F(SessionTest, LanguagesChooseTheGamesAndTheStringBank) {
     struct Case {
         const char* language;
         std::vector<std::u16string> titles;
         uint32_t bankStrings;
         const char* bankFirst;
+        std::u16string firstCaption;
     };
+    const std::vector<std::u16string> four = {u"Starfall Skies", u"Cobalt Harbor", u"Pebble Parade",
+                                              u"Maple Rally"};
     const Case cases[] = {
-        {"de", {u"Laternenreise", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Mehr Spiele"},
-        {"ja", {u"Hoshi Drift", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Motto geemu"},
-        {"fr", {u"Starfall Skies", u"Cobalt Harbor", u"Pebble Parade", u"Maple Rally"}, 4, "More Games"},
-        {"xx", {u"Starfall Skies", u"Cobalt Harbor", u"Pebble Parade", u"Maple Rally"}, 4, "More Games"},
+        {"de", {u"Laternenreise", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Mehr Spiele",
+         u"Jetzt laden"},
+        {"ja", {u"Hoshi Drift", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Motto geemu",
+         u"Download"},
+        {"fr", four, 4, "Plus de jeux", u"Télécharger"},
+        {"it", four, 4, "Altri giochi", u"Scaricalo"},
+        {"es", four, 4, "M\xE1s juegos", u"Consíguelo"}, // the bank's texts are Latin-1
+        {"en", four, 4, "More Games", u"Get it now"},
+        {"xx", four, 4, "More Games", u"Get it now"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -144,6 +154,10 @@ TEST_F(SessionTest, LanguagesChooseTheGamesAndTheStringBank) {
         for (uint32_t i = 0; i < c.titles.size(); ++i) {
             EXPECT_EQ(Title(i), c.titles[i]);
         }
+        const MoreGames_Entry* first = MoreGames_GetEntry(0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->infoCaption, nullptr);
+        EXPECT_EQ(std::u16string(first->infoCaption), c.firstCaption);
         EXPECT_EQ(Core_GetStringBankCount(), c.bankStrings);
         EXPECT_STREQ(Core_GetStringBankText(0), c.bankFirst);
         MoreGames_Stop();

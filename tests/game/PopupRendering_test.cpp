@@ -9,6 +9,9 @@
 
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
+#include "game/popups/PromptPopup.h"
+#include "graphics/Selection.h"
+#include "graphics/Text.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
 #include "graphics/Shape.h"
@@ -102,6 +105,58 @@ TEST_F(PopupRenderingTest, ThePanelReachesTheBottomRow268MillisecondsAfterItOpen
     Tick();
     EXPECT_EQ(Popup::kShown, popup->GetState());
     EXPECT_TRUE(Near(Render(x, 479), panelColour));
+}
+
+// A question's choices stand on the plain panel: around their labels nothing of the frame (no
+// emblem) is drawn under them, as under the message beside its text.
+TEST_F(PopupRenderingTest, AQuestionsChoicesStandOnThePlainPanel) {
+    BootToMainMenu();
+    const String text(u"Quit the song?");
+    const int32_t labels[2] = {0, 1};
+    const int32_t commands[2] = {C::cmdSelectAndHidePopup, C::cmdCancelAndHidePopup};
+    PopupBuilder builder;
+    builder.text = &text;
+    builder.choiceCount = 2;
+    builder.choiceTextIds = labels;
+    builder.choiceCommands = commands;
+    builder.Build();
+    PopupManager* popups = PopupManager::Get();
+    for (int i = 0; i < 60 && !(popups->HasActivePopup() &&
+                                popups->GetActivePopup()->GetState() == Popup::kShown);
+         ++i) {
+        Tick(); // its packages load at the end of a frame
+    }
+    auto* prompt = dynamic_cast<PromptPopup*>(popups->GetActivePopup());
+    ASSERT_NE(nullptr, prompt);
+    ASSERT_EQ(Popup::kShown, prompt->GetState());
+    const Color888 colour = prompt->GetBackground()->GetColor();
+    const Rgba panel{colour.red, colour.green, colour.blue, 255};
+    Render(0, 0);
+    // The pixels of a component's rectangle on the screen, less those of the texts in it.
+    const auto outside = [](const Component& c, int x, int y) {
+        constexpr int kMargin = 2;
+        return x < c.GetAbsoluteLeft() - kMargin || x > c.GetAbsoluteLeft() + c.GetWidth() + kMargin ||
+               y < c.GetAbsoluteTop() - kMargin || y > c.GetAbsoluteTop() + c.GetHeight() + kMargin;
+    };
+    std::vector<const Component*> texts = {prompt->GetMessageText()};
+    for (const Selection* choice : prompt->GetChoiceSelections()) {
+        texts.push_back(choice->GetChild(0));
+    }
+    const Component* area = prompt->GetContentViewport();
+    int marked = 0;
+    for (int y = area->GetAbsoluteTop(); y < area->GetAbsoluteTop() + area->GetHeight(); ++y) {
+        for (int x = area->GetAbsoluteLeft(); x < area->GetAbsoluteLeft() + area->GetWidth(); ++x) {
+            bool free = true;
+            for (const Component* t : texts) {
+                free = free && outside(*t, x, y);
+            }
+            if (free && !Near(presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)],
+                              panel)) {
+                ++marked;
+            }
+        }
+    }
+    EXPECT_EQ(0, marked) << "pixels of the frame drawn under the question's texts";
 }
 
 } // namespace

@@ -71,4 +71,44 @@ TEST_F(VocalSceneRenderingTest, TheCarpetThePitchLineAndTheElementsAreDrawnWhere
     EXPECT_TRUE(Near(gl.PixelAt(86 + 30, kCarpetTop + 92 - 14), {170, 235, 255, 255})) << "held body";
 }
 
+// The carpet runs under the pitch line, and a cue that reaches the line is still seen there:
+// through the middle of its track's button on each side of the line, and a clap likewise
+// through the clap button, also once a clap passage has come and gone (the buttons' flashes
+// stay clear at rest).
+TEST_F(VocalSceneRenderingTest, ACueAtThePitchLineIsSeenThroughItsTrackButton) {
+    // Cues on track 126 at 2000 and 3000 ms, a clap between them at 2500 ms; nothing is tapped.
+    UseChart(vocaltest::VocalChart({{2000, 250, 126}, {2500, 0, vocaltest::kClap}, {3000, 250, 126}}));
+    VocalGameScene* scene = Enter();
+    PlayIntro(*scene);
+    VoiceElementsManager& elements = scene->GetElementsManager();
+    const int trackY = kCarpetTop + 92;
+    const auto gemSeen = [&](const VoiceElement& cue) {
+        // The gem (52 pixels) centred on the line at x 86 within a few pixels.
+        EXPECT_NEAR(cue.GetX() + 26, 86, 4);
+        EXPECT_EQ(VoiceElement::kWaiting, cue.GetState());
+        Draw(*scene);
+        for (const int dx : {-8, 8}) {
+            EXPECT_TRUE(Near(gl.PixelAt(cue.GetX() + 26 + dx, trackY + 6), kCue)) << dx;
+        }
+    };
+    while (scene->GetSongTime() < 1990) {
+        Frame(*scene);
+    }
+    gemSeen(*elements.GetElement(0));
+    // The clap reaches the line with the clap look up.
+    const VoiceElement& clap = *elements.GetElement(1);
+    while (scene->GetSongTime() < 2490) {
+        Frame(*scene);
+    }
+    EXPECT_NEAR(clap.GetX() + 22, 86, 4);
+    EXPECT_EQ(VoiceElement::kWaiting, clap.GetState());
+    Draw(*scene);
+    EXPECT_TRUE(Near(gl.PixelAt(clap.GetX() + 22 + 10, kCarpetTop + 104 + 22 + 2), kClap));
+    // Back to the four tracks.
+    while (scene->GetSongTime() < 2990) {
+        Frame(*scene);
+    }
+    gemSeen(*elements.GetElement(2));
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Bitmap.h"
+#include "graphics/Selection.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
@@ -224,6 +225,112 @@ TEST_F(BundleTest, EveryOtherLibraryEntryIsAnEmptyPackage) {
     }
 }
 
+// A scene package's soft keys (entries 1 and 2, selections) are enabled exactly when they
+// show: a soft key's enabled state and its visibility go together, and a popup hands the scene
+// its keys back by their enabled state, so an enabled key written hidden would show after the
+// first popup.
+TEST_F(BundleTest, ASceneSoftKeyIsWrittenEnabledExactlyWhenItShows) {
+    BundleLoader loader(mDescriptions);
+    int keys = 0;
+    for (const Description& d : mDescriptions) {
+        for (int l = 0; l < (d.IsLanguageDependent() ? 5 : 1); ++l) {
+            const auto language = static_cast<Language>(l);
+            Package* package = loader.Get(d.GetId(), language);
+            ASSERT_NE(package, nullptr) << d.GetName();
+            for (int32_t entry : {1, 2}) {
+                if (package->GetEntryCount() <= entry ||
+                    package->GetEntryKind(entry) != Selection::kTypeId ||
+                    AsKind<Viewport>(static_cast<Component*>(package->GetEntryPoint(0))) == nullptr) {
+                    continue;
+                }
+                const auto* key = static_cast<const Selection*>(package->GetEntryPoint(entry));
+                EXPECT_EQ(key->IsEnabled(), key->IsVisible())
+                    << d.GetName() << " " << bundle::LanguageCode(language) << " entry " << entry;
+                ++keys;
+            }
+        }
+    }
+    EXPECT_GT(keys, 80); // every scene package holds its two
+}
+
+// The local band's list of bands nearby and its lobby: the device picture lies whole on the
+// screen, and the count of bands or players stands at least a space after the title beside it
+// in every language.
+TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromItsTitle) {
+    struct Case {
+        const char* what;
+        uint32_t package;
+        int32_t title; // the menu text of the title
+        int32_t count; // the count's text entry
+        std::vector<int32_t> pictures;
+    };
+    const Case cases[] = {
+        {"bands nearby", 0x2e805d, 238, 7, {5, 6}},
+        {"lobby", 0x2f005e, 240, 3, {13, 14}},
+    };
+    BundleLoader loader(mDescriptions);
+    for (const Case& c : cases) {
+        for (int l = 0; l < bundle::kLanguageCount; ++l) {
+            const auto language = static_cast<Language>(l);
+            SCOPED_TRACE(std::string(c.what) + " " + bundle::LanguageCode(language));
+            Package* package = loader.Get(c.package, language);
+            Package* texts = loader.Get(0x80520083, language);
+            ASSERT_NE(package, nullptr);
+            ASSERT_NE(texts, nullptr);
+            for (int32_t entry : c.pictures) {
+                const auto* picture = static_cast<const Component*>(package->GetEntryPoint(entry));
+                ASSERT_NE(picture, nullptr);
+                EXPECT_GE(picture->GetTop(), 0);
+                EXPECT_LE(picture->GetTop() + picture->GetHeight(), 480) << "entry " << entry;
+            }
+            // The title: the text of the root left of the count on its line (the package is
+            // one for every language; the title's words are the language's menu text).
+            const auto* count = static_cast<const Text*>(package->GetEntryPoint(c.count));
+            ASSERT_NE(count, nullptr);
+            const auto* root = static_cast<const Viewport*>(package->GetEntryPoint(0));
+            ASSERT_NE(root, nullptr);
+            const Text* title = nullptr;
+            for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+                const auto* text = AsKind<Text>(root->GetChild(i));
+                if (text != nullptr && text != count && text->GetTop() == count->GetTop() &&
+                    text->GetLeft() < count->GetLeft()) {
+                    title = text;
+                }
+            }
+            ASSERT_NE(title, nullptr);
+            const auto* caption = static_cast<const String*>(texts->GetEntryPoint(c.title));
+            ASSERT_NE(caption, nullptr);
+            const Font* font = title->GetFont();
+            ASSERT_NE(font, nullptr);
+            const int titleRight = title->GetLeft() + font->GetLineWidth(*caption, 0, -1, false, true);
+            const int space = font->GetCharWidth(u' ', false, false, false);
+            EXPECT_GT(space, 0);
+            EXPECT_LE(titleRight + space, count->GetLeft())
+                << "the title ends at " << titleRight << ", its count starts at " << count->GetLeft();
+        }
+    }
+}
+
+// Help, Controls tells how overdrive is released on this machine: by tilting, which here is the
+// left Ctrl key (German keyboards write it "Strg"), or the 0 or * key.
+TEST_F(BundleTest, TheControlsHelpNamesTheKeysThatTiltTheDevice) {
+    constexpr int32_t kControlsBody = 87 + 2 * 2;
+    const char16_t* ctrl[bundle::kLanguageCount] = {u"Strg", u"Ctrl", u"Ctrl", u"Ctrl", u"Ctrl"};
+    BundleLoader loader(mDescriptions);
+    for (int l = 0; l < bundle::kLanguageCount; ++l) {
+        const auto language = static_cast<Language>(l);
+        SCOPED_TRACE(bundle::LanguageCode(language));
+        Package* texts = loader.Get(0x80520083, language);
+        ASSERT_NE(texts, nullptr);
+        const auto* body = static_cast<const String*>(texts->GetEntryPoint(kControlsBody));
+        ASSERT_NE(body, nullptr);
+        const std::u16string words(body->GetData(), static_cast<size_t>(body->GetLength()));
+        EXPECT_NE(words.find(ctrl[l]), std::u16string::npos);
+        EXPECT_NE(words.find(u" 0 "), std::u16string::npos);
+        EXPECT_NE(words.find(u"*"), std::u16string::npos);
+    }
+}
+
 // Every text of the text packages can be drawn with the menu fonts: each character of the
 // five languages has a glyph.
 TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
@@ -306,6 +413,9 @@ TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
         {"studio stars", 0x200040, 7, kFirstChildOf, counts},
         {"co-op fans icon", 0x2b0056, 17, kFont, {{u'P', GlyphIcon::kFans}}},
         {"leaderboard instrument caption", 0x228045, 7, kTextOf, instruments},
+        // The song rows write their best stars as "*".
+        {"song row stars", 0x40008, 3, kFont, {{u'*', GlyphIcon::kStar}}},
+        {"selected song row stars", 0x40008, 5, kFont, {{u'*', GlyphIcon::kStar}}},
     };
     BundleLoader loader(mDescriptions);
     for (int l = 0; l < bundle::kLanguageCount; ++l) {

@@ -446,7 +446,13 @@ void SelectionNode::WriteBody(PackageWriter& w, WriteContext& context) const {
     v.children = RefsTo(mChildren, context);
     SelectionForm s;
     s.command = mCommand;
+    s.enabled = mEnabled;
     WriteSelection(w, FormOf(mBox, mVisible, mPassThrough), v, s);
+}
+
+std::shared_ptr<SelectionNode> SelectionNode::Disabled() {
+    mEnabled = false;
+    return std::static_pointer_cast<SelectionNode>(shared_from_this());
 }
 
 std::shared_ptr<SelectionNode> Selection(Box box, int16_t command) {

@@ -135,9 +135,12 @@ public:
     SelectionNode(Box box, int16_t command) : ViewportNode(box), mCommand(command) {}
     int Type() const override { return 97; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override;
+    // Written disabled (a selection is written enabled unless told).
+    std::shared_ptr<SelectionNode> Disabled();
 
 private:
     int16_t mCommand;
+    bool mEnabled = true;
 };
 std::shared_ptr<SelectionNode> Selection(Box box, int16_t command);
 
