@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,6 +73,16 @@ void IdleStreamFlood::Service() {
             fd = Open();
         }
     }
+}
+
+void IdleStreamFlood::Wait(int ms) const {
+    std::vector<pollfd> fds;
+    for (int fd : mFds) {
+        if (fd >= 0) {
+            fds.push_back({fd, POLLIN, 0});
+        }
+    }
+    ::poll(fds.data(), fds.size(), ms);
 }
 
 int IdleStreamFlood::GetOpenCount() const {

@@ -24,6 +24,9 @@ public:
     IdleStreamFlood& operator=(const IdleStreamFlood&) = delete;
 
     void Service();
+    // Waits up to `ms` for something to happen on one of the streams (one closed by the
+    // other side), so a loop around it does not spin.
+    void Wait(int ms) const;
     // Streams the other side has closed so far (each opened again).
     int64_t GetClosedCount() const { return mClosed; }
     // Streams open now (connected or connecting).
