@@ -229,8 +229,9 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
                 }
                 // A lost link is the band this device was in falling apart (its leader gone);
                 // any other error is a join that did not succeed.
-                Parts::ShowPopup(param == TWTypes::kSessionDropped ? Parts::Popup::kConnectionLost
-                                                                   : Parts::Popup::kConnectionFailed);
+                Parts::ShowPopup(param == TWTypes::kSessionDropped
+                                     ? Parts::Popup::kConnectionLost
+                                     : Parts::Popup::kConnectionFailed);
             }
             return 1;
         case kCandidatesChanged:

@@ -155,8 +155,9 @@ int32_t DRXRegistrationHandler::Process(const DRXDataResponse& reply) {
     DRXDecoder decoder;
     DecodeParams(decoder, reply);
     String accountId;
-    const bool registered = (ReadTypedString(decoder, accountId) && !accountId.IsEmpty()) ||
-                            (reply.IsVoid() && reply.GetMethodName().Equals(String(u"registerFacebook")));
+    const bool registered =
+        (ReadTypedString(decoder, accountId) && !accountId.IsEmpty()) ||
+        (reply.IsVoid() && reply.GetMethodName().Equals(String(u"registerFacebook")));
     if (!registered) {
         // A reply that is not the registration's would leave the player waiting on a login
         // that cannot go on.

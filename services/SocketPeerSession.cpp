@@ -254,9 +254,10 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
         if (unanswered >= kMaxUnansweredLinks) {
             // The oldest stream still without a hello makes room (the links keep the order
             // they were accepted in); with every place held by a request, the new one goes.
-            auto oldest = std::find_if(mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
-                return !l->closed && l->stage == Link::kAwaitHello;
-            });
+            auto oldest =
+                std::find_if(mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
+                    return !l->closed && l->stage == Link::kAwaitHello;
+                });
             if (oldest == mLinks.end()) {
                 ::close(fd);
                 continue;

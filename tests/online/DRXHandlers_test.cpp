@@ -235,14 +235,15 @@ TEST_F(HandlerTest, LoginFillsTheProfile) {
 // The account's id or the registration's own confirmation asks for the player's own
 // information; any other reply is not the registration's and ends the login (168).
 TEST_F(HandlerTest, RegistrationAsksForThePlayersOwnInformation) {
-    const std::string good[] = {DRXValues().Str("acc").Str("x").Text(), DRXValues().Str("acc").Text(),
-                                DRXVoid("registerFacebook")};
+    const std::string good[] = {DRXValues().Str("acc").Str("x").Text(),
+                                DRXValues().Str("acc").Text(), DRXVoid("registerFacebook")};
     for (const std::string& body : good) {
         EXPECT_EQ(Reply(DRXRequest::kRegisterFacebook, body), 0) << body;
     }
     EXPECT_EQ(mRecords.social.requests, (std::vector<int32_t>{233, 233, 233}));
-    const std::string broken[] = {DRXVoid("x"), "junk", DRXValues().Str("").Text(),
-                                  DRXValues().Int(5).Str("acc").Text(), "", DRXError()};
+    const std::string broken[] = {
+        DRXVoid("x"), "junk",    DRXValues().Str("").Text(), DRXValues().Int(5).Str("acc").Text(),
+        "",           DRXError()};
     for (const std::string& body : broken) {
         EXPECT_EQ(Reply(DRXRequest::kRegisterFacebook, body), 168) << body;
     }

@@ -272,10 +272,11 @@ TEST_F(SocialWorld, ABrokenLoginReplyEndsTheWaitAtOnce) {
          C::cmdNetworkError, 0},
         {"another method's confirmation", test::DRXVoid("lookupFriends"), "", Fault::kNone, true,
          C::cmdNetworkError, 0},
-        {"login with a negative invitation count",
-         "", loggedIn + "|ARRAY|STRING|-3", Fault::kNone, true, C::cmdNetworkError, 1},
+        {"login with a negative invitation count", "", loggedIn + "|ARRAY|STRING|-3", Fault::kNone,
+         true, C::cmdNetworkError, 1},
         {"own name refused", "", "", Fault::kNotFound, true, C::cmdFacebookErrorNetworkProblem, 2},
-        {"own name cut off", "", "", Fault::kCloseMidReply, true, C::cmdFacebookErrorNetworkProblem, 2},
+        {"own name cut off", "", "", Fault::kCloseMidReply, true, C::cmdFacebookErrorNetworkProblem,
+         2},
         {"no social host", "", "", Fault::kNone, false, C::cmdFacebookErrorNetworkProblem, 0},
     };
     scene.forward = true;

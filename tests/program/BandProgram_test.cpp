@@ -36,14 +36,14 @@
 
 #include "content/Look.h"
 #include "framework/Application.h"
+#include "services/IPhoneBluetoothConnection.h"
 #include "songs/Event.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
 #include "songs/TWTypes.h"
-#include "services/IPhoneBluetoothConnection.h"
-#include "tests/support/HostilePeers.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HostilePeers.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -202,9 +202,8 @@ bool IsFailedBandResults(const Image& image) {
 // A screen (the list of bands, by the screen reported) under a message popup of the warning
 // kind: its title still seen at the top, the popup's dark red ground across the bottom.
 bool IsUnderAWarningPopup(const Image& image) {
-    const int ground = Count(image, 20, 400, 300, 470, [](const uint8_t* p) {
-        return p[0] < 120 && p[0] > p[2] + 20;
-    });
+    const int ground = Count(image, 20, 400, 300, 470,
+                             [](const uint8_t* p) { return p[0] < 120 && p[0] > p[2] + 20; });
     const int title = Count(image, 14, 20, 190, 45, [](const uint8_t* p) {
         return std::max({p[0], p[1], p[2]}) > 60;
     });
@@ -235,9 +234,10 @@ bool IsUnderAWarningPopup(const Image& image) {
     for (;;) {
         flood.Wait(5);
         flood.Service();
-        const auto now = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now().time_since_epoch())
-                                                  .count());
+        const auto now =
+            static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
         impostor.Service(now);
         if (now - nextReport >= 0) {
             const std::string line = std::to_string(flood.GetClosedCount()) + " " +
@@ -472,8 +472,9 @@ protected:
             hostileLines.append(buffer, static_cast<size_t>(n));
         }
         const size_t end = hostileLines.rfind('\n');
-        const size_t start = end == std::string::npos || end == 0 ? std::string::npos
-                                                                  : hostileLines.rfind('\n', end - 1);
+        const size_t start = end == std::string::npos || end == 0
+                                 ? std::string::npos
+                                 : hostileLines.rfind('\n', end - 1);
         if (end == std::string::npos) {
             return {-1, -1};
         }
@@ -503,7 +504,8 @@ protected:
         }
         if (hostile) {
             ASSERT_TRUE(WaitFor(Everyone(kGameList)));
-            const auto searching = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            const auto searching =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
             WaitFor([&] { return std::chrono::steady_clock::now() >= searching; });
             ASSERT_NO_FATAL_FAILURE(StartHostilePeers());
             Start("host", "band-program-" + shots + "-host.png", "", "", true);
@@ -519,7 +521,8 @@ protected:
             ASSERT_TRUE(WaitFor([this] {
                 if (programs[0].Current() == kHostLobby) {
                     Tap(programs[0], kStartKeyX, kStartKeyY);
-                    const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    const auto next =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
                     WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
                 }
                 return Everyone(kSongList)();

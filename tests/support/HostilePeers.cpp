@@ -186,8 +186,8 @@ void ImpostorPeer::Announce(uint8_t kind, const void* to) {
     a.displayName = mDisplayName;
     const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
     if (to != nullptr) {
-        ::sendto(mUdp, bytes.data(), bytes.size(), MSG_DONTWAIT,
-                 static_cast<const sockaddr*>(to), sizeof(sockaddr_in));
+        ::sendto(mUdp, bytes.data(), bytes.size(), MSG_DONTWAIT, static_cast<const sockaddr*>(to),
+                 sizeof(sockaddr_in));
         return;
     }
     for (int32_t i = 0; i < mConfig.discoveryPortCount; ++i) {
