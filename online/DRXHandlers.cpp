@@ -118,7 +118,7 @@ int32_t DRXLoginHandler::Process(const DRXDataResponse& reply) {
     int32_t invitations = 0;
     if (!ReadTypedString(decoder, accountId) || accountId.IsEmpty() ||
         !ReadTypedString(decoder, unused) || !ReadTypedInt(decoder, totalFans) ||
-        !ReadListHeader(decoder, invitations)) {
+        !ReadListHeader(decoder, invitations) || invitations < 0) {
         return OnParsingError(reply);
     }
     for (int32_t i = 0; i < invitations; ++i) {
@@ -154,9 +154,14 @@ int32_t DRXRegistrationHandler::OnRecoverableError(int32_t, const String&) {
 int32_t DRXRegistrationHandler::Process(const DRXDataResponse& reply) {
     DRXDecoder decoder;
     DecodeParams(decoder, reply);
-    if (decoder.GetNextType() == DRX::kString) {
-        decoder.ReadString();
-        decoder.GetNextType();
+    String accountId;
+    const bool registered =
+        (ReadTypedString(decoder, accountId) && !accountId.IsEmpty()) ||
+        (reply.IsVoid() && reply.GetMethodName().Equals(String(u"registerFacebook")));
+    if (!registered) {
+        // A reply that is not the registration's would leave the player waiting on a login
+        // that cannot go on.
+        return OnParsingError(reply);
     }
     if (FacebookManager* social = FacebookManager::Get()) {
         social->SendRequest(kRequestRegisterDX);

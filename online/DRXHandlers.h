@@ -72,20 +72,22 @@ public:
 };
 
 // The login: "STRING" account id, "STRING" (not used), "INTEGER" total fans, a list of the
-// new invitations (only their number counts). An empty account id is no login. The profile
-// gets the account id, the social network's name of the player, the total fans, the fans
-// gained (the new total less the stored one when the account is the last-login account;
-// otherwise 0, and the account becomes the last-login account) and the invitation count,
-// only once the whole reply was read. 177 fans and invitations, 179 invitations only, 178
-// fans only, 176 neither. "ERROR_EXT": 168.
+// new invitations (only their number counts). An empty account id, or a list of a negative
+// count, is no login (168). The profile gets the account id, the social network's name of
+// the player, the total fans, the fans gained (the new total less the stored one when the
+// account is the last-login account; otherwise 0, and the account becomes the last-login
+// account) and the invitation count, only once the whole reply was read. 177 fans and
+// invitations, 179 invitations only, 178 fans only, 176 neither. "ERROR_EXT": 168.
 class DRXLoginHandler : public BaseDRXHandler {
 public:
     int32_t OnRecoverableError(int32_t errorId, const String& message) override;
     int32_t Process(const DRXDataResponse& reply) override;
 };
 
-// The registration: whatever the reply holds, the social-network manager is asked for the
-// player's own information (233) and the answer is 0 (no popup). "ERROR_EXT": 168.
+// The registration: a reply whose first value is the account's id ("STRING", not empty), or
+// the void confirmation of "registerFacebook", has the social-network manager asked for the
+// player's own information (233) and answers 0 (no popup). Any other reply is not the
+// registration's: 168 at once, and the login goes no further. "ERROR_EXT": 168.
 class DRXRegistrationHandler : public BaseDRXHandler {
 public:
     int32_t OnRecoverableError(int32_t errorId, const String& message) override;

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int kUnknownNameText = 3;
+constexpr int32_t kCancelAndHidePopup = 94;
+constexpr int32_t kFacebookErrorNetworkProblem = 225;
 
 String UnknownName() {
     const String* text = Utilities::GetMenuString(kUnknownNameText);
@@ -113,4 +115,11 @@ void FacebookUsersDownloadManager::RequestFailed(HTTPMessage* message, HTTPError
     const bool retryable = message != nullptr && message->CanRetry();
     CancelRequest();
     OnRequestFailed(retryable, error);
+}
+
+void FacebookUsersDownloadManager::ApplicationRequestError() {
+    // Without an answer the names never come: the waiting popup goes and the player is told
+    // the social network did not answer, as after a time-out.
+    NetworkUtils::ExecuteCommand(kCancelAndHidePopup);
+    NetworkUtils::ExecuteCommand(kFacebookErrorNetworkProblem);
 }

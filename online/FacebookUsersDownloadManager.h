@@ -14,7 +14,8 @@ class HTTPMessage;
 // reply order) are kept as (name, id) pairs; then the command given at construction goes to
 // the social-network manager. A user without a name gets the menus' "unknown" text (menu
 // text 3). A reply without its root still reports, with no user. An empty queue sends and
-// reports nothing. A time-out hides the popup and reports 225; other failures report nothing.
+// reports nothing. A failed request (time-out, connection, status, size) hides the popup and
+// reports 225, so a login or a list waiting on the names always ends.
 class FacebookUsersDownloadManager : public ApplicationHTTPRequestListener {
 public:
     explicit FacebookUsersDownloadManager(int32_t command);
@@ -40,7 +41,8 @@ public:
 
     void AnswerReceived(HTTPMessage* message, const String& answer) override;
     void RequestFailed(HTTPMessage* message, HTTPErrorType error) override;
-    void ApplicationRequestError() override {}
+    // The failures the base does not report itself (all but a time-out): 94, then 225.
+    void ApplicationRequestError() override;
 
 private:
     std::unique_ptr<std::vector<String>> mQueue;

@@ -120,6 +120,17 @@ bool TWNetworkGameStateImpl::IsLiveSession() const {
     return facade != nullptr && facade->GetCurrentSessionType() == TWTypes::kMultiplayerLive;
 }
 
+void TWNetworkGameStateImpl::SetController(BaseController* controller) {
+    TWNetworkGameState::SetController(controller);
+    if (controller == nullptr) {
+        mLeaderLostOn = nullptr;
+    } else if (mLeaderLostNotice && controller != mLeaderLostOn) {
+        mLeaderLostNotice = false;
+        mLeaderLostOn = nullptr;
+        Notify(kNetworkError, TWTypes::kSessionDropped);
+    }
+}
+
 int32_t TWNetworkGameStateImpl::Notify(int32_t id, int32_t parameter) {
     BaseController* controller = GetController();
     return controller != nullptr ? controller->OnMsg(nullptr, id, parameter) : 0;
@@ -602,12 +613,15 @@ void TWNetworkGameStateImpl::OnPeerLeft(int32_t connection) {
                                                C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby);
         return;
     }
-    // The leader is gone: the band falls apart and this device goes back to the game list.
+    // The leader is gone: the band falls apart and this device goes back to the game list,
+    // which is told of the lost link when it comes.
     {
         Leaving leaving(*this);
         mNetwork->Disconnect();
         ClearPlayerData();
     }
+    mLeaderLostNotice = true;
+    mLeaderLostOn = GetController();
     if (CommandHandler* commands = Commands()) {
         commands->Execute(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList);
     }

@@ -26,7 +26,9 @@ class TWScore;
 // song start (version 2: the leader measures every device's round trip and clock offset and
 // tells each the start in its own clock; version 1: one ping and a fixed delay), exchanges
 // every player's in-game state, judges the unison bonus, counts saves and collects scores.
-// What happens reaches the current screen as notices through the controller.
+// What happens reaches the current screen as notices through the controller. A joiner whose
+// leader is lost drops the band and goes back to the list of bands, which is told of the lost
+// link as it comes (so the player learns why the song or menu was left).
 //
 // Peers are not trusted:
 // - A message about player p is taken only when it came on p's connection (joiners reach
@@ -146,6 +148,11 @@ public:
 
     TWLocalNetwork& GetLocalNetwork() { return *mNetwork; }
 
+    // Once the band has fallen apart because its leader was lost, the next screen that
+    // attaches (the list of bands the player is sent to) is told of the lost link: notice 57
+    // with TWTypes::kSessionDropped, right as it attaches.
+    void SetController(BaseController* controller) override;
+
     // TWLocalNetworkReceiver
     void OnNetworkError(int32_t kind) override;
     void OnPeerCandidateUpdate() override;
@@ -246,4 +253,9 @@ private:
     int32_t mLongestBandOverdrive = -1;
     int32_t mStateCountdown = -1;
     int32_t mLeavingDepth = 0;
+    // The leader was lost: the lost link is told to the next screen that attaches, one other
+    // than the screen that was attached then (compared only while that screen is known to be
+    // alive: a detachment clears it).
+    bool mLeaderLostNotice = false;
+    const BaseController* mLeaderLostOn = nullptr;
 };

@@ -148,13 +148,17 @@ int32_t IPhoneBluetoothConnection::GetAllAvailablePeers(String* ids, int32_t max
     for (const String& id : peers) {
         names.push_back(mGKSession->GetDisplayNameForPeer(id));
     }
+    // The session lists its peers in the order it first heard them: a name is listed once,
+    // with the id first heard under it, so a later id announcing the same name (another
+    // device claiming it, or a restart whose old session has not gone yet) cannot take its
+    // row while the first still announces.
     int32_t count = 0;
     for (std::size_t i = 0; i < peers.size() && count < max; ++i) {
-        bool newerLater = false;
-        for (std::size_t j = i + 1; j < peers.size() && !newerLater; ++j) {
-            newerLater = names[j] == names[i];
+        bool heardBefore = false;
+        for (std::size_t j = 0; j < i && !heardBefore; ++j) {
+            heardBefore = names[j] == names[i];
         }
-        if (!newerLater) {
+        if (!heardBefore) {
             // Ids come through a buffer of 256 units.
             ids[count++] = peers[i].Substring(0, 255);
         }
@@ -198,6 +202,29 @@ int IPhoneBluetoothConnection::FindById(const String& peer) const {
     return -1;
 }
 
+bool IPhoneBluetoothConnection::IsListedAvailable(const String& peer) const {
+    if (mGKSession == nullptr) {
+        return false;
+    }
+    for (const String& id : mGKSession->GetPeersWithState(kAvailable)) {
+        if (id == peer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void IPhoneBluetoothConnection::Adopt(const String& name, const String& peer) {
+    mAvailableDict.emplace_back(name, peer);
+    if (mIsAvailable) {
+        IPhoneBluetooth_FoundAvailablePeer(&mBluetoothImp, peer.GetData());
+    }
+    if (mAutoConnect && mIsAvailable) {
+        mAutoConnect = false; // only the first peer found
+        Connect(peer);
+    }
+}
+
 void IPhoneBluetoothConnection::OnPeerStateChanged(const String& peer, int32_t state) {
     switch (state) {
     case kAvailable: {
@@ -208,20 +235,18 @@ void IPhoneBluetoothConnection::OnPeerStateChanged(const String& peer, int32_t s
         }
         const int known = FindByName(name);
         if (known >= 0) {
-            const String old = mAvailableDict[known].second;
+            const String& first = mAvailableDict[known].second;
+            if (first == peer || IsListedAvailable(first)) {
+                // The peer first heard under the name keeps it while it still announces.
+                return;
+            }
+            const String old = first;
             mAvailableDict.erase(mAvailableDict.begin() + known);
             if (mIsAvailable) {
                 IPhoneBluetooth_PeerNoLongerAvailable(&mBluetoothImp, old.GetData());
             }
         }
-        mAvailableDict.emplace_back(name, peer);
-        if (mIsAvailable) {
-            IPhoneBluetooth_FoundAvailablePeer(&mBluetoothImp, peer.GetData());
-        }
-        if (mAutoConnect && mIsAvailable) {
-            mAutoConnect = false; // only the first peer found
-            Connect(peer);
-        }
+        Adopt(name, peer);
         return;
     }
     case kUnavailable: {
@@ -230,11 +255,23 @@ void IPhoneBluetoothConnection::OnPeerStateChanged(const String& peer, int32_t s
             IPhoneBluetooth_ConnectionFailed(&mBluetoothImp, peer.GetData());
         }
         const int known = FindById(peer);
-        if (known >= 0) {
-            mAvailableDict.erase(mAvailableDict.begin() + known);
+        if (known < 0) {
+            return; // a later id under a name taken by another: never reported as found
         }
+        const String name = mAvailableDict[known].first;
+        mAvailableDict.erase(mAvailableDict.begin() + known);
         if (mIsAvailable) {
             IPhoneBluetooth_PeerNoLongerAvailable(&mBluetoothImp, peer.GetData());
+        }
+        // The name is free again: the next peer heard under it, if one still announces,
+        // takes it (a device that started over before its old session was gone).
+        if (mGKSession != nullptr) {
+            for (const String& id : mGKSession->GetPeersWithState(kAvailable)) {
+                if (id != peer && mGKSession->GetDisplayNameForPeer(id) == name) {
+                    Adopt(name, id);
+                    break;
+                }
+            }
         }
         return;
     }

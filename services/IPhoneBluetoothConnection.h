@@ -12,8 +12,13 @@ class VnBluetoothConnectionImp;
 
 // The glue between the peer-to-peer link's implementor and the session service of the
 // device's medium: it owns the session (none before the first search), is its delegate, keeps
-// the latest peer id seen available under each display name, and turns the session's reports
+// the peer id first heard available under each display name, and turns the session's reports
 // into the implementor's callback entries (IPhoneBluetooth_*).
+//
+// Display names are not proof of who a peer is: another device may announce a name already
+// heard. The peer first heard under a name keeps it while it still announces; a later id with
+// the same name is neither listed nor reported until the first is gone (a device that starts
+// over under a new id before its old session has gone takes the name then).
 //
 // Every device of the game uses the session id kSessionId and announces itself as the first
 // 10 units of its unique identifier, "#", and its user-given name, so that the name can be
@@ -57,7 +62,7 @@ public:
     void OnSuspend();
     void DisconnectPeerFromAllPeers(const String& peer);
     int32_t GetNumOfAvailablePeers() const;
-    // Up to max available peer ids, each display name once with its newest id.
+    // Up to max available peer ids, each display name once with the id first heard under it.
     int32_t GetAllAvailablePeers(String* ids, int32_t max) const;
     // The display name's length (the name in out), -1 without a session.
     int32_t GetPeerDisplayName(const String& peer, String& out) const;
@@ -78,6 +83,11 @@ private:
     // Index of the entry with that display name (or, by value, with that id), -1 if none.
     int FindByName(const String& name) const;
     int FindById(const String& peer) const;
+    // Whether the session still lists the peer as available.
+    bool IsListedAvailable(const String& peer) const;
+    // The peer becomes the one found under its display name: reported, and auto-connected
+    // when that is asked for.
+    void Adopt(const String& name, const String& peer);
 
     PeerMedium& mMedium;
     PeerSession* mGKSession = nullptr;
@@ -88,6 +98,6 @@ private:
     bool mIsServer = false;
     bool mAutoConnect = false;
     bool mIsAvailable = false;
-    // Display name to the latest peer id seen available under it.
+    // Display name to the peer id first heard available under it (while that id announces).
     std::vector<std::pair<String, String>> mAvailableDict;
 };

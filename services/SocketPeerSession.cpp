@@ -18,9 +18,20 @@ namespace {
 
 // How long the owner may take to answer a request (and a caller waits for an answer).
 constexpr int32_t kHelloTimeoutMs = 15000;
-// Streams accepted but not yet answered; more are closed at once, so a peer opening streams
-// without finishing the handshake cannot exhaust the session's sockets.
+// Streams accepted but not yet answered. A new stream that finds them all taken pushes out
+// the oldest one that has not said hello, so a peer opening idle streams without end cannot
+// keep a joiner out, and cannot exhaust the session's sockets either.
 constexpr size_t kMaxUnansweredLinks = 16;
+// Streams taken from the listening queue in one pump: each may push out an older one, so
+// this is also how many idle streams a pump may close. A stream waits in the queue until its
+// turn, its hello arriving meanwhile, and is read as soon as it is taken; it then lives at
+// least until the next pump has read every stream again, as eviction only comes with new
+// streams, after those reads.
+constexpr int kMaxAcceptsPerPump = static_cast<int>(kMaxUnansweredLinks);
+// The listening queue: room for every stream a flood of idle streams keeps coming back with
+// while the pumps take kMaxAcceptsPerPump at a time, so that a joiner's connection is queued
+// rather than dropped (the system caps it at its own limit).
+constexpr int kListenBacklog = 128;
 
 // A fresh peer id: 16 hexadecimal digits.
 String NewPeerId() {
@@ -107,7 +118,7 @@ bool SocketPeerSession::Open() {
     mListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     socklen_t size = sizeof address;
     if (mListenFd < 0 || ::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(mListenFd, 8) != 0 ||
+        ::listen(mListenFd, kListenBacklog) != 0 ||
         ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         CloseSocket(mListenFd);
         CloseSocket(mDiscoveryFd);
@@ -227,7 +238,7 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
 }
 
 void SocketPeerSession::AcceptLinks(int32_t now) {
-    while (mListenFd >= 0) {
+    for (int accepted = 0; mListenFd >= 0 && accepted < kMaxAcceptsPerPump;) {
         const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (Retry() || errno == ECONNABORTED) {
@@ -235,19 +246,31 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
             }
             break;
         }
+        ++accepted;
         const size_t unanswered = static_cast<size_t>(std::count_if(
             mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
                 return !l->closed && (l->stage == Link::kAwaitHello || l->stage == Link::kRequested);
             }));
         if (unanswered >= kMaxUnansweredLinks) {
-            ::close(fd);
-            continue;
+            // The oldest stream still without a hello makes room (the links keep the order
+            // they were accepted in); with every place held by a request, the new one goes.
+            auto oldest =
+                std::find_if(mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
+                    return !l->closed && l->stage == Link::kAwaitHello;
+                });
+            if (oldest == mLinks.end()) {
+                ::close(fd);
+                continue;
+            }
+            Close(**oldest, 0);
         }
         auto link = std::make_unique<Link>();
         link->fd = fd;
         link->stage = Link::kAwaitHello;
         link->deadline = now + mMedium.GetConfig().helloWaitMs;
         mLinks.push_back(std::move(link));
+        // A joiner's hello is usually there already: read it before newer streams come.
+        PumpLink(*mLinks.back(), now);
     }
 }
 
@@ -258,10 +281,12 @@ void SocketPeerSession::Pump(int32_t now) {
         mNextAnnounce = now + config.announceIntervalMs;
     }
     ReadDiscovery(now);
-    AcceptLinks(now);
+    // The streams already accepted are read before new ones are taken, so a hello that has
+    // arrived is seen before a new stream could push its stream out.
     for (size_t i = 0; i < mLinks.size(); ++i) {
         PumpLink(*mLinks[i], now);
     }
+    AcceptLinks(now);
     for (auto it = mLinks.begin(); it != mLinks.end();) {
         it = (*it)->closed ? mLinks.erase(it) : it + 1;
     }

@@ -35,8 +35,11 @@ class SocketPeerMedium;
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
 // over the cap are dropped, any other frame out of turn closes the link, and a link whose
 // unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
-// their handshake to finish; further ones are closed at once, and one that has not sent a
-// valid hello within the medium's hello wait is closed. Main thread only.
+// their handshake to finish: a new one pushes out the oldest that has not sent a hello (only
+// when every place waits for the owner's answer is the new one closed at once), at most 16
+// are taken from the listening queue per pump, each read as soon as it is taken, and one that
+// has not sent a valid hello within the medium's hello wait is closed. So idle streams opened
+// without end cannot keep a joiner's hello out. Main thread only.
 class SocketPeerSession : public PeerSession {
 public:
     SocketPeerSession(SocketPeerMedium& medium, uint64_t serial, const String& sessionId,

@@ -21,6 +21,7 @@
 #include "menus/lists/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "songs/TWFacade.h"
+#include "songs/TWTypes.h"
 
 namespace {
 
@@ -226,7 +227,11 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
                 if (PopupManager* popups = PopupManager::Get()) {
                     popups->HidePopup();
                 }
-                Parts::ShowPopup(Parts::Popup::kConnectionFailed);
+                // A lost link is the band this device was in falling apart (its leader gone);
+                // any other error is a join that did not succeed.
+                Parts::ShowPopup(param == TWTypes::kSessionDropped
+                                     ? Parts::Popup::kConnectionLost
+                                     : Parts::Popup::kConnectionFailed);
             }
             return 1;
         case kCandidatesChanged:

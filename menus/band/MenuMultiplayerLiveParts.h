@@ -18,6 +18,7 @@ enum class Popup : int32_t {
     kConnectionFailed,      // the game list: closing it keeps the list
     kConnectionFailedLobby, // the lobby: closing it returns to the main menu
     kOlderProtocol,         // closing it starts the band (13)
+    kConnectionLost,        // the game list, the band's leader lost: closing it keeps the list
 };
 void ShowPopup(Popup popup);
 

@@ -968,7 +968,7 @@ TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenThe
     EXPECT_EQ(Band().GetPlayerCount(), 0);
 }
 
-TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheListOfBands) {
+TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsIsToldAndGoesBackToTheListOfBands) {
     MenuMultiplayerLiveGameList* list = nullptr;
     ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
     list->OnCommand(251);
@@ -984,9 +984,13 @@ TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsGoesBackToTheLis
     ASSERT_NO_FATAL_FAILURE(WaitForTheMergedList());
 
     // The host's link fails: the band is dropped and this device is back on the list of
-    // bands, searching, its keys working and no popup left.
+    // bands, which tells the player the connection was lost; once that is closed the list
+    // searches on, its keys working and no popup left.
     net.FailSession(1, 1);
     ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
+    std::string told;
+    ASSERT_TRUE(DismissPopup(&told));
+    EXPECT_EQ(told, "The connection was lost.");
     for (int t = 0; t < 80; ++t) {
         Step();
     }

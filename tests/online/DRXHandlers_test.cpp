@@ -222,6 +222,8 @@ TEST_F(HandlerTest, LoginFillsTheProfile) {
          DRXValues().Str("acc9").Str("x").Int(9).Text() + "|ARRAY|STRING|3|a|b"},
         {"the fans not an integer", DRXValues().Str("acc9").Str("x").Str("9").Text()},
         {"an empty account", DRXValues().Str("").Str("x").Int(9).Array("STRING", {}).Text()},
+        {"a negative invitation count",
+         DRXValues().Str("acc9").Str("x").Int(9).Text() + "|ARRAY|STRING|-3"},
     };
     for (const auto& b : broken) {
         EXPECT_EQ(Reply(DRXRequest::kLoginFacebook, b.body), 168) << b.name;
@@ -230,13 +232,21 @@ TEST_F(HandlerTest, LoginFillsTheProfile) {
     }
 }
 
+// The account's id or the registration's own confirmation asks for the player's own
+// information; any other reply is not the registration's and ends the login (168).
 TEST_F(HandlerTest, RegistrationAsksForThePlayersOwnInformation) {
-    const std::string bodies[] = {DRXValues().Str("acc").Str("x").Text(), DRXVoid("x"), "junk"};
-    for (const std::string& body : bodies) {
+    const std::string good[] = {DRXValues().Str("acc").Str("x").Text(),
+                                DRXValues().Str("acc").Text(), DRXVoid("registerFacebook")};
+    for (const std::string& body : good) {
         EXPECT_EQ(Reply(DRXRequest::kRegisterFacebook, body), 0) << body;
     }
     EXPECT_EQ(mRecords.social.requests, (std::vector<int32_t>{233, 233, 233}));
-    EXPECT_EQ(Reply(DRXRequest::kRegisterFacebook, DRXError()), 168);
+    const std::string broken[] = {
+        DRXVoid("x"), "junk",    DRXValues().Str("").Text(), DRXValues().Int(5).Str("acc").Text(),
+        "",           DRXError()};
+    for (const std::string& body : broken) {
+        EXPECT_EQ(Reply(DRXRequest::kRegisterFacebook, body), 168) << body;
+    }
     EXPECT_EQ(mRecords.social.requests.size(), 3u);
 }
 

@@ -248,6 +248,94 @@ TEST_F(SocialWorld, LoggedOutInboxCommandRunsTheWholeChain) {
     ExpectEverySocialCallSigned();
 }
 
+// The login waits on the game server's registration, the social host's own-name reply and the
+// game server's login. A reply that is not the one asked for, or a social host that fails or
+// is not configured at all, ends the wait within a few frames (never the 15 s of a time-out):
+// the network error (168) or the social network's problem (94, then 225), with nobody logged
+// in and nothing more asked.
+TEST_F(SocialWorld, ABrokenLoginReplyEndsTheWaitAtOnce) {
+    const std::string registered = test::DRXValues().Str("acc42").Str("").Text();
+    const std::string loggedIn = test::DRXValues().Str("acc42").Str("").Int(100).Text();
+    struct Case {
+        const char* name;
+        std::string registration; // "": a good one
+        std::string loginReply;   // "": a good one
+        Fault usersFault;
+        bool socialHost;
+        int32_t command; // what ends the wait: 168 at the controller, or 225 run
+        size_t usersCalls;
+    } cases[] = {
+        {"registration not a registration", "junk", "", Fault::kNone, true, C::cmdNetworkError, 0},
+        {"registration with no account", test::DRXValues().Str("").Text(), "", Fault::kNone, true,
+         C::cmdNetworkError, 0},
+        {"registration of a number", test::DRXValues().Int(5).Text(), "", Fault::kNone, true,
+         C::cmdNetworkError, 0},
+        {"another method's confirmation", test::DRXVoid("lookupFriends"), "", Fault::kNone, true,
+         C::cmdNetworkError, 0},
+        {"login with a negative invitation count", "", loggedIn + "|ARRAY|STRING|-3", Fault::kNone,
+         true, C::cmdNetworkError, 1},
+        {"own name refused", "", "", Fault::kNotFound, true, C::cmdFacebookErrorNetworkProblem, 2},
+        {"own name cut off", "", "", Fault::kCloseMidReply, true, C::cmdFacebookErrorNetworkProblem,
+         2},
+        {"no social host", "", "", Fault::kNone, false, C::cmdFacebookErrorNetworkProblem, 0},
+    };
+    scene.forward = true;
+    for (const Case& c : cases) {
+        game.Answer("registerFacebook", c.registration.empty() ? registered : c.registration);
+        game.Answer("loginFacebook",
+                    c.loginReply.empty() ? loggedIn + "|ARRAY|STRING|0" : c.loginReply);
+        social.Reset();
+        social.SetUserName("42", "Ana");
+        social.SetFault("users.getInfo", c.usersFault);
+        IPhoneFacebookConnect_Logout(); // no stored session: the dialog, then the registration
+        IPhoneFacebookConnect_Reset();
+        IPhoneFacebookConnect_ScriptLogin(2, 42, test::FakeSocialServer::kSessionKey);
+        profile = std::make_unique<NetworkProfileImpl>();
+        manager = std::make_unique<FacebookManagerImpl>();
+        manager->SetScene(&scene);
+        if (!c.socialHost) {
+            manager->GetAuthenticator().SetApplication(String(u"0123456789abcdef0123456789abcdef"),
+                                                       String(u"fedcba9876543210fedcba9876543210"),
+                                                       String());
+        }
+        controller->commands.clear();
+        handler->executed.clear();
+
+        handler->Execute(C::cmdNetworkRequestLoginBeforeInboxGetMessages);
+        handler->Execute(C::cmdGotoLoginFlow);
+        handler->Execute(C::cmdFacebookRequestLogin);
+        int frames = 0;
+        const auto ended = [&] {
+            return Contains(controller->commands, C::cmdNetworkError) ||
+                   Contains(handler->executed, C::cmdFacebookErrorNetworkProblem) ||
+                   profile->IsLoggedIn();
+        };
+        ASSERT_TRUE(RunUntil([&] {
+            ++frames;
+            return ended();
+        })) << c.name;
+        // A few frames (the reconnect of a failed social request included), far from the
+        // 15 s (1000 frames) a time-out would take.
+        EXPECT_LT(frames * 15, 3000) << c.name;
+        EXPECT_FALSE(profile->IsLoggedIn()) << c.name;
+        if (c.command == C::cmdNetworkError) {
+            EXPECT_TRUE(Contains(controller->commands, C::cmdNetworkError)) << c.name;
+        } else {
+            const auto at = std::find(handler->executed.begin(), handler->executed.end(),
+                                      C::cmdFacebookErrorNetworkProblem);
+            ASSERT_NE(at, handler->executed.begin()) << c.name;
+            EXPECT_EQ(*(at - 1), C::cmdCancelAndHidePopup) << c.name;
+        }
+        EXPECT_EQ(social.CallsOf("users.getInfo").size(), c.usersCalls) << c.name;
+        // Nothing more is asked of the game server once the wait has ended.
+        const size_t calls = game.CallCount();
+        for (int i = 0; i < 20; ++i) {
+            Frame();
+        }
+        EXPECT_EQ(game.CallCount(), calls) << c.name;
+    }
+}
+
 TEST_F(SocialWorld, ResumedSessionSkipsTheDialog) {
     LogInSocial(); // stores the session
     IPhoneFacebookConnect_Reset();

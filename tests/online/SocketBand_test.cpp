@@ -1,7 +1,8 @@
 // A band of four processes over the socket medium on 127.0.0.1: the test process leads,
 // three forked processes join. They find each other by UDP discovery, link by TCP, take
 // slots 1 to 3 with every name known everywhere, and the version-2 start synchronisation
-// reaches every process. Each joiner reports through its exit status.
+// reaches every process. Each joiner reports through its exit status. Another device that
+// claims the host's name cannot take the host's place in a joiner's list.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,10 @@
 
 #include "game/BaseController.h"
 #include "online/TWNetworkGameStateImpl.h"
+#include "services/IPhoneBluetoothConnection.h"
 #include "services/SocketPeerMedium.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HostilePeers.h"
 
 namespace {
 
@@ -192,6 +195,62 @@ TEST(SocketBand, FourProcessesFormABandAndStartTogether) {
     EXPECT_TRUE(leader.Notices().Saw(kNoticeStartV2));
     EXPECT_TRUE(leader.KnowsEveryName());
     EXPECT_EQ(0, band.GetPlayerIdLocal());
+}
+
+// Another device claims the host's display name under a peer id of its own once the joiner
+// has heard the host: the joiner still lists the name once, with the host's id, and joining it
+// reaches the real host; the impostor never hears a hello.
+TEST(SocketBand, AnImpostorUnderTheHostsNameDoesNotTakeItsPlace) {
+    const String realm = test::Latin1("impostor-" + std::to_string(::getpid()));
+    const int32_t port = 30000 + static_cast<int32_t>((::getpid() + 1531) % 2000) * 16;
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = realm;
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    config.announceIntervalMs = 100;
+    test::ImpostorPeer impostor(config);
+    ASSERT_TRUE(impostor.IsOpen());
+    Node leader(0, realm, port);
+    Node joiner(1, realm, port);
+    leader.Band().InitializeServer();
+    leader.Band().StartPeerSearching(1, true);
+    joiner.Band().StartPeerSearching(1, false);
+
+    test::HeardServer heard;
+    bool heardHost = false;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        leader.Poll();
+        joiner.Poll();
+        heardHost = heardHost || impostor.Hear(heard);
+        return heardHost && joiner.Band().GetPeerCandidateCount() == 1;
+    }));
+    String host;
+    ASSERT_EQ(joiner.Band().GetPeerCandidateIds(&host, 1), 1);
+
+    impostor.Claim(heard.announcement.displayName);
+    const auto step = [&] {
+        leader.Poll();
+        joiner.Poll();
+        impostor.Service(SteadyMs());
+    };
+    // The joiner's session hears both under the one name.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return joiner.Band().GetPeerCandidateCount() == 2;
+    }));
+    String ids[4];
+    ASSERT_EQ(joiner.Band().GetPeerCandidateIds(ids, 4), 1);
+    EXPECT_TRUE(ids[0] == host);
+    EXPECT_EQ(test::Bytes(joiner.Band().GetPeerCandidateDeviceName(ids[0])), "Lead");
+
+    joiner.Band().ConnectPeer(1, ids[0]);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return joiner.Band().GetPlayerIdLocal() == 1 && leader.Band().GetPlayerCount() == 2;
+    }));
+    EXPECT_EQ(test::Bytes(joiner.Band().GetDeviceName(0)), "Lead");
+    EXPECT_FALSE(joiner.Notices().Saw(kNoticeNetworkError));
+    EXPECT_EQ(impostor.GetHellosHeard(), 0);
 }
 
 } // namespace

@@ -352,6 +352,24 @@ TEST_F(Band, DeparturesSendTheBandBackToTheLobbyOrTheGameList) {
         EXPECT_EQ(-1, B(d).GetPlayerIdLocal()) << d;
         EXPECT_TRUE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList)) << d;
     }
+    // The screen each joiner is sent to is told of the lost link as it attaches, once; the
+    // screen it left is not, nor is a device that left by itself.
+    for (int32_t d = 1; d < 4; ++d) {
+        Screen list(mNet);
+        Screen after(mNet);
+        B(d).SetController(&list);
+        B(d).SetController(&after);
+        const Notice* lost = list.Find(kNoticeNetworkError);
+        if (d < 3) {
+            ASSERT_NE(nullptr, lost) << d;
+            EXPECT_EQ(TWTypes::kSessionDropped, lost->parameter) << d;
+            EXPECT_EQ(nullptr, At(d).screen.Find(kNoticeNetworkError)) << d;
+        } else {
+            EXPECT_EQ(nullptr, lost) << d;
+        }
+        EXPECT_EQ(nullptr, after.Find(kNoticeNetworkError)) << d;
+        B(d).SetController(&At(d).screen);
+    }
 }
 
 TEST_F(Band, ALinkErrorComesAfterTheDepartures) {

@@ -3,16 +3,21 @@
 // or --band join (the band menu, then the host's lobby or the list of bands and its first
 // band), which also reports every screen that comes ("band scene <id>"). Four form a band
 // and the host starts it by itself: every device shows the song list; a host alone cannot
-// start; a joiner whose host quits is back on the list of bands. Driven by a live script on
+// start; a joiner whose host quits is back on the list of bands, told that the connection was
+// lost. Driven by a live script on
 // its standard input, a band picks a song, instruments and difficulties by taps and plays the
 // song to its end, each device's presses timed on the song time it reports; every device then
-// shows the band's passed results. A process is ended (its last frame kept in the build's
-// artefacts folder) once the others have shown what it waits for, so no process leaves a band
-// before the others have been seen in it.
+// shows the band's passed results, with a hostile process beside them all along (another
+// device claiming the host's name under an id of its own, and 64 idle streams kept open to the
+// host's stream port). A joiner whose host is killed in the middle of a song is back on the
+// list of bands and told that the connection was lost. A process is ended (its last frame kept
+// in the build's artefacts folder) once the others have shown what it waits for, so no process
+// leaves a band before the others have been seen in it.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,15 +31,19 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/Look.h"
 #include "application/Application.h"
+#include "services/IPhoneBluetoothConnection.h"
 #include "songs/Event.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
 #include "songs/TWTypes.h"
+#include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HostilePeers.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -81,12 +90,6 @@ bool IsSongList(const Image& image) {
     return Count(image, 100, 40, 220, 70, [](const uint8_t* p) {
                return p[0] > p[2] + 40 && p[1] > p[2] + 20;
            }) > 30;
-}
-
-// The list of bands: no lobby bars, and the device picture's frame below the list.
-bool IsGameList(const Image& image) {
-    return !IsLobby(image) &&
-           Count(image, 130, 400, 190, 480, [](const uint8_t* p) { return Near(p, look::kPanelEdge, 12); }) > 200;
 }
 
 // Where a finger plays a part: an instrument's four lanes on the strip at the bottom, the
@@ -196,6 +199,57 @@ bool IsFailedBandResults(const Image& image) {
     return true;
 }
 
+// A screen (the list of bands, by the screen reported) under a message popup of the warning
+// kind: its title still seen at the top, the popup's dark red ground across the bottom.
+bool IsUnderAWarningPopup(const Image& image) {
+    const int ground = Count(image, 20, 400, 300, 470,
+                             [](const uint8_t* p) { return p[0] < 120 && p[0] > p[2] + 20; });
+    const int title = Count(image, 14, 20, 190, 45, [](const uint8_t* p) {
+        return std::max({p[0], p[1], p[2]}) > 60;
+    });
+    return ground > 280 * 70 * 3 / 4 && title > 300;
+}
+
+// The hostile process that runs beside a band: it takes a discovery port of the band's range,
+// waits for the host's first announcement, then opens 64 idle streams to the host's stream
+// port (each opened again when the host closes it) and announces itself under the host's
+// display name with a peer id of its own, welcoming any hello. It runs until it is killed,
+// or its parent dies. Every half second it writes to `report` how many of its streams the host
+// has closed so far and how many hellos its impostor has heard ("<closed> <hellos>\n").
+[[noreturn]] void RunHostilePeers(const std::string& realm, int port, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = test::Latin1(realm);
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    config.peerId = test::Latin1("impostor-" + std::to_string(::getpid()));
+    test::ImpostorPeer impostor(config);
+    test::HeardServer heard;
+    while (!impostor.Hear(heard)) {
+        ::usleep(2000);
+    }
+    test::IdleStreamFlood flood(heard.announcement.tcpPort, 64);
+    impostor.Claim(heard.announcement.displayName);
+    int32_t nextReport = 0;
+    for (;;) {
+        flood.Wait(5);
+        flood.Service();
+        const auto now =
+            static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+        impostor.Service(now);
+        if (now - nextReport >= 0) {
+            const std::string line = std::to_string(flood.GetClosedCount()) + " " +
+                                     std::to_string(impostor.GetHellosHeard()) + "\n";
+            if (::write(report, line.data(), line.size()) < 0) {
+                ::_exit(1);
+            }
+            nextReport = now + 500;
+        }
+    }
+}
+
 // One running program and the screens it reported.
 struct Program {
     pid_t pid = -1;
@@ -228,6 +282,13 @@ protected:
         deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
     }
     void TearDown() override {
+        for (pid_t helper : helpers) {
+            ::kill(helper, SIGKILL);
+            ::waitpid(helper, nullptr, 0);
+        }
+        if (hostileReport >= 0) {
+            ::close(hostileReport);
+        }
         for (Program& p : programs) {
             if (p.pid > 0) {
                 ::kill(p.pid, SIGKILL);
@@ -387,16 +448,85 @@ protected:
         };
     }
 
-    // Four live programs form a band; the leader taps the song list's row; the devices take
-    // guitar (the host), bass, drums and vocals, all on easy; the song loads everywhere.
-    void StartSong(int row, const std::string& shots) {
+    // Starts the hostile process beside the band of this test's realm (RunHostilePeers).
+    void StartHostilePeers() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            RunHostilePeers(realm, port, fds[1]);
+        }
+        ::close(fds[1]);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        hostileReport = fds[0];
+        helpers.push_back(pid);
+    }
+    // The hostile process's last report: streams the host closed, hellos its impostor heard
+    // (-1 and -1 before its first).
+    std::pair<long, long> HostileReport() {
+        char buffer[4096];
+        ssize_t n;
+        while (hostileReport >= 0 && (n = ::read(hostileReport, buffer, sizeof buffer)) > 0) {
+            hostileLines.append(buffer, static_cast<size_t>(n));
+        }
+        const size_t end = hostileLines.rfind('\n');
+        const size_t start = end == std::string::npos || end == 0
+                                 ? std::string::npos
+                                 : hostileLines.rfind('\n', end - 1);
+        if (end == std::string::npos) {
+            return {-1, -1};
+        }
+        long closed = -1;
+        long hellos = -1;
+        std::sscanf(hostileLines.c_str() + (start == std::string::npos ? 0 : start + 1), "%ld %ld",
+                    &closed, &hellos);
+        return {closed, hellos};
+    }
+
+    // Live programs form a band of `count` (a host and its joiners; with fewer than four the
+    // host presses its start key); the leader taps the song list's row; the devices take
+    // guitar (the host), bass, drums and vocals, all on easy; the song loads everywhere. With
+    // `hostile`, the joiners search first, then the hostile process starts, then the host
+    // (programs[0] is the host either way): the joiners hear the host before the impostor
+    // copies its name, and join while the flood runs.
+    void StartSong(int row, const std::string& shots, int count = 4, bool hostile = false) {
         // The instruments' rows on the musician select (bass, guitar, drums, vocals from the top).
         const int instrumentRowY[4] = {285, 230, 342, 397};
-        programs.reserve(4);
-        Start("host", "band-program-" + shots + "-host.png", "", "", true);
-        for (int i = 1; i < 4; ++i) {
+        programs.reserve(static_cast<size_t>(count));
+        if (!hostile) {
+            Start("host", "band-program-" + shots + "-host.png", "", "", true);
+        }
+        for (int i = 1; i < count; ++i) {
             Start("join", "band-program-" + shots + "-joiner-" + std::to_string(i) + ".png", "", "",
                   true);
+        }
+        if (hostile) {
+            ASSERT_TRUE(WaitFor(Everyone(kGameList)));
+            const auto searching =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            WaitFor([&] { return std::chrono::steady_clock::now() >= searching; });
+            ASSERT_NO_FATAL_FAILURE(StartHostilePeers());
+            Start("host", "band-program-" + shots + "-host.png", "", "", true);
+            std::rotate(programs.begin(), programs.end() - 1, programs.end());
+        }
+        if (count < 4) {
+            ASSERT_TRUE(WaitFor([this] {
+                return programs[0].Current() == kHostLobby &&
+                       std::all_of(programs.begin() + 1, programs.end(),
+                                   [](const Program& p) { return p.Current() == kJoinerLobby; });
+            }));
+            // The start key works once the band is fully connected: pressed until it does.
+            ASSERT_TRUE(WaitFor([this] {
+                if (programs[0].Current() == kHostLobby) {
+                    Tap(programs[0], kStartKeyX, kStartKeyY);
+                    const auto next =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
+                }
+                return Everyone(kSongList)();
+            }));
         }
         ASSERT_TRUE(WaitFor(Everyone(kSongList)));
         // The leader taps the song's row; every device goes to the musician select.
@@ -404,7 +534,7 @@ protected:
         ASSERT_TRUE(WaitFor(Everyone(kMusicianSelect)));
         // Each taps its instrument, then the easy row of the difficulty list that opens (again
         // until the device moves on: the list opens with an animation).
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < count; ++i) {
             Tap(programs[i], 60, instrumentRowY[i]);
         }
         for (int round = 0; round < 20; ++round) {
@@ -428,6 +558,9 @@ protected:
     int port = 0;
     std::chrono::steady_clock::time_point deadline;
     std::vector<Program> programs; // reserved up front: Start hands out references
+    std::vector<pid_t> helpers;    // hostile processes, killed at the end
+    int hostileReport = -1;        // the hostile process's reports (read end)
+    std::string hostileLines;
 };
 
 TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
@@ -495,12 +628,15 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
         return lone.Current() == kHostLobby && host.Current() == kHostLobby &&
                joiner.Current() == kJoinerLobby;
     }));
-    // The host quits: the joiner is back on the list of bands.
+    // The host quits: the joiner is back on the list of bands, told that the connection was
+    // lost (the popup's opening ends before the last frame is kept).
     End(host);
     EXPECT_TRUE(IsLobby(host.image));
     ASSERT_TRUE(WaitFor([&] { return joiner.Current() == kGameList; }));
+    const auto told = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= told; });
     End(joiner);
-    EXPECT_TRUE(IsGameList(joiner.image));
+    EXPECT_TRUE(IsUnderAWarningPopup(joiner.image));
     // The lone host never left its lobby, however often it pressed start.
     EXPECT_EQ(lone.Current(), kHostLobby);
     End(lone);
@@ -537,7 +673,8 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
         ASSERT_GT(parts[i].size(), 10u) << i;
     }
 
-    ASSERT_NO_FATAL_FAILURE(StartSong(row, "song"));
+    // A hostile process runs beside the band from before the host starts to the end.
+    ASSERT_NO_FATAL_FAILURE(StartSong(row, "song", 4, true));
 
     // The song: each device's presses go out when its reported song time lies inside their
     // gems' windows, until every device shows the band's results.
@@ -600,10 +737,37 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
         EXPECT_GE(programs[i].songTime, parts[i].back().start) << i;
         EXPECT_GT(pressed[i], static_cast<int>(parts[i].size()) / 2) << i;
     }
+    // The hostile process was at work all along: the host kept closing its idle streams,
+    // and no device said hello to the impostor.
+    const std::pair<long, long> hostile = HostileReport();
+    std::printf("the host closed %ld idle streams of the hostile process\n", hostile.first);
+    EXPECT_GT(hostile.first, 1000);
+    EXPECT_EQ(hostile.second, 0);
     EndAll();
     for (const Program& p : programs) {
         EXPECT_TRUE(IsPassedBandResults(p.image)) << p.shot;
     }
+}
+
+// A band of two plays; the host's process is killed in the middle of the song: the joiner is
+// back on the list of bands, where a popup tells that the connection was lost.
+TEST_F(BandProgramTest, AJoinerWhoseHostIsKilledMidSongIsToldTheConnectionWasLost) {
+    ::signal(SIGPIPE, SIG_IGN);
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "host-killed", 2));
+    Program& host = programs[0];
+    Program& joiner = programs[1];
+    ASSERT_TRUE(WaitFor([&] { return joiner.playing && joiner.songTime > 1000; }))
+        << joiner.Current();
+    ASSERT_EQ(::kill(host.pid, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(host.pid, nullptr, 0), host.pid);
+    host.pid = -1;
+    ASSERT_TRUE(WaitFor([&] { return joiner.Current() == kGameList; })) << joiner.Current();
+    // The popup's opening animation ends before the last frame is kept.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    End(joiner);
+    EXPECT_TRUE(IsUnderAWarningPopup(joiner.image)) << joiner.shot;
 }
 
 TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheFailedResults) {

@@ -2,7 +2,8 @@
 // announcements, link by a TCP stream with the hello/welcome handshake, carry data both
 // ways and hear of departures; a raw hostile client is denied for a wrong hello, cannot
 // speak before it is accepted, and once bound its oversized, unknown and out-of-turn frames
-// are dropped while its good frames arrive under the id it was bound to.
+// are dropped while its good frames arrive under the id it was bound to; a flood of idle
+// streams does not keep a joiner out.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include "services/PeerWire.h"
 #include "services/SocketPeerSession.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HostilePeers.h"
 
 namespace {
 
@@ -248,15 +250,18 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     }
     EXPECT_TRUE(leader.requests.empty());
     {
-        // Streams that never say hello: past 16 waiting, the next is closed at once.
+        // Streams that never say hello: past 16 waiting, the next pushes out the oldest.
         std::vector<std::unique_ptr<RawPeer>> idle;
         for (int i = 0; i < 16; ++i) {
             idle.push_back(std::make_unique<RawPeer>(streamPort));
-            medium.Poll(); // accepted, so the listening backlog never fills
+            medium.Poll();
         }
         RawPeer extra(streamPort);
         std::vector<PeerFrameReader::Frame> frames;
-        ASSERT_TRUE(Pump({&medium}, [&] { return !extra.Read(frames); }));
+        ASSERT_TRUE(Pump({&medium}, [&] { return !idle[0]->Read(frames); }));
+        medium.Poll();
+        EXPECT_TRUE(extra.Read(frames));
+        EXPECT_TRUE(idle[1]->Read(frames));
         EXPECT_TRUE(frames.empty());
     }
     medium.Poll(); // the idle streams are gone
@@ -352,6 +357,55 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
     }));
     EXPECT_TRUE(joiner.failures.empty());
     EXPECT_EQ(1u, joiner.connected.size());
+}
+
+// A flood of 64 idle streams against the host's stream port, each opened again as soon as the
+// host closes it (all from this machine's address, as a joiner's): the host keeps taking them,
+// yet a joiner that asks meanwhile says its hello, is accepted and links.
+TEST(SocketPeerMedium, AJoinerLinksThroughAFloodOfIdleStreams) {
+    SocketPeerMedium hostMedium(TestConfig("flood"));
+    SocketPeerMedium joinerMedium(TestConfig("flood"));
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server(
+        hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(server && client);
+    leader.session = server.get();
+    joiner.session = client.get();
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+
+    test::IdleStreamFlood flood(static_cast<SocketPeerSession&>(*server).GetStreamPort(), 64);
+    const auto step = [&] {
+        hostMedium.Poll();
+        flood.Service();
+        joinerMedium.Poll();
+    };
+    // The flood is under way: the host's waiting places are full and it keeps closing.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return flood.GetClosedCount() >= 64;
+    }));
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return !joiner.connected.empty() || !joiner.failures.empty();
+    }));
+    EXPECT_TRUE(joiner.failures.empty());
+    ASSERT_EQ(1u, joiner.connected.size());
+    EXPECT_TRUE(joiner.connected[0] == server->GetPeerId());
+    ASSERT_EQ(1u, leader.requests.size());
+    EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
+    // The link carries data while the flood goes on.
+    EXPECT_TRUE(Send(*client, "up"));
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return !leader.data.empty();
+    }));
+    EXPECT_EQ("up", leader.data[0].second);
+    EXPECT_GT(flood.GetClosedCount(), 64);
 }
 
 // Another process that re-announces the host's peer id with a stream port of its own (or

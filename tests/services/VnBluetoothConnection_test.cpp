@@ -1,7 +1,8 @@
 // The game's peer-to-peer link over the in-process medium: display names carry the device
 // name after "#", a device that comes back under a new id replaces its old one in the list
-// of peers that can be joined, data reaches the listener with the sender's id, a device
-// without the service and a failing session are reported as such.
+// of peers that can be joined while another device claiming a name already heard does not,
+// data reaches the listener with the sender's id, a device without the service and a failing
+// session are reported as such.
 #include "services/VnBluetoothConnection.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,42 @@ TEST(VnBluetoothConnection, NamesRestartsAndData) {
     net.Advance(10);
     EXPECT_EQ("error", leader.events.back());
     EXPECT_EQ("peer left", joiner.events.back());
+}
+
+// Another device announcing a display name already heard (the same identifier prefix and
+// device name) is neither listed nor reported while the first announces; once the first is
+// gone it takes the name.
+TEST(VnBluetoothConnection, TheFirstPeerHeardUnderANameKeepsIt) {
+    InProcessPeerNetwork net;
+    PeerMedium& hostDevice = net.AddDevice(u"ABCDEFGHIJ-host", u"Lead");
+    PeerMedium& joinerDevice = net.AddDevice(u"QRSTUVWXYZ", u"Bass");
+    PeerMedium& otherDevice = net.AddDevice(u"ABCDEFGHIJ-other", u"Lead");
+    Listener host;
+    Listener joiner;
+    Listener other;
+    VnBluetoothConnection server(&hostDevice);
+    VnBluetoothConnection client(&joinerDevice);
+    VnBluetoothConnection claimant(&otherDevice);
+    server.Init(VnBluetoothConnection::kServer, &host);
+    client.Init(VnBluetoothConnection::kClient, &joiner);
+    claimant.Init(VnBluetoothConnection::kServer, &other);
+    ASSERT_TRUE(client.StartPeerSearching(false));
+    ASSERT_TRUE(server.StartPeerSearching(false));
+    net.Advance(10);
+    ASSERT_TRUE(claimant.StartPeerSearching(false));
+    net.Advance(10);
+    EXPECT_EQ((Events{"available"}), joiner.events);
+    EXPECT_EQ(2, client.GetImplementor()->GetNumOfAvailablePeers());
+    String ids[4];
+    ASSERT_EQ(1, client.GetImplementor()->GetAllAvailablePeers(ids, 4));
+    EXPECT_TRUE(ids[0] == net.GetPeerId(0));
+
+    server.StopPeerSearching();
+    net.Advance(10);
+    EXPECT_EQ((Events{"available", "unavailable", "available"}), joiner.events);
+    ASSERT_EQ(1, client.GetImplementor()->GetAllAvailablePeers(ids, 4));
+    EXPECT_TRUE(ids[0] == net.GetPeerId(2));
+    EXPECT_TRUE(joiner.found.back() == net.GetPeerId(2));
 }
 
 TEST(VnBluetoothConnection, MissingServiceIsReported) {

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/String.h"
+#include "services/PeerWire.h"
+
+namespace test {
+
+// Hostile peers of the local band over sockets on 127.0.0.1, speaking the socket medium's
+// forms (PeerWire): a flood of idle streams against a host's stream port, and an impostor
+// that announces itself under a name it heard. Each is driven by Service() from the test's
+// own loop (or a process of its own); nothing here blocks.
+
+// `count` streams opened to a port and left silent; each one the other side closes is opened
+// again at the next Service().
+class IdleStreamFlood {
+public:
+    IdleStreamFlood(int32_t port, int count);
+    ~IdleStreamFlood();
+    IdleStreamFlood(const IdleStreamFlood&) = delete;
+    IdleStreamFlood& operator=(const IdleStreamFlood&) = delete;
+
+    void Service();
+    // Waits up to `ms` for something to happen on one of the streams (one closed by the
+    // other side), so a loop around it does not spin.
+    void Wait(int ms) const;
+    // Streams the other side has closed so far (each opened again).
+    int64_t GetClosedCount() const { return mClosed; }
+    // Streams open now (connected or connecting).
+    int GetOpenCount() const;
+
+private:
+    int Open() const;
+
+    int32_t mPort;
+    std::vector<int> mFds;
+    int64_t mClosed = 0;
+};
+
+// The first announcement of a server session heard on a discovery port: what an impostor
+// copies.
+struct HeardServer {
+    PeerWire::Announcement announcement;
+    uint16_t discoveryPort = 0; // the port it came from
+};
+
+// Another device claiming a name: from a discovery port of the range (the first free one) it
+// hears the announcements there, and, once started, announces its own peer id with the
+// display name it was given, every interval, to every port of the range, and answers
+// queries; its stream port accepts every hello with a welcome (its id, the claimed name) and
+// then stays silent.
+class ImpostorPeer {
+public:
+    struct Config {
+        std::string address = "127.0.0.1";
+        int32_t discoveryPort = 0;
+        int32_t discoveryPortCount = 16;
+        int32_t announceIntervalMs = 500;
+        String realm;
+        String sessionId;
+        String peerId = String(u"impostor");
+    };
+
+    explicit ImpostorPeer(Config config);
+    ~ImpostorPeer();
+    ImpostorPeer(const ImpostorPeer&) = delete;
+    ImpostorPeer& operator=(const ImpostorPeer&) = delete;
+
+    bool IsOpen() const { return mUdp >= 0 && mListen >= 0; }
+    int32_t GetStreamPort() const { return mStreamPort; }
+    // Reads the discovery port; true once a server announcement of the realm and session
+    // other than its own has been heard (kept in `heard`).
+    bool Hear(HeardServer& heard);
+    // Starts announcing `displayName` (at the next Service()).
+    void Claim(const String& displayName);
+    // Announces when due, answers queries, welcomes hellos.
+    void Service(int32_t nowMs);
+    int GetWelcomesSent() const { return mWelcomes; }
+    int GetHellosHeard() const { return mHellos; }
+
+private:
+    void Announce(uint8_t kind, const void* to);
+    void ServeLinks();
+
+    Config mConfig;
+    int mUdp = -1;
+    int mListen = -1;
+    int32_t mStreamPort = 0;
+    uint16_t mOwnDiscoveryPort = 0;
+    String mDisplayName;
+    bool mClaiming = false;
+    int32_t mNextAnnounce = 0;
+    bool mAnnouncedOnce = false;
+    struct Link {
+        int fd;
+        std::vector<uint8_t> in;
+        bool welcomed = false;
+    };
+    std::vector<Link> mLinks;
+    int mWelcomes = 0;
+    int mHellos = 0;
+};
+
+} // namespace test
