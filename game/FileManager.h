@@ -23,7 +23,9 @@ class SaveRecord;
 // the file and written back unchanged.
 //
 // OnSave writes the current file only when a byte of some segment changed; it reports a
-// failed write (the changes then stay marked and the next save writes them). Both files'
+// failed write (the changes then stay marked and the next save writes them). When a folder
+// (anything but a file) stands at the older file's path, no file can ever be written there:
+// the save goes over the loaded file instead, which then takes the run's saves. Both files'
 // segments are in memory only until OnLoad ends; then only the current file is kept.
 //
 // The one live instance is reached through Get(). Main thread only.
@@ -87,6 +89,9 @@ private:
 
     FileHandler* mCurrent;
     FileHandler* mOther;
+    // After OnLoad: the path of the file that was loaded, where the saves go when a folder
+    // stands at the path of the run's saves.
+    String mSparePath;
     bool mWritesEnabled = false;
     bool mLoaded = false;
     SaveRecord* mRecords[kSegmentCount] = {};

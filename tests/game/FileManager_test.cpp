@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -360,19 +361,42 @@ TEST(FileManager, FailedSaveKeepsTheChangesForTheNextSave) {
     Launch run(folder);
     run.EnterMainMenu();
     run.statistics->UpdateLongestNoteStreak(77, TWTypes::kBass);
-    // Something in the way of the save file: the new file cannot be renamed over it.
+    // Something in the way of both save files: no new file can be renamed over them.
+    std::filesystem::create_directory(folder.File("a1"));
     std::filesystem::create_directory(folder.File("a2"));
     EXPECT_FALSE(run.Save());
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 0);
     EXPECT_TRUE(run.files->GetGameFile()->IsAnySegmentModified());
-    EXPECT_EQ(folder.List(), std::vector<std::string>{"a2"}) << "no temporary file is left";
+    std::vector<std::string> names = folder.List();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2"})) << "no temporary file is left";
 
+    std::filesystem::remove(folder.File("a1"));
     std::filesystem::remove(folder.File("a2"));
     EXPECT_TRUE(run.files->OnSave()) << "the change is written without being written again";
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 1);
     const Bytes file = folder.Read("a2");
     EXPECT_EQ(Counter(file), 1);
     EXPECT_EQ(file[58 + 5376 + 8 + 3], 77) << "the bass streak";
+}
+
+TEST(FileManager, AFolderAtTheOlderFilesPathSendsTheSavesOverTheLoadedFile) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder); // a2: counter 1, marker 1
+    {
+        Launch run(folder); // loads a2; its saves are for a1, where a folder stands
+        std::filesystem::create_directories(folder.File("a1") + "/kept");
+        run.EnterMainMenu();
+        for (const int32_t counter : {2, 3}) {
+            run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+            ASSERT_TRUE(run.Save());
+            EXPECT_EQ(Counter(folder.Read("a2")), counter) << "every save of the run";
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(folder.File("a1") + "/kept"));
+    }
+    Launch next(folder);
+    EXPECT_EQ(Marker(next), 3);
 }
 
 TEST(FileManager, ResetWritesOnlyWhatIsWrittenAfterIt) {
