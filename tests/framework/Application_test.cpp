@@ -342,11 +342,16 @@ protected:
 
 TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
     Write("# settings\r\n"
+          "# Force-Locale de\n"
           "DRX_PORT\t8080\r\n"
           "MTServerURL=  abc\n"
           "MTServerURL=second\n"
-          "XMT_SellableEntityId:\t \t42 tail \n"
-          "Force-Locale\n"
+          "XMT_SellableEntityId:\t1\n"
+          "MT_SellableEntityId:\t \t42 tail \n"
+          " DRX_APPCODE 7\n"
+          "DRX_SECUREX on\n"
+          "DRX_SECURE-2 on\n"
+          "DRX_CLASSCODE\n"
           "DRX_ADDRESS");
     struct Case {
         const char16_t* key;
@@ -354,8 +359,11 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
     } cases[] = {
         {u"MTServerURL", u"abc"},                // the first matching line wins
         {u"DRX_PORT", u"8080"},                  // a tab after the key is the separator
-        {u"MT_SellableEntityId", u"42 tail "},   // inside a longer word; the rest of the line
-        {u"Force-Locale", u""},                  // the key ends the line
+        {u"MT_SellableEntityId", u"42 tail "},   // not inside a longer word; the rest of the line
+        {u"Force-Locale", u"NULL"},              // only in a line commented out
+        {u"DRX_APPCODE", u"NULL"},               // not at the start of its line
+        {u"DRX_SECURE", u"NULL"},                // only as the start of longer names
+        {u"DRX_CLASSCODE", u""},                 // the key ends the line
         {u"DRX_ADDRESS", u""},                   // last line without a line feed
         {u"PushNotificationServerURL", u"NULL"}, // absent
         {u"mtserverurl", u"NULL"},               // case-sensitive
