@@ -1,5 +1,8 @@
 #include "framework/Application.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "framework/Device.h"
@@ -476,16 +479,34 @@ bool StartsWithKey(const String& line, const String& key) {
     return line.GetLength() == keyLength || !IsKeyCharacter(line.GetCharAt(keyLength));
 }
 
+// A config.txt that is there but cannot be opened (too many files open, no right to read
+// it) reads as one without settings: said once on standard error. A missing file says
+// nothing.
+void ReportUnreadableSettings(const String& path, int error) {
+    static std::atomic<bool> reported{false};
+    if (error == 0 || error == ENOENT || error == ENOTDIR || reported.exchange(true)) {
+        return;
+    }
+    std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(path.GetData()));
+    String::ConvertCharToUtf8(path.GetData(), bytes.data());
+    std::fprintf(stderr, "tarnwick: the settings file %s cannot be read: %s; no setting of it is used\n",
+                 reinterpret_cast<const char*>(bytes.data()), FileStream::DescribeError(error).c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 String Application::GetPropertyValue(const String& key) {
     String value(u"NULL");
     const int32_t keyLength = key.GetLength();
     const String path = GetDir() + String(u"config.txt");
-    if (keyLength == 0 || !FileStream::FileExists(path)) {
+    if (keyLength == 0) {
         return value;
     }
     FileStream file(path, FileStream::kRead, 1024, false);
+    if (!file.IsValid()) {
+        ReportUnreadableSettings(path, file.GetOpenError());
+    }
     while (file.IsValid() && !file.IsEndOfFile()) {
         const String line = file.ReadLine();
         // The key opens the line, and the character after it, whatever it is, separates it

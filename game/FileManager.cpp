@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "framework/Application.h"
 #include "framework/FileStream.h"
 #include "game/Rewards.h"
@@ -114,6 +116,14 @@ int32_t FileManager::OnLoad() {
     mLoaded = true;
     mCurrent->OnSerialize(FileHandler::kReadFile);
     mOther->OnSerialize(FileHandler::kReadFile);
+    // A file that is there but could not be read may hold the newest profile: no save of
+    // this run may take its place, or win over it at the next start by its counter.
+    mSavesWithheld = mCurrent->GetReadState() == FileHandler::kUnreadable ||
+                     mOther->GetReadState() == FileHandler::kUnreadable;
+    if (mSavesWithheld) {
+        std::fprintf(stderr, "tarnwick: no save is written in this run, so that the profile on "
+                             "disk is not lost\n");
+    }
     // The newer file is kept; the saves of this run go to the older one's path.
     if (SavedAfter(*mCurrent, *mOther)) {
         mSparePath = mOther->GetPathname();
@@ -161,6 +171,9 @@ void FileManager::WriteApplicationObjects() {
 }
 
 bool FileManager::OnSave() {
+    if (mSavesWithheld) {
+        return !mCurrent->IsAnySegmentModified();
+    }
     // Something other than a file at the path of the run's saves (a folder) can never be
     // replaced by one: the saves go over the loaded file instead, when a file can stand there.
     if (!mSparePath.IsEmpty() && mCurrent->IsAnySegmentModified() &&

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -372,6 +376,35 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
         EXPECT_EQ(Value(c.key), c.value)
             << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
     }
+}
+
+// A config.txt that is there but cannot be opened (every file descriptor in use) reads as
+// one without settings, and says so once on standard error.
+TEST_F(ConfigFile, AFileThatCannotBeOpenedIsToldOnceAndReadsNull) {
+    Write("DRX_PORT 8080\n");
+    ::testing::internal::CaptureStderr();
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> held;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        held.push_back(fd);
+    }
+    const std::u16string first = Value(u"DRX_PORT");
+    const std::u16string second = Value(u"DRX_PORT");
+    for (const int fd : held) {
+        close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, u"NULL");
+    EXPECT_EQ(second, u"NULL");
+    const std::string line = "config.txt cannot be read: Too many open files";
+    ASSERT_NE(told.find(line), std::string::npos) << told;
+    EXPECT_EQ(told.find(line, told.find(line) + 1), std::string::npos) << "once: " << told;
+    EXPECT_EQ(Value(u"DRX_PORT"), u"8080") << "read again once it can be opened";
 }
 
 TEST_F(ConfigFile, MissingFileReadsNull) {

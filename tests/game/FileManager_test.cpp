@@ -1,7 +1,9 @@
 #include "game/FileManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -397,6 +399,47 @@ TEST(FileManager, AFolderAtTheOlderFilesPathSendsTheSavesOverTheLoadedFile) {
     }
     Launch next(folder);
     EXPECT_EQ(Marker(next), 3);
+}
+
+// A save file that is there but cannot be opened at start-up (here: every file descriptor in
+// use) may hold the newest profile: it is said on standard error, and no save of the run is
+// written, over it or beside it.
+TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+    const Bytes a1 = folder.Read("a1");
+    const Bytes a2 = folder.Read("a2");
+    {
+        Launch run(folder, false);
+        ::testing::internal::CaptureStderr();
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        struct rlimit lowered = limit;
+        lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 1024);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            held.push_back(fd);
+        }
+        run.files->OnLoad();
+        for (const int fd : held) {
+            close(fd);
+        }
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("a1 cannot be read: Too many open files"), std::string::npos) << told;
+        EXPECT_NE(told.find("no save is written in this run"), std::string::npos) << told;
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        EXPECT_FALSE(run.Save()) << "the change waits";
+        EXPECT_FALSE(run.Save());
+    }
+    EXPECT_EQ(folder.Read("a1"), a1);
+    EXPECT_EQ(folder.Read("a2"), a2);
+    Launch next(folder);
+    EXPECT_EQ(Marker(next), 2);
 }
 
 TEST(FileManager, ResetWritesOnlyWhatIsWrittenAfterIt) {

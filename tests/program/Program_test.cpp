@@ -121,6 +121,33 @@ TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
     }
 }
 
+// With few file descriptors free the program either runs or ends with status 1 and says what
+// failed, and why; with almost none it is the game library that cannot be opened.
+TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
+    for (const int limit : {4, 5, 6, 7, 8, 10}) {
+        SCOPED_TRACE(limit);
+        // Only the three standard descriptors are open at the start; the shell's own
+        // redirections come before the limit, which would refuse them.
+        const ProgramRun run = test::RunCommand(
+            "exec </dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
+            std::to_string(limit) +
+            " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec '" +
+            TARNWICK_PROGRAM + "' " + Folders() + " --headless --frames 30");
+        if (run.exitCode != 0) {
+            EXPECT_EQ(1, run.exitCode) << run.output;
+            EXPECT_NE(std::string::npos, run.output.find("Too many open files (the limit of open "
+                                                         "files is " + std::to_string(limit)))
+                << run.output;
+        }
+        if (limit == 4) {
+            EXPECT_EQ(1, run.exitCode);
+            const std::regex library("tarnwick: cannot open the game library [^\n]*gamelib\\.rlb: "
+                                     "Too many open files \\(the limit of open files is 4; ");
+            EXPECT_TRUE(std::regex_search(run.output, library)) << run.output;
+        }
+    }
+}
+
 TEST_F(ProgramTest, ScriptedTapReachesAComponentAsPenMessages) {
     const fs::path script = folder / "script.txt";
     std::ofstream(script) << "# a tap and a drag of two fingers\n"
