@@ -382,6 +382,9 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
 // one without settings, and says so once on standard error.
 TEST_F(ConfigFile, AFileThatCannotBeOpenedIsToldOnceAndReadsNull) {
     Write("DRX_PORT 8080\n");
+    // Read once before: what the sanitizers' runtime learns of the types on the way then
+    // needs no file of its own while every descriptor is taken.
+    ASSERT_EQ(Value(u"DRX_PORT"), u"8080");
     ::testing::internal::CaptureStderr();
     struct rlimit limit;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);

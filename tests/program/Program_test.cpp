@@ -20,6 +20,15 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARNWICK_HAS_SANITIZER 1
+#endif
+#endif
+#ifndef TARNWICK_HAS_SANITIZER
+#define TARNWICK_HAS_SANITIZER 0
+#endif
+
 namespace {
 
 using test::ProgramRun;
@@ -124,6 +133,9 @@ TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
 // With few file descriptors free the program either runs or ends with status 1 and says what
 // failed, and why; with almost none it is the game library that cannot be opened.
 TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TARNWICK_HAS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime in the program needs file descriptors of its own";
+#endif
     for (const int limit : {4, 5, 6, 7, 8, 10}) {
         SCOPED_TRACE(limit);
         // Only the three standard descriptors are open at the start; the shell's own
