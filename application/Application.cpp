@@ -1,5 +1,8 @@
 #include "application/Application.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "framework/Device.h"
@@ -453,23 +456,67 @@ String Application::GetDataDir() {
     return DataFolder();
 }
 
+namespace {
+
+// A character that can be part of a key's name in config.txt.
+bool IsKeyCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'-';
+}
+
+// Whether the line is a setting of the key: the key at its start, then the line's end or a
+// character that is no part of a name.
+bool StartsWithKey(const String& line, const String& key) {
+    const int32_t keyLength = key.GetLength();
+    if (line.GetLength() < keyLength) {
+        return false;
+    }
+    for (int32_t i = 0; i < keyLength; ++i) {
+        if (line.GetCharAt(i) != key.GetCharAt(i)) {
+            return false;
+        }
+    }
+    return line.GetLength() == keyLength || !IsKeyCharacter(line.GetCharAt(keyLength));
+}
+
+// A config.txt that is there but cannot be opened (too many files open, no right to read
+// it) reads as one without settings: said once on standard error. A missing file says
+// nothing.
+void ReportUnreadableSettings(const String& path, int error) {
+    static std::atomic<bool> reported{false};
+    if (error == 0 || error == ENOENT || error == ENOTDIR || reported.exchange(true)) {
+        return;
+    }
+    std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(path.GetData()));
+    String::ConvertCharToUtf8(path.GetData(), bytes.data());
+    std::fprintf(stderr, "tarnwick: the settings file %s cannot be read: %s; no setting of it is used\n",
+                 reinterpret_cast<const char*>(bytes.data()), FileStream::DescribeError(error).c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
 String Application::GetPropertyValue(const String& key) {
     String value(u"NULL");
     const int32_t keyLength = key.GetLength();
     const String path = GetDir() + String(u"config.txt");
-    if (keyLength == 0 || !FileStream::FileExists(path)) {
+    if (keyLength == 0) {
         return value;
     }
     FileStream file(path, FileStream::kRead, 1024, false);
+    if (!file.IsValid()) {
+        ReportUnreadableSettings(path, file.GetOpenError());
+    }
     while (file.IsValid() && !file.IsEndOfFile()) {
         const String line = file.ReadLine();
-        const int32_t at = line.FindSubstring(key);
-        if (at < 0) {
+        // The key opens the line, and the character after it, whatever it is, separates it
+        // from the value, unless it could go on the key's name: "# Force-Locale de" (a line
+        // commented out) and "DRX_PORTS 1" are not the key "Force-Locale" or "DRX_PORT".
+        const int32_t length = line.GetLength();
+        if (!StartsWithKey(line, key)) {
             continue;
         }
-        // The character right after the key is a separator, whatever it is.
-        const int32_t length = line.GetLength();
-        int32_t start = at + keyLength + 1;
+        int32_t start = keyLength + 1;
         while (start < length &&
                (line.GetCharAt(start) == u' ' || line.GetCharAt(start) == u'\t')) {
             ++start;

@@ -107,7 +107,9 @@ public:
     static void SetFolders(const char* bundleUtf8, const char* documentsUtf8);
     static String GetDir();
     static String GetDataDir();
-    // The value of a key in the bundle's config.txt, or "NULL".
+    // The value of a key in the bundle's config.txt, or "NULL": the first line that begins
+    // with the key followed by one separating character (anything that cannot go on a key's
+    // name) gives the rest of the line, leading blanks and tabs skipped.
     static String GetPropertyValue(const String& key);
     static String GetVersionString();
     static String GetKorvelBuildString() { return GetVersionString(); }

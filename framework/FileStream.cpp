@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +63,13 @@ FileStream::~FileStream() {
 
 void FileStream::InitReadMode(int32_t bufferSize) {
     char narrow[kPathMax];
-    if (VnCBasicFileStream::NarrowPath(mPath, narrow, kPathMax)) {
+    if (!VnCBasicFileStream::NarrowPath(mPath, narrow, kPathMax)) {
+        mOpenError = ENAMETOOLONG;
+    } else {
         mFd = ::open(narrow, O_RDONLY | O_CLOEXEC);
+        if (mFd < 0) {
+            mOpenError = errno;
+        }
     }
     struct stat st;
     const bool sized = mFd >= 0 && ::fstat(mFd, &st) == 0 && S_ISREG(st.st_mode);
@@ -317,6 +323,17 @@ bool FileStream::Close() {
     mBuffer = nullptr;
     mCapacity = mLength = 0;
     return ok;
+}
+
+std::string FileStream::DescribeError(int error) {
+    std::string text = std::strerror(error);
+    struct rlimit limit;
+    if ((error == EMFILE || error == ENFILE) && ::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY) {
+        text += " (the limit of open files is " + std::to_string(limit.rlim_cur) +
+                "; raise it, e.g. with ulimit -n)";
+    }
+    return text;
 }
 
 bool FileStream::FileExists(const String& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The framework's file stream. A file is read into one memory buffer (the whole file, or a
 // sliding window of it) and written in one piece when the stream is closed. A stream in read
@@ -49,6 +50,9 @@ public:
     int32_t GetSize() const;
     int32_t GetLength() const override { return GetSize(); }
     int GetFileErrorState() const { return 0; }
+    // In read mode, the system's error number when the file could not be opened (ENOENT for
+    // a missing file); 0 when it opened.
+    int GetOpenError() const { return mOpenError; }
 
     bool IsEndOfFile() const;
     // The next line (bytes taken as ISO 8859-1 units, stopping at a zero byte): a line
@@ -58,6 +62,8 @@ public:
 
     static bool FileExists(const String& path);
     static bool FileDelete(const String& path);
+    // An error number as text for a message; for too many open files, with the limit.
+    static std::string DescribeError(int error);
     // Names of the entries of a folder (owned by the caller), null when it cannot be read.
     static PtrArray<String>* ListAllFiles(const String& folder);
     // True when the free-space query succeeds and reports at least `bytes` free.
@@ -88,6 +94,7 @@ private:
     int32_t mPosition = 0;
     bool mClosed = false;
     int mFd = -1; // the file, open in read mode until Close
+    int mOpenError = 0;
 };
 
 // A thin wrapper of a stdio file (byte mode) used for every disk access of FileStream.

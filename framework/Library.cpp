@@ -24,6 +24,10 @@ Library::~Library() {
     }
 }
 
+int Library::GetOpenError() const {
+    return mStream != nullptr ? mStream->GetOpenError() : 0;
+}
+
 Stream* Library::GetStream() const {
     return mStream;
 }

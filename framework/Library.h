@@ -29,6 +29,9 @@ public:
     // Closes the file; packages already loaded stay loaded.
     void Close();
     bool IsOpen() const { return mStream != nullptr; }
+    // The system's error number when the file could not be opened; 0 when it opened (or is
+    // closed).
+    int GetOpenError() const;
 
     // A new package (state 0) bound to this library and index; the caller owns it.
     Package* NewPackage(int index);

@@ -1,8 +1,10 @@
 #include "game/BootAppProcess.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "framework/FileStream.h"
 #include "framework/LanguageManager.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
@@ -65,7 +67,10 @@ bool BootAppProcess::OnTime() {
             if (!mLoadingRequested) {
                 const GameLibrary* library = GameLibrary::Get();
                 if (library == nullptr || !library->IsLibraryAvailable()) {
-                    return Fail("cannot open the game library " + LibraryPath());
+                    const int error = library != nullptr ? library->GetLibraryOpenError() : 0;
+                    return Fail("cannot open the game library " + LibraryPath() +
+                                (error != 0 ? ": " + FileStream::DescribeError(error)
+                                            : std::string(": it lists no package")));
                 }
                 mLoadingRequested = true;
                 if (hourglass != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -76,17 +77,21 @@ bool FileHandler::OnSerialize(SerializationOperation operation) {
 }
 
 bool FileHandler::OnReadSync() {
-    if (!FileStream::FileExists(mPath)) {
-        mReadState = kMissing;
+    char narrow[4096];
+    struct stat st;
+    const bool named = VnCBasicFileStream::NarrowPath(mPath, narrow, sizeof(narrow));
+    if (!named || ::stat(narrow, &st) != 0) {
+        if (!named || errno == ENOENT || errno == ENOTDIR) {
+            mReadState = kMissing;
+        } else {
+            Unreadable(errno);
+        }
         return true;
     }
     // A save always has the size of its layout: a file of any other size is damaged and is
     // not read at all (it could be of any size, up to filling the disk). Under 5 bytes it
     // counts as unreadable, as a file too short for its checksum always did.
-    char narrow[4096];
-    struct stat st;
-    const bool found = VnCBasicFileStream::NarrowPath(mPath, narrow, sizeof(narrow)) &&
-                       ::stat(narrow, &st) == 0 && S_ISREG(st.st_mode);
+    const bool found = S_ISREG(st.st_mode);
     if (!found || st.st_size != GetFileSize()) {
         Discard();
         mMagic = 0;
@@ -94,9 +99,21 @@ bool FileHandler::OnReadSync() {
         return true;
     }
     FileStream stream(mPath, FileStream::kRead, GetFileSize() - 4, true);
-    ReadFromFileStream(&stream);
+    if (stream.GetOpenError() != 0) {
+        Unreadable(stream.GetOpenError());
+    } else {
+        ReadFromFileStream(&stream);
+    }
     stream.Close();
     return true;
+}
+
+void FileHandler::Unreadable(int error) {
+    Discard();
+    mMagic = 0;
+    mReadState = kUnreadable;
+    std::fprintf(stderr, "tarnwick: the save file %s cannot be read: %s; it is left as it is\n",
+                 PrintablePath(mPath).c_str(), FileStream::DescribeError(error).c_str());
 }
 
 void FileHandler::ReadFromFileStream(FileStream* stream) {

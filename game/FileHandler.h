@@ -13,10 +13,11 @@ class Stream;
 // (little-endian), the write counter (little-endian), then each segment in index order (a
 // little-endian valid flag and the body).
 //
-// Reading (OnReadSync) never fails as a whole: a missing file, a bad checksum, a wrong
-// magic, a file too short for its segments, or a valid segment whose fixed text runs past
-// its body all leave every segment not valid and the counter at 0, and the read state says
-// which. Only a valid file sets the counter and the segments' flags and bodies.
+// Reading (OnReadSync) never fails as a whole: a missing file, a file that cannot be opened,
+// a bad checksum, a wrong magic, a file too short for its segments, or a valid segment whose
+// fixed text runs past its body all leave every segment not valid and the counter at 0, and
+// the read state says which. Only a valid file sets the counter and the segments' flags and
+// bodies.
 //
 // Writing (OnWriteSync) writes nothing when no segment is modified. Otherwise the whole file
 // goes to a temporary file beside the path, is flushed to the disk and renamed over it, so
@@ -40,6 +41,8 @@ public:
         kDamaged = 3,     // not of a save's size, or a good checksum but a wrong magic or a
                           // bad text count
         kValid = 4,
+        kUnreadable = 5,  // a file is there but could not be opened (no right to read it,
+                          // too many files open): said on standard error
     };
 
     // Takes ownership of the array (allocated with new[]) and of its segments.
@@ -81,6 +84,8 @@ public:
 private:
     // Every segment not valid, bodies zeroed, counter 0.
     void Discard();
+    // The file could not be opened for that error number: kUnreadable, and a message.
+    void Unreadable(int error);
 
     String mPath;
     int32_t mCount;

@@ -1,6 +1,11 @@
 #include "game/FileManager.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "application/Application.h"
+#include "framework/FileStream.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Statistics.h"
@@ -63,6 +68,14 @@ public:
     }
 };
 
+// Whether something other than a regular file (a folder, a device) stands at the path.
+bool IsTakenByOtherThanAFile(const String& path) {
+    char narrow[4096];
+    struct stat st;
+    return VnCBasicFileStream::NarrowPath(path, narrow, sizeof(narrow)) &&
+           ::stat(narrow, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 constexpr int32_t kStartUpOrder[] = {0, 1, 2, 4, 3, 7, 8};
 constexpr int32_t kSaveOrder[] = {0, 1, 2, 4, 3, 6, 7, 8};
 
@@ -103,12 +116,22 @@ int32_t FileManager::OnLoad() {
     mLoaded = true;
     mCurrent->OnSerialize(FileHandler::kReadFile);
     mOther->OnSerialize(FileHandler::kReadFile);
+    // A file that is there but could not be read may hold the newest profile: no save of
+    // this run may take its place, or win over it at the next start by its counter.
+    mSavesWithheld = mCurrent->GetReadState() == FileHandler::kUnreadable ||
+                     mOther->GetReadState() == FileHandler::kUnreadable;
+    if (mSavesWithheld) {
+        std::fprintf(stderr, "tarnwick: no save is written in this run, so that the profile on "
+                             "disk is not lost\n");
+    }
     // The newer file is kept; the saves of this run go to the older one's path.
     if (SavedAfter(*mCurrent, *mOther)) {
+        mSparePath = mOther->GetPathname();
         mOther->SetPathname(mCurrent->GetPathname());
         delete mCurrent;
         mCurrent = mOther;
     } else {
+        mSparePath = mCurrent->GetPathname();
         mCurrent->SetPathname(mOther->GetPathname());
         delete mOther;
     }
@@ -148,6 +171,17 @@ void FileManager::WriteApplicationObjects() {
 }
 
 bool FileManager::OnSave() {
+    if (mSavesWithheld) {
+        return !mCurrent->IsAnySegmentModified();
+    }
+    // Something other than a file at the path of the run's saves (a folder) can never be
+    // replaced by one: the saves go over the loaded file instead, when a file can stand there.
+    if (!mSparePath.IsEmpty() && mCurrent->IsAnySegmentModified() &&
+        IsTakenByOtherThanAFile(mCurrent->GetPathname()) && !IsTakenByOtherThanAFile(mSparePath)) {
+        const String blocked = mCurrent->GetPathname();
+        mCurrent->SetPathname(mSparePath);
+        mSparePath = blocked;
+    }
     return mCurrent->OnSerialize(FileHandler::kWriteFile);
 }
 

@@ -22,8 +22,14 @@ class SaveRecord;
 // which may also replace any of the others. Segment 5 belongs to no record: it is read from
 // the file and written back unchanged.
 //
+// A file that is there but cannot be read (no right to read it, too many files open) may
+// hold the newest profile: the run then writes no save at all (OnSave answers false while a
+// change waits), so that the profile on disk is not lost.
+//
 // OnSave writes the current file only when a byte of some segment changed; it reports a
-// failed write (the changes then stay marked and the next save writes them). Both files'
+// failed write (the changes then stay marked and the next save writes them). When a folder
+// (anything but a file) stands at the older file's path, no file can ever be written there:
+// the save goes over the loaded file instead, which then takes the run's saves. Both files'
 // segments are in memory only until OnLoad ends; then only the current file is kept.
 //
 // The one live instance is reached through Get(). Main thread only.
@@ -87,7 +93,12 @@ private:
 
     FileHandler* mCurrent;
     FileHandler* mOther;
+    // After OnLoad: the path of the file that was loaded, where the saves go when a folder
+    // stands at the path of the run's saves.
+    String mSparePath;
     bool mWritesEnabled = false;
+    // A save file could not be read: nothing is written in this run.
+    bool mSavesWithheld = false;
     bool mLoaded = false;
     SaveRecord* mRecords[kSegmentCount] = {};
 };

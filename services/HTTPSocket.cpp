@@ -1,5 +1,9 @@
 #include "services/HTTPSocket.h"
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +12,31 @@
 #include "application/Application.h"
 #include "framework/FileStream.h"
 #include "services/IPhoneHTTPSocket.h"
+
+namespace {
+
+// The certificates of a PEM file, read as the TLS layer reads its authorities file (other
+// PEM blocks, such as keys and revocation lists, are passed over); 0 for a file that cannot
+// be read.
+int CountCertificates(const char* path) {
+    BIO* file = BIO_new_file(path, "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    STACK_OF(X509_INFO)* blocks = PEM_X509_INFO_read_bio(file, nullptr, nullptr, nullptr);
+    BIO_free(file);
+    int count = 0;
+    for (int i = 0; blocks != nullptr && i < sk_X509_INFO_num(blocks); ++i) {
+        if (sk_X509_INFO_value(blocks, i)->x509 != nullptr) {
+            ++count;
+        }
+    }
+    sk_X509_INFO_pop_free(blocks, X509_INFO_free);
+    ERR_clear_error();
+    return count;
+}
+
+} // namespace
 
 bool HTTPSocket::ApplyTrustedAuthoritySetting() {
     const String value = Application::GetPropertyValue(String(kTrustedAuthorityKey));
@@ -27,6 +56,12 @@ bool HTTPSocket::ApplyTrustedAuthoritySetting() {
     IPhoneHTTPSocket_SetCertificateAuthorityFile(narrow);
     if (::access(narrow, R_OK) != 0) {
         std::fprintf(stderr, "tarnwick: TLS_CA_FILE %s cannot be read; https peers are refused\n",
+                     narrow);
+        return false;
+    }
+    if (CountCertificates(narrow) == 0) {
+        std::fprintf(stderr,
+                     "tarnwick: TLS_CA_FILE %s holds no certificate; https peers are refused\n",
                      narrow);
         return false;
     }

@@ -21,8 +21,9 @@ public:
     static constexpr const char16_t* kTrustedAuthorityKey = u"TLS_CA_FILE";
     // Reads the key and hands its file to the HTTP layer for the requests made after the
     // call (without the key: the system's authorities). False, with a message on standard
-    // error, when the key names a file that cannot be read: the setting still holds, so that
-    // https peers are refused rather than checked against the system's authorities.
+    // error, when the key names a file that cannot be read or holds no certificate: the
+    // setting still holds, so that https peers are refused rather than checked against the
+    // system's authorities.
     static bool ApplyTrustedAuthoritySetting();
 
     enum RequestMethod : int32_t {

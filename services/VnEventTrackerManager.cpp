@@ -110,6 +110,7 @@ void VnEventTrackerManager::ConfigureParameters(bool enabled, int32_t counterSiz
     mCounter.Reserve(counterSize);
     if (!enabled) {
         FileStream::FileDelete(StorePath());
+        mStoreHoldsQueued = false;
         mQueue.clear();
         mPending.clear();
         if (mSendScheduled) {
@@ -134,6 +135,7 @@ void VnEventTrackerManager::UpdateTimerRegistration() {
 
 void VnEventTrackerManager::ReloadStore() {
     FileStream store(StorePath(), FileStream::kRead, 1024, true);
+    int32_t reloaded = 0;
     if (store.IsValid()) {
         while (store.GetPosition() < store.GetSize()) {
             EventPtr event(new TrackingEvent());
@@ -141,10 +143,17 @@ void VnEventTrackerManager::ReloadStore() {
                 break; // a cut event: the ones before it are kept
             }
             LogEvent(event.release());
+            ++reloaded;
         }
     }
     store.Close();
-    FileStream::FileDelete(StorePath());
+    // The file keeps its events until they are delivered or the store is written anew, so a
+    // run that ends without writing it (killed, or its write failing) loses none of them. A
+    // store that gave nothing back holds nothing worth keeping.
+    mStoreHoldsQueued = reloaded > 0;
+    if (!mStoreHoldsQueued) {
+        FileStream::FileDelete(StorePath());
+    }
 }
 
 TrackingEvent* VnEventTrackerManager::CreateEvent(int32_t type, int32_t keyType1,
@@ -363,6 +372,11 @@ int32_t VnEventTrackerManager::OnMsg(Component*, int32_t id, int32_t param) {
         if (mState == kBatchOut) {
             mQueue.clear();
             mPurge.reset();
+            if (mStoreHoldsQueued) {
+                // The stored events went with the batch.
+                FileStream::FileDelete(StorePath());
+                mStoreHoldsQueued = false;
+            }
             mNearFullSent = false;
             mState = kIdle;
             RequeuePending();
@@ -413,7 +427,10 @@ void VnEventTrackerManager::Terminate() {
     for (const EventPtr& event : mPending) {
         event->Write(store);
     }
-    store.Close();
+    // A store that cannot be written leaves the file as it was, with what it held.
+    if (store.Close()) {
+        mStoreHoldsQueued = false;
+    }
     mQueue.clear();
     mPending.clear();
 }

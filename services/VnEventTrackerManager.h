@@ -32,7 +32,9 @@
 // so a pack download never loses its events and the catalogue is never emptied. It takes a
 // completion as the delivery of its batch only while a batch of its own is out, and as the
 // user id only while it asked for one. A store that fails its checksum or is cut short
-// gives back the events read whole before the fault; the file is deleted in every case.
+// gives back the events read whole before the fault. The file stays on disk as long as the
+// events it gave back are only in memory: it goes when they are delivered, and it is replaced
+// when the store is written at the end of the run; a store that gave back nothing is deleted.
 // While disabled every call is ignored. Main thread only.
 class VnEventTrackerManager : public Component,
                               public EventTracker,
@@ -119,4 +121,6 @@ private:
     EventPtr mPurge;
     bool mNearFullSent = false;
     bool mSendScheduled = false;
+    // The store on disk holds events that were reloaded and not yet delivered or written anew.
+    bool mStoreHoldsQueued = false;
 };

@@ -187,6 +187,10 @@ const String& GameLibrary::GetLibraryPath() const {
     return mLibrary->GetName();
 }
 
+int GameLibrary::GetLibraryOpenError() const {
+    return mLibrary != nullptr ? mLibrary->GetOpenError() : 0;
+}
+
 int GameLibrary::LanguageIndex(VnLang::Type language) {
     const LanguageManager* manager = LanguageManager::Get();
     return manager != nullptr ? manager->GetLanguageIndex(language) : -1;

@@ -59,6 +59,8 @@ public:
     bool IsLibraryAvailable() const;
     // The path of the library file, for messages.
     const String& GetLibraryPath() const;
+    // The system's error number when the library file could not be opened, else 0.
+    int GetLibraryOpenError() const;
 
     // A handle holding one more reference, in the operating language, or null (see above).
     MetaPackage* GetPackage(PackageId id);

@@ -236,7 +236,8 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
     const float division = static_cast<float>(chart.GetTimeDiv());
     Pending pending;
     int64_t timeUs = 0;
-    float rate = 0.0f; // microseconds per tick
+    float rate = static_cast<float>(kDefaultTempo) / division; // microseconds per tick
+    bool tempoRead = false;
     int32_t lastEventMs = 0;
     bool cut = false;
     bool badTempo = false;
@@ -247,6 +248,12 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
         if (!track.ReadVarLen(delta)) {
             cut = true;
             break;
+        }
+        if (delta > 0 && !tempoRead) {
+            // Time runs at the standard's default tempo until the first tempo event; the
+            // chart's tempo map says so from 0.
+            chart.AddTempo(new TempoEvent(kDefaultTempo, 0));
+            tempoRead = true;
         }
         timeUs = std::min<int64_t>(timeUs + TimeStep(rate, delta), INT32_MAX);
         const auto timeMs = static_cast<int32_t>(timeUs / 1000);
@@ -272,6 +279,7 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
                     break;
                 }
                 rate = static_cast<float>(microseconds) / division;
+                tempoRead = true;
                 chart.AddTempo(new TempoEvent(static_cast<int32_t>(microseconds), timeMs));
                 track.Skip(length);
             } else if (type == 0x58) {

@@ -12,7 +12,9 @@ class SongData;
 //
 // Timing is single precision, as the charts were authored against: each delta advances the
 // time in microseconds by floor(microseconds per tick x delta) computed as a float, at the
-// rate in force before the event (0 before the first tempo, so those events are at 0 ms).
+// rate in force before the event. Before the first tempo event the MIDI standard's default
+// of 120 beats a minute (500,000 microseconds a quarter note) is in force, and the chart's
+// tempo map then begins with it at 0 ms (a chart with no tempo event at all plays at 120).
 //
 // The chart is outside data: the decoder is given the buffer's size and never reads beyond
 // it. A buffer shorter than the header, a time division of 0 or in the SMPTE form (top bit
@@ -41,6 +43,9 @@ public:
         kUnsupportedDivision = 3, // time division 0 or SMPTE
         kBadTempo = 4,          // a tempo of 0 microseconds a quarter, or one beyond 32 bits
     };
+
+    // The tempo before the first tempo event: microseconds a quarter note.
+    static constexpr int32_t kDefaultTempo = 500000;
 
     // Fills the chart (after resetting it) and returns its duration in ms; 0 for a refused
     // chart. The status, when asked for, says whether the whole track was read.

@@ -7,7 +7,7 @@ using namespace bundle;
 TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", 0x80598086);
     p.DependsOn({0x804f8082});
-    AddTexts(p, 62, {
+    AddTexts(p, 63, {
         {0, {"Was möchtest du mit diesem Ergebnis tun?", "What would you like to do with this result?",
              "¿Qué quieres hacer con este resultado?", "Que veux-tu faire de ce résultat ?",
              "Cosa vuoi fare con questo risultato?"}},
@@ -138,6 +138,12 @@ TARNWICK_PACKAGE(popup_texts) {
         {61, {"Dieser Song konnte nicht geladen werden.", "This song could not be loaded.",
               "No se pudo cargar esta canción.", "Ce morceau n'a pas pu être chargé.",
               "Impossibile caricare questa canzone."}},
+        // A save that failed; what changed is kept and written by the next save.
+        {62, {"Deine Einstellungen konnten nicht gespeichert werden. Das Spiel versucht es später erneut.",
+              "Your settings could not be saved. The game will try again later.",
+              "No se pudieron guardar tus ajustes. El juego lo intentará más tarde.",
+              "Tes réglages n'ont pas pu être enregistrés. Le jeu réessaiera plus tard.",
+              "Impossibile salvare le impostazioni. Il gioco riproverà più tardi."}},
     });
     return p;
 }

@@ -4,12 +4,14 @@
 #include "framework/ObjectManager.h"
 #include "framework/String.h"
 #include "framework/Vibration.h"
+#include "game/CommandIds.h"
 #include "game/FacebookManager.h"
 #include "game/FileManager.h"
 #include "game/GameAppImpl.h"
 #include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageEntries.h"
+#include "game/popups/PopupBuilder.h"
 #include "game/SceneStack.h"
 #include "game/widgets/Scrollbar.h"
 #include "game/Settings.h"
@@ -38,6 +40,7 @@ enum Entry : int32_t {
     kLoggedInCaption = 14,
 };
 constexpr int32_t kWidgetChild = 3;
+constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kVisibleHeightCut = 28;
 
 bool Inside(const Component& c, int16_t x, int16_t y) {
@@ -273,7 +276,18 @@ bool OptionsMenu::SaveFiles(TransitionContext context) {
         return true;
     }
     FileManager* files = FileManager::Get();
-    return files == nullptr || files->OnSave();
+    if (files != nullptr && !files->OnSave()) {
+        // The save is done and failed: the player is told, and the screen leaves all the
+        // same. The settings stay in effect and their segment stays marked changed, so the
+        // next save (the main menu's, the results', the one at quit) writes them.
+        PopupBuilder message;
+        message.text = EntryPoint::GetString(kPopupTexts, kSaveFailedText);
+        message.type = 1;
+        message.selectEnabled = true;
+        message.selectCommand = CommandIds::cmdSelectAndHidePopup;
+        message.Build();
+    }
+    return true;
 }
 
 void OptionsMenu::Unload() {

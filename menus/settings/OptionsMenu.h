@@ -17,7 +17,8 @@ class Text;
 // leaves out the reset and logout rows, and they stay out. A touch on a bar's row, or up to 15
 // pixels left of the bar, sets the bar from the pen; lifting it plays a sample of the new
 // volume. Every change goes straight into the settings; leaving writes the settings segment
-// and saves. The social network is not reachable yet: its login answers "not connected".
+// and saves. A save that fails is told in a message popup and the screen leaves; the change
+// stays in memory for the next save. The social network is not reachable yet: its login answers "not connected".
 //
 // Entries: 3 the rows' scroller, 5 the title, 6 the bar right of it, 7-11 the music,
 // sound-effects, overdrive, vibration and social rows (each with its widget viewport as child
@@ -36,6 +37,8 @@ public:
     static constexpr int32_t kVibrationMs = 500;
     static constexpr int32_t kMusicSample = 17;
     static constexpr int32_t kEffectSample = 18;
+    // The popup text (package 0x80598086) that tells of a save that failed.
+    static constexpr int32_t kSaveFailedText = 62;
 
     OptionsMenu(int32_t sceneId, PackageId packageId);
     ~OptionsMenu() override;

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -342,11 +346,16 @@ protected:
 
 TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
     Write("# settings\r\n"
+          "# Force-Locale de\n"
           "DRX_PORT\t8080\r\n"
           "MTServerURL=  abc\n"
           "MTServerURL=second\n"
-          "XMT_SellableEntityId:\t \t42 tail \n"
-          "Force-Locale\n"
+          "XMT_SellableEntityId:\t1\n"
+          "MT_SellableEntityId:\t \t42 tail \n"
+          " DRX_APPCODE 7\n"
+          "DRX_SECUREX on\n"
+          "DRX_SECURE-2 on\n"
+          "DRX_CLASSCODE\n"
           "DRX_ADDRESS");
     struct Case {
         const char16_t* key;
@@ -354,8 +363,11 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
     } cases[] = {
         {u"MTServerURL", u"abc"},                // the first matching line wins
         {u"DRX_PORT", u"8080"},                  // a tab after the key is the separator
-        {u"MT_SellableEntityId", u"42 tail "},   // inside a longer word; the rest of the line
-        {u"Force-Locale", u""},                  // the key ends the line
+        {u"MT_SellableEntityId", u"42 tail "},   // not inside a longer word; the rest of the line
+        {u"Force-Locale", u"NULL"},              // only in a line commented out
+        {u"DRX_APPCODE", u"NULL"},               // not at the start of its line
+        {u"DRX_SECURE", u"NULL"},                // only as the start of longer names
+        {u"DRX_CLASSCODE", u""},                 // the key ends the line
         {u"DRX_ADDRESS", u""},                   // last line without a line feed
         {u"PushNotificationServerURL", u"NULL"}, // absent
         {u"mtserverurl", u"NULL"},               // case-sensitive
@@ -364,6 +376,38 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
         EXPECT_EQ(Value(c.key), c.value)
             << std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key));
     }
+}
+
+// A config.txt that is there but cannot be opened (every file descriptor in use) reads as
+// one without settings, and says so once on standard error.
+TEST_F(ConfigFile, AFileThatCannotBeOpenedIsToldOnceAndReadsNull) {
+    Write("DRX_PORT 8080\n");
+    // Read once before: what the sanitizers' runtime learns of the types on the way then
+    // needs no file of its own while every descriptor is taken.
+    ASSERT_EQ(Value(u"DRX_PORT"), u"8080");
+    ::testing::internal::CaptureStderr();
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> held;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        held.push_back(fd);
+    }
+    const std::u16string first = Value(u"DRX_PORT");
+    const std::u16string second = Value(u"DRX_PORT");
+    for (const int fd : held) {
+        close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, u"NULL");
+    EXPECT_EQ(second, u"NULL");
+    const std::string line = "config.txt cannot be read: Too many open files";
+    ASSERT_NE(told.find(line), std::string::npos) << told;
+    EXPECT_EQ(told.find(line, told.find(line) + 1), std::string::npos) << "once: " << told;
+    EXPECT_EQ(Value(u"DRX_PORT"), u"8080") << "read again once it can be opened";
 }
 
 TEST_F(ConfigFile, MissingFileReadsNull) {

@@ -1,9 +1,12 @@
 #include "game/FileManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -360,19 +363,83 @@ TEST(FileManager, FailedSaveKeepsTheChangesForTheNextSave) {
     Launch run(folder);
     run.EnterMainMenu();
     run.statistics->UpdateLongestNoteStreak(77, TWTypes::kBass);
-    // Something in the way of the save file: the new file cannot be renamed over it.
+    // Something in the way of both save files: no new file can be renamed over them.
+    std::filesystem::create_directory(folder.File("a1"));
     std::filesystem::create_directory(folder.File("a2"));
     EXPECT_FALSE(run.Save());
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 0);
     EXPECT_TRUE(run.files->GetGameFile()->IsAnySegmentModified());
-    EXPECT_EQ(folder.List(), std::vector<std::string>{"a2"}) << "no temporary file is left";
+    std::vector<std::string> names = folder.List();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2"})) << "no temporary file is left";
 
+    std::filesystem::remove(folder.File("a1"));
     std::filesystem::remove(folder.File("a2"));
     EXPECT_TRUE(run.files->OnSave()) << "the change is written without being written again";
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 1);
     const Bytes file = folder.Read("a2");
     EXPECT_EQ(Counter(file), 1);
     EXPECT_EQ(file[58 + 5376 + 8 + 3], 77) << "the bass streak";
+}
+
+TEST(FileManager, AFolderAtTheOlderFilesPathSendsTheSavesOverTheLoadedFile) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder); // a2: counter 1, marker 1
+    {
+        Launch run(folder); // loads a2; its saves are for a1, where a folder stands
+        std::filesystem::create_directories(folder.File("a1") + "/kept");
+        run.EnterMainMenu();
+        for (const int32_t counter : {2, 3}) {
+            run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+            ASSERT_TRUE(run.Save());
+            EXPECT_EQ(Counter(folder.Read("a2")), counter) << "every save of the run";
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(folder.File("a1") + "/kept"));
+    }
+    Launch next(folder);
+    EXPECT_EQ(Marker(next), 3);
+}
+
+// A save file that is there but cannot be opened at start-up (here: every file descriptor in
+// use) may hold the newest profile: it is said on standard error, and no save of the run is
+// written, over it or beside it.
+TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+    const Bytes a1 = folder.Read("a1");
+    const Bytes a2 = folder.Read("a2");
+    {
+        Launch run(folder, false);
+        ::testing::internal::CaptureStderr();
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        struct rlimit lowered = limit;
+        lowered.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 1024);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        std::vector<int> held;
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+            held.push_back(fd);
+        }
+        run.files->OnLoad();
+        for (const int fd : held) {
+            close(fd);
+        }
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("a1 cannot be read: Too many open files"), std::string::npos) << told;
+        EXPECT_NE(told.find("no save is written in this run"), std::string::npos) << told;
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        EXPECT_FALSE(run.Save()) << "the change waits";
+        EXPECT_FALSE(run.Save());
+    }
+    EXPECT_EQ(folder.Read("a1"), a1);
+    EXPECT_EQ(folder.Read("a2"), a2);
+    Launch next(folder);
+    EXPECT_EQ(Marker(next), 2);
 }
 
 TEST(FileManager, ResetWritesOnlyWhatIsWrittenAfterIt) {

@@ -1,7 +1,7 @@
 // The options screen in the whole game over the built bundle: the three bars of 16 positions,
 // the touch slack left of a bar, the sound-effects switch, the vibration row, the social row
-// answering "not connected", the rows left out over the pause menu, and settings kept across a
-// restart; frames kept as artefacts.
+// answering "not connected", the rows left out over the pause menu, settings kept across a
+// restart, and a save that fails when the screen is left; frames kept as artefacts.
 
 #include "ScreenWorld.h"
 
@@ -11,6 +11,7 @@
 #include "framework/String.h"
 #include "framework/Vibration.h"
 #include "game/FileManager.h"
+#include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "game/Settings.h"
 #include "graphics/Scroller.h"
@@ -28,6 +29,12 @@ using namespace screenworld;
 
 std::u16string U(const String* s) {
     return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
+}
+
+// The text of the popup on show, "<none>" without one.
+std::u16string ShownPopupText() {
+    const Popup* popup = PopupManager::Get()->GetActivePopup();
+    return popup != nullptr && popup->IsShown() ? U(popup->GetMessage()) : u"<none>";
 }
 
 class OptionsScreenTest : public ScreenWorld {
@@ -156,6 +163,81 @@ TEST_F(OptionsScreenTest, ChangedOptionsAreKeptAfterARestart) {
     ASSERT_TRUE(RunUntilActive(16));
     EXPECT_EQ(25, Settings::Get()->GetOverdriveDetectionAngle());
     EXPECT_EQ(music, Settings::Get()->GetMusicVolume());
+}
+
+// Leaving the screen saves; when that save fails the player is told in a message popup and
+// the screen leaves all the same, the change kept in memory for the next save. A folder that
+// stands at the path of the run's saves, beside a loaded file that can be replaced, takes no
+// save: the save goes over the loaded file.
+TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) {
+    namespace fs = std::filesystem;
+    FileManager::Get()->EnableWriteObject();
+    {
+        // A first save: this run saves to "a2".
+        OptionsMenu* menu = OpenOptions();
+        ASSERT_NE(nullptr, menu);
+        Touch(menu, menu->GetOverdriveBar(), menu->GetOverdriveBar()->GetAbsoluteLeft());
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(16));
+        ASSERT_TRUE(fs::is_regular_file(data / "a2"));
+    }
+    const std::u16string told = U(EntryPoint::GetString(static_cast<PackageId>(0x80598086u),
+                                                        OptionsMenu::kSaveFailedText));
+    ASSERT_EQ(u"Your settings could not be saved. The game will try again later.", told);
+    struct Case {
+        const char* what;
+        bool loadedBecomesFolder;
+        int x; // where the music bar is touched
+    } const cases[] = {
+        {"a folder at both paths", true, 30},
+        {"a folder at the older file's path beside the loaded file", false, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The newest file is "a1" and a folder stands at "a2": the restart loads "a1" and its
+        // saves are for "a2".
+        fs::remove_all(data / "a1");
+        fs::rename(data / "a2", data / "a1");
+        fs::create_directories(data / "a2" / "kept");
+        Start();
+        ASSERT_TRUE(RunUntilActive(16));
+        FileManager::Get()->EnableWriteObject();
+        if (c.loadedBecomesFolder) {
+            fs::rename(data / "a1", data / "a1-aside");
+            fs::create_directories(data / "a1" / "kept");
+        }
+        OptionsMenu* menu = OpenOptions();
+        ASSERT_NE(nullptr, menu);
+        Touch(menu, menu->GetMusicBar(), menu->GetMusicBar()->GetAbsoluteLeft() + c.x);
+        const int16_t chosen = Settings::Get()->GetMusicVolume();
+        Execute(C::cmdBack);
+        ASSERT_TRUE(RunUntilActive(16, 200)) << "the screen leaves";
+        Ticks(60); // a popup's opening
+        EXPECT_EQ(c.loadedBecomesFolder ? told : u"<none>", ShownPopupText());
+        EXPECT_EQ(chosen, Settings::Get()->GetMusicVolume()) << "the change stays in effect";
+        if (c.loadedBecomesFolder) {
+            Screenshot("options-save-failed");
+            Execute(C::cmdSelectAndHidePopup);
+            for (int i = 0; i < 100 && PopupManager::Get()->GetActivePopup() != nullptr; ++i) {
+                Tick();
+            }
+            EXPECT_EQ(nullptr, PopupManager::Get()->GetActivePopup()) << "closed by its key";
+            // Files can be written again: the next save writes the kept change to "a2".
+            fs::remove_all(data / "a1");
+            fs::remove_all(data / "a2");
+            fs::rename(data / "a1-aside", data / "a1");
+            EXPECT_TRUE(FileManager::Get()->OnSave());
+        } else {
+            // The loaded file took the save, and "a2" is the folder it was; "a2" is made the
+            // newest file again for the next case.
+            EXPECT_TRUE(fs::is_directory(data / "a2" / "kept"));
+            fs::remove_all(data / "a2");
+            fs::copy_file(data / "a1", data / "a2");
+        }
+        Start();
+        ASSERT_TRUE(RunUntilActive(16));
+        EXPECT_EQ(chosen, Settings::Get()->GetMusicVolume()) << "read back after a restart";
+    }
 }
 
 } // namespace

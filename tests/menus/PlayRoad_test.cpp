@@ -214,6 +214,40 @@ TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllows
     EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kDrums), 7777);
 }
 
+// No save can be written (a folder stands at both save files' paths): the results and the
+// main menu still go on, and the best score, kept in memory, is written by a later save.
+TEST_F(PlayRoadTest, ResultsAndTheMainMenuGoOnWhenTheSaveFailsAndTheScoreIsKept) {
+    BootToMainMenu();
+    FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
+    std::filesystem::create_directories(data / "a1" / "kept");
+    std::filesystem::create_directories(data / "a2" / "kept");
+    StartQuickPlay();
+    const int32_t song = Session()->GetSongId();
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kEasy);
+    TWScore& score = *Session()->GetScore();
+    score.Reset();
+    score.SetSongSucceeded(true);
+    score.SetPoints(6543);
+    score.SetStars(2);
+    Execute(C::cmdGotoQuickPlayResultScreen);
+    ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
+    while (PopupCount() > 0 && DismissPopup()) {
+    }
+    Execute(C::cmdPopAllAndGotoMainMenu);
+    ASSERT_TRUE(RunUntilActive(kMainMenu, 200)) << "the results leave and the main menu comes in";
+    EXPECT_TRUE(std::filesystem::is_directory(data / "a2" / "kept"));
+    std::filesystem::remove_all(data / "a1");
+    std::filesystem::remove_all(data / "a2");
+    ASSERT_TRUE(FileManager::Get()->OnSave());
+    Transitions()->SetObserver(nullptr);
+    app.reset();
+    app = std::make_unique<GameApp>();
+    Transitions()->SetObserver(this);
+    BootToMainMenu();
+    EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kGuitar), 6543);
+}
+
 TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {
     BootToMainMenu();
     // The tour's data, as the tour screens fill it.

@@ -28,6 +28,7 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/hud/CrowdMeter.h"
 #include "game/popups/PopupManager.h"
+#include "game/Settings.h"
 #include "game/widgets/Softkey.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
@@ -904,6 +905,32 @@ protected:
                  }
                  Execute(OptionsMenu::kResetCommand);
                  return OpensPopup();
+             }},
+            // Leaving the options with a change while a folder stands at both save files'
+            // paths: the save fails and a message tells of it over the main menu.
+            {"options-save-failed",
+             [this] {
+                 if (!Opens(C::cmdGotoOptionsMenu, 22)) {
+                     return false;
+                 }
+                 namespace fs = std::filesystem;
+                 for (const std::string name : {"a1", "a2"}) {
+                     if (fs::exists(data / name)) {
+                         fs::rename(data / name, data / (name + "-aside"));
+                     }
+                     fs::create_directories(data / name / "kept");
+                 }
+                 Settings* settings = Settings::Get();
+                 settings->SetMusicVolume(settings->GetMusicVolume() == 255 ? 238 : 255);
+                 Execute(C::cmdBack);
+                 const bool told = RunUntilActive(kMainMenu, 400) && OpensPopup();
+                 for (const std::string name : {"a1", "a2"}) {
+                     fs::remove_all(data / name);
+                     if (fs::exists(data / (name + "-aside"))) {
+                         fs::rename(data / (name + "-aside"), data / name);
+                     }
+                 }
+                 return told;
              }},
             {"tell-a-friend", command(C::cmdGotoTellAFriendListMenu, 61)},
             {"play-live", command(C::cmdGotoPlayLiveMenu, 32)},

@@ -2,7 +2,8 @@
 // 127.0.0.1 whose certificate that authority signed (both made by the openssl command for
 // this run): the game server's engine over https and a social request (always https) are
 // refused without the key, answered with it (a path from the bundle folder or an absolute
-// one), and refused again when the key names a file that cannot be read.
+// one), and refused again, with a word on standard error, when the key names a file that
+// cannot be read or that holds no certificate (empty, a key only, a damaged block).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -60,6 +61,11 @@ protected:
             << error;
         fs::create_directories(root / "bundle");
         fs::copy_file(authority, root / "bundle" / "authority.pem");
+        std::ofstream(root / "bundle" / "empty.pem");
+        fs::copy_file(files.key, root / "bundle" / "key.pem");
+        std::ofstream(root / "bundle" / "damaged.pem") << "-----BEGIN CERTIFICATE-----\n"
+                                                          "bm90IGEgY2VydGlmaWNhdGU=\n"
+                                                          "-----END CERTIFICATE-----\n";
         const std::string bundle = (root / "bundle").string() + "/";
         Application::SetFolders(bundle.c_str(), bundle.c_str());
         server = std::make_unique<test::ScriptedHTTPServer>(files);
@@ -121,18 +127,34 @@ TEST_F(TrustedAuthorityTest, TheConfiguredAuthorityIsTrustedForTheGameServerAndT
     const struct {
         const char* name;
         std::string config;
-        bool readable;
+        bool usable;
         bool trusted;
+        const char* told; // on standard error
     } cases[] = {
-        {"no key", "DRX_PORT=1\n", true, false},
-        {"a path from the bundle folder", "TLS_CA_FILE=authority.pem\n", true, true},
-        {"an absolute path", "TLS_CA_FILE=" + authority + "\n", true, true},
-        {"a file that cannot be read", "TLS_CA_FILE=missing.pem\n", false, false},
+        {"no key", "DRX_PORT=1\n", true, false, ""},
+        {"a path from the bundle folder", "TLS_CA_FILE=authority.pem\n", true, true, ""},
+        {"an absolute path", "TLS_CA_FILE=" + authority + "\n", true, true, ""},
+        {"a file that cannot be read", "TLS_CA_FILE=missing.pem\n", false, false,
+         "missing.pem cannot be read; https peers are refused\n"},
+        {"an empty file", "TLS_CA_FILE=empty.pem\n", false, false,
+         "empty.pem holds no certificate; https peers are refused\n"},
+        {"a key without a certificate", "TLS_CA_FILE=key.pem\n", false, false,
+         "key.pem holds no certificate; https peers are refused\n"},
+        {"a damaged certificate", "TLS_CA_FILE=damaged.pem\n", false, false,
+         "damaged.pem holds no certificate; https peers are refused\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteConfig(c.config);
-        EXPECT_EQ(HTTPSocket::ApplyTrustedAuthoritySetting(), c.readable);
+        ::testing::internal::CaptureStderr();
+        const bool usable = HTTPSocket::ApplyTrustedAuthoritySetting();
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(usable, c.usable);
+        if (*c.told == 0) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        }
         EXPECT_EQ(GameServer(), c.trusted ? "game server reply" : "error");
         EXPECT_EQ(Social(), c.trusted ? "{\"uid\":7}" : "failed");
     }

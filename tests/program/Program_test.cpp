@@ -20,6 +20,15 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARNWICK_HAS_SANITIZER 1
+#endif
+#endif
+#ifndef TARNWICK_HAS_SANITIZER
+#define TARNWICK_HAS_SANITIZER 0
+#endif
+
 namespace {
 
 using test::ProgramRun;
@@ -130,6 +139,36 @@ TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
         EXPECT_EQ(1, run.exitCode) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("gamelib.rlb")) << run.output;
+    }
+}
+
+// With few file descriptors free the program either runs or ends with status 1 and says what
+// failed, and why; with almost none it is the game library that cannot be opened.
+TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TARNWICK_HAS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime in the program needs file descriptors of its own";
+#endif
+    for (const int limit : {4, 5, 6, 7, 8, 10}) {
+        SCOPED_TRACE(limit);
+        // Only the three standard descriptors are open at the start; the shell's own
+        // redirections come before the limit, which would refuse them.
+        const ProgramRun run = test::RunCommand(
+            "exec </dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
+            std::to_string(limit) +
+            " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec '" +
+            TARNWICK_PROGRAM + "' " + Folders() + " --headless --frames 30");
+        if (run.exitCode != 0) {
+            EXPECT_EQ(1, run.exitCode) << run.output;
+            EXPECT_NE(std::string::npos, run.output.find("Too many open files (the limit of open "
+                                                         "files is " + std::to_string(limit)))
+                << run.output;
+        }
+        if (limit == 4) {
+            EXPECT_EQ(1, run.exitCode);
+            const std::regex library("tarnwick: cannot open the game library [^\n]*gamelib\\.rlb: "
+                                     "Too many open files \\(the limit of open files is 4; ");
+            EXPECT_TRUE(std::regex_search(run.output, library)) << run.output;
+        }
     }
 }
 

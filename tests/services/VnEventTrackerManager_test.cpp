@@ -167,7 +167,46 @@ TEST_F(TrackerTest, StoreKeepsUnsentEventsAcrossRunsWithThePurgeEventFirst) {
     Configure(10, false);
     EXPECT_EQ(QueuedTypes(), (std::vector<int32_t>{VnEventTrackerManager::kPurgeEventType, 2, 3}));
     EXPECT_EQ(tracker->GetQueuedEvent(1)->GetEventValue01(), String(u"\u00e9t\u00e9 \u266b"));
+}
+
+// The stored events stay on disk until they are sent or written anew: a run killed after
+// reading them, or one whose own write fails, loses none of them.
+TEST_F(TrackerTest, StoredEventsStayOnDiskUntilSentOrWrittenAnew) {
+    Configure(10, false);
+    Log(1, 5);
+    Log(2, 5);
+    tracker->Terminate();
+    // Killed twice after reading the store (no write at the end).
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        VnEventTrackerManager::DestroyInstance();
+        tracker = VnEventTrackerManager::GetInstance();
+        Configure(10, false);
+        EXPECT_EQ(QueuedTypes(), (std::vector<int32_t>{1, 2}));
+        EXPECT_TRUE(fs::exists(root / "tracking"));
+    }
+    // Written anew at the end of the run, with the event of this run.
+    Log(3, 5);
+    tracker->Terminate();
+    VnEventTrackerManager::DestroyInstance();
+    tracker = VnEventTrackerManager::GetInstance();
+    Configure(10, false);
+    EXPECT_EQ(QueuedTypes(), (std::vector<int32_t>{1, 2, 3}));
+    // A batch that fails keeps the file; one that is delivered takes it away.
+    VnMTXServer::GetInstance()->SetUID(String(u"5"));
+    server.SetReply(FakeContentServer::kLogEventPath, R"({"resultCode":-10003})");
+    ASSERT_TRUE(tracker->SendEvents());
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(fs::exists(root / "tracking"));
+    server.SetReply(FakeContentServer::kLogEventPath, R"({"resultCode":0})");
+    ASSERT_TRUE(tracker->SendEvents());
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(tracker->GetQueuedCount(), 0);
     EXPECT_FALSE(fs::exists(root / "tracking"));
+    VnEventTrackerManager::DestroyInstance();
+    tracker = VnEventTrackerManager::GetInstance();
+    Configure(10, false);
+    EXPECT_EQ(tracker->GetQueuedCount(), 0) << "nothing is sent twice";
 }
 
 TEST_F(TrackerTest, CorruptOrCutStoreIsDroppedWithoutHarm) {

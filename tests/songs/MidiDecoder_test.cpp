@@ -90,14 +90,42 @@ TEST(MidiDecoder, SinglePrecisionTiming) {
     }
 }
 
-TEST(MidiDecoder, EventsBeforeTheFirstTempoAreAtZero) {
-    SmfWriter w(480);
-    w.Note(100, kGuitar, 60, 200).Tempo(300, 500000).Note(480, kGuitar, 61, 480);
-    SongData chart;
-    const Decoded d = Decode(w.Finish(), chart);
-    EXPECT_EQ(Gems(chart), "0:0-0 1:499-999");
-    EXPECT_EQ(chart.GetTemposArray()[0]->GetStartTime(), 0);
-    EXPECT_EQ(d.duration, 999);
+// Before the first tempo event, and in a chart with none, time runs at the standard's 120
+// beats a minute, and the tempo map says so from 0 ms.
+TEST(MidiDecoder, BeforeTheFirstTempoTheDefaultOf120BeatsAMinuteHolds) {
+    struct Case {
+        const char* name;
+        SmfWriter chart;
+        const char* gems;
+        std::vector<std::pair<int32_t, float>> tempos; // start ms, beats a minute
+        int32_t duration;
+    };
+    SmfWriter none(480);
+    none.Note(480, kGuitar, 60, 480).Note(0, kGuitar, 61, 960);
+    SmfWriter later(480);
+    later.Note(480, kGuitar, 60, 480).Tempo(0, 400000).Note(480, kGuitar, 61, 480);
+    SmfWriter atZero(480);
+    atZero.Note(0, kGuitar, 62, 0).Tempo(0, 400000).Note(480, kGuitar, 61, 480);
+    const Case cases[] = {
+        {"no tempo event", none, "0:499-999 1:999-1999", {{0, 120.0f}}, 1999},
+        {"a tempo after the first notes", later, "0:499-999 1:1399-1799",
+         {{0, 120.0f}, {999, 150.0f}}, 1799},
+        {"a tempo at 0 after a note at 0", atZero, "2:0-0 1:400-800", {{0, 150.0f}}, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongData chart;
+        const Decoded d = Decode(c.chart.Finish(), chart);
+        EXPECT_EQ(d.status, MidiDecoder::kOk);
+        EXPECT_EQ(Gems(chart), c.gems);
+        EXPECT_EQ(d.duration, c.duration);
+        std::vector<std::pair<int32_t, float>> tempos;
+        for (int32_t i = 0; i < chart.GetTemposArray().GetCount(); ++i) {
+            const TempoEvent* tempo = chart.GetTemposArray()[i];
+            tempos.emplace_back(tempo->GetStartTime(), tempo->GetBPM().ToFloat());
+        }
+        EXPECT_EQ(tempos, c.tempos);
+    }
 }
 
 TEST(MidiDecoder, TempoChangesAffectOnlyLaterDeltas) {
