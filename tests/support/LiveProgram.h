@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,11 @@ public:
 
     int64_t Frame() const { return mFrame; }
     bool HasEnded() const { return mEnded; }
+    // The song time a game scene reported last before the last frame written ("song time
+    // <ms> at <us>"), or kNoSongTime when none was reported since the frame written before
+    // (no song plays).
+    static constexpr int32_t kNoSongTime = INT32_MIN;
+    int32_t ShotSongTime() const { return mShotSongTime; }
 
 private:
     // Reads one report line; false at the end of the output.
@@ -87,6 +93,8 @@ private:
     std::string mShot;
     std::vector<int> mScenes;
     std::vector<int> mShown;
+    int32_t mSongTime = kNoSongTime;
+    int32_t mShotSongTime = kNoSongTime;
     size_t mScenesSeen = 0;
     size_t mShownSeen = 0;
 };
