@@ -288,10 +288,13 @@ MeshForm Strips(const std::vector<std::pair<float, float>>& spans, float y, uint
     for (const auto& [x0, x1] : spans) {
         const MeshForm strip = Quad(x0, x1, -2.0f, 12.0f, y, alpha);
         const auto first = static_cast<uint16_t>(strips.vertices.positions.size());
-        strips.vertices.positions.insert(strips.vertices.positions.end(), strip.vertices.positions.begin(),
+        strips.vertices.positions.insert(strips.vertices.positions.end(),
+                                         strip.vertices.positions.begin(),
                                          strip.vertices.positions.end());
-        strips.vertices.uvs.insert(strips.vertices.uvs.end(), strip.vertices.uvs.begin(), strip.vertices.uvs.end());
-        strips.vertices.colours.insert(strips.vertices.colours.end(), strip.vertices.colours.begin(),
+        strips.vertices.uvs.insert(strips.vertices.uvs.end(), strip.vertices.uvs.begin(),
+                                   strip.vertices.uvs.end());
+        strips.vertices.colours.insert(strips.vertices.colours.end(),
+                                       strip.vertices.colours.begin(),
                                        strip.vertices.colours.end());
         for (uint16_t index : strip.indices) {
             strips.indices.push_back(static_cast<uint16_t>(first + index));
@@ -575,13 +578,14 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(40, grooveLooks[0]);
     p.Set(41, grooveLooks[1]);
     const float laneEdge = 2.0f * kLaneSpacing;
-    const MeshForm grooveEdges =
-        Strips({{-kRoadHalfWidth, -laneEdge + 0.05f}, {laneEdge - 0.05f, kRoadHalfWidth}}, -0.005f, 160);
+    const MeshForm grooveEdges = Strips(
+        {{-kRoadHalfWidth, -laneEdge + 0.05f}, {laneEdge - 0.05f, kRoadHalfWidth}}, -0.005f, 160);
     const MeshForm grooveLines = Strips({{-kLaneSpacing - 0.05f, -kLaneSpacing + 0.05f},
                                          {-0.05f, 0.05f},
                                          {kLaneSpacing - 0.05f, kLaneSpacing + 0.05f}},
                                         -0.005f);
-    const Obj grooveMeshes[2] = {MeshWearing(grooveEdges, grooveLooks[1]), MeshWearing(grooveLines, grooveLooks[0])};
+    const Obj grooveMeshes[2] = {MeshWearing(grooveEdges, grooveLooks[1]),
+                                 MeshWearing(grooveLines, grooveLooks[0])};
     p.Set(42, grooveMeshes[0]);
     p.Set(43, grooveMeshes[1]);
     const Obj grooveControllers[4] = {opacity(grooveLooks[1], fadeIn), opacity(grooveLooks[0], fadeIn),
@@ -676,7 +680,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     // it while the solo look rests.
     MeshForm soloRoad;
     AddBox(soloRoad, {-kRoadHalfWidth, -0.05f, -2.0f}, {kRoadHalfWidth, 0.0f, 12.0f}, {90, 70, 20});
-    const Obj solo3d = View3D(look::kScreen, view, Group({Mesh(soloRoad), roadLines, laneFlashParent, resting[2]}));
+    const Obj solo3d = View3D(look::kScreen, view,
+                              Group({Mesh(soloRoad), roadLines, laneFlashParent, resting[2]}));
     p.Set(274, solo3d);
     const auto soloView = Viewport({0, 0, 320, 0})->Clip()->Add(hudscene::ScreenView(soloParent));
     p.Set(275, soloView);

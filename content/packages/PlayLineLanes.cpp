@@ -23,8 +23,10 @@ constexpr Rgb kOverdrive{120, 230, 255};
 // The colour of the gems of each lane: the lane's own on guitar and bass, the next lane's on
 // drums.
 using LaneColours = Rgb[4];
-constexpr LaneColours kStringsColours = {look::kLane[0], look::kLane[1], look::kLane[2], look::kLane[3]};
-constexpr LaneColours kDrumsColours = {look::kLane[1], look::kLane[2], look::kLane[3], look::kLane[0]};
+constexpr LaneColours kStringsColours = {look::kLane[0], look::kLane[1], look::kLane[2],
+                                         look::kLane[3]};
+constexpr LaneColours kDrumsColours = {look::kLane[1], look::kLane[2], look::kLane[3],
+                                       look::kLane[0]};
 
 // A gem colour lightened, so that buttons and particles stand apart from the gems.
 Rgb Light(Rgb c) {
@@ -40,7 +42,8 @@ Image Buttons(const LaneColours& colours) {
         strip.RoundedFrame(open + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, 3.0f, colour);
         const int filled = open + kButtonWidth;
         strip.RoundedRect(filled + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, colour);
-        strip.RoundedFrame(filled + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, 2.0f, {255, 255, 255, 255});
+        strip.RoundedFrame(filled + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, 2.0f,
+                           {255, 255, 255, 255});
     }
     return strip;
 }
@@ -48,7 +51,8 @@ Image Buttons(const LaneColours& colours) {
 Image Glows(const LaneColours& colours) {
     Image strip(4 * kButtonWidth, kButtonHeight);
     for (int lane = 0; lane < 4; ++lane) {
-        strip.RoundedRect(lane * kButtonWidth, 0, kButtonWidth, kButtonHeight, 12.0f, Opaque(Light(colours[lane]), 90));
+        strip.RoundedRect(lane * kButtonWidth, 0, kButtonWidth, kButtonHeight, 12.0f,
+                          Opaque(Light(colours[lane]), 90));
     }
     return strip;
 }
@@ -59,7 +63,8 @@ Image Particles(const LaneColours& colours) {
     for (int i = 0; i < 15; ++i) {
         const Rgb colour = i < 12 ? Light(colours[i / 3]) : kOverdrive;
         const float radius = 2.0f + static_cast<float>(i % 3);
-        strip.Circle(static_cast<float>(i * kCell) + kCell / 2.0f, kCell / 2.0f, radius, Opaque(colour));
+        strip.Circle(static_cast<float>(i * kCell) + kCell / 2.0f, kCell / 2.0f, radius,
+                     Opaque(colour));
     }
     return strip;
 }

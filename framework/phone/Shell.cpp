@@ -150,8 +150,8 @@ bool ScriptKey(std::string name, SDL_Keycode& key, Uint16& mod) {
     static constexpr struct {
         const char* name;
         SDL_Keycode key;
-    } kNames[] = {{"*", SDLK_ASTERISK}, {"kp*", SDLK_KP_MULTIPLY}, {"lctrl", SDLK_LCTRL},
-                  {"rctrl", SDLK_RCTRL}, {"up", SDLK_UP},         {"down", SDLK_DOWN},
+    } kNames[] = {{"*", SDLK_ASTERISK},  {"kp*", SDLK_KP_MULTIPLY}, {"lctrl", SDLK_LCTRL},
+                  {"rctrl", SDLK_RCTRL}, {"up", SDLK_UP},           {"down", SDLK_DOWN},
                   {"left", SDLK_LEFT},   {"right", SDLK_RIGHT}};
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
         key = SDLK_0 + (name[0] - '0');

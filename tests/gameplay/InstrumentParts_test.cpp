@@ -380,7 +380,8 @@ TEST(TiltDetector, StartsTheAccelerometerAndTriggersOnATiltReadFromTheEventQueue
     EXPECT_TRUE(controller.received.empty());
     run(210, 0.0f, -1.0f);
     ASSERT_EQ(controller.received.size(), 1u);
-    EXPECT_EQ(controller.received[0], std::make_pair(static_cast<int32_t>(FrameworkMsg::kKeyUp), 17));
+    EXPECT_EQ(controller.received[0],
+              std::make_pair(static_cast<int32_t>(FrameworkMsg::kKeyUp), 17));
     VnAccelerometer::Destroy();
 }
 

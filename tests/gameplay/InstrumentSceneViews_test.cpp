@@ -179,7 +179,8 @@ protected:
                 int seen = 0;
                 for (int dy = -2; dy <= 2; ++dy) {
                     for (int dx = -2; dx <= 2; ++dx) {
-                        seen += faces.Shows(&At(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy).r) ? 1 : 0;
+                        const Rgba& p = At(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+                        seen += faces.Shows(&p.r) ? 1 : 0;
                     }
                 }
                 ++checked;

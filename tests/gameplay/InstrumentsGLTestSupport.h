@@ -38,7 +38,8 @@ protected:
     explicit InstrumentSceneGLTest(const char* folder = "instrument-gl",
                                    int32_t difficulty = TWTypes::kHard,
                                    int32_t instrument = TWTypes::kGuitar)
-        : data(folder), instrument(instrument), session(TWTypes::kQuickPlay, instrument, difficulty, 0) {}
+        : data(folder), instrument(instrument),
+          session(TWTypes::kQuickPlay, instrument, difficulty, 0) {}
 
     static void SetUpTestSuite() {
         RegisterFrameworkTypes();

@@ -204,8 +204,8 @@ TEST_F(InstrumentsGameSceneGL, TheHiddenSoloMeterIsNotDrawnOverTheHighway) {
     meter->SetViewport(parent);
     EXPECT_TRUE(Crop(frame, meter->GetLeft(), meter->GetTop(), meter->GetLeft() + meter->GetWidth(),
                      meter->GetTop() + meter->GetHeight()) ==
-                Crop(without, meter->GetLeft(), meter->GetTop(), meter->GetLeft() + meter->GetWidth(),
-                     meter->GetTop() + meter->GetHeight()));
+                Crop(without, meter->GetLeft(), meter->GetTop(),
+                     meter->GetLeft() + meter->GetWidth(), meter->GetTop() + meter->GetHeight()));
     scene->Unload();
 }
 
@@ -224,7 +224,8 @@ TEST_F(DrumsGL, EachButtonWearsTheColourOfTheGemsThatLandOnIt) {
     const std::vector<Rgba> frame = Draw(*scene);
     float hues[4];
     for (int lane = 0; lane < 4; ++lane) {
-        const test::GemFaces gem(scene->GetLaneManager().GetLane(lane).GetSkin(NoteSkin::kNormal).GetNoteSkin());
+        const test::GemFaces gem(
+            scene->GetLaneManager().GetLane(lane).GetSkin(NoteSkin::kNormal).GetNoteSkin());
         ASSERT_TRUE(gem.valid);
         hues[lane] = gem.Hue();
     }
@@ -247,7 +248,8 @@ TEST_F(DrumsGL, EachButtonWearsTheColourOfTheGemsThatLandOnIt) {
         EXPECT_GT(ofHue[lane], 50);
         for (int other = 0; other < 4; ++other) {
             if (other != lane) {
-                EXPECT_LT(ofHue[other], ofHue[lane] / 4) << "the colour of lane " << other << "'s gems";
+                EXPECT_LT(ofHue[other], ofHue[lane] / 4)
+                    << "the colour of lane " << other << "'s gems";
             }
         }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <SDL2/SDL_keycode.h>
+
 #include "framework/phone/Shell.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
@@ -295,13 +296,20 @@ TEST(KeypadKeys, DigitsAndTheStarOfTheMainKeyboardAndTheKeypad) {
         bool released;
         int expected;
     } const cases[] = {
-        {SDLK_0, KMOD_NONE, false, '0'},      {SDLK_0, KMOD_NONE, true, '0'},
-        {SDLK_8, KMOD_NONE, false, '8'},      {SDLK_8, KMOD_NONE, true, '8'},
-        {SDLK_8, KMOD_LSHIFT, false, '*'},    {SDLK_8, KMOD_NONE, true, '*'}, // Shift let go first
-        {SDLK_8, KMOD_RSHIFT, false, '*'},    {SDLK_8, KMOD_RSHIFT, true, '*'},
-        {SDLK_KP_MULTIPLY, KMOD_NONE, false, '*'}, {SDLK_ASTERISK, KMOD_NONE, true, '*'},
-        {SDLK_1, KMOD_LSHIFT, false, '1'},    {SDLK_1, KMOD_NONE, true, '1'},
-        {SDLK_a, KMOD_NONE, false, 0},        {SDLK_LCTRL, KMOD_NONE, false, 0},
+        {SDLK_0, KMOD_NONE, false, '0'},
+        {SDLK_0, KMOD_NONE, true, '0'},
+        {SDLK_8, KMOD_NONE, false, '8'},
+        {SDLK_8, KMOD_NONE, true, '8'},
+        {SDLK_8, KMOD_LSHIFT, false, '*'},
+        {SDLK_8, KMOD_NONE, true, '*'}, // Shift let go first
+        {SDLK_8, KMOD_RSHIFT, false, '*'},
+        {SDLK_8, KMOD_RSHIFT, true, '*'},
+        {SDLK_KP_MULTIPLY, KMOD_NONE, false, '*'},
+        {SDLK_ASTERISK, KMOD_NONE, true, '*'},
+        {SDLK_1, KMOD_LSHIFT, false, '1'},
+        {SDLK_1, KMOD_NONE, true, '1'},
+        {SDLK_a, KMOD_NONE, false, 0},
+        {SDLK_LCTRL, KMOD_NONE, false, 0},
     };
     KeypadKeys keys;
     for (const Case& c : cases) {

@@ -176,7 +176,8 @@ std::vector<float> Mono(const std::vector<int16_t>& samples, int channels, int s
         float sum = 0.0f;
         for (int k = 0; k < step; ++k) {
             for (int c = 0; c < channels; ++c) {
-                sum += samples[(f + static_cast<size_t>(k)) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+                sum += samples[(f + static_cast<size_t>(k)) * static_cast<size_t>(channels) +
+                               static_cast<size_t>(c)];
             }
         }
         out.push_back(sum / static_cast<float>(step * channels));
@@ -185,7 +186,8 @@ std::vector<float> Mono(const std::vector<int16_t>& samples, int channels, int s
 }
 
 // The highest normalised correlation of `sound` with `audio` at the starts from `from` to `to`.
-double BestMatch(const std::vector<float>& sound, const std::vector<float>& audio, size_t from, size_t to) {
+double BestMatch(const std::vector<float>& sound, const std::vector<float>& audio, size_t from,
+                 size_t to) {
     double soundEnergy = 0.0;
     for (float s : sound) {
         soundEnergy += static_cast<double>(s) * s;
@@ -259,7 +261,9 @@ protected:
         const Viewport3D* view = nullptr;
         for (int i = 0; root != nullptr && i < root->GetChildCount() && view == nullptr; ++i) {
             const auto* candidate = dynamic_cast<const Viewport3D*>(root->GetChild(i));
-            const auto* graph = candidate != nullptr ? dynamic_cast<const GroupNode*>(candidate->GetSceneGraph()) : nullptr;
+            const auto* graph = candidate != nullptr
+                                    ? dynamic_cast<const GroupNode*>(candidate->GetSceneGraph())
+                                    : nullptr;
             for (int k = 0; graph != nullptr && k < graph->GetNumChildren(); ++k) {
                 view = graph->GetChild(k) == parent ? candidate : view;
             }
@@ -316,7 +320,8 @@ protected:
         }
         VnCircularBuffer* ring = ogg->GetRing();
         std::vector<int16_t> samples(static_cast<size_t>(ring->GetAvailable() / 2));
-        ring->Get(reinterpret_cast<signed char*>(samples.data()), 0, static_cast<int>(samples.size() * 2));
+        ring->Get(reinterpret_cast<signed char*>(samples.data()), 0,
+                  static_cast<int>(samples.size() * 2));
         return Mono(samples, ogg->GetChannelCount(), step);
     }
 
@@ -336,7 +341,8 @@ protected:
 void WatchedSongProgramTest::Watch(const Song& song) {
     // The chart and the scene package as the game reads them, from the built bundle.
     std::ifstream chartFile(fs::path(TARNWICK_BUNDLE_DIR) / song.chart, std::ios::binary);
-    const std::vector<char> chartBytes((std::istreambuf_iterator<char>(chartFile)), std::istreambuf_iterator<char>());
+    const std::vector<char> chartBytes((std::istreambuf_iterator<char>(chartFile)),
+                                       std::istreambuf_iterator<char>());
     SongData chart;
     chart.SetupSongData(song.instrument, song.difficulty);
     MidiDecoder::BuildTargets(reinterpret_cast<const signed char*>(chartBytes.data()),
@@ -349,8 +355,10 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     ASSERT_TRUE(highway.IsValid());
     GemFamily lanes[4];
     for (int lane = 0; lane < 4; ++lane) {
-        lanes[lane].gem = test::GemFaces(PackageEntries::As<Node>(scene, LaneMeshes(song.instrument, lane) + 3));
-        lanes[lane].hammerOn = test::GemFaces(PackageEntries::As<Node>(scene, LaneMeshes(song.instrument, lane) + 6));
+        lanes[lane].gem =
+            test::GemFaces(PackageEntries::As<Node>(scene, LaneMeshes(song.instrument, lane) + 3));
+        lanes[lane].hammerOn =
+            test::GemFaces(PackageEntries::As<Node>(scene, LaneMeshes(song.instrument, lane) + 6));
         ASSERT_TRUE(lanes[lane].gem.valid && lanes[lane].hammerOn.valid);
     }
     const GemFamily overdrive{test::GemFaces(PackageEntries::As<Node>(scene, kOverdriveGem)),
@@ -359,9 +367,12 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     const auto* meter = PackageEntries::As<Viewport>(scene, kOverdriveMeter);
     const auto* fill = PackageEntries::As<Viewport>(scene, kOverdriveFill);
     const auto* ready = PackageEntries::As<Component>(scene, kOverdriveReady);
-    const auto* fillShape = fill != nullptr ? dynamic_cast<const Shape*>(fill->GetFirstChild()) : nullptr;
-    const auto* buttons = PackageEntries::As<Viewport>(library->GetPreLoadedPackage(kPlayLinePackage), kButtons);
-    ASSERT_TRUE(soloMeter != nullptr && meter != nullptr && fillShape != nullptr && ready != nullptr && buttons != nullptr);
+    const auto* fillShape =
+        fill != nullptr ? dynamic_cast<const Shape*>(fill->GetFirstChild()) : nullptr;
+    const auto* buttons =
+        PackageEntries::As<Viewport>(library->GetPreLoadedPackage(kPlayLinePackage), kButtons);
+    ASSERT_TRUE(soloMeter != nullptr && meter != nullptr && fillShape != nullptr &&
+                ready != nullptr && buttons != nullptr);
     const bool overdriveByTilt = song.instrument == TWTypes::kGuitar;
     if (overdriveByTilt) {
         DrawDigits(scene);
@@ -394,8 +405,10 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     ASSERT_TRUE(program->WaitForScene(kInstrumentScene)) << program->ScenesText();
 
     // The song, frame after frame.
-    const SoloEvent* firstSolo = chart.GetSoloArray().GetCount() > 0 ? chart.GetSoloArray().GetAt(0) : nullptr;
-    int frames = 0, gemsChecked = 0, soloFrames = 0, soloPanels = 0, hiddenPanels = 0, buttonChecks = 0;
+    const SoloEvent* firstSolo =
+        chart.GetSoloArray().GetCount() > 0 ? chart.GetSoloArray().GetAt(0) : nullptr;
+    int frames = 0, gemsChecked = 0, soloFrames = 0, soloPanels = 0, hiddenPanels = 0,
+        buttonChecks = 0;
     std::vector<std::string> missed;
     std::vector<std::string> wrongButtons;
     std::vector<std::pair<std::string, Image>> strip;
@@ -409,7 +422,8 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     int fillAtStart = 0, fillLater = 0, fillLast = 0;
     auto fillWidth = [&](const Image& image) {
         const int y = meter->GetTop() + fill->GetTop() + fill->GetHeight() / 2;
-        const test::Rgb colour{fillShape->GetColor().red, fillShape->GetColor().green, fillShape->GetColor().blue};
+        const test::Rgb colour{fillShape->GetColor().red, fillShape->GetColor().green,
+                               fillShape->GetColor().blue};
         int x = meter->GetLeft() + fill->GetLeft();
         while (x < 320 && test::Near(image.At(x, y), colour, 20)) {
             ++x;
@@ -419,29 +433,30 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     auto readyShown = [&](const Image& image) {
         const int x0 = meter->GetLeft() + ready->GetLeft();
         const int y0 = meter->GetTop() + ready->GetTop();
-        const test::Rgb lamp{fillShape->GetColor().red, fillShape->GetColor().green, fillShape->GetColor().blue};
+        const test::Rgb lamp{fillShape->GetColor().red, fillShape->GetColor().green,
+                             fillShape->GetColor().blue};
         int lit = 0;
         for (int y = y0; y < y0 + ready->GetHeight(); ++y) {
             for (int x = x0; x < x0 + ready->GetWidth(); ++x) {
-                lit += test::Near(image.At(x, y), lamp, 40) || std::min({image.At(x, y)[0], image.At(x, y)[1], image.At(x, y)[2]}) > 230;
+                lit += test::Near(image.At(x, y), lamp, 40) ||
+                       std::min({image.At(x, y)[0], image.At(x, y)[1], image.At(x, y)[2]}) > 230;
             }
         }
         return lit > 20;
     };
 
-    Image image;
-    while (program->Frame() < kSongGuardFrames && std::find(program->Scenes().begin(), program->Scenes().end(), kResults) == program->Scenes().end()) {
-        ASSERT_TRUE(program->Shot(kEvery, image)) << "the program ended in the song; " << program->ScenesText();
-        const int32_t t = program->ShotSongTime();
-        if (t == test::LiveProgram::kNoSongTime || t < 1000) {
-            continue;
-        }
+    // One frame read back, showing the song at time t or at the time reported after it, tNext.
+    auto look = [&](const Image& image, int32_t t, int32_t tNext) {
         ++frames;
-        const bool inSolo = firstSolo != nullptr && t >= firstSolo->GetStartTime() + 500 && t <= firstSolo->GetEndTime();
+        const bool inSolo = firstSolo != nullptr && t >= firstSolo->GetStartTime() + 500 &&
+                            t <= firstSolo->GetEndTime();
         std::string label;
+        std::vector<int32_t> shownTimes;
+        for (int32_t at : {t, tNext != test::LiveProgram::kNoSongTime ? tNext : t + 30}) {
+            shownTimes.insert(shownTimes.end(), {at, at - 10, at + 10});
+        }
 
-        // Every gem on its way down the visible highway, at its place in its colours. The frame
-        // shows the song at the time reported or a frame later.
+        // Every gem on its way down the visible highway, at its place in its colours.
         const float at = Highway::GetDistance(chart, t);
         for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
             const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(i);
@@ -452,14 +467,15 @@ void WatchedSongProgramTest::Watch(const Song& song) {
             const int lane = gem->GetLane() & 3;
             bool inPhrase = false;
             for (int32_t p = 0; p < chart.GetOverdriveArray().GetCount(); ++p) {
-                inPhrase = inPhrase || chart.GetOverdriveArray().GetAt(p)->IsInInterval(gem->GetStartTime());
+                inPhrase = inPhrase ||
+                           chart.GetOverdriveArray().GetAt(p)->IsInInterval(gem->GetStartTime());
             }
             const GemFamily& family = inPhrase ? overdrive : lanes[lane];
             bool seen = false;
             float x = 0.0f, y = 0.0f;
-            for (int32_t late : {0, 15, 30, -15}) {
+            for (int32_t when : shownTimes) {
                 const float zNow = playLine - (Highway::GetDistance(chart, gem->GetStartTime()) -
-                                               Highway::GetDistance(chart, t + late));
+                                               Highway::GetDistance(chart, when));
                 if (seen || !highway.Project(lane, 0.0f, 0.06f, zNow, x, y)) {
                     continue;
                 }
@@ -475,11 +491,13 @@ void WatchedSongProgramTest::Watch(const Song& song) {
             }
             ++gemsChecked;
             if (!seen && missed.size() < 20) {
-                const uint8_t* p = image.At(std::clamp(static_cast<int>(x), 0, 319), std::clamp(static_cast<int>(y), 0, 479));
+                const uint8_t* p = image.At(std::clamp(static_cast<int>(x), 0, 319),
+                                            std::clamp(static_cast<int>(y), 0, 479));
                 std::ostringstream what;
-                what << "song time " << t << ": the gem of lane " << lane << " at " << gem->GetStartTime()
-                     << " is not at (" << static_cast<int>(x) << ", " << static_cast<int>(y) << "), which shows ("
-                     << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2]) << ")";
+                what << "song time " << t << ": the gem of lane " << lane << " at "
+                     << gem->GetStartTime() << " is not at (" << static_cast<int>(x) << ", "
+                     << static_cast<int>(y) << "), which shows (" << int(p[0]) << ", " << int(p[1])
+                     << ", " << int(p[2]) << ")";
                 missed.push_back(what.str());
                 if (label.empty()) {
                     label = "missed";
@@ -489,26 +507,40 @@ void WatchedSongProgramTest::Watch(const Song& song) {
 
         // The solo meter's panel: shown through the solo, drawn nowhere while hidden (before the
         // first solo, and once the meter has shown its result).
-        const bool panel = PanelDrawn(image, soloMeter->GetLeft(), soloMeter->GetTop(), soloMeter->GetWidth(),
-                                      soloMeter->GetHeight());
+        const bool panel = PanelDrawn(image, soloMeter->GetLeft(), soloMeter->GetTop(),
+                                      soloMeter->GetWidth(), soloMeter->GetHeight());
         if (inSolo) {
             ++soloFrames;
             soloPanels += panel ? 1 : 0;
             if (label.empty() && strip.size() < 8 && soloFrames == 8) {
                 label = "solo";
             }
-        } else if (firstSolo == nullptr || t < firstSolo->GetStartTime() - 200 || t > firstSolo->GetEndTime() + 5000) {
+        } else if (firstSolo == nullptr || t < firstSolo->GetStartTime() - 200 ||
+                   t > firstSolo->GetEndTime() + 5000) {
             hiddenPanels += panel ? 1 : 0;
         }
 
-        // The drum buttons wear the colours of the gems that land on them.
+        // The drum buttons wear the colours of the gems that land on them (a button that a gem
+        // has just hit is left out: its burst flashes over it).
         if (song.instrument == TWTypes::kDrums && frames % 10 == 0) {
             ++buttonChecks;
             for (int lane = 0; lane < 4; ++lane) {
+                bool bursting = false;
+                for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
+                    const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(i);
+                    bursting =
+                        bursting || ((gem->GetLane() & 3) == lane &&
+                                     gem->GetStartTime() > t - 400 && gem->GetStartTime() < t + 50);
+                }
+                if (bursting) {
+                    continue;
+                }
                 const Component* button = buttons->GetChild(lane);
                 int ofHue[4] = {};
-                for (int y = button->GetAbsoluteTop(); y < button->GetAbsoluteTop() + button->GetHeight(); ++y) {
-                    for (int x = button->GetAbsoluteLeft(); x < button->GetAbsoluteLeft() + button->GetWidth(); ++x) {
+                for (int y = button->GetAbsoluteTop();
+                     y < button->GetAbsoluteTop() + button->GetHeight(); ++y) {
+                    for (int x = button->GetAbsoluteLeft();
+                         x < button->GetAbsoluteLeft() + button->GetWidth(); ++x) {
                         for (int hue = 0; hue < 4; ++hue) {
                             ofHue[hue] += test::OfHue(image.At(x, y), lanes[hue].gem.Hue()) ? 1 : 0;
                         }
@@ -519,7 +551,8 @@ void WatchedSongProgramTest::Watch(const Song& song) {
                     wears = wears && (other == lane || ofHue[other] < ofHue[lane] / 4);
                 }
                 if (!wears && wrongButtons.size() < 10) {
-                    wrongButtons.push_back("song time " + std::to_string(t) + ": button " + std::to_string(lane));
+                    wrongButtons.push_back("song time " + std::to_string(t) + ": button " +
+                                           std::to_string(lane));
                 }
             }
         }
@@ -527,14 +560,15 @@ void WatchedSongProgramTest::Watch(const Song& song) {
         // The overdrive, released by the left Ctrl key as a player presses it.
         if (overdriveByTilt) {
             const int shown = ShownDigit(image);
-            if (overdriveState == kCollecting && readyShown(image) && (firstSolo == nullptr || t > firstSolo->GetEndTime())) {
+            if (overdriveState == kCollecting && readyShown(image) &&
+                (firstSolo == nullptr || t > firstSolo->GetEndTime())) {
                 shownBefore = shown;
                 fillAtStart = fillWidth(image);
                 std::error_code error;
                 audioAtPress = fs::file_size(audio, error);
-                program->Send("0 press lctrl\n");
-                ASSERT_TRUE(program->Advance(6));
-                program->Send("0 release lctrl\n");
+                // Held for about ten frames, as a player taps a key.
+                program->Send("0 press lctrl\n" + std::to_string(program->Frame() + kEvery + 10) +
+                              " release lctrl\n");
                 pressedFrame = program->Frame();
                 overdriveState = kPressed;
             } else if (overdriveState == kPressed && shown == kDigitX8) {
@@ -563,8 +597,25 @@ void WatchedSongProgramTest::Watch(const Song& song) {
         if (!label.empty() && strip.size() < 8) {
             strip.emplace_back(label, image);
         }
+    };
+    // Each frame is looked at once the next is read, which tells the time reported after it.
+    Image image;
+    Image pending;
+    int32_t pendingTime = test::LiveProgram::kNoSongTime;
+    while (program->Frame() < kSongGuardFrames &&
+           std::find(program->Scenes().begin(), program->Scenes().end(), kResults) ==
+               program->Scenes().end()) {
+        ASSERT_TRUE(program->Shot(kEvery, image))
+            << "the program ended in the song; " << program->ScenesText();
+        const int32_t imageTime = program->ShotSongTime();
+        if (pendingTime != test::LiveProgram::kNoSongTime && pendingTime >= 1000) {
+            look(pending, pendingTime, program->PreviousShotNextSongTime());
+        }
+        pending = image;
+        pendingTime = imageTime;
     }
-    ASSERT_NE(std::find(program->Scenes().begin(), program->Scenes().end(), kResults), program->Scenes().end())
+    ASSERT_NE(std::find(program->Scenes().begin(), program->Scenes().end(), kResults),
+              program->Scenes().end())
         << "the song did not end; " << program->ScenesText();
     EXPECT_EQ(program->Quit(), 0);
 
@@ -576,21 +627,23 @@ void WatchedSongProgramTest::Watch(const Song& song) {
             for (int x = 0; x < 160; ++x) {
                 for (int c = 0; c < 4; ++c) {
                     const int sum = frame.At(2 * x, 2 * y)[c] + frame.At(2 * x + 1, 2 * y)[c] +
-                                    frame.At(2 * x, 2 * y + 1)[c] + frame.At(2 * x + 1, 2 * y + 1)[c];
-                    rgba[(static_cast<size_t>(y) * 1280 + k * 160 + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
-                        static_cast<uint8_t>(c == 3 ? 255 : sum / 4);
+                                    frame.At(2 * x, 2 * y + 1)[c] +
+                                    frame.At(2 * x + 1, 2 * y + 1)[c];
+                    rgba[(static_cast<size_t>(y) * 1280 + k * 160 + static_cast<size_t>(x)) * 4 +
+                         static_cast<size_t>(c)] = static_cast<uint8_t>(c == 3 ? 255 : sum / 4);
                 }
             }
         }
     }
-    const std::string stripPath = std::string(TARNWICK_ARTEFACT_DIR) + "/watched-" + song.name + ".png";
+    const std::string stripPath =
+        std::string(TARNWICK_ARTEFACT_DIR) + "/watched-" + song.name + ".png";
     EXPECT_TRUE(WritePng(stripPath, rgba, 1280, 240)) << stripPath;
     std::string labels;
     for (const auto& [label, frame] : strip) {
         labels += " " + label;
     }
-    std::printf("watched %s: %d frames, %d gems checked, strip of%s in %s\n", song.name, frames, gemsChecked,
-                labels.c_str(), stripPath.c_str());
+    std::printf("watched %s: %d frames, %d gems checked, strip of%s in %s\n", song.name, frames,
+                gemsChecked, labels.c_str(), stripPath.c_str());
 
     EXPECT_GT(frames, 150);
     EXPECT_GT(gemsChecked, 200);
@@ -602,7 +655,8 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     EXPECT_EQ(hiddenPanels, 0) << "the solo meter's panel drawn while hidden";
     if (firstSolo != nullptr) {
         EXPECT_GT(soloFrames, 10);
-        EXPECT_GT(soloPanels, soloFrames / 2) << "the solo meter's panel does not show through the solo";
+        EXPECT_GT(soloPanels, soloFrames / 2)
+            << "the solo meter's panel does not show through the solo";
     }
     if (song.instrument == TWTypes::kDrums) {
         EXPECT_GT(buttonChecks, 10);
@@ -610,7 +664,8 @@ void WatchedSongProgramTest::Watch(const Song& song) {
         for (const std::string& w : wrongButtons) {
             wrong += "\n  " + w;
         }
-        EXPECT_TRUE(wrongButtons.empty()) << "drum buttons not in the colours of their gems:" << wrong;
+        EXPECT_TRUE(wrongButtons.empty())
+            << "drum buttons not in the colours of their gems:" << wrong;
     }
     if (!overdriveByTilt) {
         return;
@@ -626,12 +681,14 @@ void WatchedSongProgramTest::Watch(const Song& song) {
     // thinned to a third: near the press, and not in as much audio a second before it.
     constexpr int kStep = 3;
     constexpr size_t kRate = 22050 / kStep;
-    const std::vector<float> sound = DecodeSound(song.instrument, SoundId::kOverdriveActivated, kStep);
+    const std::vector<float> sound =
+        DecodeSound(song.instrument, SoundId::kOverdriveActivated, kStep);
     ASSERT_GT(sound.size(), kRate / 4);
     std::ifstream written(audio, std::ios::binary);
     std::vector<int16_t> samples;
     {
-        std::vector<char> bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        std::vector<char> bytes((std::istreambuf_iterator<char>(written)),
+                                std::istreambuf_iterator<char>());
         samples.resize(bytes.size() / 2);
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     }

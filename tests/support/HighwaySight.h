@@ -71,7 +71,8 @@ inline bool MeshColour(const Node* node, int v, Rgb& colour) {
                            ? dynamic_cast<const MeshNode*>(group->GetChild(0))
                            : dynamic_cast<const MeshNode*>(node);
     if (mesh == nullptr || mesh->GetVertexBuffer() == nullptr ||
-        !mesh->GetVertexBuffer()->HasColorChannel(0) || v >= mesh->GetVertexBuffer()->GetVertexCount()) {
+        !mesh->GetVertexBuffer()->HasColorChannel(0) ||
+        v >= mesh->GetVertexBuffer()->GetVertexCount()) {
         return false;
     }
     signed char r, g, b;
@@ -88,7 +89,9 @@ struct GemFaces {
     bool valid = false;
 
     GemFaces() = default;
-    explicit GemFaces(const Node* gem) { valid = MeshColour(gem, 0, top) && MeshColour(gem, 4, front); }
+    explicit GemFaces(const Node* gem) {
+        valid = MeshColour(gem, 0, top) && MeshColour(gem, 4, front);
+    }
     bool Shows(const uint8_t* pixel, int tolerance = 14) const {
         return valid && (Near(pixel, top, tolerance) || Near(pixel, front, tolerance));
     }
@@ -110,8 +113,9 @@ public:
         mView = PackageEntries::As<Viewport3D>(package, kHighwayView);
         for (int lane = 0; lane < 4; ++lane) {
             const Node* layer = PackageEntries::As<Node>(package, GemLayer(lane));
-            for (const Node* root : {static_cast<const Node*>(PackageEntries::As<GroupNode>(package, kGemsGroup)),
-                                     mView != nullptr ? static_cast<const Node*>(mView->GetSceneGraph()) : nullptr}) {
+            for (const Node* root :
+                 {static_cast<const Node*>(PackageEntries::As<GroupNode>(package, kGemsGroup)),
+                  mView != nullptr ? static_cast<const Node*>(mView->GetSceneGraph()) : nullptr}) {
                 if (!mFound[lane] && layer != nullptr) {
                     mFound[lane] = FindPlace(root, layer, mLanes[lane], 0);
                 }
@@ -119,7 +123,9 @@ public:
         }
     }
 
-    bool IsValid() const { return mView != nullptr && mFound[0] && mFound[1] && mFound[2] && mFound[3]; }
+    bool IsValid() const {
+        return mView != nullptr && mFound[0] && mFound[1] && mFound[2] && mFound[3];
+    }
 
     // The screen point (x to the right, y downwards, in pixels) of (x, y, z) in the frame of
     // lane `lane`'s gem layer, where a gem's z is its distance along the highway; false when it
@@ -144,7 +150,8 @@ public:
             return false;
         }
         int viewport[4];
-        GLWindowImp::ComputeViewport(1, window.GetScreenRect(), kScreenWidth, kScreenHeight, viewport);
+        GLWindowImp::ComputeViewport(1, window.GetScreenRect(), kScreenWidth, kScreenHeight,
+                                     viewport);
         sx = viewport[0] + (clip[0] / clip[3] + 1.0f) * 0.5f * viewport[2];
         sy = kScreenHeight - (viewport[1] + (clip[1] / clip[3] + 1.0f) * 0.5f * viewport[3]);
         return true;

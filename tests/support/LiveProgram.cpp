@@ -84,8 +84,13 @@ bool LiveProgram::ReadLine(std::string& line) {
                 mFrame = frame;
                 mShotSongTime = mSongTime;
                 mSongTime = kNoSongTime;
+                mPreviousShotNextSongTime = mSongTimeAfterShot;
+                mSongTimeAfterShot = kNoSongTime;
             } else if (std::sscanf(line.c_str(), "song time %d at", &songTime) == 1) {
                 mSongTime = songTime;
+                if (mSongTimeAfterShot == kNoSongTime) {
+                    mSongTimeAfterShot = songTime;
+                }
             } else if (std::sscanf(line.c_str(), "scene %d", &id) == 1) {
                 mScenes.push_back(id);
             } else if (std::sscanf(line.c_str(), "shown %d", &id) == 1) {
