@@ -264,8 +264,21 @@ TEST_F(InstrumentSceneViews, TheGemsStayInSightWhileTheSoloHighwayOpensAndRests)
         ExpectGemsInSight(Draw(*scene), step.what);
         EXPECT_TRUE(HasChild(Entry<GroupNode>(step.parent), gems));
     }
+    // Unloaded while the solo look rests, the scene puts what the solo highway moved back where
+    // the package has it, so that the package frees all of it: the highway's 3D view in the
+    // highway's viewport, the closing nodes under the normal parent, the gems under group 18.
+    Component* highway3D = Entry<Component>(176);
+    const Viewport* highwayViewport = Entry<Viewport>(7);
+    auto* normal = Entry<GroupNode>(276);
+    const Node* closing[2] = {Entry<Node>(280), Entry<Node>(281)};
+    auto* normalRest = Entry<GroupNode>(18);
+    MetaPackage* kept = library->GetPackage(kScene); // to look at its objects afterwards
     scene->Unload();
     unloaded = true;
+    EXPECT_EQ(highway3D->GetViewport(), highwayViewport);
+    EXPECT_TRUE(HasChild(normal, closing[0]) && HasChild(normal, closing[1]));
+    EXPECT_TRUE(HasChild(normalRest, gems));
+    library->ReleasePackage(kept);
     SetGlobalTime(nullptr);
     root.UnRegisterAll();
 }
