@@ -20,11 +20,8 @@ OverdriveDetector::OverdriveDetector(BaseController* controller)
 }
 
 bool OverdriveDetector::ReadDirection(float out[3]) {
-    const VnAccelerometer* accelerometer = VnAccelerometer::Peek();
-    if (accelerometer == nullptr) {
-        return false;
-    }
-    const FVec3T<float>& a = accelerometer->GetAcceleration();
+    // The first read creates the accelerometer, which starts the device's readings.
+    const FVec3T<float>& a = VnAccelerometer::Get()->GetAcceleration();
     const float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     if (!(length > 0.0f) || !std::isfinite(length)) {
         return false;

@@ -14,7 +14,9 @@ class BaseController;
 // triggers for 675 ms. A zero acceleration is skipped (it has no direction); slot indexes
 // are taken modulo 70 from below as well, so global times under 675 ms are safe.
 //
-// On this machine the shell tilts the device with the left Ctrl key or a drag (Shell).
+// The detector reads the accelerometer (VnAccelerometer::Get), so the first detector, built
+// with its game scene, creates it and starts the device's readings. On this machine the shell
+// tilts the device while the left Ctrl key is held (Shell).
 // Main thread only.
 class OverdriveDetector : public TimeControlled {
 public:

@@ -120,6 +120,11 @@ void Viewport::DrawChildList(DisplayContext& context) const {
 }
 
 void Viewport::OnDraw(DisplayContext& context) const {
+    // A hidden viewport draws nothing, also when it is drawn directly rather than by its
+    // parent (a game scene draws its marked components on top of the tree).
+    if (!IsVisible()) {
+        return;
+    }
     const auto dx = static_cast<int16_t>(GetLeft() - mOffset.x);
     const auto dy = static_cast<int16_t>(GetTop() - mOffset.y);
     context.OffsetBy(dx, dy);

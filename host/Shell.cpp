@@ -146,6 +146,57 @@ int64_t ThreadCpuUs() {
     return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
+// The keyboard keys a script presses and releases (press NAME, release NAME): the digits,
+// "*", "kp*" (the keypad's star), "lctrl" and "rctrl" (the tilt), the arrows; "shift+" before
+// a name holds Shift with it.
+bool ScriptKey(std::string name, SDL_Keycode& key, Uint16& mod) {
+    mod = KMOD_NONE;
+    const std::string shift = "shift+";
+    if (name.size() > shift.size() && name.compare(0, shift.size(), shift) == 0) {
+        mod = KMOD_LSHIFT;
+        name.erase(0, shift.size());
+    }
+    static constexpr struct {
+        const char* name;
+        SDL_Keycode key;
+    } kNames[] = {{"*", SDLK_ASTERISK},  {"kp*", SDLK_KP_MULTIPLY}, {"lctrl", SDLK_LCTRL},
+                  {"rctrl", SDLK_RCTRL}, {"up", SDLK_UP},           {"down", SDLK_DOWN},
+                  {"left", SDLK_LEFT},   {"right", SDLK_RIGHT}};
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        key = SDLK_0 + (name[0] - '0');
+        return true;
+    }
+    for (const auto& named : kNames) {
+        if (name == named.name) {
+            key = named.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Puts a key press or release into SDL's event queue, where the keyboard's own are read.
+void PushKey(const std::string& name, bool released) {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    Uint16 mod = KMOD_NONE;
+    if (!ScriptKey(name, key, mod)) {
+        return;
+    }
+    SDL_Event event{};
+    event.type = released ? SDL_KEYUP : SDL_KEYDOWN;
+    event.key.timestamp = SDL_GetTicks();
+    if (gSurface != nullptr && gSurface->GetWindow() != nullptr) {
+        event.key.windowID = SDL_GetWindowID(gSurface->GetWindow());
+    }
+    event.key.state = released ? SDL_RELEASED : SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = mod;
+    if (SDL_PushEvent(&event) != 1) {
+        std::fprintf(stderr, "tarnwick: the key %s cannot be queued\n", name.c_str());
+    }
+}
+
 // The moment of an SDL event on the application's clock (GetTimeMs): SDL stamps its events
 // with its own tick count, so the age of the event is carried over.
 int32_t EventTimeMs(Uint32 timestamp) {
@@ -251,6 +302,8 @@ bool ApplyStep(const ScriptStep& step, Input& input, int64_t frame) {
                 input.Type(static_cast<unsigned char>(ch));
             }
         }
+    } else if (a == "press" || a == "release") {
+        PushKey(step.args[0], a == "release");
     } else if (a == "tilt" || a == "untilt") {
         input.Tilt(a == "tilt");
     } else if (a == "suspend") {
@@ -342,6 +395,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             wanted = 2;
         } else if (a == "key" || a == "text" || a == "shot") {
             wanted = 1;
+        } else if (a == "press" || a == "release") {
+            wanted = 1;
+            SDL_Keycode key = SDLK_UNKNOWN;
+            Uint16 mod = KMOD_NONE;
+            known = !step.args.empty() && ScriptKey(step.args[0], key, mod);
         } else if (a != "tilt" && a != "untilt" && a != "suspend" && a != "resume" && a != "quit") {
             known = false;
         }
@@ -365,6 +423,26 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
     return true;
 }
 
+int KeypadKeys::Map(int32_t sym, uint16_t mod, bool released) {
+    if (sym == SDLK_ASTERISK || sym == SDLK_KP_MULTIPLY) {
+        return '*';
+    }
+    if (sym < SDLK_0 || sym > SDLK_9) {
+        return 0;
+    }
+    int& downAs = mDigitDownAs[sym - SDLK_0];
+    if (released && downAs != 0) {
+        const int ch = downAs;
+        downAs = 0;
+        return ch;
+    }
+    const int ch = sym == SDLK_8 && (mod & KMOD_SHIFT) != 0 ? '*' : static_cast<int>(sym);
+    if (!released) {
+        downAs = ch;
+    }
+    return ch;
+}
+
 const char* ShellUsage() {
     return "usage: tarnwick [--bundle DIR] [--data DIR] [--frames N] [--script FILE]\n"
            "                [--screenshot FILE.png] [--headless] [--movie-duration MS]\n"
@@ -375,7 +453,9 @@ const char* ShellUsage() {
            "                     (FILE - : the steps come from standard input as they are\n"
            "                     written; a step whose frame has passed runs at once)\n"
            "                     down|move|up X Y [FINGER], key CHAR|return|backspace|space|\n"
-           "                     up|down|left|right, text WORD, tilt, untilt, suspend,\n"
+           "                     up|down|left|right, text WORD, press|release KEY (a\n"
+           "                     keyboard key: 0-9, *, kp*, lctrl, rctrl, up, down, left,\n"
+           "                     right, each also as shift+KEY), tilt, untilt, suspend,\n"
            "                     resume, quit, shot FILE.png (the last frame, then\n"
            "                     \"shot <frame> FILE.png\" on standard output)\n"
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
@@ -548,6 +628,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     AddEvent(kEventResume, 0, 0);
 
     Input input;
+    KeypadKeys keypadKeys;
     bool active = true;
     bool quitSent = false;
     int64_t frame = 0;
@@ -630,17 +711,15 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         case SDL_KEYUP: {
             const bool released = event.type == SDL_KEYUP;
             const SDL_Keycode key = event.key.keysym.sym;
+            const int keypad = keypadKeys.Map(key, event.key.keysym.mod, released);
             if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
                 input.Tilt(!released);
             } else if (event.key.repeat != 0) {
                 break;
-            } else if (!IPhoneApp_IsKeyboardEnabled() &&
-                       ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_ASTERISK ||
-                        key == SDLK_KP_MULTIPLY)) {
+            } else if (!IPhoneApp_IsKeyboardEnabled() && keypad != 0) {
                 // The phone's keypad: digits and the star key (the game's lane and
                 // overdrive keys) while no text is being typed.
-                const int ch = key == SDLK_ASTERISK || key == SDLK_KP_MULTIPLY ? '*' : static_cast<int>(key);
-                input.Key(VnKeyManager::AsciiToVantorKey(ch), released,
+                input.Key(VnKeyManager::AsciiToVantorKey(keypad), released,
                           EventTimeMs(event.key.timestamp));
             } else if (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT ||
                        key == SDLK_RIGHT) {

@@ -20,8 +20,23 @@ struct ShellOptions {
 // A scripted input: at frame `frame`, an action with its arguments.
 struct ScriptStep {
     int64_t frame = 0;
-    std::string action; // down, move, up, tap, key, text, tilt, untilt, suspend, resume, quit, shot
+    // down, move, up, tap, key, text, press, release, tilt, untilt, suspend, resume, quit, shot
+    std::string action;
     std::vector<std::string> args;
+};
+
+// The phone's keypad on the keyboard, while no text is typed: the digits (the lane keys), and
+// the star (an overdrive key) from the keypad's * or the main keyboard's, Shift+8 on the usual
+// layouts. A key let go stands for what it stood for when pressed, so that letting Shift go
+// first still releases the star.
+class KeypadKeys {
+public:
+    // The keypad character ('0' to '9', '*') of a press or release of the keyboard's key
+    // `sym` (an SDL key code) with the modifiers `mod`; 0 for any other key.
+    int Map(int32_t sym, uint16_t mod, bool released);
+
+private:
+    int mDigitDownAs[10] = {};
 };
 
 // Parses the script: one step per line ("<frame> <action> <args...>"), '#' starts a

@@ -64,6 +64,7 @@ void TiltSource::SetRate(float hz) {
 int TiltSource::Tick(int32_t nowMs) {
     if (!mEnabled) {
         mStarted = false;
+        mTiltUnread = false; // nobody reads the device
         return 0;
     }
     const double interval = 1000.0 / mRate;
@@ -78,7 +79,9 @@ int TiltSource::Tick(int32_t nowMs) {
     while (mNextReading <= nowMs) {
         mNextReading += interval;
     }
-    if (mTilted) {
+    const bool tiltUnread = mTiltUnread;
+    mTiltUnread = false;
+    if (mTilted || tiltUnread) {
         AddAccelerationEvent(0.0f, 0.0f, -1.0f);
     } else {
         AddAccelerationEvent(0.0f, -1.0f, 0.0f);

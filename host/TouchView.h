@@ -28,14 +28,18 @@ private:
 
 // Acceleration readings at the rate the accelerometer asks for, from the tilt key (and
 // nothing else on a desktop): at rest the device lies upright, (0, -1, 0); tilted, its top
-// comes towards the player, (0, 0, -1).
+// comes towards the player, (0, 0, -1). A tilt let go before the next reading is still
+// read tilted once, so that a quick tap of the key tilts the device too.
 class TiltSource {
 public:
     void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsEnabled() const { return mEnabled; }
     void SetRate(float hz);
     float GetRate() const { return mRate; }
-    void SetTilted(bool tilted) { mTilted = tilted; }
+    void SetTilted(bool tilted) {
+        mTilted = tilted;
+        mTiltUnread = mTiltUnread || tilted;
+    }
     bool IsTilted() const { return mTilted; }
     // Posts the readings due by nowMs; returns how many were posted.
     int Tick(int32_t nowMs);
@@ -43,6 +47,7 @@ public:
 private:
     bool mEnabled = false;
     bool mTilted = false;
+    bool mTiltUnread = false; // tilted since the last reading
     bool mStarted = false;
     float mRate = 10.0f;
     double mNextReading = 0.0;

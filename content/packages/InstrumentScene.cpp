@@ -1,9 +1,11 @@
 // Package 0x330066: the instrument game scene. The highway is a 3D view over the whole screen
 // looking down a dark road of four coloured lanes from behind the play line; gems travel
 // along +z towards the camera. The scene graph: the road mesh, a bar across the road at the
-// play line, and per lane a translation to the lane's centre holding the lane's gem layer;
-// the lanes' trail and held-trail layers lie in two views of their own. The game fills the
-// layers with its notes at run time.
+// play line, and group 20 holding per lane a translation to the lane's centre with the lane's
+// gem layer; the game moves group 20 between the highway's view (resting group 18), the solo
+// highway's (19) and the trails' view over both (17) as the highway's looks change. The lanes'
+// trail and held-trail layers lie in two views of their own. The game fills the layers with
+// its notes at run time.
 //
 // Entries the game reads (everything else is empty):
 //   0 root viewport (an opaque backdrop first); 1, 2 the soft keys (1 hidden, 2 the pause
@@ -280,6 +282,28 @@ MeshForm Quad(float x0, float x1, float z0, float z1, float y, uint8_t alpha = 2
     return mesh;
 }
 
+// Quads of `Quad` from x0 to x1 for each span, the whole road long, in one mesh.
+MeshForm Strips(const std::vector<std::pair<float, float>>& spans, float y, uint8_t alpha = 255) {
+    MeshForm strips;
+    for (const auto& [x0, x1] : spans) {
+        const MeshForm strip = Quad(x0, x1, -2.0f, 12.0f, y, alpha);
+        const auto first = static_cast<uint16_t>(strips.vertices.positions.size());
+        strips.vertices.positions.insert(strips.vertices.positions.end(),
+                                         strip.vertices.positions.begin(),
+                                         strip.vertices.positions.end());
+        strips.vertices.uvs.insert(strips.vertices.uvs.end(), strip.vertices.uvs.begin(),
+                                   strip.vertices.uvs.end());
+        strips.vertices.colours.insert(strips.vertices.colours.end(),
+                                       strip.vertices.colours.begin(),
+                                       strip.vertices.colours.end());
+        for (uint16_t index : strip.indices) {
+            strips.indices.push_back(static_cast<uint16_t>(first + index));
+        }
+    }
+    strips.radius = 14.0f;
+    return strips;
+}
+
 constexpr Rgb kRoad{28, 30, 44};
 constexpr Rgb kRoadEdge{120, 126, 160};
 constexpr Rgb kPlayLineColour{230, 230, 240};
@@ -438,6 +462,7 @@ TARNWICK_PACKAGE(instrument_scene) {
 
     // The lanes: layers, own meshes, held tips and segments.
     std::vector<Obj> roadParts;
+    std::vector<Obj> gemLayers;
     std::vector<Obj> trailLayers;
     std::vector<Obj> heldLayers;
     MeshForm road;
@@ -447,7 +472,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     }
     AddBox(road, {-kRoadHalfWidth, 0.0f, kPlayLine - 0.04f}, {kRoadHalfWidth, 0.02f, kPlayLine + 0.04f},
            kPlayLineColour);
-    roadParts.push_back(Mesh(road));
+    const Obj roadLines = Mesh(road);
+    roadParts.push_back(roadLines);
     for (int lane = 0; lane < 4; ++lane) {
         const int base = 93 + 15 * lane;
         const Rgb colour = look::kLane[lane];
@@ -465,10 +491,11 @@ TARNWICK_PACKAGE(instrument_scene) {
             p.Set(base + 7 + i, Trail(Mix(colour, {255, 255, 255}, 0.5f), 0.25f));
             p.Set(base + 11 + i, Trail(Mix(colour, {255, 255, 255}, 0.3f), static_cast<float>(i + 1)));
         }
-        // The gems ride on the road; the trails and the held trails lie in views of their own
-        // (the same picture, seen from the notes' fixed eye).
+        // The gems ride on the road (in the group the game moves between the highways, below);
+        // the trails and the held trails lie in views of their own (the same picture, seen
+        // from the notes' fixed eye).
         const float x = (static_cast<float>(lane) - 1.5f) * kLaneSpacing;
-        roadParts.push_back(Translate(gemLayer, {x, 0.0f, 0.0f}));
+        gemLayers.push_back(Translate(gemLayer, {x, 0.0f, 0.0f}));
         trailLayers.push_back(Translate(trailLayer, {x, kNotesShift.y, kNotesShift.z}));
         heldLayers.push_back(Translate(heldLayer, {x, kNotesShift.y, kNotesShift.z}));
     }
@@ -501,21 +528,12 @@ TARNWICK_PACKAGE(instrument_scene) {
     for (int i = 0; i < 4; ++i) {
         p.Set(35 + i, surfaceLooks[i]);
     }
-    MeshForm lanesBands;
+    std::vector<std::pair<float, float>> laneSpans;
     for (int lane = 0; lane < 4; ++lane) {
         const float x = (static_cast<float>(lane) - 1.5f) * kLaneSpacing;
-        const MeshForm band = Quad(x - 0.2f, x + 0.2f, -2.0f, 12.0f, -0.02f);
-        const auto first = static_cast<uint16_t>(lanesBands.vertices.positions.size());
-        lanesBands.vertices.positions.insert(lanesBands.vertices.positions.end(), band.vertices.positions.begin(),
-                                             band.vertices.positions.end());
-        lanesBands.vertices.uvs.insert(lanesBands.vertices.uvs.end(), band.vertices.uvs.begin(), band.vertices.uvs.end());
-        lanesBands.vertices.colours.insert(lanesBands.vertices.colours.end(), band.vertices.colours.begin(),
-                                           band.vertices.colours.end());
-        for (uint16_t index : band.indices) {
-            lanesBands.indices.push_back(static_cast<uint16_t>(first + index));
-        }
+        laneSpans.emplace_back(x - 0.2f, x + 0.2f);
     }
-    lanesBands.radius = 14.0f;
+    const MeshForm lanesBands = Strips(laneSpans, -0.02f);
     const Obj surfaceMeshes[4] = {
         MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, -2.0f, 12.0f, -0.03f), surfaceLooks[0]),
         MeshWearing(lanesBands, surfaceLooks[1]),
@@ -553,12 +571,21 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(63, Clock(fadeOutControllers));
     p.Set(82, Clock(dangerControllers));
 
-    // The groove look of a high-end device playing bass: its own view sliding over the road.
+    // The groove look of a high-end device playing bass: its own view sliding over the road,
+    // drawn over the gems' view, so it colours the road's edges (42, see-through) and the lines
+    // between the lanes (43) and leaves the gems' paths clear.
     const Obj grooveLooks[2] = {AppearanceOf(0, textures[2]), AppearanceOf(0, textures[2])};
     p.Set(40, grooveLooks[0]);
     p.Set(41, grooveLooks[1]);
-    const Obj grooveMeshes[2] = {MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, -2.0f, 12.0f, -0.005f, 160), grooveLooks[1]),
-                                 MeshWearing(lanesBands, grooveLooks[0])};
+    const float laneEdge = 2.0f * kLaneSpacing;
+    const MeshForm grooveEdges = Strips(
+        {{-kRoadHalfWidth, -laneEdge + 0.05f}, {laneEdge - 0.05f, kRoadHalfWidth}}, -0.005f, 160);
+    const MeshForm grooveLines = Strips({{-kLaneSpacing - 0.05f, -kLaneSpacing + 0.05f},
+                                         {-0.05f, 0.05f},
+                                         {kLaneSpacing - 0.05f, kLaneSpacing + 0.05f}},
+                                        -0.005f);
+    const Obj grooveMeshes[2] = {MeshWearing(grooveEdges, grooveLooks[1]),
+                                 MeshWearing(grooveLines, grooveLooks[0])};
     p.Set(42, grooveMeshes[0]);
     p.Set(43, grooveMeshes[1]);
     const Obj grooveControllers[4] = {opacity(grooveLooks[1], fadeIn), opacity(grooveLooks[0], fadeIn),
@@ -598,8 +625,10 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(64, NodeAnimation());
     p.Set(65, NodeAnimation());
 
-    // The resting groups: 20 moves among 19 (solo at rest), 17 (a transition runs) and 18.
-    const Obj moving = Group();
+    // The resting groups: 20, the lanes' gem layers, moves among 19 (in the solo highway's
+    // view: the solo look at rest), 17 (in the trails' view, drawn over both highways: while a
+    // transition or a flash runs) and 18 (in the highway's view: the normal look at rest).
+    const Obj moving = Group(gemLayers);
     p.Set(20, moving);
     const Obj resting[3] = {Group(), Group({moving}), Group()};
     p.Set(17, resting[0]);
@@ -623,7 +652,7 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(276, normalParent);
     p.Set(277, soloParent);
     roadParts.insert(roadParts.begin(), {surfaceMeshes[0], surfaceMeshes[2], surfaceMeshes[1], surfaceMeshes[3]});
-    roadParts.insert(roadParts.end(), {laneFlashParent, resting[0], resting[1], resting[2]});
+    roadParts.insert(roadParts.end(), {laneFlashParent, resting[1]});
 
     // The views: the highway over the whole screen, the play strip at the bottom.
     packwriter::Viewport3DForm view;
@@ -646,12 +675,15 @@ TARNWICK_PACKAGE(instrument_scene) {
                                                                 {{0, {0.0f, 7.0f, 20.0f, 0.0f}},
                                                                  {533, {view.eye.x, view.eye.y, view.eye.z, 0.0f}}})}),
                              cameraTarget));
-    // The solo highway: a golden road in its own view, which grows over the highway.
+    // The solo highway: a golden road with the lanes' lines and the play line in its own
+    // view, which grows over the highway from the top (its viewport cuts it); the gems ride on
+    // it while the solo look rests.
     MeshForm soloRoad;
     AddBox(soloRoad, {-kRoadHalfWidth, -0.05f, -2.0f}, {kRoadHalfWidth, 0.0f, 12.0f}, {90, 70, 20});
-    const Obj solo3d = View3D(look::kScreen, view, Group({Mesh(soloRoad)}));
+    const Obj solo3d = View3D(look::kScreen, view,
+                              Group({Mesh(soloRoad), roadLines, laneFlashParent, resting[2]}));
     p.Set(274, solo3d);
-    const auto soloView = Viewport({0, 0, 320, 0})->Add(hudscene::ScreenView(soloParent));
+    const auto soloView = Viewport({0, 0, 320, 0})->Clip()->Add(hudscene::ScreenView(soloParent));
     p.Set(275, soloView);
     p.Set(278, Clock({Animate(highwayView, Channel::kSize, {{0, 320, 480}, {400, 320, 0}}, 2),
                       Animate(soloView, Channel::kSize, {{0, 320, 0}, {400, 320, 480}}, 2)}));
@@ -660,6 +692,7 @@ TARNWICK_PACKAGE(instrument_scene) {
     // while they have something to show) and the groove view.
     packwriter::Viewport3DForm notesView = view;
     notesView.eye = kNotesEye;
+    trailLayers.push_back(Translate(resting[0], kNotesShift));
     p.Set(178, View3D(look::kScreen, notesView, Group(trailLayers)));
     p.Set(179, View3D(look::kScreen, notesView, Group(heldLayers)));
     p.Set(177, View3D(look::kScreen, view, Group({grooveMeshes[0], grooveMeshes[1]})));
@@ -758,7 +791,9 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(161, overdriveReady);
     const auto crowd = Viewport({0, 58, 40, 200});
     const auto score = Viewport({100, 0, 120, 40});
-    const auto soloMeter = Hidden(Viewport({60, 120, 200, 60}));
+    // The solo meter stands over the stage, above the far end of the highway where the gems
+    // come in.
+    const auto soloMeter = Hidden(Viewport({60, 70, 200, 60}));
     p.Set(3, streak);
     p.Set(4, overdrive);
     p.Set(155, crowd);

@@ -1,18 +1,22 @@
 // Package 0x35006a: the play line, the row of four lane buttons where the gems meet the
 // highway (where the 3D play line crosses the screen, content/PlayLineLook.h).
 //   0 the buttons' atlas: per lane an open ring (frame 2 x lane) and a filled one (2 x lane + 1)
+//     (entry 0 of the instrument context, below)
 //   1 the note-explosion frames the scene's sixteen explosion sprites wear (four bursts)
-//   2 the lane glows the scene's second sprites wear (frame = lane)
+//   2 the lane glows the scene's second sprites wear (frame = lane; entry 1 of the context)
 //   3 the overdrive explosion frames (four blue bursts)
 //   4 the viewport of the buttons (children 0-3) and the explosion sprites (4-7); the sustain
 //     fountains' particles are drawn into it
 //   5 the sustain particles: three sizes per lane in the lane's colour (frames 3 x lane ..
-//     3 x lane + 2), then three in the overdrive colour (12-14)
+//     3 x lane + 2), then three in the overdrive colour (12-14) (entry 2 of the context)
 //   6-9, 10-13 the fountains' source x and y per lane
 //   14-17 the press animations (pressed until 150 ms, then open again), 18-21 the sustain
 //   glows (pressed while held), 22-25 the explosion timers (267 ms of burst frames)
 //   26-29 the explosion sprites (hidden; their own frames are the normal explosion)
-// Buttons and particles wear the lanes' colours lightened, apart from the gems' own.
+// Buttons, glows and particles wear the colours of the gems that land on each button, lightened
+// to stand apart from the gems; they come from the instrument context package (guitar and
+// bass 0x35806b, drums 0x36006c: content/packages/PlayLineLanes.cpp), which the game library
+// chooses by the instrument played.
 
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
@@ -29,26 +33,6 @@ using playlinelook::kLaneX;
 using playlinelook::kLineY;
 constexpr Rgb kOverdrive{120, 230, 255};
 
-// The lane's colour lightened, so that buttons and particles stand apart from the gems.
-Rgb Light(int lane) {
-    const Rgb c = look::kLane[lane];
-    auto mix = [](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * 2 / 5); };
-    return {mix(c.r), mix(c.g), mix(c.b)};
-}
-
-Image Buttons() {
-    Image strip(8 * kButtonWidth, kButtonHeight);
-    for (int lane = 0; lane < 4; ++lane) {
-        const Rgba colour = Opaque(Light(lane));
-        const int open = 2 * lane * kButtonWidth;
-        strip.RoundedFrame(open + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, 3.0f, colour);
-        const int filled = open + kButtonWidth;
-        strip.RoundedRect(filled + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, colour);
-        strip.RoundedFrame(filled + 2, 2, kButtonWidth - 4, kButtonHeight - 4, 8.0f, 2.0f, {255, 255, 255, 255});
-    }
-    return strip;
-}
-
 // Four frames of a burst growing and fading.
 Image Bursts(Rgb colour) {
     Image strip(4 * kBurst, kBurst);
@@ -62,36 +46,18 @@ Image Bursts(Rgb colour) {
     return strip;
 }
 
-Image Glows() {
-    Image strip(4 * kButtonWidth, kButtonHeight);
-    for (int lane = 0; lane < 4; ++lane) {
-        strip.RoundedRect(lane * kButtonWidth, 0, kButtonWidth, kButtonHeight, 12.0f, Opaque(Light(lane), 90));
-    }
-    return strip;
-}
-
-Image Particles() {
-    constexpr int kCell = 8;
-    Image strip(15 * kCell, kCell);
-    for (int i = 0; i < 15; ++i) {
-        const Rgb colour = i < 12 ? Light(i / 3) : kOverdrive;
-        const float radius = 2.0f + static_cast<float>(i % 3);
-        strip.Circle(static_cast<float>(i * kCell) + kCell / 2.0f, kCell / 2.0f, radius, Opaque(colour));
-    }
-    return strip;
-}
-
 } // namespace
 
 TARNWICK_PACKAGE(play_line) {
     Description p("play-line", 0x35006a);
     // The instrument context package (guitar and bass; the game library puts the drums' in
-    // its place for drums).
-    p.DependsOn({0x35806b});
-    const Obj buttons = Atlas(Buttons(), kButtonWidth, BitmapFormat::kRgba4444);
+    // its place for drums, with the same entries).
+    constexpr uint32_t kContext = 0x35806b;
+    p.DependsOn({kContext});
+    const Obj buttons = From(kContext, 0);
     p.Set(0, buttons);
     p.Set(1, Atlas(Bursts({255, 236, 170}), kBurst, BitmapFormat::kRgba4444));
-    p.Set(2, Atlas(Glows(), kButtonWidth, BitmapFormat::kRgba4444));
+    p.Set(2, From(kContext, 1));
     p.Set(3, Atlas(Bursts(kOverdrive), kBurst, BitmapFormat::kRgba4444));
     const Obj normalBursts = Atlas(Bursts({255, 255, 255}), kBurst, BitmapFormat::kRgba4444);
     const auto line = PassThrough(Viewport(look::kScreen));
@@ -113,7 +79,7 @@ TARNWICK_PACKAGE(play_line) {
         line->Add(burst);
     }
     p.Set(4, line);
-    p.Set(5, Atlas(Particles(), 8, BitmapFormat::kRgba4444));
+    p.Set(5, From(kContext, 2));
     for (int lane = 0; lane < 4; ++lane) {
         p.Set(6 + lane, Int(kLaneX[lane]));
         p.Set(10 + lane, Int(kLineY - 6));

@@ -699,6 +699,14 @@ void HighwayAnimator::Unload() {
     }
     GiveBackPackageLooks();
     ReleaseCreated();
+    // The views and nodes the solo highway moved go back where the package put them: the
+    // package frees an object through the parent it read it under, so one left elsewhere (the
+    // highway's 3D view and the closing nodes while the solo look rests) would never be freed.
+    Attach(mSolo3D, nullptr);
+    Attach(mHighway3D, mHighwayViewport);
+    Reset();
+    mFlags &= kHighEndBass;
+    PlaceRestingGroup();
     // Forget every package object.
     for (auto& item : mTextures) {
         item = {};

@@ -28,7 +28,8 @@ class Viewport3D;
 //
 // Every object comes from the instrument scene package; the animator owns only the
 // appearances and compositing modes it makes in Initialize (animated-opacity copies of the
-// package appearances) and gives the meshes their package appearances back at Unload. A
+// package appearances) and gives the meshes their package appearances back at Unload, where
+// the views and nodes it moved also go back to their places in the package. A
 // missing entry leaves its part out. On a high-end device playing bass the surface takes
 // the high-end textures and the groove viewport slides in over the highway instead of a
 // cross-fade. The animator is in the global time only while one of its timed effects runs.

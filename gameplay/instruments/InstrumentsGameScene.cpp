@@ -204,6 +204,10 @@ void InstrumentsGameScene::Initialize() {
     mLaneManager.Initialize(GetSongData(), kHitWindowMs);
     mLaneManager.SetGameplayEventSender(&GetEventSender());
     InitializeGameSceneRenderingInfo();
+    // Neither is drawn over the tree until its owner asks: the intro animator while the intro
+    // runs, the solo meter while it is shown.
+    GetRenderingState().SetIsInvalidated(GameSceneRenderingState::kComponent0, false);
+    GetRenderingState().SetIsInvalidated(GameSceneRenderingState::kComponent1, false);
     const int32_t introMs =
         GetIntroOutroAnimator() != nullptr ? GetIntroOutroAnimator()->GetIntroDurationMS() : 0;
     int32_t t0 = 0;

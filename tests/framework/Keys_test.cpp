@@ -155,6 +155,32 @@ TEST_F(KeysTest, TiltReachesTheListenerAtTheSetRate) {
     tilt.SetRate(10.0f);
 }
 
+// A tap of the tilt key shorter than the time between two readings still tilts the device for
+// one reading; a key held is read tilted until it is let go.
+TEST_F(KeysTest, AQuickTiltBetweenTwoReadingsIsReadOnce) {
+    VnAccelerometer* accelerometer = VnAccelerometer::Get();
+    TiltSource& tilt = GetTiltSource();
+    std::vector<float> read; // z of each reading, -1 tilted
+    auto frames = [&](int32_t from, int32_t to) {
+        for (int32_t now = from; now < to; now += 15) {
+            if (tilt.Tick(now) > 0) {
+                ProcessEvents();
+                read.push_back(accelerometer->GetAcceleration().z);
+            }
+        }
+    };
+    frames(200000, 200300);
+    tilt.SetTilted(true);
+    tilt.SetTilted(false); // pressed and let go within a frame
+    frames(200300, 200600);
+    tilt.SetTilted(true);
+    frames(200600, 200900);
+    tilt.SetTilted(false);
+    frames(200900, 201200);
+    const std::vector<float> expected{0, 0, 0, -1, 0, 0, -1, -1, -1, 0, 0, 0};
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(KeysTest, VibrationLeavesGlobalTimeWhenDoneStoppedOrDisabled) {
     ManualTimeSource clock(1000);
     VibrationManager* vibration = VibrationManager::Get();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/Accelerometer.h"
+#include "framework/EventQueue.h"
 #include "game/BaseController.h"
 #include "game/DataPool.h"
 #include "game/Settings.h"
@@ -340,6 +341,48 @@ TEST_F(Tilt, SixtyDegreesTriggersFortyFiveDoesNot) {
     Aim(0.0f);
     Run(t, 1000);
     EXPECT_EQ(controller.received.size(), 1u);
+}
+
+// Nothing else in the game creates the accelerometer: the first detector, built with its game
+// scene, starts it (and with it the device's readings), and a tilt read from the event queue,
+// as the shell posts it, then triggers the detector.
+TEST(TiltDetector, StartsTheAccelerometerAndTriggersOnATiltReadFromTheEventQueue) {
+    VnAccelerometer::Destroy();
+    ClearEvents();
+    Settings settings;
+    struct Controller : BaseController {
+        int32_t OnMsg(Component*, int32_t id, int32_t param) override {
+            received.emplace_back(id, param);
+            return 1;
+        }
+        std::vector<std::pair<int32_t, int32_t>> received;
+    } controller;
+    static int32_t now = 0;
+    now = 50400; // a multiple of 105
+    OverdriveDetector detector(&controller);
+    detector.SetClock([] { return now; });
+    const VnAccelerometer* accelerometer = VnAccelerometer::Peek();
+    ASSERT_NE(accelerometer, nullptr);
+    EXPECT_TRUE(accelerometer->IsEnabled());
+    detector.SetDetectionEnabled(true);
+    // Frames of 15 ms with a reading every 105 ms: upright, then tilted towards the player.
+    auto run = [&](int32_t ms, float y, float z) {
+        for (int32_t t = 0; t < ms; t += 15) {
+            now += 15;
+            if (now % 105 == 0) {
+                AddAccelerationEvent(0.0f, y, z);
+            }
+            ProcessEvents();
+            detector.OnTime(now, 15);
+        }
+    };
+    run(1050, -1.0f, 0.0f);
+    EXPECT_TRUE(controller.received.empty());
+    run(210, 0.0f, -1.0f);
+    ASSERT_EQ(controller.received.size(), 1u);
+    EXPECT_EQ(controller.received[0],
+              std::make_pair(static_cast<int32_t>(FrameworkMsg::kKeyUp), 17));
+    VnAccelerometer::Destroy();
 }
 
 TEST_F(Tilt, EarlyTimesAndAZeroVectorAreSafe) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "framework/GlobalTime.h"
+#include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
 #include "gameplay/instruments/HighwayAnimator.h"
@@ -14,6 +16,7 @@
 #include "songs/Event.h"
 #include "songs/SongData.h"
 #include "tests/gameplay/InstrumentsGLTestSupport.h"
+#include "tests/support/HighwaySight.h"
 
 // Where the instrument scene puts its views: the band multiplier's anchor in screen pixels
 // over the highway and the solo highway, the lanes' trails and held trails in views of their
@@ -126,6 +129,9 @@ protected:
                     pressed.push_back(gem->GetLane());
                 }
             }
+            if (globalTime != nullptr) {
+                globalTime->OnTime(0, 16);
+            }
             scene->OnTime(0, 16);
         }
         return reached;
@@ -151,9 +157,45 @@ protected:
         return nullptr;
     }
 
+    // Every gem on its way down the highway (from a unit past where gems come in to a unit
+    // before the play line) is drawn at its place, through the highway's own projection, in
+    // the colour of the mesh its lane gives it; at least one is. `what` names the frame.
+    void ExpectGemsInSight(const std::vector<Rgba>& frame, const char* what) {
+        const test::HighwayProjection highway(scene->GetPackage());
+        ASSERT_TRUE(highway.IsValid());
+        int checked = 0;
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const Lane& l = scene->GetLaneManager().GetLane(lane);
+            for (int32_t i = 0; i < l.GetNoteCount(); ++i) {
+                const Note* note = l.GetNote(i);
+                const float z = note->GetGraph().GetRootPosition();
+                const test::GemFaces faces(l.GetSkin(note->GetSkin()).GetNoteSkin());
+                float x = 0.0f;
+                float y = 0.0f;
+                if (!note->IsPlayable() || z < 1.0f || z > 7.0f || !faces.valid ||
+                    !highway.Project(lane, 0.0f, 0.06f, z, x, y)) {
+                    continue;
+                }
+                int seen = 0;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const Rgba& p = At(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+                        seen += faces.Shows(&p.r) ? 1 : 0;
+                    }
+                }
+                ++checked;
+                EXPECT_GE(seen, 3) << what << ": the gem of lane " << lane << " at " << z
+                                   << " is not seen at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_GT(checked, 0) << what << ": no gem on the highway";
+    }
+
     InstrumentsGameScene* scene = nullptr;
     bool unloaded = false;
     int32_t nextGem = 0;
+    // The root of the time tree PlayUntil ticks with the scene, when one is installed.
+    TimeSystem* globalTime = nullptr;
 };
 
 // The band multiplier's anchor lies under the highway's parent, in a view of screen pixels over
@@ -196,9 +238,55 @@ TEST_F(InstrumentSceneViews, TheBandMultiplierAnchorLiesInScreenPixelsOverEither
     }
 }
 
-// The lanes' trail and held-trail layers lie in views 178 and 179; the scene puts them into
-// viewports 323 and 322 while trails or a held sustain are to be shown, and takes them out at
-// unload, as it does with viewport 284 under viewport 6.
+// The lanes' gems (group 20) rest on the highway's view, move to the trails' view over both
+// highways while the solo highway opens, and rest on the solo highway's own view once it is
+// open: through the whole solo they are drawn at their places in their lanes' colours.
+TEST_F(InstrumentSceneViews, TheGemsStayInSightWhileTheSoloHighwayOpensAndRests) {
+    // The solo highway's animations run in the global time, ticked with the scene.
+    TimeSystem root;
+    SetGlobalTime(&root);
+    globalTime = &root;
+    const HighwayAnimator& animator = scene->GetHighway().GetAnimator();
+    auto* gems = Entry<GroupNode>(20);
+    ASSERT_NE(gems, nullptr);
+    ASSERT_TRUE(PlayUntil([&] { return scene->GetSongTime() > 10000; }, nullptr));
+    EXPECT_TRUE(HasChild(Entry<GroupNode>(18), gems));
+    ExpectGemsInSight(Draw(*scene), "before the solo");
+    struct Step {
+        const char* what;
+        uint32_t flag;
+        int32_t parent;
+    } const steps[] = {{"the solo highway opens", HighwayAnimator::kSoloOpening, 17},
+                       {"the solo highway is open", HighwayAnimator::kSoloAtRest, 19}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(PlayUntil([&] { return (animator.GetLookFlags() & step.flag) != 0; }, nullptr));
+        ExpectGemsInSight(Draw(*scene), step.what);
+        EXPECT_TRUE(HasChild(Entry<GroupNode>(step.parent), gems));
+    }
+    // Unloaded while the solo look rests, the scene puts what the solo highway moved back where
+    // the package has it, so that the package frees all of it: the highway's 3D view in the
+    // highway's viewport, the closing nodes under the normal parent, the gems under group 18.
+    Component* highway3D = Entry<Component>(176);
+    const Viewport* highwayViewport = Entry<Viewport>(7);
+    auto* normal = Entry<GroupNode>(276);
+    const Node* closing[2] = {Entry<Node>(280), Entry<Node>(281)};
+    auto* normalRest = Entry<GroupNode>(18);
+    MetaPackage* kept = library->GetPackage(kScene); // to look at its objects afterwards
+    scene->Unload();
+    unloaded = true;
+    EXPECT_EQ(highway3D->GetViewport(), highwayViewport);
+    EXPECT_TRUE(HasChild(normal, closing[0]) && HasChild(normal, closing[1]));
+    EXPECT_TRUE(HasChild(normalRest, gems));
+    library->ReleasePackage(kept);
+    SetGlobalTime(nullptr);
+    root.UnRegisterAll();
+}
+
+// The lanes' trail and held-trail layers lie in views 178 and 179 (the trails' view also holds
+// resting group 17, where the gems go while the highway's looks change); the scene puts them
+// into viewports 323 and 322 while trails or a held sustain are to be shown, and takes them out
+// at unload, as it does with viewport 284 under viewport 6.
 TEST_F(InstrumentSceneViews, TheTrailViewsComeAndGoWithWhatTheyShow) {
     auto* trails = Entry<Viewport3D>(178);
     auto* held = Entry<Viewport3D>(179);
@@ -209,7 +297,8 @@ TEST_F(InstrumentSceneViews, TheTrailViewsComeAndGoWithWhatTheyShow) {
         const auto* heldRoot = dynamic_cast<GroupNode*>(held->GetSceneGraph());
         ASSERT_NE(root, nullptr);
         ASSERT_NE(heldRoot, nullptr);
-        ASSERT_EQ(root->GetNumChildren(), 4);
+        ASSERT_EQ(root->GetNumChildren(), 5);
+        EXPECT_EQ(static_cast<TranslationNode*>(root->GetChild(4))->GetChild(), Entry<Node>(17));
         ASSERT_EQ(heldRoot->GetNumChildren(), 4);
         EXPECT_EQ(static_cast<TranslationNode*>(root->GetChild(lane))->GetChild(),
                   Entry<Node>(93 + 15 * lane));

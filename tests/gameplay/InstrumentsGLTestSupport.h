@@ -26,7 +26,8 @@
 #include "tests/support/SongFiles.h"
 
 // The instrument scene over the real scene package of the built bundle, on the first
-// built-in song, with a real GL display of 320 x 480 to draw it into and read it back.
+// built-in song (on guitar unless told), with a real GL display of 320 x 480 to draw it into
+// and read it back.
 namespace instrumentstest {
 
 class InstrumentSceneGLTest : public test::GLTest {
@@ -35,8 +36,10 @@ public:
 
 protected:
     explicit InstrumentSceneGLTest(const char* folder = "instrument-gl",
-                                   int32_t difficulty = TWTypes::kHard)
-        : data(folder), session(TWTypes::kQuickPlay, TWTypes::kGuitar, difficulty, 0) {}
+                                   int32_t difficulty = TWTypes::kHard,
+                                   int32_t instrument = TWTypes::kGuitar)
+        : data(folder), instrument(instrument),
+          session(TWTypes::kQuickPlay, instrument, difficulty, 0) {}
 
     static void SetUpTestSuite() {
         RegisterFrameworkTypes();
@@ -53,7 +56,7 @@ protected:
         ASSERT_TRUE(library->IsLibraryAvailable());
         library->SetImmediateLoadModeEnabled(true);
         songs.UpdateSongList();
-        songs.InitSong(0, TWTypes::kGuitar);
+        songs.InitSong(0, instrument);
         handler.Initialize(&transitions, &stack);
         display = std::make_unique<GLDisplayContext>(VideoMode(320, 480, 16));
         display->InitializeGL();
@@ -112,6 +115,7 @@ protected:
     }
 
     songtest::TempFolder data;
+    int32_t instrument;
     std::unique_ptr<LanguageManager> languages;
     std::unique_ptr<GameLibrary> library;
     Settings settings;

@@ -33,6 +33,7 @@
 #include "songs/GameLibrary.h"
 #include "songs/SongManager.h"
 #include "tests/gameplay/InstrumentsGLTestSupport.h"
+#include "tests/support/HighwaySight.h"
 
 // The instrument scene over the real scene package of the built bundle, drawn through the
 // real GL pipeline and read back: the gems of each lane appear in their lane's column, left
@@ -176,6 +177,81 @@ TEST_F(InstrumentsGameSceneGL, TheHighwaySurfaceAndThePlayLineShow) {
         EXPECT_GT(Count(frame, std::max(0, x - 30), y - 16, std::min(320, x + 30), y + 16,
                         {light(c.r), light(c.g), light(c.b)}),
                   20);
+    }
+    scene->Unload();
+}
+
+// Neither rendered component is drawn over the tree once the scene is built: the hidden solo
+// meter (component 1) is drawn by the tree alone (not at all) until a solo shows it.
+TEST_F(InstrumentsGameSceneGL, TheHiddenSoloMeterIsNotDrawnOverTheHighway) {
+    InstrumentsGameScene* scene = Enter();
+    GameSceneRenderingState& state = scene->GetRenderingState();
+    EXPECT_FALSE(state.IsRenderedComponentUpdateRequired(GameSceneRenderingState::kComponent1));
+    auto* meter = PackageEntries::As<Viewport>(scene->GetPackage(), 165);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(meter->IsVisible());
+    for (int i = 0; i < 270; ++i) {
+        scene->OnTime(0, 16);
+    }
+    // The frame is the same as one without the meter in the scene at all, also when the meter
+    // is marked to be drawn over the tree (a hidden viewport draws nothing).
+    state.SetIsInvalidated(GameSceneRenderingState::kComponent1, true);
+    const std::vector<Rgba> frame = Draw(*scene);
+    state.SetIsInvalidated(GameSceneRenderingState::kComponent1, false);
+    Viewport* parent = meter->GetViewport();
+    meter->SetViewport(nullptr);
+    const std::vector<Rgba> without = Draw(*scene);
+    meter->SetViewport(parent);
+    EXPECT_TRUE(Crop(frame, meter->GetLeft(), meter->GetTop(), meter->GetLeft() + meter->GetWidth(),
+                     meter->GetTop() + meter->GetHeight()) ==
+                Crop(without, meter->GetLeft(), meter->GetTop(),
+                     meter->GetLeft() + meter->GetWidth(), meter->GetTop() + meter->GetHeight()));
+    scene->Unload();
+}
+
+// On drums each lane wears the gems of the next guitar lane; its button at the play line, drawn
+// where the 3D line crosses the screen, wears the colour of the gems that land on it.
+class DrumsGL : public instrumentstest::InstrumentSceneGLTest {
+protected:
+    DrumsGL() : InstrumentSceneGLTest("instrument-gl-drums", TWTypes::kEasy, TWTypes::kDrums) {}
+};
+
+TEST_F(DrumsGL, EachButtonWearsTheColourOfTheGemsThatLandOnIt) {
+    InstrumentsGameScene* scene = Enter();
+    for (int i = 0; i < 270; ++i) {
+        scene->OnTime(0, 16);
+    }
+    const std::vector<Rgba> frame = Draw(*scene);
+    float hues[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const test::GemFaces gem(
+            scene->GetLaneManager().GetLane(lane).GetSkin(NoteSkin::kNormal).GetNoteSkin());
+        ASSERT_TRUE(gem.valid);
+        hues[lane] = gem.Hue();
+    }
+    const auto* buttons = PackageEntries::As<Viewport>(scene->GetPlayline().GetPackage(), 4);
+    ASSERT_NE(buttons, nullptr);
+    for (int lane = 0; lane < 4; ++lane) {
+        SCOPED_TRACE(lane);
+        const Component* button = buttons->GetChild(lane);
+        ASSERT_NE(button, nullptr);
+        const int x0 = button->GetAbsoluteLeft();
+        const int y0 = button->GetAbsoluteTop();
+        int ofHue[4] = {};
+        for (int y = y0; y < y0 + button->GetHeight(); ++y) {
+            for (int x = x0; x < x0 + button->GetWidth(); ++x) {
+                for (int hue = 0; hue < 4; ++hue) {
+                    ofHue[hue] += test::OfHue(&At(frame, x, y).r, hues[hue]) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(ofHue[lane], 50);
+        for (int other = 0; other < 4; ++other) {
+            if (other != lane) {
+                EXPECT_LT(ofHue[other], ofHue[lane] / 4)
+                    << "the colour of lane " << other << "'s gems";
+            }
+        }
     }
     scene->Unload();
 }

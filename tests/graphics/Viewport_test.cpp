@@ -134,6 +134,21 @@ TEST(Viewport, DrawsChildrenBackMostFirstThroughOffsetAndClip) {
     EXPECT_EQ(context.GetOriginY(), 0);
 }
 
+// A hidden viewport draws nothing, also when it is drawn directly rather than by its parent
+// (as a game scene draws its marked components over the tree).
+TEST(Viewport, AHiddenViewportDrawnDirectlyDrawsNothing) {
+    RecordingContext context;
+    Viewport panel;
+    panel.SetRect(60, 120, 200, 60);
+    Add(panel, 1, 0, 0, 200, 60);
+    panel.SetVisible(false);
+    panel.OnDraw(context);
+    EXPECT_TRUE(context.rectangles.empty());
+    panel.SetVisible(true);
+    panel.OnDraw(context);
+    EXPECT_EQ(context.rectangles.size(), 1u);
+}
+
 TEST(Viewport, ClippedViewportOutsideTheClipDrawsNothing) {
     RecordingContext context;
     context.SetAbsoluteClippingRect(0, 0, 100, 100);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL_keycode.h>
+
 #include "host/Shell.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
@@ -325,6 +327,45 @@ TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
                          {"3 down 1 2 finger\n", false}};
     for (const Case& c : fingers) {
         EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
+    }
+    // Keys of the keyboard pressed and released by name.
+    const Case keys[] = {{"3 press lctrl\n", true},   {"3 release lctrl\n", true},
+                         {"3 press shift+8\n", true}, {"3 press kp*\n", true},
+                         {"3 press 0\n", true},       {"3 press ctrl\n", false},
+                         {"3 press shift+\n", false}, {"3 release\n", false}};
+    for (const Case& c : keys) {
+        EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
+    }
+}
+
+// The phone's keypad on the keyboard: digits, and the star from the keypad or as Shift+8 on
+// the main keyboard, released as what it was pressed as.
+TEST(KeypadKeys, DigitsAndTheStarOfTheMainKeyboardAndTheKeypad) {
+    struct Case {
+        int32_t sym;
+        uint16_t mod;
+        bool released;
+        int expected;
+    } const cases[] = {
+        {SDLK_0, KMOD_NONE, false, '0'},
+        {SDLK_0, KMOD_NONE, true, '0'},
+        {SDLK_8, KMOD_NONE, false, '8'},
+        {SDLK_8, KMOD_NONE, true, '8'},
+        {SDLK_8, KMOD_LSHIFT, false, '*'},
+        {SDLK_8, KMOD_NONE, true, '*'}, // Shift let go first
+        {SDLK_8, KMOD_RSHIFT, false, '*'},
+        {SDLK_8, KMOD_RSHIFT, true, '*'},
+        {SDLK_KP_MULTIPLY, KMOD_NONE, false, '*'},
+        {SDLK_ASTERISK, KMOD_NONE, true, '*'},
+        {SDLK_1, KMOD_LSHIFT, false, '1'},
+        {SDLK_1, KMOD_NONE, true, '1'},
+        {SDLK_a, KMOD_NONE, false, 0},
+        {SDLK_LCTRL, KMOD_NONE, false, 0},
+    };
+    KeypadKeys keys;
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys.Map(c.sym, c.mod, c.released), c.expected)
+            << c.sym << " " << c.mod << (c.released ? " up" : " down");
     }
 }
 

@@ -79,8 +79,18 @@ bool LiveProgram::ReadLine(std::string& line) {
             mPending.erase(0, end + 1);
             long long frame = 0;
             int id = 0;
+            int songTime = 0;
             if (std::sscanf(line.c_str(), "shot %lld", &frame) == 1) {
                 mFrame = frame;
+                mShotSongTime = mSongTime;
+                mSongTime = kNoSongTime;
+                mPreviousShotNextSongTime = mSongTimeAfterShot;
+                mSongTimeAfterShot = kNoSongTime;
+            } else if (std::sscanf(line.c_str(), "song time %d at", &songTime) == 1) {
+                mSongTime = songTime;
+                if (mSongTimeAfterShot == kNoSongTime) {
+                    mSongTimeAfterShot = songTime;
+                }
             } else if (std::sscanf(line.c_str(), "scene %d", &id) == 1) {
                 mScenes.push_back(id);
             } else if (std::sscanf(line.c_str(), "shown %d", &id) == 1) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,14 @@ public:
 
     int64_t Frame() const { return mFrame; }
     bool HasEnded() const { return mEnded; }
+    // The song time a game scene reported last before the last frame written ("song time
+    // <ms> at <us>"), or kNoSongTime when none was reported since the frame written before
+    // (no song plays). The frame shows the song at that time or at the time reported next,
+    // in the frame that wrote it (the report may come before or after the scene's own tick):
+    // for the frame written before the last one, that is PreviousShotNextSongTime.
+    static constexpr int32_t kNoSongTime = INT32_MIN;
+    int32_t ShotSongTime() const { return mShotSongTime; }
+    int32_t PreviousShotNextSongTime() const { return mPreviousShotNextSongTime; }
 
 private:
     // Reads one report line; false at the end of the output.
@@ -87,6 +96,10 @@ private:
     std::string mShot;
     std::vector<int> mScenes;
     std::vector<int> mShown;
+    int32_t mSongTime = kNoSongTime;
+    int32_t mShotSongTime = kNoSongTime;
+    int32_t mSongTimeAfterShot = kNoSongTime;
+    int32_t mPreviousShotNextSongTime = kNoSongTime;
     size_t mScenesSeen = 0;
     size_t mShownSeen = 0;
 };
