@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kTickBudgetMs = 16.0;
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kSongList = 29;
 constexpr int kMusicianSelect = 30;
 constexpr int kGame = 82;

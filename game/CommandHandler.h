@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/EntryPoint.h"
+#include "game/SceneFactory.h"
 
 class BaseScene;
 class LoginFlowHandler;
@@ -29,7 +30,7 @@ class TWSession;
 class CommandHandler {
 public:
     // Scene ids the dispatch tests.
-    static constexpr int32_t kLoadingSceneId = 62;
+    static constexpr int32_t kLoadingSceneId = SceneFactory::kLoadingSceneId;
     static constexpr int32_t kBootLanguageMenuSceneId = 12;
     // Packages of the popup texts, the prompt choice labels and the menu texts.
     static constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);

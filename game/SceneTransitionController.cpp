@@ -15,6 +15,7 @@
 #include "game/FConstantsManager.h"
 #include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
+#include "game/SceneFactory.h"
 #include "game/widgets/Hourglass.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
@@ -43,7 +44,6 @@ std::string LibraryPath() {
 }
 
 constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);
-constexpr int32_t kMainMenuSceneId = 16;
 
 // The main display context's rectangle: through the application's display link, else the
 // display manager's context, else the application's own rectangle, else the phone screen.
@@ -432,7 +432,7 @@ void SceneTransitionController::AbandonIncoming() {
     mIncoming = nullptr;
     mOpeningTicks = 0;
     UnloadScene(failed);
-    const bool wasMainMenu = failed->GetSceneId() == kMainMenuSceneId;
+    const bool wasMainMenu = failed->GetSceneId() == SceneFactory::kMainMenuSceneId;
     const int32_t failedId = failed->GetSceneId();
     if (mStack != nullptr) {
         mStack->Remove(failed);

@@ -5,6 +5,7 @@
 #include "framework/EntryPoint.h"
 #include "framework/String.h"
 #include "framework/TimeControlled.h"
+#include "game/CommandIds.h"
 #include "graphics/PixelFormat.h"
 
 class BaseScene;
@@ -55,8 +56,8 @@ public:
     static constexpr int32_t kCloseFromMs = 267;
     static constexpr int32_t kScreenHeight = 480;
     static constexpr int32_t kContentMargin = 20;
-    static constexpr int32_t kDefaultSelectCommand = 93;
-    static constexpr int32_t kDefaultClearCommand = 94;
+    static constexpr int32_t kDefaultSelectCommand = CommandIds::cmdSelectAndHidePopup;
+    static constexpr int32_t kDefaultClearCommand = CommandIds::cmdCancelAndHidePopup;
 
     Popup();
     // Unloads what it still holds.

@@ -16,7 +16,7 @@ constexpr int32_t kIntTypeId = 5;
 constexpr int32_t kStringTypeId = 35;
 constexpr int32_t kLeftKey = 3;
 constexpr int32_t kRightKey = 4;
-constexpr int32_t kCancelCommand = 107;
+constexpr int32_t kCancelCommand = CommandIds::cmdMTCancel;
 
 PackageId Tips() { return static_cast<PackageId>(TipViewerScene::kTipsPackage); }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/Menu.h"
+#include "game/SceneFactory.h"
 
 class Text;
 
@@ -17,7 +18,7 @@ class Text;
 // caption and never divides by its total.
 class TipViewerScene : public Menu {
 public:
-    static constexpr int32_t kSceneId = 62;
+    static constexpr int32_t kSceneId = SceneFactory::kLoadingSceneId;
     static constexpr uint32_t kPackage = 0x27004e;
     static constexpr uint32_t kTipsPackage = 0x8045800b;
     static constexpr int32_t kCaptionEntry = 3;

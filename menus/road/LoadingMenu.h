@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "game/Menu.h"
 
 class String;
@@ -17,7 +18,7 @@ public:
     static constexpr int32_t kLoadingDoneMsg = 55;
     static constexpr uint32_t kLoadingPackage = 0x27004e;
     static constexpr int32_t kTipEntry = 3;
-    static constexpr int32_t kCancelTransferCommand = 107;
+    static constexpr int32_t kCancelTransferCommand = CommandIds::cmdMTCancel;
 
     LoadingMenu(int32_t sceneId, PackageId packageId, int32_t command);
     ~LoadingMenu() override;

@@ -83,9 +83,11 @@ bool IsAvailable(int32_t mask, int32_t instrument) {
     return instrument >= 0 && instrument < 4 && (mask & kBits[instrument]) != 0;
 }
 
-// The command of an instrument's row: guitar 67, bass 66, drums 68, vocals 69.
+// The command of an instrument's row.
 int32_t InstrumentCommand(int32_t instrument) {
-    static constexpr int32_t kCommands[4] = {67, 66, 68, 69};
+    static constexpr int32_t kCommands[4] = {
+        C::cmdSelectGuitarInstrument, C::cmdSelectBassInstrument, C::cmdSelectDrumsInstrument,
+        C::cmdSelectVocalsInstrument};
     return instrument >= 0 && instrument < 4 ? kCommands[instrument] : 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/TWNetworkGameState.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Bitmap;
@@ -37,8 +38,8 @@ class Viewport;
 // skipped. Main thread only.
 class MusicianSelectMenu : public SelectableScrollerMenu {
 public:
-    static constexpr int32_t kInstrumentAssignedMsg = 72;
-    static constexpr int32_t kDifficultyAssignedMsg = 73;
+    static constexpr int32_t kInstrumentAssignedMsg = TWNetworkGameState::kNoticeInstrumentAssigned;
+    static constexpr int32_t kDifficultyAssignedMsg = TWNetworkGameState::kNoticeDifficultyChanged;
     static constexpr int32_t kAmbianceSound = 53;
     static constexpr int32_t kMysteryText = 78;
     static constexpr int32_t kRowCount = 4;

@@ -33,7 +33,7 @@ namespace {
 using namespace screenworld;
 
 constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr int32_t kMainMenuSceneId = 16;
+constexpr int32_t kMainMenuSceneId = SceneFactory::kMainMenuSceneId;
 
 std::u16string U(const String* s) {
     return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
