@@ -28,6 +28,7 @@
 #include "graphics/DisplayManager.h"
 #include "graphics/Shape.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ std::string LibraryPath() {
     return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
 
-constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);
 
 // The main display context's rectangle: through the application's display link, else the
 // display manager's context, else the application's own rectangle, else the phone screen.
@@ -450,7 +450,7 @@ void SceneTransitionController::AbandonIncoming() {
     }
 
     PopupBuilder error;
-    error.text = EntryPoint::GetString(kPopupTextPackage, kLoadFailedText);
+    error.text = EntryPoint::GetString(PackageIds::kPopupTexts, kLoadFailedText);
     error.type = 1;
     error.selectEnabled = true;
     error.selectCommand = CommandIds::cmdSelectAndHidePopup;

@@ -4,6 +4,7 @@
 
 #include "game/CommandIds.h"
 #include "game/Menu.h"
+#include "songs/PackageIdsGenerated.h"
 
 class String;
 class Text;
@@ -16,7 +17,7 @@ class TimeSystem;
 class LoadingMenu : public Menu {
 public:
     static constexpr int32_t kLoadingDoneMsg = 55;
-    static constexpr uint32_t kLoadingPackage = 0x27004e;
+    static constexpr uint32_t kLoadingPackage = packages::kLoadingScreens;
     static constexpr int32_t kTipEntry = 3;
     static constexpr int32_t kCancelTransferCommand = CommandIds::cmdMTCancel;
 

@@ -34,6 +34,7 @@
 #include "graphics/Text.h"
 #include "graphics/Texture2D.h"
 #include "menus/widgets/TextTickerView.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/texts/MenuText.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -45,7 +46,6 @@ namespace {
 
 using C = CommandIds;
 
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
 // Package entries after the scroller menu's instrument list (entry 3).
 constexpr int32_t kDifficultyListEntry = 4;
 constexpr int32_t kCaptionEntry = 5;
@@ -56,7 +56,6 @@ constexpr int32_t kCloseAnimEntry = 9;
 constexpr int32_t kSwitchAnimEntry = 10;
 constexpr int32_t kMusiciansViewEntry = 11;
 // The band members of the characters package: skinned meshes 14, 17, 20, 23, meshes 8-11.
-constexpr PackageId kCharacters = static_cast<PackageId>(0x1f803f);
 constexpr int32_t kFirstFigureEntry = 14;
 constexpr int32_t kFirstFigureMeshEntry = 8;
 // Their leaderboard textures: skinned meshes take 4-7, meshes 0-3.
@@ -102,7 +101,7 @@ template <class T> T* ChildOf(const Selection* row, int32_t index) {
 }
 
 const Font* MenuFont(int32_t index) {
-    return PackageEntries::As<Font>(kMenuFonts, index);
+    return PackageEntries::As<Font>(PackageIds::kMenuFonts, index);
 }
 
 void SetFont(Text* text, int32_t font) {
@@ -180,8 +179,10 @@ void MusicianSelectMenu::GetEntryPoints() {
     mSwitchAnim = PackageEntries::As<TimeSystem>(package, kSwitchAnimEntry);
     mMusiciansView = PackageEntries::As<Viewport>(package, kMusiciansViewEntry);
     for (int32_t c = 0; c < kFigureCount; ++c) {
-        mFigures[c] = PackageEntries::As<SkinnedMeshNode>(kCharacters, kFirstFigureEntry + 3 * c);
-        mFigureMeshes[c] = PackageEntries::As<MeshNode>(kCharacters, kFirstFigureMeshEntry + c);
+        mFigures[c] =
+            PackageEntries::As<SkinnedMeshNode>(PackageIds::kCharacters, kFirstFigureEntry + 3 * c);
+        mFigureMeshes[c] =
+            PackageEntries::As<MeshNode>(PackageIds::kCharacters, kFirstFigureMeshEntry + c);
     }
     for (int32_t i = 0; i < 3; ++i) {
         mLookSprites[i] = PackageEntries::As<Sprite>(package, kLookSpriteEntries[i]);
@@ -591,7 +592,7 @@ void MusicianSelectMenu::ChangeToLeaderBoardsAppearance() {
     // can release either.
     ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
         Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
-        Texture* texture = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        Texture* texture = PackageEntries::As<Texture>(PackageIds::kCharacters, textureEntry);
         if (appearance != nullptr && texture != nullptr) {
             mSavedTextures[slot] = appearance->GetTexture(0);
             appearance->SetTexture(0, texture);
@@ -609,7 +610,7 @@ void MusicianSelectMenu::RestoreAppearance() {
     }
     ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
         Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
-        const Texture* worn = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        const Texture* worn = PackageEntries::As<Texture>(PackageIds::kCharacters, textureEntry);
         if (appearance != nullptr && worn != nullptr && appearance->GetTexture(0) == worn) {
             appearance->SetTexture(0, mSavedTextures[slot]);
         }
