@@ -17,6 +17,7 @@
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -84,10 +85,10 @@ Image Particles() {
 } // namespace
 
 TARNWICK_PACKAGE(play_line) {
-    Description p("play-line", 0x35006a);
+    Description p("play-line", packages::kPlayLine);
     // The instrument context package (guitar and bass; the game library puts the drums' in
     // its place for drums).
-    p.DependsOn({0x35806b});
+    p.DependsOn({packages::kStringsContextSecond});
     const Obj buttons = Atlas(Buttons(), kButtonWidth, BitmapFormat::kRgba4444);
     p.Set(0, buttons);
     p.Set(1, Atlas(Bursts({255, 236, 170}), kBurst, BitmapFormat::kRgba4444));

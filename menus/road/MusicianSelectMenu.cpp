@@ -56,11 +56,11 @@ constexpr int32_t kCloseAnimEntry = 9;
 constexpr int32_t kSwitchAnimEntry = 10;
 constexpr int32_t kMusiciansViewEntry = 11;
 // The band members of the characters package: skinned meshes 14, 17, 20, 23, meshes 8-11.
-constexpr int32_t kFirstFigureEntry = 14;
-constexpr int32_t kFirstFigureMeshEntry = 8;
+constexpr int32_t kFirstFigureEntry = CharactersEntries::kSkinnedMesh;
+constexpr int32_t kFirstFigureMeshEntry = CharactersEntries::kMesh;
 // Their leaderboard textures: skinned meshes take 4-7, meshes 0-3.
-constexpr int32_t kFirstFigureTexture = 4;
-constexpr int32_t kFirstFigureMeshTexture = 0;
+constexpr int32_t kFirstFigureTexture = CharactersEntries::kSkinnedMeshTexture;
+constexpr int32_t kFirstFigureMeshTexture = CharactersEntries::kMeshTexture;
 constexpr int32_t kLookSpriteEntries[3] = {12, 14, 15};
 constexpr int32_t kLookBitmapEntries[3] = {13, 16, 17};
 constexpr int32_t kFrameEntry = 18;

@@ -20,9 +20,9 @@ public:
     static constexpr PackageId kPackageId = PackageIds::kCharacters;
 
     // The entries of a member in the characters package.
-    static int AnimationEntry(int32_t id) { return id * 3 + 12; }
-    static int DurationEntry(int32_t id) { return id * 3 + 13; }
-    static int MeshEntry(int32_t id) { return id * 3 + 14; }
+    static int AnimationEntry(int32_t id) { return id * 3 + CharactersEntries::kReaction; }
+    static int DurationEntry(int32_t id) { return id * 3 + CharactersEntries::kReactionDuration; }
+    static int MeshEntry(int32_t id) { return id * 3 + CharactersEntries::kSkinnedMesh; }
     static bool IsValidId(int32_t id) { return id >= 0 && id < kCount; }
 
     Character() = default;

@@ -20,6 +20,7 @@
 #include "menus/widgets/CheckBox.h"
 #include "menus/settings/OptionsMenu.h"
 #include "menus/widgets/SliderBar.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/ScreenPens.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST_F(OptionsScreenTest, TheSocialRowAnswersNotConnected) {
     OptionsMenu* menu = OpenOptions();
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(OptionsMenu::kLoginCommand, menu->GetSocialRow()->GetCommand());
-    EXPECT_EQ(U(EntryPoint::GetString(static_cast<PackageId>(0x1b8037), 13)),
+    EXPECT_EQ(U(EntryPoint::GetString(PackageIds::kOptions, 13)),
               U(menu->GetSocialCaption()->GetCaption()));
     EXPECT_EQ(u"Log In", U(menu->GetSocialCaption()->GetCaption()));
     EXPECT_EQ(1, menu->OnCommand(OptionsMenu::kLoginCommand));

@@ -31,6 +31,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/GLContext.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/bundle/Content.h"
@@ -231,7 +232,7 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
     for (int l = 0; l < 5; ++l) {
         const auto language = static_cast<Language>(l);
         SCOPED_TRACE(bundle::LanguageCode(language));
-        Package* fonts = loader.Get(0x805e8088, language);
+        Package* fonts = loader.Get(packages::kMenuFonts, language);
         ASSERT_NE(fonts, nullptr);
         for (int32_t f : {0, 1, 35, 36, 38, 42, 99, 151}) {
             auto* font = static_cast<Font*>(fonts->GetEntryPoint(f));
@@ -240,7 +241,8 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
             auto* blob = AsKind<VnBitmapFontBlob>(font->GetBlob());
             ASSERT_NE(blob, nullptr);
             EXPECT_GT(blob->GetKerningPairCount(), 0);
-            for (uint32_t texts : {0x804f8082u, 0x80520083u, 0x80570085u, 0x80598086u}) {
+            for (uint32_t texts : {packages::kAppTexts, packages::kMenuTexts,
+                                   packages::kPromptLabels, packages::kPopupTexts}) {
                 Package* package = loader.Get(texts, language);
                 ASSERT_NE(package, nullptr);
                 for (int32_t i = 0; i < package->GetEntryCount(); ++i) {
@@ -258,7 +260,7 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
 // atlas's bitmap by a reference written in its place.
 TEST_F(BundleTest, EachAtlasOfThePackageKeepsItsOwnBitmap) {
     BundleLoader loader(mDescriptions);
-    Package* meter = loader.Get(0x380070, bundle::kEnglish);
+    Package* meter = loader.Get(packages::kCrowdMeter, bundle::kEnglish);
     ASSERT_NE(meter, nullptr);
     const std::pair<int32_t, int16_t> sprites[] = {{1, 17 * 12}, {3, 2 * 12}, {6, 16 * 16},
                                                    {10, 2 * 16}};
@@ -295,17 +297,18 @@ TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
         std::vector<std::pair<char16_t, GlyphIcon>> glyphs;
     };
     const Case cases[] = {
-        {"results score line", 0x805e8088, 99, kFont, star},
-        {"statistics icons", 0x805e8088, 151, kFont, instruments},
-        {"band results score line", 0x288051, 24, kTextOf, star},
-        {"tour total fans", 0x218043, 6, kTextOf, counts},
-        {"tour total stars", 0x218043, 7, kTextOf, counts},
-        {"city row stars", 0x218043, 39, kFont, star},
-        {"locked city row stars", 0x218043, 40, kFont, star},
-        {"studio popularity", 0x200040, 6, kFirstChildOf, counts},
-        {"studio stars", 0x200040, 7, kFirstChildOf, counts},
-        {"co-op fans icon", 0x2b0056, 17, kFont, {{u'P', GlyphIcon::kFans}}},
-        {"leaderboard instrument caption", 0x228045, 7, kTextOf, instruments},
+        {"results score line", packages::kMenuFonts, MenuFontsEntries::kScore, kFont, star},
+        {"statistics icons", packages::kMenuFonts, MenuFontsEntries::kInstrumentIcons, kFont,
+         instruments},
+        {"band results score line", packages::kBandResults, 24, kTextOf, star},
+        {"tour total fans", packages::kTourScreen, 6, kTextOf, counts},
+        {"tour total stars", packages::kTourScreen, 7, kTextOf, counts},
+        {"city row stars", packages::kTourScreen, 39, kFont, star},
+        {"locked city row stars", packages::kTourScreen, 40, kFont, star},
+        {"studio popularity", packages::kStudio, 6, kFirstChildOf, counts},
+        {"studio stars", packages::kStudio, 7, kFirstChildOf, counts},
+        {"co-op fans icon", packages::kMessageResults, 17, kFont, {{u'P', GlyphIcon::kFans}}},
+        {"leaderboard instrument caption", packages::kLeaderboardMenu, 7, kTextOf, instruments},
     };
     BundleLoader loader(mDescriptions);
     for (int l = 0; l < bundle::kLanguageCount; ++l) {
@@ -365,8 +368,10 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
         int32_t entry;
         int kind;
     } cases[] = {
-        {0x308061, 29, 89}, {0x308061, 45, 23}, {0x308061, 46, 23}, {0x308061, 47, 23},
-        {0x308061, 48, 23}, {0x310062, 31, 89}, {0x310062, 32, 89}, {0x198033, 6, 85},
+        {packages::kVocalScene, 29, 89}, {packages::kVocalScene, 45, 23},
+        {packages::kVocalScene, 46, 23}, {packages::kVocalScene, 47, 23},
+        {packages::kVocalScene, 48, 23}, {packages::kPitchLine, 31, 89},
+        {packages::kPitchLine, 32, 89},  {packages::kLanguageMenu, 6, 85},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.package) + " " + std::to_string(c.entry));
@@ -377,7 +382,7 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
         EXPECT_EQ(package->GetEntryKind(c.entry), c.kind);
     }
 
-    Package* scene = loader.Get(0x308061, bundle::kEnglish);
+    Package* scene = loader.Get(packages::kVocalScene, bundle::kEnglish);
     ASSERT_NE(scene, nullptr);
     auto* ready = static_cast<TimeSystem*>(scene->GetEntryPoint(28));
     ASSERT_NE(ready, nullptr);
@@ -388,7 +393,7 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
 
     // The pitch line's sustain controllers start on the normal sequence; the overdrive one
     // is another track.
-    Package* line = loader.Get(0x310062, bundle::kEnglish);
+    Package* line = loader.Get(packages::kPitchLine, bundle::kEnglish);
     ASSERT_NE(line, nullptr);
     for (int32_t i = 27; i <= 30; ++i) {
         auto* sustain = static_cast<KeyFrameController*>(line->GetEntryPoint(i));
@@ -401,7 +406,8 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
 TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
     BundleLoader loader(mDescriptions);
     const std::pair<uint32_t, int32_t> packages[] = {
-        {0x10002, 27}, {0x18003, 3}, {0x20004, 9}, {0x28005, 9}, {0x30006, 8}, {0x38007, 5}};
+        {packages::kMenuSounds, 27},  {packages::kGameSounds, 3},  {packages::kBassSounds, 9},
+        {packages::kGuitarSounds, 9}, {packages::kDrumsSounds, 8}, {packages::kVocalsSounds, 5}};
     for (const auto& [id, count] : packages) {
         SCOPED_TRACE(id);
         Package* package = loader.Get(id, bundle::kEnglish);
