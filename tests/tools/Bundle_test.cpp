@@ -204,6 +204,28 @@ TEST_F(BundleTest, TheGameLibraryLoadsEveryPackageThroughItsDependencyTable) {
     }
 }
 
+// Each description is the package of the table that has its id, under the table's name, and
+// depends only on packages of the table.
+TEST_F(BundleTest, EveryDescriptionIsAPackageOfThePackageTable) {
+    const auto named = [](uint32_t id) -> const packages::Named* {
+        for (const packages::Named& row : packages::kNames) {
+            if (row.id == id) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+    for (const Description& d : mDescriptions) {
+        SCOPED_TRACE(d.GetName());
+        const packages::Named* row = named(d.GetId());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(d.GetName(), row->name);
+        for (uint32_t dependency : d.GetDependencies()) {
+            EXPECT_NE(named(dependency), nullptr) << std::hex << dependency;
+        }
+    }
+}
+
 TEST_F(BundleTest, EveryOtherLibraryEntryIsAnEmptyPackage) {
     BundleLoader loader(mDescriptions);
     std::vector<bool> described(bundle::kLibraryEntries, false);
