@@ -38,17 +38,17 @@ const std::string kLibrary = std::string(TARNWICK_BUNDLE_DIR) + "/gamelib.rlb";
 
 // The menu packages: the shared menu set and the packages of the menu screens.
 constexpr uint32_t kMenuPackages[] = {
-    PackageIds::kMenuFonts,      PackageIds::kMenuTransition,   PackageIds::kMenuTexts,
-    PackageIds::kMenuSounds,     PackageIds::kHelpMenu,         PackageIds::kOptions,
-    PackageIds::kExtrasMenu,     PackageIds::kPauseMenu,        PackageIds::kMainMenu,
-    PackageIds::kLanguageMenu,   PackageIds::kBandMenu,         PackageIds::kClaimsToFameMenu,
-    PackageIds::kStatisticsPage, PackageIds::kAchievementsList, PackageIds::kProgressionMenu,
-    PackageIds::kSongList,       PackageIds::kStoreList,        PackageIds::kMusicianSelect,
-    PackageIds::kStudio,         PackageIds::kTourScreen,       PackageIds::kPlayLiveMenu,
-    PackageIds::kMessageList,    PackageIds::kLeaderboardMenu,  PackageIds::kLeaderboardChoiceMenu,
-    PackageIds::kCoopSetupMenu,  PackageIds::kFriendsList,      PackageIds::kTellAFriendList,
-    PackageIds::kTourResults,    PackageIds::kQuickPlayResults, PackageIds::kAboutMenu,
-    PackageIds::kTermsPage,      PackageIds::kTrackingPage};
+    packages::kMenuFonts,      packages::kMenuTransition,   packages::kMenuTexts,
+    packages::kMenuSounds,     packages::kHelpMenu,         packages::kOptions,
+    packages::kExtrasMenu,     packages::kPauseMenu,        packages::kMainMenu,
+    packages::kLanguageMenu,   packages::kBandMenu,         packages::kClaimsToFameMenu,
+    packages::kStatisticsPage, packages::kAchievementsList, packages::kProgressionMenu,
+    packages::kSongList,       packages::kStoreList,        packages::kMusicianSelect,
+    packages::kStudio,         packages::kTourScreen,       packages::kPlayLiveMenu,
+    packages::kMessageList,    packages::kLeaderboardMenu,  packages::kLeaderboardChoiceMenu,
+    packages::kCoopSetupMenu,  packages::kFriendsList,      packages::kTellAFriendList,
+    packages::kTourResults,    packages::kQuickPlayResults, packages::kAboutMenu,
+    packages::kTermsPage,      packages::kTrackingPage};
 
 struct Entry {
     uint32_t id = 0;

@@ -63,12 +63,9 @@ const std::vector<uint32_t> kRunY = {
     packages::kPackage16, packages::kPackage17, packages::kPackage18,
     packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
     packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
-const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring,
-                                     packages::kPackage14,
-                                     packages::kListRows,
-                                     packages::kPackage45,
-                                     packages::kCheckBox,
-                                     packages::kPackage48};
+const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring, packages::kPackage14,
+                                     packages::kListRows, packages::kPackage45,
+                                     packages::kCheckBox, packages::kPackage48};
 
 std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
