@@ -32,13 +32,12 @@
 #include "graphics/Viewport.h"
 #include "menus/lists/ListMenuSelection.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
 constexpr double kTargetFps = 60.0;
 constexpr int kRows = 8;
-constexpr uint32_t kPopupFrame = 0x248049;
-constexpr uint32_t kMessagePopup = 0x25004a;
 
 class ScreenApp : public Application {
 public:
@@ -72,8 +71,8 @@ public:
         Application::SetFolders(TARNWICK_BUNDLE_DIR "/", TARNWICK_BUNDLE_DIR "/");
         library = std::make_unique<GameLibrary>(); // opens the bundle's library file
         library->SetImmediateLoadModeEnabled(true);
-        for (uint32_t id : {ListMenuSelection::kPackage, Scrollbar::kPackage, kPopupFrame,
-                            kMessagePopup}) {
+        for (uint32_t id : {ListMenuSelection::kPackage, Scrollbar::kPackage, packages::kPopupFrame,
+                            packages::kMessagePopup}) {
             MetaPackage* handle = library->GetPackage(static_cast<PackageId>(id));
             if (!library->IsPackageLoaded(handle)) {
                 why = "package " + std::to_string(id) + " did not load";
@@ -161,10 +160,11 @@ private:
         bar.SetVisibleIfNeeded(true);
     }
     void BuildPopup() {
-        popup = PackageEntries::As<Viewport>(static_cast<PackageId>(kPopupFrame), 0);
-        auto* message = PackageEntries::As<Viewport>(static_cast<PackageId>(kMessagePopup), 0);
-        auto* area = PackageEntries::As<Viewport>(static_cast<PackageId>(kPopupFrame), 1);
-        auto* text = PackageEntries::As<Text>(static_cast<PackageId>(kMessagePopup), 1);
+        popup = PackageEntries::As<Viewport>(static_cast<PackageId>(packages::kPopupFrame), 0);
+        auto* message =
+            PackageEntries::As<Viewport>(static_cast<PackageId>(packages::kMessagePopup), 0);
+        auto* area = PackageEntries::As<Viewport>(static_cast<PackageId>(packages::kPopupFrame), 1);
+        auto* text = PackageEntries::As<Text>(static_cast<PackageId>(packages::kMessagePopup), 1);
         if (popup == nullptr || message == nullptr || area == nullptr) {
             return;
         }

@@ -35,6 +35,7 @@
 #include "menus/front/MainMenu.h"
 #include "menus/road/SongListMenu.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "tests/support/SongFiles.h"
@@ -123,7 +124,7 @@ void BM_SongList256(benchmark::State& state) {
     }
     const double catalogueSeconds =
         Seconds(std::chrono::steady_clock::now() - catalogueStart) / kCatalogueRounds;
-    SongListMenu list(29, static_cast<PackageId>(0x1e803d), *world.catalogue.GetSongPool());
+    SongListMenu list(29, PackageIds::kSongList, *world.catalogue.GetSongPool());
     world.Show(list);
     const int rows = list.GetScrollerFromIndex(0)->GetNumElements() +
                      list.GetScrollerFromIndex(1)->GetNumElements();
@@ -172,7 +173,7 @@ void BM_MainMenuFrame3D(benchmark::State& state) {
     GLDisplayContext context(VideoMode(320, 480, 16));
     context.InitializeGL();
     context.ActivateZBuffer(true);
-    MainMenu menu(16, static_cast<PackageId>(0x1a8035));
+    MainMenu menu(16, PackageIds::kMainMenu);
     world.Show(menu);
     // A frame as the program runs it: the global time moves on (the stage sways, the bars
     // rise and sink, the lights drift), then the menu draws and the GL work finishes.

@@ -30,6 +30,7 @@
 #include "graphics/GraphicsTypes.h"
 #include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -37,10 +38,17 @@ const std::string kLibrary = std::string(TARNWICK_BUNDLE_DIR) + "/gamelib.rlb";
 
 // The menu packages: the shared menu set and the packages of the menu screens.
 constexpr uint32_t kMenuPackages[] = {
-    0x805e8088, 0x8001,   0x80520083, 0x10002,  0x1b0036, 0x1b8037, 0x1c8039, 0x238047,
-    0x1a8035,   0x198033, 0x2e005c,   0x1c0038, 0x1d003a, 0x1d803b, 0x1e003c, 0x1e803d,
-    0x400080,   0x1f003e, 0x200040,   0x218043, 0x208041, 0x210042, 0x228045, 0x230046,
-    0x220044,   0x2f805f, 0x300060,   0x280050, 0x290052, 0x2c8059, 0x2d005a, 0x2d805b};
+    packages::kMenuFonts,      packages::kMenuTransition,   packages::kMenuTexts,
+    packages::kMenuSounds,     packages::kHelpMenu,         packages::kOptions,
+    packages::kExtrasMenu,     packages::kPauseMenu,        packages::kMainMenu,
+    packages::kLanguageMenu,   packages::kBandMenu,         packages::kClaimsToFameMenu,
+    packages::kStatisticsPage, packages::kAchievementsList, packages::kProgressionMenu,
+    packages::kSongList,       packages::kStoreList,        packages::kMusicianSelect,
+    packages::kStudio,         packages::kTourScreen,       packages::kPlayLiveMenu,
+    packages::kMessageList,    packages::kLeaderboardMenu,  packages::kLeaderboardChoiceMenu,
+    packages::kCoopSetupMenu,  packages::kFriendsList,      packages::kTellAFriendList,
+    packages::kTourResults,    packages::kQuickPlayResults, packages::kAboutMenu,
+    packages::kTermsPage,      packages::kTrackingPage};
 
 struct Entry {
     uint32_t id = 0;
@@ -191,11 +199,10 @@ BENCHMARK(BM_ImmediateLoadRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // and the first plays' time over the whole decodes' time.
 void BM_FirstPlayOfEachMenuSound(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kMenuSounds = static_cast<PackageId>(0x10002);
     Library library;
     // The menu sounds freshly loaded, each sound's time for `prepare` added to `total`.
     auto each = [&](auto prepare, Clock::duration& total, double* longestMs) {
-        MetaPackage* handle = library.library->GetPackage(kMenuSounds);
+        MetaPackage* handle = library.library->GetPackage(PackageIds::kMenuSounds);
         Package* package = handle != nullptr ? handle->GetPackage() : nullptr;
         int count = 0;
         for (int32_t i = 0; package != nullptr && package->IsLoaded() && i < package->GetEntryCount();

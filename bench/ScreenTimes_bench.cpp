@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kTickBudgetMs = 16.0;
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kSongList = 29;
 constexpr int kMusicianSelect = 30;
 constexpr int kGame = 82;

@@ -43,6 +43,7 @@
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -131,10 +132,10 @@ struct Frames {
         display = std::make_unique<CapturingContext>(VideoMode(320, 480, 16));
         display->InitializeGL();
         display->ActivateZBuffer(true);
-        MetaPackage* scene = Load(0x330066);
-        MetaPackage* line = Load(0x35006a);
-        MetaPackage* crowd = Load(0x380070);
-        MetaPackage* score = Load(0x398073);
+        MetaPackage* scene = Load(PackageIds::kInstrumentScene);
+        MetaPackage* line = Load(PackageIds::kPlayLine);
+        MetaPackage* crowd = Load(PackageIds::kCrowdMeter);
+        MetaPackage* score = Load(PackageIds::kScoreBox);
         if (scene == nullptr || line == nullptr || crowd == nullptr || score == nullptr) {
             return false;
         }

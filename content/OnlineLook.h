@@ -7,34 +7,41 @@
 #include <vector>
 
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace online {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
-constexpr int kTitleFont = 46;
-constexpr int kRowFont = 33;
-constexpr int kBodyFont = 86;
-constexpr int kBodyAccentFont = 85;
+constexpr int kTitleFont = MenuFontsEntries::kTitle;
+constexpr int kRowFont = MenuFontsEntries::kSubMenuItem;
+constexpr int kBodyFont = MenuFontsEntries::kBody;
+constexpr int kBodyAccentFont = MenuFontsEntries::kBodyAccent;
 constexpr int16_t kMargin = 16;
 constexpr int16_t kTop = 64;
 constexpr int16_t kRowHeight = 44;
 
-inline const std::vector<uint32_t> kRunX = {0x1a0034, 0x805e8088, 0x804f8082, 0x80520083,
-                                            0x8001};
-inline const std::vector<uint32_t> kRunY = {0x6800d, 0x7000e, 0x7800f, 0x80010,
-                                            0x88011, 0x90012, 0xa0014, 0xa8015,
-                                            0xb0016, 0xc0018, 0xd801b, 0xb8017};
-inline const std::vector<uint32_t> kRunZ = {0xe001c, 0x7000e,  0x40008,
-                                            0x16802d, 0x17802f, 0x180030};
+inline const std::vector<uint32_t> kRunX = {packages::kSoftKeys, packages::kMenuFonts,
+                                            packages::kAppTexts, packages::kMenuTexts,
+                                            packages::kMenuTransition};
+inline const std::vector<uint32_t> kRunY = {
+    packages::kPackage13, packages::kPackage14, packages::kPackage15,
+    packages::kPackage16, packages::kPackage17, packages::kPackage18,
+    packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
+    packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
+inline const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring, packages::kPackage14,
+                                            packages::kListRows, packages::kPackage45,
+                                            packages::kCheckBox, packages::kPackage48};
 
 inline std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-inline bundle::Obj MenuText(int text) { return bundle::From(kMenuTexts, text); }
-inline bundle::Obj MenuFont(int font) { return bundle::From(kMenuFonts, font); }
+inline bundle::Obj MenuText(int text) {
+    return bundle::From(packages::kMenuTexts, text);
+}
+inline bundle::Obj MenuFont(int font) {
+    return bundle::From(packages::kMenuFonts, font);
+}
 
 // The screen frame with a title (menu text `title`) and the accent bar right of it.
 struct OnlinePage : ScreenFrame {

@@ -4,11 +4,9 @@
 // results): the shared packages they take texts and fonts from, and a menu row.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace road {
-
-constexpr uint32_t kMenuTexts = 0x80520083;
-constexpr uint32_t kMenuFonts = 0x805e8088;
 
 // Menu fonts the rows and captions use.
 constexpr int kRowFont = 69;
@@ -20,8 +18,8 @@ constexpr int kAccentFont = 104;
 inline std::shared_ptr<bundle::TextNode> MenuText(bundle::Box box, int text, int font,
                                                   bundle::TextStyle style = {}) {
     using namespace bundle;
-    return TextObj(box, text >= 0 ? From(kMenuTexts, text) : nullptr, {From(kMenuFonts, font)},
-                   style);
+    return TextObj(box, text >= 0 ? From(packages::kMenuTexts, text) : nullptr,
+                   {From(packages::kMenuFonts, font)}, style);
 }
 
 // A list row of `height` pixels across `width`: a panel (child 0 is the caption when

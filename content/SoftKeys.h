@@ -10,11 +10,12 @@
 // or places Key(...) selections itself.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace softkeys {
 
 // The package of the shared soft-key pictures and its entries.
-constexpr uint32_t kPackage = 0x1a0034;
+constexpr uint32_t kPackage = packages::kSoftKeys;
 constexpr int kLabelsEntry = 0;
 constexpr int kButtonEntry = 1;
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "framework/EntryPoint.h"
+#include "game/SceneFactory.h"
+#include "songs/PackageIdsGenerated.h"
 
 class BaseScene;
 class LoginFlowHandler;
@@ -29,12 +31,12 @@ class TWSession;
 class CommandHandler {
 public:
     // Scene ids the dispatch tests.
-    static constexpr int32_t kLoadingSceneId = 62;
+    static constexpr int32_t kLoadingSceneId = SceneFactory::kLoadingSceneId;
     static constexpr int32_t kBootLanguageMenuSceneId = 12;
     // Packages of the popup texts, the prompt choice labels and the menu texts.
-    static constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);
-    static constexpr PackageId kPromptLabelPackage = static_cast<PackageId>(0x80570085u);
-    static constexpr PackageId kMenuTextPackage = static_cast<PackageId>(0x80520083u);
+    static constexpr PackageId kPopupTextPackage = PackageIds::kPopupTexts;
+    static constexpr PackageId kPromptLabelPackage = PackageIds::kPromptLabels;
+    static constexpr PackageId kMenuTextPackage = PackageIds::kMenuTexts;
 
     CommandHandler() = default;
     // Releases the login flow handler.

@@ -4,6 +4,7 @@
 
 #include "audio/SoundId.h"
 #include "game/BaseScene.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Component;
 class Scroller;
@@ -30,7 +31,7 @@ class Viewport;
 // Main thread only.
 class Menu : public BaseScene {
 public:
-    static constexpr uint32_t kTransitionPackage = 0x8001;
+    static constexpr uint32_t kTransitionPackage = packages::kMenuTransition;
     static constexpr int32_t kTransitionTimeMs = 433;
     static constexpr int32_t kPenIndexNone = -1;
     static constexpr int32_t kNoSound = -1;

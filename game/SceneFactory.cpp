@@ -17,6 +17,7 @@
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
 #include "songs/CircuitSession.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
@@ -30,8 +31,6 @@ constexpr int32_t kMenu = BaseScene::kMenu;
 constexpr int32_t kSocial = BaseScene::kSocialScene;
 constexpr int32_t kLoading = BaseScene::kMenu | BaseScene::kNoLoadingIndicator;
 constexpr int32_t kMenuSound = 52;
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x804f8082u);
 
 // What runs before a scene is made, in this order.
 enum Before : int32_t {
@@ -56,96 +55,100 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {C::cmdGotoHelpMenu, 0, kNothing, S::kHelpMenu, 21, 0x1b0036, kMenu, 0, S::kStays},
-    {C::cmdGotoOptionsMenu, 0, kNothing, S::kOptionsMenu, 22, 0x1b8037, kMenu | kSocial, 0,
+    {C::cmdGotoHelpMenu, 0, kNothing, S::kHelpMenu, 21, PackageIds::kHelpMenu, kMenu, 0, S::kStays},
+    {C::cmdGotoOptionsMenu, 0, kNothing, S::kOptionsMenu, 22, PackageIds::kOptions, kMenu | kSocial,
+     0, S::kStays},
+    {C::cmdGotoExtrasMenu, 157, kNothing, S::kExtrasMenu, 25, PackageIds::kExtrasMenu, kMenu, 0,
      S::kStays},
-    {C::cmdGotoExtrasMenu, 157, kNothing, S::kExtrasMenu, 25, 0x1c8039, kMenu, 0, S::kStays},
-    {C::cmdGotoPauseMenu, 0, kNothing, S::kPauseMenu, 39, 0x238047, kMenu, 0, S::kStays},
-    {C::cmdGotoMainMenu, 0, kNothing, S::kMainMenu, 16, 0x1a8035, kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoLanguageMenuFromOptionsMenu, 0, kNothing, S::kLanguageMenu, 38, 0x198033, kMenu, 0,
+    {C::cmdGotoPauseMenu, 0, kNothing, S::kPauseMenu, 39, PackageIds::kPauseMenu, kMenu, 0,
      S::kStays},
-    {C::cmdGotoLanguageMenuFromBootProcess, 0, kNothing, S::kLanguageMenu, 12, 0x198033, kMenu, 0,
-     S::kEndsBootScene},
-    {C::cmdGotoMakerSplash, 0, kNothing, S::kMakerSplash, 3, 0x190032, BaseScene::kSplash, 0,
-     S::kEndsBootScene},
-    {C::cmdGotoMenuMultiplayerLive, 0, kNothing, S::kMenuMultiplayerLive, 17, 0x2e005c, kMenu, 0,
+    {C::cmdGotoMainMenu, 0, kNothing, S::kMainMenu, 16, PackageIds::kMainMenu, kMenu | kSocial, 0,
      S::kStays},
-    {C::cmdGotoMenuMultiplayerLiveGameList, 0, kSessionFromCommand,
-     S::kMenuMultiplayerLiveGameList, 18, 0x2e805d, kMenu, 0, S::kStays},
+    {C::cmdGotoLanguageMenuFromOptionsMenu, 0, kNothing, S::kLanguageMenu, 38,
+     PackageIds::kLanguageMenu, kMenu, 0, S::kStays},
+    {C::cmdGotoLanguageMenuFromBootProcess, 0, kNothing, S::kLanguageMenu, 12,
+     PackageIds::kLanguageMenu, kMenu, 0, S::kEndsBootScene},
+    {C::cmdGotoMakerSplash, 0, kNothing, S::kMakerSplash, 3, PackageIds::kMakerSplash,
+     BaseScene::kSplash, 0, S::kEndsBootScene},
+    {C::cmdGotoMenuMultiplayerLive, 0, kNothing, S::kMenuMultiplayerLive, 17, PackageIds::kBandMenu,
+     kMenu, 0, S::kStays},
+    {C::cmdGotoMenuMultiplayerLiveGameList, 0, kSessionFromCommand, S::kMenuMultiplayerLiveGameList,
+     18, PackageIds::kBandGameList, kMenu, 0, S::kStays},
     {C::cmdGotoMenuMultiplayerLiveLobbyServer, 0, kSessionFromCommand,
-     S::kMenuMultiplayerLiveLobbyServer, 19, 0x2f005e, kMenu, 0, S::kStays},
+     S::kMenuMultiplayerLiveLobbyServer, 19, PackageIds::kBandLobby, kMenu, 0, S::kStays},
     {C::cmdGotoMenuMultiplayerLiveLobbyClient, 0, kSessionFromCommand,
-     S::kMenuMultiplayerLiveLobbyClient, 20, 0x2f005e, kMenu, 0, S::kStays},
-    {C::cmdGotoInstrumentsGameScene, 0, kNothing, S::kInstrumentsGameScene, 82, 0x330066,
+     S::kMenuMultiplayerLiveLobbyClient, 20, PackageIds::kBandLobby, kMenu, 0, S::kStays},
+    {C::cmdGotoInstrumentsGameScene, 0, kNothing, S::kInstrumentsGameScene, 82,
+     PackageIds::kInstrumentScene, BaseScene::kGameScene, 0, S::kStays},
+    {C::cmdGotoVocalGameScene, 0, kNothing, S::kVocalGameScene, 81, PackageIds::kVocalScene,
      BaseScene::kGameScene, 0, S::kStays},
-    {C::cmdGotoVocalGameScene, 0, kNothing, S::kVocalGameScene, 81, 0x308061,
-     BaseScene::kGameScene, 0, S::kStays},
-    {C::cmdGotoClaimsToFameMenu, 151, kNothing, S::kClaimsToFameMenu, 23, 0x1c0038, kMenu, 0,
+    {C::cmdGotoClaimsToFameMenu, 151, kNothing, S::kClaimsToFameMenu, 23,
+     PackageIds::kClaimsToFameMenu, kMenu, 0, S::kStays},
+    {C::cmdGotoStatisticsMenu, 154, kNothing, S::kStatisticsMenu, 26, PackageIds::kStatisticsPage,
+     kMenu, 0, S::kStays},
+    {C::cmdGotoAchievementsMenu, 153, kNothing, S::kAchievementsMenu, 27,
+     PackageIds::kAchievementsList, kMenu, 0, S::kStays},
+    {C::cmdGotoProgressionMenu, 152, kNothing, S::kProgressionMenu, 28,
+     PackageIds::kProgressionMenu, kMenu, 0, S::kStays},
+    {C::cmdGotoCompleteSongListMenu, 0, kNothing, S::kSongListMenu, 29, PackageIds::kSongList,
+     kMenu, 0, S::kStays},
+    {C::cmdGotoMusicStore, 0, kNothing, S::kStoreListMenu, 59, PackageIds::kStoreList, kMenu, 0,
      S::kStays},
-    {C::cmdGotoStatisticsMenu, 154, kNothing, S::kStatisticsMenu, 26, 0x1d003a, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoAchievementsMenu, 153, kNothing, S::kAchievementsMenu, 27, 0x1d803b, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoProgressionMenu, 152, kNothing, S::kProgressionMenu, 28, 0x1e003c, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoCompleteSongListMenu, 0, kNothing, S::kSongListMenu, 29, 0x1e803d, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoMusicStore, 0, kNothing, S::kStoreListMenu, 59, 0x400080, kMenu, 0, S::kStays},
-    {C::cmdGotoDownloadingPackMenu, 0, kNothing, S::kDownloadingPackMenu, 62, 0x27004e, kLoading,
-     C::cmdBack, S::kRunsNextCommand},
-    {C::cmdDifficultyChangeMenu, 0, kNothing, S::kMusicianSelectMenu, 30, 0x1f003e,
+    {C::cmdGotoDownloadingPackMenu, 0, kNothing, S::kDownloadingPackMenu, 62,
+     PackageIds::kLoadingScreens, kLoading, C::cmdBack, S::kRunsNextCommand},
+    {C::cmdDifficultyChangeMenu, 0, kNothing, S::kMusicianSelectMenu, 30,
+     PackageIds::kMusicianSelect, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoMusicianSelectMenu, 0, kMenuSound52, S::kMusicianSelectMenu, 30,
+     PackageIds::kMusicianSelect, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoStudioMenu, 0, kSessionFromCommand | kMenuSound52, S::kStudioMenu, 31,
+     PackageIds::kStudio, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoEventListMenu, 0, kSessionFromCommand, S::kEventListMenu, 34,
+     PackageIds::kTourScreen, kMenu, 0, S::kStays},
+    {C::cmdGotoEventListMenuFromStudioMenu, 0, kSessionFromCommand | kSelectCity, S::kEventListMenu,
+     34, PackageIds::kTourScreen, kMenu, 0, S::kStays},
+    {C::cmdGotoPlayLiveMenu, 0, kNothing, S::kPlayLiveMenu, 32, PackageIds::kPlayLiveMenu,
      kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoMusicianSelectMenu, 0, kMenuSound52, S::kMusicianSelectMenu, 30, 0x1f003e,
+    {C::cmdGotoMessageListMenu, 0, kNothing, S::kMessageListMenu, 33, PackageIds::kMessageList,
      kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoStudioMenu, 0, kSessionFromCommand | kMenuSound52, S::kStudioMenu, 31, 0x200040,
+    {C::cmdGotoLeaderboardSelectSongMenu, 0, kSessionFromCommand | kBoardChoice, S::kSongListMenu,
+     29, PackageIds::kSongList, kMenu, 0, S::kStays},
+    {C::cmdGotoLeaderboardMenu, 155, kNothing, S::kLeaderboardMenu, 35,
+     PackageIds::kLeaderboardMenu, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoLeaderboardSelectionMenu, 0, kNothing, S::kLeaderboardSelectionMenu, 36,
+     PackageIds::kLeaderboardChoiceMenu, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoCoopSetupMenu, 0, kNothing, S::kCoopSetupMenu, 37, PackageIds::kCoopSetupMenu,
      kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoEventListMenu, 0, kSessionFromCommand, S::kEventListMenu, 34, 0x218043, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoEventListMenuFromStudioMenu, 0, kSessionFromCommand | kSelectCity,
-     S::kEventListMenu, 34, 0x218043, kMenu, 0, S::kStays},
-    {C::cmdGotoPlayLiveMenu, 0, kNothing, S::kPlayLiveMenu, 32, 0x208041, kMenu | kSocial, 0,
-     S::kStays},
-    {C::cmdGotoMessageListMenu, 0, kNothing, S::kMessageListMenu, 33, 0x210042, kMenu | kSocial,
-     0, S::kStays},
-    {C::cmdGotoLeaderboardSelectSongMenu, 0, kSessionFromCommand | kBoardChoice,
-     S::kSongListMenu, 29, 0x1e803d, kMenu, 0, S::kStays},
-    {C::cmdGotoLeaderboardMenu, 155, kNothing, S::kLeaderboardMenu, 35, 0x228045,
+    {C::cmdGotoFriendsListMenu, 0, kNothing, S::kFriendsListMenu, 60, PackageIds::kFriendsList,
      kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoLeaderboardSelectionMenu, 0, kNothing, S::kLeaderboardSelectionMenu, 36, 0x230046,
-     kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoCoopSetupMenu, 0, kNothing, S::kCoopSetupMenu, 37, 0x220044, kMenu | kSocial, 0,
-     S::kStays},
-    {C::cmdGotoFriendsListMenu, 0, kNothing, S::kFriendsListMenu, 60, 0x2f805f, kMenu | kSocial,
-     0, S::kStays},
-    {C::cmdGotoTellAFriendListMenu, 0, kNothing, S::kTellAFriendListMenu, 61, 0x300060, kMenu, 0,
-     S::kStays},
-    {C::cmdGotoCircuitResultScreen, 0, kNothing, S::kCircuitResultsScreen, 40, 0x280050,
-     kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoQuickPlayResultScreen, 0, kNothing, S::kQuickPlayResultsScreen, 43, 0x290052,
-     kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoTellAFriendListMenu, 0, kNothing, S::kTellAFriendListMenu, 61,
+     PackageIds::kTellAFriendList, kMenu, 0, S::kStays},
+    {C::cmdGotoCircuitResultScreen, 0, kNothing, S::kCircuitResultsScreen, 40,
+     PackageIds::kTourResults, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoQuickPlayResultScreen, 0, kNothing, S::kQuickPlayResultsScreen, 43,
+     PackageIds::kQuickPlayResults, kMenu | kSocial, 0, S::kStays},
     {C::cmdGotoMultiPlayersResultScreen, 0, kNothing, S::kMultiPlayersResultsScreen, 44,
-     0x298053, kMenu | kSocial, 0, S::kStays},
+     PackageIds::kMultiPlayersResults, kMenu | kSocial, 0, S::kStays},
     {C::cmdGotoMultiplayerLiveResultScreen, 0, kNothing, S::kMultiplayerLiveResultsScreen, 41,
-     0x288051, kMenu | kSocial, 0, S::kStays},
-    {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, 0, kMenuSound52,
-     S::kInitSongListLoadingMenu, 62, 0x27004e, kLoading, C::cmdGotoStudioMenu,
-     S::kRunsNextCommand},
+     PackageIds::kBandResults, kMenu | kSocial, 0, S::kStays},
+    {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, 0, kMenuSound52, S::kInitSongListLoadingMenu,
+     62, PackageIds::kLoadingScreens, kLoading, C::cmdGotoStudioMenu, S::kRunsNextCommand},
     {C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu, 0, kNothing,
-     S::kInitSongListLoadingMenu, 62, 0x27004e, kLoading, C::cmdGotoCompleteSongListMenu,
-     S::kRunsNextCommand},
+     S::kInitSongListLoadingMenu, 62, PackageIds::kLoadingScreens, kLoading,
+     C::cmdGotoCompleteSongListMenu, S::kRunsNextCommand},
     {C::cmdGotoMTLoadingMenuDLSong, 0, kMenuSound52 | kReleaseSongs, S::kDownloadSongLoadingMenu,
-     62, 0x27004e, kLoading, C::cmdCheckForFirstTimePlaying, S::kRunsNextCommand},
-    {C::cmdGotoAboutMenu, 0, kNothing, S::kAboutMenu, 77, 0x2c8059, kMenu, 0, S::kStays},
-    {C::cmdGotoPoliticsMenu, 0, kNothing, S::kPoliticsMenu, 79, 0x2d005a, kMenu, 0, S::kStays},
-    {C::cmdGotoOptInOptOutMenu, 0, kNothing, S::kOptInOptOutMenu, 78, 0x2d805b, kMenu, 0,
+     62, PackageIds::kLoadingScreens, kLoading, C::cmdCheckForFirstTimePlaying,
+     S::kRunsNextCommand},
+    {C::cmdGotoAboutMenu, 0, kNothing, S::kAboutMenu, 77, PackageIds::kAboutMenu, kMenu, 0,
      S::kStays},
+    {C::cmdGotoPoliticsMenu, 0, kNothing, S::kPoliticsMenu, 79, PackageIds::kTermsPage, kMenu, 0,
+     S::kStays},
+    {C::cmdGotoOptInOptOutMenu, 0, kNothing, S::kOptInOptOutMenu, 78, PackageIds::kTrackingPage,
+     kMenu, 0, S::kStays},
 };
 
 constexpr int32_t kFirstHelpPage = C::cmdGotoHelpContentsIntroductionScene;
 constexpr int32_t kLastHelpPage = C::cmdGotoHelpContentsCreditsScene;
 constexpr int32_t kHelpPageSceneOffset = 82;
-constexpr PackageId kHelpPagePackage = 0x2a8055;
-constexpr PackageId kLoadingPackage = 0x27004e;
 
 // Usage events of the table.
 constexpr int32_t kMakerChannelEvent = 158;
@@ -212,16 +215,16 @@ bool RunWithoutScene(int32_t command, const SceneStack* stack) {
     switch (command) {
     case C::cmdGotoMakerChannel:
         LogUsage(kMakerChannelEvent);
-        OpenWebPage(kMenuTexts, kMakerChannelText);
+        OpenWebPage(PackageIds::kMenuTexts, kMakerChannelText);
         return true;
     case C::cmdGotoEULAWebPage:
-        OpenWebPage(kAppTexts, kEulaText);
+        OpenWebPage(PackageIds::kAppTexts, kEulaText);
         return true;
     case C::cmdGotoPPWebPage:
-        OpenWebPage(kAppTexts, kPrivacyText);
+        OpenWebPage(PackageIds::kAppTexts, kPrivacyText);
         return true;
     case C::cmdGotoTSWebPage:
-        OpenWebPage(kAppTexts, kTermsText);
+        OpenWebPage(PackageIds::kAppTexts, kTermsText);
         return true;
     case C::cmdGoToTipViewer: {
         const BaseScene* top = Top(stack);
@@ -289,13 +292,14 @@ bool SceneFactory::FindOrder(int32_t command, SceneOrder& order) {
         }
     }
     if (command >= kFirstHelpPage && command <= kLastHelpPage) {
-        order = OrderOf({command, 0, kNothing, S::kHelpContentsScene,
-                       command - kHelpPageSceneOffset, kHelpPagePackage, kMenu, 0, S::kStays});
+        order =
+            OrderOf({command, 0, kNothing, S::kHelpContentsScene, command - kHelpPageSceneOffset,
+                     PackageIds::kHelpPage, kMenu, 0, S::kStays});
         return true;
     }
     if (command == C::cmdGoToTipViewer) {
-        order = OrderOf({command, 0, kNothing, S::kTipViewerScene, kLoadingSceneId, kLoadingPackage,
-                       kMenu, 0, S::kStays});
+        order = OrderOf({command, 0, kNothing, S::kTipViewerScene, kLoadingSceneId,
+                         PackageIds::kLoadingScreens, kMenu, 0, S::kStays});
         return true;
     }
     return false;

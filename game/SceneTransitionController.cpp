@@ -15,6 +15,7 @@
 #include "game/FConstantsManager.h"
 #include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
+#include "game/SceneFactory.h"
 #include "game/widgets/Hourglass.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
@@ -27,6 +28,7 @@
 #include "graphics/DisplayManager.h"
 #include "graphics/Shape.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -42,8 +44,6 @@ std::string LibraryPath() {
     return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
 
-constexpr PackageId kPopupTextPackage = static_cast<PackageId>(0x80598086u);
-constexpr int32_t kMainMenuSceneId = 16;
 
 // The main display context's rectangle: through the application's display link, else the
 // display manager's context, else the application's own rectangle, else the phone screen.
@@ -432,7 +432,7 @@ void SceneTransitionController::AbandonIncoming() {
     mIncoming = nullptr;
     mOpeningTicks = 0;
     UnloadScene(failed);
-    const bool wasMainMenu = failed->GetSceneId() == kMainMenuSceneId;
+    const bool wasMainMenu = failed->GetSceneId() == SceneFactory::kMainMenuSceneId;
     const int32_t failedId = failed->GetSceneId();
     if (mStack != nullptr) {
         mStack->Remove(failed);
@@ -450,7 +450,7 @@ void SceneTransitionController::AbandonIncoming() {
     }
 
     PopupBuilder error;
-    error.text = EntryPoint::GetString(kPopupTextPackage, kLoadFailedText);
+    error.text = EntryPoint::GetString(PackageIds::kPopupTexts, kLoadFailedText);
     error.type = 1;
     error.selectEnabled = true;
     error.selectCommand = CommandIds::cmdSelectAndHidePopup;

@@ -4,6 +4,7 @@
 
 #include "framework/EntryPoint.h"
 #include "framework/Lang.h"
+#include "songs/PackageIdsGenerated.h"
 
 class MetaPackage;
 
@@ -22,11 +23,10 @@ class SharedResourcesHandler {
 public:
     static constexpr int32_t kAppPlaces = 8;
     static constexpr int32_t kMenuPlaces = 4;
-    static constexpr PackageId kAppPackages[2] = {static_cast<PackageId>(0x804f8082u),
-                                                  static_cast<PackageId>(0x80598086u)};
+    static constexpr PackageId kAppPackages[2] = {PackageIds::kAppTexts, PackageIds::kPopupTexts};
     static constexpr PackageId kMenuPackages[kMenuPlaces] = {
-        static_cast<PackageId>(0x805e8088u), 0x8001, static_cast<PackageId>(0x80520083u),
-        0x10002};
+        PackageIds::kMenuFonts, PackageIds::kMenuTransition, PackageIds::kMenuTexts,
+        PackageIds::kMenuSounds};
     // No language yet.
     static constexpr int32_t kNoLanguage = -1;
 

@@ -10,8 +10,11 @@
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
+
+using F = MenuFontsEntries;
 
 // A font look: the text child it changes (for subtypes -10 and 22 the text inside that child)
 // and the fonts (entries of the fonts package) when not selected and when selected.
@@ -23,26 +26,26 @@ struct FontLook {
 
 bool FontLookOf(int32_t subtype, FontLook& look) {
     switch (subtype) {
-    case -10: look = {0, 0, 1}; return true;
-    case -9: look = {1, 0, 1}; return true;
+    case -10: look = {0, F::kItem, F::kItemSelected}; return true;
+    case -9: look = {1, F::kItem, F::kItemSelected}; return true;
     case -2:
-    case -1: look = {0, 0, 1}; return true;
-    case 3: look = {0, 42, 41}; return true;
-    case 4: look = {0, 43, 41}; return true;
-    case 5: look = {0, 45, 44}; return true;
-    case 6: look = {0, 76, 75}; return true;
-    case 8: look = {0, 83, 82}; return true;
-    case 9: look = {0, 38, 37}; return true;
+    case -1: look = {0, F::kItem, F::kItemSelected}; return true;
+    case 3: look = {0, F::kMainMenuItem, F::kMainMenuItemSelected}; return true;
+    case 4: look = {0, F::kUnavailableItem, F::kMainMenuItemSelected}; return true;
+    case 5: look = {0, F::kMoreGamesItem, F::kMoreGamesItemSelected}; return true;
+    case 6: look = {0, F::kDifficultyItem, F::kDifficultyItemSelected}; return true;
+    case 8: look = {0, F::kPauseMenuItem, F::kPauseMenuItemSelected}; return true;
+    case 9: look = {0, F::kPromptChoice, F::kPromptChoiceSelected}; return true;
     case 10:
-    case 11: look = {2, 33, 32}; return true;
-    case 12: look = {0, 97, 96}; return true;
-    case 15: look = {1, 108, 107}; return true;
+    case 11: look = {2, F::kSubMenuItem, F::kSubMenuItemSelected}; return true;
+    case 12: look = {0, F::kResultsItem, F::kResultsItemSelected}; return true;
+    case 15: look = {1, F::kCoopItem, F::kCoopItemSelected}; return true;
     case 16:
-    case 17: look = {0, 24, 23}; return true;
-    case 19: look = {0, 26, 25}; return true;
-    case 21: look = {0, 28, 27}; return true;
-    case 22: look = {1, 127, 126}; return true;
-    case 24: look = {3, 88, 89}; return true;
+    case 17: look = {0, F::kLoginItem, F::kLoginItemSelected}; return true;
+    case 19: look = {0, F::kNameEntryItem, F::kNameEntryItemSelected}; return true;
+    case 21: look = {0, F::kNameEntryName, F::kNameEntryNameSelected}; return true;
+    case 22: look = {1, F::kProgressionItem, F::kProgressionItemSelected}; return true;
+    case 24: look = {3, F::kTermsItem, F::kTermsItemSelected}; return true;
     default: return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class BaseScene;
 class Component;
@@ -25,7 +26,7 @@ class Selection;
 class SubtypeHandler : public TimeControlled {
 public:
     static constexpr int32_t kSelectedLookDelayMs = 100;
-    static constexpr int32_t kFontsPackage = static_cast<int32_t>(0x805e8088u);
+    static constexpr int32_t kFontsPackage = PackageIds::kMenuFonts;
 
     SubtypeHandler() = default;
     ~SubtypeHandler() override;

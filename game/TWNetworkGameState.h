@@ -35,6 +35,23 @@ public:
     }
 
     // Notices ---------------------------------------------------------------------------
+    // The ids of the notices the band sends to the menus, beside the gameplay's messages
+    // (TWTypes::TWApplicationMessage) it relays, of which a player leaving
+    // (TWTypes::kMsgPlayerLeft) reaches the menus too. Parameters: the player, except for a
+    // network error (0: no link available, else the connection failed), the changed list of
+    // found peers (none) and the leader's song list (the order, scroll offset or row).
+    enum Notice : int32_t {
+        kNoticeNetworkError = 57,
+        kNoticePeerCandidatesChanged = 58,
+        kNoticePlayerAdded = 60,
+        kNoticePlayerNamed = 62,
+        kNoticePlayerLinkChanged = 63,
+        kNoticeSongListOrder = 67,
+        kNoticeSongListOffset = 68,
+        kNoticeSongListRow = 69,
+        kNoticeInstrumentAssigned = 72,
+        kNoticeDifficultyChanged = 73,
+    };
     virtual void SetController(BaseController* controller) { mController = controller; }
     BaseController* GetController() const { return mController; }
 

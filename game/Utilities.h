@@ -4,6 +4,7 @@
 
 #include "framework/EntryPoint.h"
 #include "framework/FixedPoint.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/wire/WireBytes.h"
 
 class Component;
@@ -28,8 +29,8 @@ class Viewport;
 class Utilities {
 public:
     // The menu and application text packages of the game's catalogue.
-    static constexpr PackageId kMenuTextPackage = static_cast<PackageId>(0x80520083u);
-    static constexpr PackageId kApplicationTextPackage = static_cast<PackageId>(0x804f8082u);
+    static constexpr PackageId kMenuTextPackage = PackageIds::kMenuTexts;
+    static constexpr PackageId kApplicationTextPackage = PackageIds::kAppTexts;
     // The application text holding the localised ellipsis.
     static constexpr int kEllipsisText = 3;
 

@@ -18,6 +18,7 @@
 #include "gameplay/hud/ScoreBox.h"
 #include "gameplay/hud/StarRating.h"
 #include "gameplay/hud/UnisonBonus.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
 #include "songs/TWScore.h"
 #include "songs/TWTypes.h"
@@ -80,7 +81,7 @@ public:
     static constexpr int32_t kResumeLeadMs = 3000;
     static constexpr int32_t kFadeStepMs = 150;
     static constexpr int32_t kSavedRecoveryMs = 3500;
-    static constexpr PackageId kGameSoundsPackage = 0x18003;
+    static constexpr PackageId kGameSoundsPackage = PackageIds::kGameSounds;
     static constexpr int32_t kPlayerCount = 4;
 
     GameScene(int32_t sceneId, PackageId packageId);

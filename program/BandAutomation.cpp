@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kMainMenuScene = 16;
 constexpr int32_t kBandMenuScene = 17;
 constexpr int32_t kGameListScene = 18;
-constexpr int32_t kFirstBandCommand = 251;
+constexpr int32_t kFirstBandCommand = CommandIds::cmdFirstSongCommand;
 constexpr int32_t kRetryMs = 2000;
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "songs/HeldPackage.h"
 #include "songs/IResource.h"
+#include "songs/PackageIdsGenerated.h"
 
 class CircuitCity;
 class CircuitContext;
@@ -24,7 +25,7 @@ class EventInfoBuilder;
 // false, and the context is left empty and not initialised. Main thread only.
 class CircuitResource : public IResource {
 public:
-    static constexpr PackageId kPackageId = 0x408081;
+    static constexpr PackageId kPackageId = PackageIds::kTourData;
 
     CircuitResource();
     ~CircuitResource() override;

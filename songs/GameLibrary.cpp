@@ -6,8 +6,11 @@
 #include "framework/LanguageManager.h"
 #include "framework/Library.h"
 #include "framework/Package.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
+
+using P = PackageIds;
 
 // Requests nest as deep as the dependency table does (four levels); anything deeper than
 // this can only come from a table that refers back to itself.
@@ -25,88 +28,97 @@ struct DependencyRow {
 };
 
 // Three runs that recur in the table.
-#define RUN_X                                                                                      \
-    0x1a0034, static_cast<PackageId>(0x805e8088u), static_cast<PackageId>(0x804f8082u),            \
-        static_cast<PackageId>(0x80520083u), 0x8001
+#define RUN_X P::kSoftKeys, P::kMenuFonts, P::kAppTexts, P::kMenuTexts, P::kMenuTransition
 #define RUN_Y                                                                                      \
-    0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, 0xc0018,      \
-        0xd801b, 0xb8017
-#define RUN_Z 0xe001c, 0x7000e, 0x40008, 0x16802d, 0x17802f, 0x180030
-#define ID(v) static_cast<PackageId>(v##u)
+    P::kPackage13, P::kPackage14, P::kPackage15, P::kPackage16, P::kPackage17, P::kPackage18,      \
+        P::kPackage20, P::kPackage21, P::kSubMenuAnimation, P::kPackage24, P::kPackage27,          \
+        P::kSubMenuDecoration
+#define RUN_Z                                                                                      \
+    P::kLeaderboardColouring, P::kPackage14, P::kListRows, P::kPackage45, P::kCheckBox,            \
+        P::kPackage48
 
 // Order matters: dependency i becomes dependency i of the framework package, which resolves
 // references into other packages by that index.
 constexpr DependencyRow kDependencies[] = {
-    {0x40008, 2, {ID(0x805e8088), ID(0x80520083)}},
-    {0x48009, 2, {0x5000a, 0x448089}},
-    {0x188031, 1, {0x1a0034}},
-    {0x190032, 1, {0x1a0034}},
-    {0x198033, 17, {RUN_X, RUN_Y}},
-    {0x1a8035, 9, {RUN_X, 0x7000e, 0x7800f, 0x108021, 0xb8017}},
-    {0x1b0036, 17, {RUN_X, RUN_Y}},
-    {0x1b8037, 18, {0x17802f, RUN_X, RUN_Y}},
-    {0x1c0038, 17, {RUN_X, RUN_Y}},
-    {0x1c8039, 17, {RUN_X, RUN_Y}},
-    {0x1d003a, 9, {RUN_X, 0x120024, 0xd001a, 0x128025, 0x130026}},
-    {0x1d803b, 9, {RUN_X, 0x120024, 0x128025, 0x130026, 0x148029}},
-    {0x1e003c,
+    {P::kListRows, 2, {P::kMenuFonts, P::kMenuTexts}},
+    {P::kPackage9, 2, {P::kPackage10, P::kPackage137}},
+    {P::kPackage49, 1, {P::kSoftKeys}},
+    {P::kMakerSplash, 1, {P::kSoftKeys}},
+    {P::kLanguageMenu, 17, {RUN_X, RUN_Y}},
+    {P::kMainMenu, 9, {RUN_X, P::kPackage14, P::kPackage15, P::kPackage33, P::kSubMenuDecoration}},
+    {P::kHelpMenu, 17, {RUN_X, RUN_Y}},
+    {P::kOptions, 18, {P::kCheckBox, RUN_X, RUN_Y}},
+    {P::kClaimsToFameMenu, 17, {RUN_X, RUN_Y}},
+    {P::kExtrasMenu, 17, {RUN_X, RUN_Y}},
+    {P::kStatisticsPage, 9, {RUN_X, P::kPackage36, P::kPackage26, P::kPackage37, P::kPackage38}},
+    {P::kAchievementsList, 9, {RUN_X, P::kPackage36, P::kPackage37, P::kPackage38, P::kPackage41}},
+    {P::kProgressionMenu,
      14,
-     {RUN_X, 0xf001e, 0x120024, 0x128025, 0x138027, 0x140028, 0x148029, 0x15002a, 0x15802b,
-      0x16002c}},
-    {0x1e803d, 11, {RUN_X, RUN_Z}},
-    {0x1f003e, 9, {RUN_X, 0x100020, 0x6000c, 0xd001a, 0x1f803f}},
-    {0x200040, 6, {RUN_X, 0x6000c}},
-    {0x208041, 17, {RUN_X, RUN_Y}},
-    {0x210042, 11, {RUN_X, RUN_Z}},
-    {0x218043, 7, {RUN_X, 0xd001a, 0x16002c}},
-    {0x220044, 10, {RUN_X, 0x110022, 0x118023, 0xd801b, 0xc0018, 0x17802f}},
-    {0x228045, 8, {RUN_X, 0x7000e, 0x40008, 0x16802d}},
-    {0x230046, 17, {RUN_X, RUN_Y}},
-    {0x238047, 5, {RUN_X}},
-    {0x240048, 5, {RUN_X}},
-    {0x25004a, 4, {ID(0x805e8088), 0x248049, ID(0x80570085), ID(0x80598086)}},
-    {0x25804b, 4, {ID(0x805e8088), 0x248049, ID(0x80570085), ID(0x80598086)}},
-    {0x26004c, 5, {RUN_X}},
-    {0x27004e, 8, {ID(0x8045800b), RUN_X, 0x110022, 0x118023}},
-    {0x27804f, 9, {RUN_X, 0x98013, 0x100020, 0xf001e, 0xf801f}},
-    {0x280050, 6, {RUN_X, 0x27804f}},
-    {0x288051, 6, {RUN_X, 0x27804f}},
-    {0x290052, 6, {RUN_X, 0x27804f}},
-    {0x298053, 6, {RUN_X, 0x27804f}},
-    {0x2a8055, 9, {RUN_X, 0xc0018, 0xd801b, 0x110022, 0x118023}},
-    {0x2b0056, 10, {0x40008, 0x180030, RUN_X, 0x7000e, 0xe001c, 0xe801d}},
-    {0x2c8059, 17, {RUN_X, RUN_Y}},
-    {0x2d005a, 10, {0x180030, RUN_X, 0xc0018, 0xd801b, 0x110022, 0x118023}},
-    {0x2d805b, 10, {0x180030, RUN_X, 0xc0018, 0xd801b, 0x110022, 0x118023}},
-    {0x2e005c, 17, {RUN_X, RUN_Y}},
-    {0x2e805d, 12, {0x17002e, RUN_X, RUN_Z}},
-    {0x2f005e, 12, {0x17002e, RUN_X, RUN_Z}},
-    {0x2f805f, 11, {RUN_X, RUN_Z}},
-    {0x300060, 11, {RUN_X, RUN_Z}},
-    {0x308061,
+     {RUN_X, P::kPackage30, P::kPackage36, P::kPackage37, P::kPackage39, P::kPackage40,
+      P::kPackage41, P::kPackage42, P::kPackage43, P::kPackage44}},
+    {P::kSongList, 11, {RUN_X, RUN_Z}},
+    {P::kMusicianSelect, 9, {RUN_X, P::kPackage32, P::kPackage12, P::kPackage26, P::kCharacters}},
+    {P::kStudio, 6, {RUN_X, P::kPackage12}},
+    {P::kPlayLiveMenu, 17, {RUN_X, RUN_Y}},
+    {P::kMessageList, 11, {RUN_X, RUN_Z}},
+    {P::kTourScreen, 7, {RUN_X, P::kPackage26, P::kPackage44}},
+    {P::kCoopSetupMenu,
+     10,
+     {RUN_X, P::kPackage34, P::kPackage35, P::kPackage27, P::kPackage24, P::kCheckBox}},
+    {P::kLeaderboardMenu, 8, {RUN_X, P::kPackage14, P::kListRows, P::kPackage45}},
+    {P::kLeaderboardChoiceMenu, 17, {RUN_X, RUN_Y}},
+    {P::kPauseMenu, 5, {RUN_X}},
+    {P::kPackage72, 5, {RUN_X}},
+    {P::kMessagePopup, 4, {P::kMenuFonts, P::kPopupFrame, P::kPromptLabels, P::kPopupTexts}},
+    {P::kPromptPopup, 4, {P::kMenuFonts, P::kPopupFrame, P::kPromptLabels, P::kPopupTexts}},
+    {P::kPackage76, 5, {RUN_X}},
+    {P::kLoadingScreens, 8, {P::kTipsAndTrivia, RUN_X, P::kPackage34, P::kPackage35}},
+    {P::kResultsShared, 9, {RUN_X, P::kPackage19, P::kPackage32, P::kPackage30, P::kPackage31}},
+    {P::kTourResults, 6, {RUN_X, P::kResultsShared}},
+    {P::kBandResults, 6, {RUN_X, P::kResultsShared}},
+    {P::kQuickPlayResults, 6, {RUN_X, P::kResultsShared}},
+    {P::kMultiPlayersResults, 6, {RUN_X, P::kResultsShared}},
+    {P::kHelpPage, 9, {RUN_X, P::kPackage24, P::kPackage27, P::kPackage34, P::kPackage35}},
+    {P::kMessageResults,
+     10,
+     {P::kListRows, P::kPackage48, RUN_X, P::kPackage14, P::kLeaderboardColouring, P::kPackage29}},
+    {P::kAboutMenu, 17, {RUN_X, RUN_Y}},
+    {P::kTermsPage,
+     10,
+     {P::kPackage48, RUN_X, P::kPackage24, P::kPackage27, P::kPackage34, P::kPackage35}},
+    {P::kTrackingPage,
+     10,
+     {P::kPackage48, RUN_X, P::kPackage24, P::kPackage27, P::kPackage34, P::kPackage35}},
+    {P::kBandMenu, 17, {RUN_X, RUN_Y}},
+    {P::kBandGameList, 12, {P::kPackage46, RUN_X, RUN_Z}},
+    {P::kBandLobby, 12, {P::kPackage46, RUN_X, RUN_Z}},
+    {P::kFriendsList, 11, {RUN_X, RUN_Z}},
+    {P::kTellAFriendList, 11, {RUN_X, RUN_Z}},
+    {P::kVocalScene,
      11,
-     {ID(0x804f8082), 0x1a0034, ID(0x805c0087), ID(0x805e8088), 0x36806d, 0x448089, 0x310062,
-      0x318063, 0x320064, ID(0x804a8065), ID(0x80548084)}},
-    {0x330066,
+     {P::kAppTexts, P::kSoftKeys, P::kPackage135, P::kMenuFonts, P::kGameplayHud, P::kPackage137,
+      P::kPitchLine, P::kVoiceCarpet, P::kVoiceElements, P::kVocalStreakBanners,
+      P::kGameplayTexts}},
+    {P::kInstrumentScene,
      8,
-     {ID(0x804f8082), 0x1a0034, ID(0x805c0087), 0x36806d, 0x448089, ID(0x80548084), 0x338067,
-      0x35006a}},
-    {0x338067, 1, {kContextFirst}},
-    {0x35006a, 1, {kContextSecond}},
-    {0x36806d,
+     {P::kAppTexts, P::kSoftKeys, P::kPackage135, P::kGameplayHud, P::kPackage137,
+      P::kGameplayTexts, P::kInstrumentFirst, P::kPlayLine}},
+    {P::kInstrumentFirst, 1, {kContextFirst}},
+    {P::kPlayLine, 1, {kContextSecond}},
+    {P::kGameplayHud,
      9,
-     {ID(0x80548084), 0x37006e, 0x37806f, 0x380070, 0x388071, 0x390072, 0x398073, 0x3a0074,
-      ID(0x804d0075)}},
-    {0x398073, 2, {0x448089, ID(0x804f8082)}},
-    {0x400080, 11, {RUN_X, RUN_Z}},
-    {ID(0x80480057), 8, {RUN_X, 0x7000e, 0xe001c, 0xe801d}},
-    {ID(0x804d0075), 3, {0x390072, 0x37806f, 0x448089}},
-    {ID(0x80520083), 1, {ID(0x804f8082)}},
-    {ID(0x80548084), 1, {ID(0x804f8082)}},
-    {ID(0x80570085), 1, {ID(0x804f8082)}},
-    {ID(0x80598086), 1, {ID(0x804f8082)}},
-    {ID(0x805c0087), 1, {0x5000a}},
-    {ID(0x805e8088), 1, {0x48009}},
+     {P::kGameplayTexts, P::kAnimatedBackground, P::kBandMultiplier, P::kCrowdMeter, P::kPackage113,
+      P::kOverdriveTutorialRoot, P::kScoreBox, P::kStarRating, P::kHudBanners}},
+    {P::kScoreBox, 2, {P::kPackage137, P::kAppTexts}},
+    {P::kStoreList, 11, {RUN_X, RUN_Z}},
+    {P::kMessageInvite, 8, {RUN_X, P::kPackage14, P::kLeaderboardColouring, P::kPackage29}},
+    {P::kHudBanners, 3, {P::kOverdriveTutorialRoot, P::kBandMultiplier, P::kPackage137}},
+    {P::kMenuTexts, 1, {P::kAppTexts}},
+    {P::kGameplayTexts, 1, {P::kAppTexts}},
+    {P::kPromptLabels, 1, {P::kAppTexts}},
+    {P::kPopupTexts, 1, {P::kAppTexts}},
+    {P::kPackage135, 1, {P::kPackage10}},
+    {P::kMenuFonts, 1, {P::kPackage9}},
 };
 
 // Every row lists exactly as many dependencies as its count says (no id of the table is 0).
@@ -127,14 +139,14 @@ static_assert(CountsMatchLists(), "a dependency row's count differs from its lis
 #undef RUN_X
 #undef RUN_Y
 #undef RUN_Z
-#undef ID
 
 // The instrument sound packages: guitar, bass, drums, vocals.
-constexpr PackageId kInstrumentSounds[4] = {0x28005, 0x20004, 0x30006, 0x38007};
+constexpr PackageId kInstrumentSounds[4] = {P::kGuitarSounds, P::kBassSounds, P::kDrumsSounds,
+                                            P::kVocalsSounds};
 
 // The context packages of guitar and bass, and of drums.
-constexpr PackageId kStringsContext[2] = {0x340068, 0x35806b};
-constexpr PackageId kDrumsContext[2] = {0x348069, 0x36006c};
+constexpr PackageId kStringsContext[2] = {P::kStringsContextFirst, P::kPlayLineStrings};
+constexpr PackageId kDrumsContext[2] = {P::kDrumsContextFirst, P::kPlayLineDrums};
 
 } // namespace
 

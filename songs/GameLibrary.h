@@ -6,6 +6,7 @@
 #include "framework/Lang.h"
 #include "framework/SingleInstance.h"
 #include "songs/MetaPackage.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Library;
 class Package;
@@ -42,8 +43,8 @@ public:
     static constexpr int32_t kHandleCount = 2 * kSlotCount;
     static constexpr PackageId kNoPackage = MetaPackage::kNoPackage;
     static constexpr int32_t kMaxDependencies = MetaPackage::kMaxDependencies;
-    static constexpr PackageId kInstrumentFirstPackage = 0x338067;
-    static constexpr PackageId kInstrumentSecondPackage = 0x35006a;
+    static constexpr PackageId kInstrumentFirstPackage = PackageIds::kInstrumentFirst;
+    static constexpr PackageId kInstrumentSecondPackage = PackageIds::kPlayLine;
 
     // Opens "gamelib" in the application's bundle folder; installs itself as the package
     // source of the typed entry-point getters.
@@ -118,5 +119,6 @@ private:
     bool mImmediateLoad = false;
     MetaPackage* mHandles[kHandleCount] = {};
     VnLang::Type mLanguage = VnLang::kEnglish;
-    PackageId mInstrumentContext[2] = {0x340068, 0x35806b};
+    PackageId mInstrumentContext[2] = {PackageIds::kStringsContextFirst,
+                                       PackageIds::kPlayLineStrings};
 };

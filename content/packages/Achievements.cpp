@@ -8,13 +8,12 @@
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int kCount = 22;
 constexpr int16_t kRowW = 288;
 constexpr int16_t kRowH = 64;
@@ -37,9 +36,10 @@ Image Medals() {
 } // namespace
 
 TARNWICK_PACKAGE(achievements_list) {
-    Description p("achievements-list", 0x1d803b);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x120024, 0x128025,
-                 0x130026, 0x148029});
+    Description p("achievements-list", packages::kAchievementsList);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage36,
+                 packages::kPackage37, packages::kPackage38, packages::kPackage41});
     const Obj medals = Atlas(Medals(), kIcon);
     auto list = List({16, 64, kRowW, 370}, false, true, kCount);
     std::vector<Obj> icons;
@@ -47,10 +47,13 @@ TARNWICK_PACKAGE(achievements_list) {
         auto icon = Viewport({6, 8, kIcon, kIcon});
         icon->Add(IndexedSprite({0, 0, kIcon, kIcon}, medals, 1));
         auto name = Viewport({58, 6, 224, 22});
-        name->Add(TextObj({0, 0, 224, 22}, From(kMenuTexts, 20 + 2 * a), {From(kFonts, 121)}));
+        name->Add(TextObj({0, 0, 224, 22}, From(packages::kMenuTexts, 20 + 2 * a),
+                          {From(packages::kMenuFonts, MenuFontsEntries::kAchievementNameLocked)}));
         auto description = Viewport({58, 28, 224, 30});
-        description->Add(TextObj({0, 0, 224, 30}, From(kMenuTexts, 21 + 2 * a),
-                                 {From(kFonts, 123)}, TextStyle{0, true}));
+        description->Add(
+            TextObj({0, 0, 224, 30}, From(packages::kMenuTexts, 21 + 2 * a),
+                    {From(packages::kMenuFonts, MenuFontsEntries::kAchievementDescriptionLocked)},
+                    TextStyle{0, true}));
         // The row's parts as the screen reads them: icon, name, description.
         auto parts = Viewport({0, static_cast<int16_t>(a * kRowH), kRowW, kRowH});
         parts->Add(icon);
@@ -60,7 +63,9 @@ TARNWICK_PACKAGE(achievements_list) {
         icons.push_back(icon);
     }
     ScreenFrame frame;
-    frame.Start(p, {TextObj({16, 18, 230, 30}, From(kMenuTexts, 157), {From(kFonts, 46)}), list});
+    frame.Start(p, {TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 157),
+                            {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}),
+                    list});
     p.Add(list); // 3
     for (const Obj& icon : icons) { // 4-25
         p.Add(icon);

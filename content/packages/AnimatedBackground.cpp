@@ -6,11 +6,12 @@
 
 #include "content/Look.h"
 #include "content/Stage.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(animated_background) {
-    Description p("animated-background", 0x37006e);
+    Description p("animated-background", packages::kAnimatedBackground);
     const auto sprite = IndexedSprite({0, 0, stage::kStageWidth, stage::kStageHeight}, nullptr, 0);
     auto view = Viewport(look::kScreen);
     view->Add(Shape(look::kScreen, stage::FloorColour()))->Add(sprite);

@@ -3,11 +3,12 @@
 // of the licence, the privacy policy and the terms of service.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(app_texts) {
-    Description p("app-texts", 0x804f8082);
+    Description p("app-texts", packages::kAppTexts);
     AddTexts(p, 85,
              {
                  {3, {"...", "...", "...", "...", "..."}},

@@ -6,11 +6,12 @@
 //   9    the banners' texture: the four captions one above the other
 
 #include "content/HudScene.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(band_multiplier) {
-    Description p("band-multiplier", 0x37806f);
+    Description p("band-multiplier", packages::kBandMultiplier);
     const Obj texture = hudscene::TextureOf(hudscene::TextBitmap(
         {{"Band x2", "Band x2", "Banda x2", "Groupe x2", "Band x2"},
          {"Band x4", "Band x4", "Banda x4", "Groupe x4", "Band x4"},

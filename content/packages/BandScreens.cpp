@@ -25,15 +25,14 @@
 #include "content/RoadLook.h"
 #include "content/ScreenFrame.h"
 #include "content/SoftKeys.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
-constexpr int kTitleFont = 46;
-constexpr int kItemFont = 33;
+constexpr int kTitleFont = MenuFontsEntries::kTitle;
+constexpr int kItemFont = MenuFontsEntries::kSubMenuItem;
 constexpr int kBodyFont = 102;
 constexpr int kAccentFont = 104;
 constexpr int kNameFont = 69;
@@ -57,10 +56,16 @@ constexpr int16_t kJoinCommand = 10;
 constexpr int16_t kHostCommand = 11;
 constexpr int16_t kLobbySynchCommand = 97;
 
-const std::vector<uint32_t> kRunX = {0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001};
-const std::vector<uint32_t> kRunY = {0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012,
-                                     0xa0014, 0xa8015, 0xb0016, 0xc0018, 0xd801b, 0xb8017};
-const std::vector<uint32_t> kRunZ = {0xe001c, 0x7000e, 0x40008, 0x16802d, 0x17802f, 0x180030};
+const std::vector<uint32_t> kRunX = {packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                                     packages::kMenuTexts, packages::kMenuTransition};
+const std::vector<uint32_t> kRunY = {
+    packages::kPackage13, packages::kPackage14, packages::kPackage15,
+    packages::kPackage16, packages::kPackage17, packages::kPackage18,
+    packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
+    packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
+const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring, packages::kPackage14,
+                                     packages::kListRows, packages::kPackage45,
+                                     packages::kCheckBox, packages::kPackage48};
 
 std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -68,7 +73,8 @@ std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>&
 }
 
 std::shared_ptr<TextNode> Title(int text) {
-    return TextObj({kMargin, 18, 230, 30}, From(kMenuTexts, text), {From(kFonts, kTitleFont)});
+    return TextObj({kMargin, 18, 230, 30}, From(packages::kMenuTexts, text),
+                   {From(packages::kMenuFonts, kTitleFont)});
 }
 
 Obj TitleBar() { return Shape({246, 40, 58, 3}, look::kAccent); }
@@ -76,7 +82,7 @@ Obj TitleBar() { return Shape({246, 40, 58, 3}, look::kAccent); }
 // The count beside the title ("(3)"), far enough right that the longest title (German) keeps a
 // space before it.
 std::shared_ptr<TextNode> Count() {
-    return TextObj({254, 18, 52, 30}, nullptr, {From(kFonts, kTitleFont)});
+    return TextObj({254, 18, 52, 30}, nullptr, {From(packages::kMenuFonts, kTitleFont)});
 }
 
 // A device: a rounded body with a screen; the first-generation one is rounder and grey.
@@ -124,14 +130,15 @@ Image RowPieces() {
 std::shared_ptr<SelectionNode> MenuRow(int16_t y, int16_t command, int text) {
     auto row = Selection({0, y, 288, kRowHeight - 4}, command);
     row->Add(Shape({0, 0, 288, kRowHeight - 4}, look::kPanel));
-    row->Add(TextObj({12, 10, 264, 24}, From(kMenuTexts, text), {From(kFonts, kItemFont)}));
+    row->Add(TextObj({12, 10, 264, 24}, From(packages::kMenuTexts, text),
+                     {From(packages::kMenuFonts, kItemFont)}));
     return row;
 }
 
 } // namespace
 
 TARNWICK_PACKAGE(band_menu) {
-    Description p("band-menu", 0x2e005c);
+    Description p("band-menu", packages::kBandMenu);
     p.DependsOn(Join(kRunX, kRunY));
     ScreenFrame frame;
     auto rows = List({kMargin, 120, 288, 2 * kRowHeight}, false);
@@ -148,14 +155,14 @@ TARNWICK_PACKAGE(band_menu) {
 }
 
 TARNWICK_PACKAGE(band_game_list) {
-    Description p("band-game-list", 0x2e805d);
-    p.DependsOn(Join({0x17002e}, Join(kRunX, kRunZ)));
+    Description p("band-game-list", packages::kBandGameList);
+    p.DependsOn(Join({packages::kPackage46}, Join(kRunX, kRunZ)));
     ScreenFrame frame;
     // Four rows of bands in view, the searching caption under them, the device picture under
     // it, whole on the screen between the soft keys.
     auto hosts = List({0, 96, 320, 4 * kRowHeight}, false);
     const auto count = Count();
-    const auto searching = TextObj({0, 288, 0, 20}, nullptr, {From(kFonts, kBodyFont)});
+    const auto searching = TextObj({0, 288, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
     const DevicePictures devices = Devices(130, 320);
     const Obj title = Title(kGameListTitle);
     frame.Start(p, {hosts, title, count, searching, devices.other, devices.firstGeneration});
@@ -165,17 +172,17 @@ TARNWICK_PACKAGE(band_game_list) {
     p.Set(6, devices.firstGeneration);
     p.Set(7, count);
     p.Set(8, searching);
-    p.Set(9, From(kMenuTexts, kSearchingCaption));
+    p.Set(9, From(packages::kMenuTexts, kSearchingCaption));
     p.Set(10, Clock({}));
     return p;
 }
 
 TARNWICK_PACKAGE(band_lobby) {
-    Description p("band-lobby", 0x2f005e);
-    p.DependsOn(Join({0x17002e}, Join(kRunX, kRunZ)));
+    Description p("band-lobby", packages::kBandLobby);
+    p.DependsOn(Join({packages::kPackage46}, Join(kRunX, kRunZ)));
     ScreenFrame frame(110);
     const auto count = Count();
-    const auto searching = TextObj({0, 336, 0, 20}, nullptr, {From(kFonts, kBodyFont)});
+    const auto searching = TextObj({0, 336, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
     std::vector<Obj> components = {Title(kLobbyTitle), count, searching};
     std::vector<Obj> names;
     std::vector<Obj> boxes;
@@ -185,7 +192,7 @@ TARNWICK_PACKAGE(band_lobby) {
         panel->Add(Shape({0, 0, 288, 52}, look::kPanel));
         panel->Add(Shape({0, 0, 6, 52}, look::kLane[slot]));
         auto box = Viewport({20, 14, 256, 24})->Clip();
-        auto name = TextObj({0, 0, 256, 24}, nullptr, {From(kFonts, kNameFont)});
+        auto name = TextObj({0, 0, 256, 24}, nullptr, {From(packages::kMenuFonts, kNameFont)});
         box->Add(name);
         panel->Add(box);
         components.push_back(panel);
@@ -207,7 +214,7 @@ TARNWICK_PACKAGE(band_lobby) {
     }
     p.Set(13, devices.other);
     p.Set(14, devices.firstGeneration);
-    p.Set(15, From(kMenuTexts, kWaitingCaption));
+    p.Set(15, From(packages::kMenuTexts, kWaitingCaption));
     p.Set(16, Clock({}));
     return p;
 }
@@ -226,8 +233,8 @@ Image InstrumentIcons() {
 } // namespace
 
 TARNWICK_PACKAGE(band_results) {
-    Description p("band-results", 0x288051);
-    p.DependsOn(Join(kRunX, {0x27804f}));
+    Description p("band-results", packages::kBandResults);
+    p.DependsOn(Join(kRunX, {packages::kResultsShared}));
     auto root = Viewport(look::kScreen);
     const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     root->Add(Shape(look::kScreen, look::kBackground));
@@ -238,10 +245,12 @@ TARNWICK_PACKAGE(band_results) {
     const auto songName = road::MenuText({0, 2, 280, 20}, -1, 1);
     const auto songView = Viewport({20, 56, 280, 24})->Clip();
     songView->Add(songName);
-    const auto score = TextObj({20, 112, 280, 30}, nullptr, {From(kFonts, 99)}, {1, false});
-    const auto completion = Hidden(TextObj({20, 112, 280, 30}, nullptr,
-                                           {From(kFonts, kAccentFont), From(kFonts, kBodyFont)},
-                                           {1, false}));
+    const auto score = TextObj({20, 112, 280, 30}, nullptr,
+                               {From(packages::kMenuFonts, MenuFontsEntries::kScore)}, {1, false});
+    const auto completion = Hidden(
+        TextObj({20, 112, 280, 30}, nullptr,
+                {From(packages::kMenuFonts, kAccentFont), From(packages::kMenuFonts, kBodyFont)},
+                {1, false}));
     root->Add(title)->Add(songView)->Add(score)->Add(completion);
     const Obj icons = Atlas(InstrumentIcons(), 24);
     for (int16_t slot = 0; slot < 4; ++slot) {
@@ -287,8 +296,8 @@ TARNWICK_PACKAGE(band_results) {
     for (int i = 0; i < 3; ++i) {
         p.Set(31 + i, decorations[i]);
     }
-    p.Set(34, From(kMenuTexts, kBandPassed));
-    p.Set(35, From(kMenuTexts, kBandFailed));
-    p.Set(36, From(kMenuTexts, kCompletionSuffix));
+    p.Set(34, From(packages::kMenuTexts, kBandPassed));
+    p.Set(35, From(packages::kMenuTexts, kBandFailed));
+    p.Set(36, From(packages::kMenuTexts, kCompletionSuffix));
     return p;
 }

@@ -2,11 +2,12 @@
 // 5 missed-gem sounds (a sour, muted note each).
 
 #include "content/packages/InstrumentSounds.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(bass_sounds) {
-    Description p("bass-sounds", 0x20004);
+    Description p("bass-sounds", packages::kBassSounds);
     content::AddCommonInstrumentSounds(p);
     for (int i = 0; i < 5; ++i) {
         const int pitch = 82 + 7 * i;

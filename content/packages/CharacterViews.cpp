@@ -6,11 +6,12 @@
 
 #include "content/Figures.h"
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(character_views) {
-    Description p("character-views", 0x2a0054);
+    Description p("character-views", packages::kCharacterViews);
     p.Add(Mesh(figures::Amplifier()));
     const Box places[4] = {{8, 110, 150, 180}, {162, 110, 150, 180}, {8, 290, 150, 180},
                            {162, 290, 150, 180}};

@@ -7,27 +7,29 @@
 
 #include "content/Figures.h"
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(characters) {
-    Description p("characters", 0x1f803f);
+    Description p("characters", packages::kCharacters);
     packwriter::TextureForm outfit;
     outfit.environment = packwriter::TextureEnvironment::kReplace;
     outfit.linear = false;
     outfit.repeatS = outfit.repeatT = false;
     for (int c = 0; c < figures::kMemberCount; ++c) {
         const Obj picture = Bitmap(figures::LeaderboardOutfit(c), BitmapFormat::kRgb565);
-        p.Set(c, TextureObj(picture, outfit));
-        p.Set(4 + c, TextureObj(picture, outfit));
+        p.Set(CharactersEntries::kMeshTexture + c, TextureObj(picture, outfit));
+        p.Set(CharactersEntries::kSkinnedMeshTexture + c, TextureObj(picture, outfit));
     }
     for (int c = 0; c < figures::kMemberCount; ++c) {
         const figures::Figure figure = figures::BandMember(c);
         const figures::Reaction reaction = figures::MemberReaction(c);
-        p.Set(8 + c, Mesh(figures::StandingMember(c)));
-        p.Set(12 + 3 * c, Animation(reaction.tracks));
-        p.Set(13 + 3 * c, Int(reaction.durationMs));
-        p.Set(14 + 3 * c, SkinnedMesh(figure.mesh, figure.bones, figure.bonePerVertex));
+        p.Set(CharactersEntries::kMesh + c, Mesh(figures::StandingMember(c)));
+        p.Set(CharactersEntries::kReaction + 3 * c, Animation(reaction.tracks));
+        p.Set(CharactersEntries::kReactionDuration + 3 * c, Int(reaction.durationMs));
+        p.Set(CharactersEntries::kSkinnedMesh + 3 * c,
+              SkinnedMesh(figure.mesh, figure.bones, figure.bonePerVertex));
     }
     return p;
 }

@@ -14,6 +14,7 @@
 
 #include "content/HudScene.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -68,7 +69,7 @@ Image GlowStrip() {
 } // namespace
 
 TARNWICK_PACKAGE(crowd_meter) {
-    Description p("crowd-meter", 0x380070);
+    Description p("crowd-meter", packages::kCrowdMeter);
     const Obj bars = Atlas(BarStrip(), kBarWidth, BitmapFormat::kRgb565);
     const Obj overlays = Atlas(OverlayStrip(), kBarWidth, BitmapFormat::kRgba4444);
     const Obj icons = Atlas(IconStrip(), kIcon, BitmapFormat::kRgba4444);

@@ -2,11 +2,12 @@
 // 4 missed-gem sounds (a sour, muted note each).
 
 #include "content/packages/InstrumentSounds.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(drums_sounds) {
-    Description p("drums-sounds", 0x30006);
+    Description p("drums-sounds", packages::kDrumsSounds);
     content::AddCommonInstrumentSounds(p);
     for (int i = 0; i < 4; ++i) {
         // A dull thud: low-passed noise, darker for each sound.

@@ -11,6 +11,7 @@
 
 #include "content/Lists.h"
 #include "content/OnlineLook.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace online;
@@ -79,9 +80,10 @@ Description FriendsPackage(const char* name, uint32_t id, int title, int16_t sel
 } // namespace
 
 TARNWICK_PACKAGE(friends_list) {
-    return FriendsPackage("friends-list", 0x2f805f, kFriendsTitle, 8, true);
+    return FriendsPackage("friends-list", packages::kFriendsList, kFriendsTitle, 8, true);
 }
 
 TARNWICK_PACKAGE(tell_a_friend_list) {
-    return FriendsPackage("tell-a-friend-list", 0x300060, kTellAFriendTitle, 234, false);
+    return FriendsPackage("tell-a-friend-list", packages::kTellAFriendList, kTellAFriendTitle, 234,
+                          false);
 }

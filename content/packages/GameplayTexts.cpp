@@ -2,13 +2,14 @@
 //   0    empty
 //   1-7  the solo meter's ratings for under 60 %, 60-69, 70-79, 80-89, 90-94, 95-99 and 100 %
 
+#include "songs/PackageIdsGenerated.h"
 #include "tools/bundle/Objects.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(gameplay_texts) {
-    Description p("gameplay-texts", 0x80548084);
-    p.DependsOn({0x804f8082});
+    Description p("gameplay-texts", packages::kGameplayTexts);
+    p.DependsOn({packages::kAppTexts});
     AddTexts(p, 8,
              {{1, {"Na ja", "Meh", "Regular", "Bof", "Mah"}},
               {2, {"Okay", "Okay", "Aceptable", "Correct", "Discreto"}},

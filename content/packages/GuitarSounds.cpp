@@ -2,11 +2,12 @@
 // 5 missed-gem sounds (a sour, muted note each).
 
 #include "content/packages/InstrumentSounds.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(guitar_sounds) {
-    Description p("guitar-sounds", 0x28005);
+    Description p("guitar-sounds", packages::kGuitarSounds);
     content::AddCommonInstrumentSounds(p);
     for (int i = 0; i < 5; ++i) {
         const int pitch = 196 + 7 * i;

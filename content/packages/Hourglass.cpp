@@ -3,11 +3,12 @@
 
 #include "content/Art.h"
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(hourglass) {
-    Description p("hourglass", 0);
+    Description p("hourglass", packages::kHourglass);
     const Box panel{112, 184, 96, 112};
     p.Add(Viewport(look::kScreen)
               ->Add(Shape(look::kScreen, look::kShadow, 140))

@@ -23,6 +23,7 @@
 //   57     the unison root
 
 #include "content/HudScene.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using hudscene::Group;
@@ -60,8 +61,9 @@ hudscene::UvBox CellOf(int cell, int cells) {
 } // namespace
 
 TARNWICK_PACKAGE(hud_banners) {
-    Description p("hud-banners", 0x804d0075);
-    p.DependsOn({0x390072, 0x37806f, 0x448089});
+    Description p("hud-banners", packages::kHudBanners);
+    p.DependsOn(
+        {packages::kOverdriveTutorialRoot, packages::kBandMultiplier, packages::kPackage137});
     const Rgba panel = Opaque(look::kPanel, 230);
     const Obj words = hudscene::AlphaAppearance(hudscene::TextureOf(hudscene::TextBitmap(
         {{"Ausgefallen!", "Failed!", "\u00a1Eliminado!", "\u00c9limin\u00e9 !", "Eliminato!"},

@@ -48,6 +48,7 @@
 #include "content/SoftKeys.h"
 #include "framework/Controller.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/packwriter/AnimationWriter.h"
 #include "tools/packwriter/SceneWriter.h"
 
@@ -441,8 +442,10 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
 } // namespace
 
 TARNWICK_PACKAGE(instrument_scene) {
-    Description p("instrument-scene", 0x330066);
-    p.DependsOn({0x804f8082, 0x1a0034, 0x805c0087, 0x36806d, 0x448089, 0x80548084, 0x338067, 0x35006a});
+    Description p("instrument-scene", packages::kInstrumentScene);
+    p.DependsOn({packages::kAppTexts, packages::kSoftKeys, packages::kPackage135,
+                 packages::kGameplayHud, packages::kPackage137, packages::kGameplayTexts,
+                 packages::kInstrumentFirst, packages::kPlayLine});
 
     // Shared skin meshes.
     const Obj releasedBody = Trail(kDimmed, 1.0f);
@@ -713,16 +716,17 @@ TARNWICK_PACKAGE(instrument_scene) {
     std::vector<Obj> laneGlows;
     std::vector<Obj> laneBursts;
     for (int lane = 0; lane < 4; ++lane) {
-        const auto glow = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kButtonWidth / 2),
-                                                static_cast<int16_t>(kLineY - kButtonHeight / 2), kButtonWidth, kButtonHeight},
-                                               From(0x35006a, 2), lane));
+        const auto glow = Hidden(IndexedSprite(
+            {static_cast<int16_t>(kLaneX[lane] - kButtonWidth / 2),
+             static_cast<int16_t>(kLineY - kButtonHeight / 2), kButtonWidth, kButtonHeight},
+            From(packages::kPlayLine, 2), lane));
         glows->Add(glow);
         laneGlows.push_back(glow);
         p.Set(285 + lane, Clock({Animate(glow, Channel::kVisibility, {{0, 1}, {199, 1}, {200, 0}})}));
         for (int k = 0; k < 4; ++k) {
             const auto burst = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - 24),
                                                      static_cast<int16_t>(kLineY - 36), 48, 48},
-                                                    From(0x35006a, 1), 0));
+                                                    From(packages::kPlayLine, 1), 0));
             explosions->Add(burst);
             if (k == 0) {
                 laneBursts.push_back(burst);
@@ -873,7 +877,7 @@ TARNWICK_PACKAGE(instrument_scene) {
                  ->Add(sustainEffects)
                  ->Add(glows)
                  ->Add(explosions)
-                 ->Add(From(0x35006a, 4))
+                 ->Add(From(packages::kPlayLine, 4))
                  ->Add(streak)
                  ->Add(overdrive)
                  ->Add(crowd)

@@ -6,6 +6,7 @@
 //     leaderboard session
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -24,7 +25,7 @@ Image Glow() {
 } // namespace
 
 TARNWICK_PACKAGE(leaderboard_colouring) {
-    Description p("leaderboard-colouring", 0xe001c);
+    Description p("leaderboard-colouring", packages::kLeaderboardColouring);
     p.Add(MaskBitmap(Glow(), look::kPanelEdge));
     p.Add(MaskPalette(kLeaderboardGlow));
     return p;

@@ -13,12 +13,12 @@
 //   16-22 the names of difficulty levels 0 to 6 (menu texts 284-290)
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
 constexpr int kRowWidth = 320;
 constexpr int kFillHeight = 60;
 constexpr int kGroupHeight = 21;
@@ -55,24 +55,24 @@ FontSpec WithStars(FontSpec font) {
 } // namespace
 
 TARNWICK_PACKAGE(list_rows) {
-    Description p("list-rows", 0x40008);
-    p.DependsOn({kMenuFonts, 0x80520083});
+    Description p("list-rows", packages::kListRows);
+    p.DependsOn({packages::kMenuFonts, packages::kMenuTexts});
     p.Add(Bitmap(TopLine()));
     p.Add(Bitmap(Fill(), BitmapFormat::kRgb565));
     p.Add(MaskBitmap(GroupMask(), look::kPanelEdge));
     p.Add(FontObj(WithStars(look::MenuFont())));         // 3 unselected top-left: list items
-    p.Add(From(kMenuFonts, 0));                          // 4 centre-left
+    p.Add(From(packages::kMenuFonts, MenuFontsEntries::kItem)); // 4 centre-left
     p.Add(FontObj(WithStars(look::MenuSelectedFont()))); // 5 selected top-left
-    p.Add(From(kMenuFonts, 67)); // 6 small
-    p.Add(From(kMenuFonts, 66)); // 7 small selected
-    p.Add(From(kMenuFonts, 4));  // 8 selected bottom-left: the accent body font
-    p.Add(From(kMenuFonts, 46)); // 9 group headers of the song list
+    p.Add(From(packages::kMenuFonts, 67));                      // 6 small
+    p.Add(From(packages::kMenuFonts, 66));                      // 7 small selected
+    p.Add(From(packages::kMenuFonts, 4)); // 8 selected bottom-left: the accent body font
+    p.Add(From(packages::kMenuFonts, MenuFontsEntries::kTitle)); // 9 group headers of the song list
     for (int i = 10; i < 15; ++i) {
         p.Add(Int(0));
     }
     p.Add(MaskPalette(look::kAccent));
     for (int level = 0; level < 7; ++level) {
-        p.Add(From(0x80520083, 284 + level));
+        p.Add(From(packages::kMenuTexts, 284 + level));
     }
     return p;
 }

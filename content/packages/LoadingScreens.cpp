@@ -12,6 +12,7 @@
 #include "content/Look.h"
 #include "content/SoftKeys.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -24,12 +25,13 @@ constexpr int16_t kFrameMargin = 4;
 } // namespace
 
 TARNWICK_PACKAGE(loading_screens) {
-    Description p("loading-screens", 0x27004e);
+    Description p("loading-screens", packages::kLoadingScreens);
     // The game library loads these with the loading screens.
-    p.DependsOn({0x8045800b, 0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x110022,
-                 0x118023});
-    const Obj tipFont = From(0x805e8088, 77);
-    const Obj tipAccent = From(0x805e8088, 87);
+    p.DependsOn({packages::kTipsAndTrivia, packages::kSoftKeys, packages::kMenuFonts,
+                 packages::kAppTexts, packages::kMenuTexts, packages::kMenuTransition,
+                 packages::kPackage34, packages::kPackage35});
+    const Obj tipFont = From(packages::kMenuFonts, MenuFontsEntries::kTip);
+    const Obj tipAccent = From(packages::kMenuFonts, MenuFontsEntries::kTipAccent);
     auto tipPanel = Viewport({20, 140, 280, 160});
     tipPanel->Add(Shape({0, 0, 280, 160}, look::kPanel));
     const auto tip = TextObj({10, 60, 260, 40}, nullptr, {tipFont, tipAccent}, {1, true});
@@ -64,7 +66,7 @@ TARNWICK_PACKAGE(loading_screens) {
     p.Add(frame);
     p.Add(barHolder);
     // The screens' texts. The package has one variant, so they are in English.
-    p.Add(From(0x80520083, 277)); // preparing the song list, in the five languages
+    p.Add(From(packages::kMenuTexts, 277)); // preparing the song list, in the five languages
     p.Add(bundle::String("Keep the game open while the pack downloads. Leaving this screen stops the "
                  "download; it goes on from where it stopped next time."));
     p.Add(bundle::String("Downloading the song pack"));

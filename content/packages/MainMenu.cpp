@@ -14,13 +14,12 @@
 #include "content/Figures.h"
 #include "content/Look.h"
 #include "content/SoftKeys.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kRowHeight = 42;
 constexpr int16_t kListTop = 96;
 
@@ -90,9 +89,10 @@ std::vector<int16_t> LightTrack(int l) {
 } // namespace
 
 TARNWICK_PACKAGE(main_menu) {
-    Description p("main-menu", 0x1a8035);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x7000e, 0x7800f,
-                 0x108021, 0xb8017});
+    Description p("main-menu", packages::kMainMenu);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage14,
+                 packages::kPackage15, packages::kPackage33, packages::kSubMenuDecoration});
 
     // The stage: a floor, four bars and three lights, each moving part on a translation node,
     // all under a rotation node that sways.
@@ -128,8 +128,8 @@ TARNWICK_PACKAGE(main_menu) {
                               kRowHeight},
                              mode.command);
         row->Subtype(mode.subtype);
-        row->Add(TextObj({0, 10, look::kScreenWidth, 22}, From(kMenuTexts, mode.text),
-                         {From(kMenuFonts, mode.font)}, {1, false}));
+        row->Add(TextObj({0, 10, look::kScreenWidth, 22}, From(packages::kMenuTexts, mode.text),
+                         {From(packages::kMenuFonts, mode.font)}, {1, false}));
         row->Add(Shape({60, kRowHeight - 1, 200, 1}, look::kPanelEdge));
         window->Add(row);
         rows.push_back(row);
@@ -140,7 +140,7 @@ TARNWICK_PACKAGE(main_menu) {
 
     auto badge = Hidden(Viewport({284, 36, 26, 26}));
     badge->Add(IndexedSprite({0, 0, 28, 26}, Atlas(BadgeDiscs(), 26)));
-    badge->Add(TextObj({0, 4, 26, 18}, nullptr, {From(kMenuFonts, 35)}));
+    badge->Add(TextObj({0, 4, 26, 18}, nullptr, {From(packages::kMenuFonts, 35)}));
 
     auto select = softkeys::Key(softkeys::kSelect, 0);
     auto clear = softkeys::UnusedKey(softkeys::kClear);
@@ -149,7 +149,7 @@ TARNWICK_PACKAGE(main_menu) {
     root->Add(stage);
     root->Add(Shape({0, kListTop - 8, look::kScreenWidth, listHeight + 16}, look::kShadow, 150));
     root->Add(TextObj({0, 34, look::kScreenWidth, 30}, bundle::String("TARNWICK"),
-                      {From(kMenuFonts, 46)}, {1, false}));
+                      {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}, {1, false}));
     root->Add(list);
     root->Add(badge);
     root->Add(select);

@@ -5,6 +5,7 @@
 #include "content/Art.h"
 #include "content/Look.h"
 #include "content/SoftKeys.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/packwriter/PackageWriter.h"
 
 using namespace bundle;
@@ -28,8 +29,8 @@ private:
 } // namespace
 
 TARNWICK_PACKAGE(maker_splash) {
-    Description p("maker-splash", 0x190032);
-    p.DependsOn({0x1a0034});
+    Description p("maker-splash", packages::kMakerSplash);
+    p.DependsOn({packages::kSoftKeys});
     constexpr int kEmblem = 160;
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kPanel));

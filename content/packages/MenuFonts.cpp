@@ -5,12 +5,13 @@
 #include <map>
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(menu_fonts) {
-    Description p("menu-fonts", 0x805e8088);
-    p.DependsOn({0x48009});
+    Description p("menu-fonts", packages::kMenuFonts);
+    p.DependsOn({packages::kPackage9});
     const Obj menu = FontObj(look::MenuFont());
     const Obj selected = FontObj(look::MenuSelectedFont());
     const Obj disabled = FontObj(look::MenuDisabledFont());
@@ -27,33 +28,76 @@ TARNWICK_PACKAGE(menu_fonts) {
     const Obj instruments = FontObj(look::WithInstruments(look::MenuFont()));
 
     // Every index not named below shows plain body text.
+    using F = MenuFontsEntries;
     const std::map<int, Obj> roles = {
-        {0, menu},         {1, selected},          // tickers, text buttons, list items
-        {4, marker},                               // "new" markers (rows, score line)
-        {23, selected},    {24, menu},             // login selections
-        {25, selected},    {26, menu},             // name entry
-        {27, selected},    {28, menu},             // name entry name
-        {32, selected},    {33, menu},             // sub-menu items
-        {35, body},        {36, accent},           // message popups: plain / highlighted
-        {37, selected},    {38, menu},             // prompt choices
-        {41, selected},    {42, menu},  {43, disabled}, // main menu, unavailable item
-        {44, selected},    {45, menu},             // more-games item
-        {46, title},                               // main-menu label
-        {66, smallSelected}, {67, small}, {68, selected}, {69, menu}, {70, disabled},
-        {71, menu},        {72, small},            // musician rows
-        {75, selected},    {76, menu},             // difficulty selection
-        {77, body},        {87, accent},           // tips
-        {82, selected},    {83, menu},             // pause menu
-        {85, accent},      {86, body},             // help content
-        {88, menu},        {89, selected},         // terms page selections
-        {96, selected},    {97, menu},             // results text selections
-        {99, score},       {102, body}, {104, accent}, // score (stars as "s") and completion lines
-        {107, selected},   {108, menu},            // co-op set-up
-        {115, menu},       {117, figures},         // leaderboard name, rank and score
-        {120, accent},     {121, small}, {122, body}, {123, small}, // achievements
-        {126, selected},   {127, menu},            // progression items
-        {139, accent},     {140, body},            // invitation paragraphs
-        {149, body},       {150, accent}, {151, instruments}, // statistics rows, icon glyphs
+        // Tickers, text buttons, list items; "new" markers (rows, score line).
+        {F::kItem, menu},
+        {F::kItemSelected, selected},
+        {F::kMarker, marker},
+        // Login selections, name entry, the name entry's name, sub-menu items.
+        {F::kLoginItemSelected, selected},
+        {F::kLoginItem, menu},
+        {F::kNameEntryItemSelected, selected},
+        {F::kNameEntryItem, menu},
+        {F::kNameEntryNameSelected, selected},
+        {F::kNameEntryName, menu},
+        {F::kSubMenuItemSelected, selected},
+        {F::kSubMenuItem, menu},
+        // Message popups (plain / highlighted), prompt choices.
+        {F::kMessage, body},
+        {F::kMessageHighlight, accent},
+        {F::kPromptChoiceSelected, selected},
+        {F::kPromptChoice, menu},
+        // Main menu, unavailable item, more-games item, titles (the main menu's label).
+        {F::kMainMenuItemSelected, selected},
+        {F::kMainMenuItem, menu},
+        {F::kUnavailableItem, disabled},
+        {F::kMoreGamesItemSelected, selected},
+        {F::kMoreGamesItem, menu},
+        {F::kTitle, title},
+        // Musician rows.
+        {F::kMusicianScoreSelected, smallSelected},
+        {F::kMusicianScore, small},
+        {F::kMusicianNameSelected, selected},
+        {F::kMusicianName, menu},
+        {F::kMusicianNameDisabled, disabled},
+        {F::kMusicianLocalDevice, menu},
+        {F::kMusicianOtherDevice, small},
+        // Difficulty selection, tips, pause menu, help content.
+        {F::kDifficultyItemSelected, selected},
+        {F::kDifficultyItem, menu},
+        {F::kTip, body},
+        {F::kTipAccent, accent},
+        {F::kPauseMenuItemSelected, selected},
+        {F::kPauseMenuItem, menu},
+        {F::kBodyAccent, accent},
+        {F::kBody, body},
+        // Terms page selections (not selected / selected), results text selections.
+        {F::kTermsItem, menu},
+        {F::kTermsItemSelected, selected},
+        {F::kResultsItemSelected, selected},
+        {F::kResultsItem, menu},
+        // Score (stars as "s") and completion lines, co-op set-up.
+        {F::kScore, score},
+        {F::kCompletionSuffix, body},
+        {F::kCompletion, accent},
+        {F::kCoopItemSelected, selected},
+        {F::kCoopItem, menu},
+        // Leaderboard name, rank and score; achievements; progression items.
+        {F::kLeaderboardName, menu},
+        {F::kLeaderboardFigures, figures},
+        {F::kAchievementName, accent},
+        {F::kAchievementNameLocked, small},
+        {F::kAchievementDescription, body},
+        {F::kAchievementDescriptionLocked, small},
+        {F::kProgressionItemSelected, selected},
+        {F::kProgressionItem, menu},
+        // Invitation paragraphs; statistics rows and the instruments' icon glyphs.
+        {F::kInvitationHighlight, accent},
+        {F::kInvitationParagraph, body},
+        {F::kStatisticsRow, body},
+        {F::kStatisticsAccent, accent},
+        {F::kInstrumentIcons, instruments},
     };
     for (int i = 0; i < 160; ++i) {
         const auto role = roles.find(i);

@@ -2,6 +2,7 @@
 // brackets). Everything is synthesised by sox and kept short; the ambiances loop.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -33,7 +34,7 @@ SoundSpec Whoosh(double seconds, int low, int high) {
 } // namespace
 
 TARNWICK_PACKAGE(menu_sounds) {
-    Description p("menu-sounds", 0x10002);
+    Description p("menu-sounds", packages::kMenuSounds);
     const SoundSpec sounds[27] = {
         Pad(4, 146.83, 174.61, 220.00),   // 0 [25] results, song failed
         Pad(4, 261.63, 329.63, 392.00),   // 1 [26] results, song passed

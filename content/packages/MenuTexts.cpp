@@ -3,6 +3,7 @@
 
 #include "content/Look.h"
 #include "content/SettingsTexts.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -75,8 +76,8 @@ const Text5 kInstruments[4] = {
 } // namespace
 
 TARNWICK_PACKAGE(menu_texts) {
-    Description p("menu-texts", 0x80520083);
-    p.DependsOn({0x804f8082});
+    Description p("menu-texts", packages::kMenuTexts);
+    p.DependsOn({packages::kAppTexts});
     std::vector<std::pair<int, Text5>> texts = {
         {3, {"Unbekannt", "Unknown", "Desconocido", "Inconnu", "Sconosciuto"}},
         {64, {"Hafenstadt", "Harbour Town", "Ciudad Puerto", "Ville-Port", "Città Porto"}},

@@ -4,11 +4,12 @@
 
 #include "content/Look.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(menu_transition) {
-    Description p("menu-transition", 0x8001);
+    Description p("menu-transition", packages::kMenuTransition);
     const auto veil = Shape(look::kScreen, look::kBackground, 0);
     p.Add(PassThrough(Viewport(look::kScreen)->Add(PassThrough(veil))));
     const std::vector<Key> fade = {{0, 255}, {look::kMenuTransitionMs, 0}};

@@ -9,6 +9,7 @@
 //   0 two 39 x 39 frames: 0 checked, 1 unchecked.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -34,7 +35,7 @@ Image CheckBoxFrames() {
 } // namespace
 
 TARNWICK_PACKAGE(scrollbar) {
-    Description p("scrollbar", 0x2c0058);
+    Description p("scrollbar", packages::kScrollbar);
     auto track = Viewport({2, 0, kBarWidth, 100});
     track->Add(Shape({0, 0, kBarWidth, 100}, look::kPanel));
     auto thumb = Viewport({2, 0, kBarWidth, 100})->Clip();
@@ -47,7 +48,7 @@ TARNWICK_PACKAGE(scrollbar) {
 }
 
 TARNWICK_PACKAGE(check_box) {
-    Description p("check-box", 0x17802f);
+    Description p("check-box", packages::kCheckBox);
     p.Add(Atlas(CheckBoxFrames(), kBox));
     return p;
 }

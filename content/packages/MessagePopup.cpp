@@ -3,14 +3,16 @@
 // ellipsis of a request popup.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(message_popup) {
-    Description p("message-popup", 0x25004a);
-    p.DependsOn({0x805e8088, 0x248049, 0x80570085, 0x80598086});
-    const Obj plain = From(0x805e8088, 35);
-    const Obj highlighted = From(0x805e8088, 36);
+    Description p("message-popup", packages::kMessagePopup);
+    p.DependsOn({packages::kMenuFonts, packages::kPopupFrame, packages::kPromptLabels,
+                 packages::kPopupTexts});
+    const Obj plain = From(packages::kMenuFonts, MenuFontsEntries::kMessage);
+    const Obj highlighted = From(packages::kMenuFonts, MenuFontsEntries::kMessageHighlight);
     const auto message = TextObj({0, 0, look::kPopupTextWidth, 20}, nullptr, {plain, highlighted},
                                  {0, true});
     p.Add(Viewport({0, 0, look::kPopupTextWidth, 20})->Add(message));

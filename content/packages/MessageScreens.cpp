@@ -19,6 +19,7 @@
 
 #include "content/Lists.h"
 #include "content/OnlineLook.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace online;
@@ -51,15 +52,20 @@ std::shared_ptr<TextNode> Caption(Box box, Obj caption, int font, int8_t alignme
 } // namespace
 
 TARNWICK_PACKAGE(message_invite) {
-    Description p("message-invite", 0x80480057);
-    p.DependsOn(Join(kRunX, {0x7000e, 0xe001c, 0xe801d}));
+    Description p("message-invite", packages::kMessageInvite);
+    p.DependsOn(
+        Join(kRunX, {packages::kPackage14, packages::kLeaderboardColouring, packages::kPackage29}));
     ScreenFrame frame;
     auto titleView = Viewport({kMargin, 18, 288, 30})->Clip();
     auto title = Caption({0, 0, 288, 30}, nullptr, kTitleFont);
     titleView->Add(title);
-    auto invitation = TextObj({kMargin, 70, 288, 60}, nullptr, {MenuFont(140), MenuFont(139)},
+    auto invitation = TextObj({kMargin, 70, 288, 60}, nullptr,
+                              {MenuFont(MenuFontsEntries::kInvitationParagraph),
+                               MenuFont(MenuFontsEntries::kInvitationHighlight)},
                               {0, true});
-    auto band = TextObj({kMargin, 150, 288, 120}, nullptr, {MenuFont(140), MenuFont(139)},
+    auto band = TextObj({kMargin, 150, 288, 120}, nullptr,
+                        {MenuFont(MenuFontsEntries::kInvitationParagraph),
+                         MenuFont(MenuFontsEntries::kInvitationHighlight)},
                         {0, true});
     const Obj available = MenuFont(41);
     const Obj unavailable = MenuFont(43);
@@ -87,8 +93,10 @@ TARNWICK_PACKAGE(message_invite) {
 }
 
 TARNWICK_PACKAGE(message_results) {
-    Description p("message-results", 0x2b0056);
-    p.DependsOn(Join(Join({0x40008, 0x180030}, kRunX), {0x7000e, 0xe001c, 0xe801d}));
+    Description p("message-results", packages::kMessageResults);
+    p.DependsOn(
+        Join(Join({packages::kListRows, packages::kPackage48}, kRunX),
+             {packages::kPackage14, packages::kLeaderboardColouring, packages::kPackage29}));
     ScreenFrame frame(115);
     std::vector<std::shared_ptr<ViewportNode>> rows;
     std::vector<Obj> names;
@@ -147,7 +155,7 @@ TARNWICK_PACKAGE(message_results) {
 }
 
 TARNWICK_PACKAGE(message_list) {
-    Description p("message-list", 0x210042);
+    Description p("message-list", packages::kMessageList);
     p.DependsOn(Join(kRunX, kRunZ));
     OnlinePage page(kInboxTitle);
     auto sorter = [](int caption) {
@@ -173,7 +181,8 @@ TARNWICK_PACKAGE(message_list) {
     // after the label's last letter.
     auto body = Shape({0, 0, 92, 32}, look::kPanel);
     auto end = Shape({92, 0, 8, 32}, look::kAccent);
-    auto label = TextObj({0, 6, 100, 20}, MenuText(kDeleteAllLabel), {MenuFont(0)}, {1, false});
+    auto label = TextObj({0, 6, 100, 20}, MenuText(kDeleteAllLabel),
+                         {MenuFont(MenuFontsEntries::kItem)}, {1, false});
     select->Add(body);
     select->Add(end);
     select->Add(label);

@@ -19,6 +19,7 @@
 #include "content/RoadLook.h"
 #include "content/SoftKeys.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -66,7 +67,6 @@ Image Icons() {
 }
 
 // The band members of the characters package: skinned mesh 14 + 3c of member c.
-constexpr uint32_t kCharacters = 0x1f803f;
 constexpr float kPi = 3.14159265f;
 
 // Where member c stands across the view (feet at y = -1).
@@ -100,9 +100,10 @@ Image Bar(int width, int height, Rgb colour) {
 } // namespace
 
 TARNWICK_PACKAGE(musician_select) {
-    Description p("musician-select", 0x1f003e);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x100020, 0x6000c,
-                 0xd001a, 0x1f803f});
+    Description p("musician-select", packages::kMusicianSelect);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage32,
+                 packages::kPackage12, packages::kPackage26, packages::kCharacters});
     const Obj icons = Atlas(Icons(), 24);
     std::vector<Obj> rows;
     for (int r = 0; r < 4; ++r) {
@@ -143,7 +144,7 @@ TARNWICK_PACKAGE(musician_select) {
     std::vector<Obj> standing;
     std::vector<Obj> bobs;
     for (int c = 0; c < 4; ++c) {
-        standing.push_back(Translation3D(From(kCharacters, 14 + 3 * c), Place(c, 0)));
+        standing.push_back(Translation3D(From(packages::kCharacters, 14 + 3 * c), Place(c, 0)));
         bobs.push_back(NodeAnimationObj(TransformAnimation({Bob(c)}), standing.back()));
     }
     packwriter::Viewport3DForm camera;

@@ -16,6 +16,7 @@
 
 #include "content/Lists.h"
 #include "content/OnlineLook.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace online;
@@ -60,7 +61,7 @@ std::shared_ptr<ScrollerNode> Rows(std::vector<Obj> rows) {
 } // namespace
 
 TARNWICK_PACKAGE(play_live_menu) {
-    Description p("play-live-menu", 0x208041);
+    Description p("play-live-menu", packages::kPlayLiveMenu);
     p.DependsOn(Join(kRunX, kRunY));
     OnlinePage page(kPlayLiveTitle);
     auto messages = MenuRow(0, 172, -1);
@@ -86,7 +87,7 @@ TARNWICK_PACKAGE(play_live_menu) {
 }
 
 TARNWICK_PACKAGE(leaderboard_choice_menu) {
-    Description p("leaderboard-choice-menu", 0x230046);
+    Description p("leaderboard-choice-menu", packages::kLeaderboardChoiceMenu);
     p.DependsOn(Join(kRunX, kRunY));
     OnlinePage page(kLeaderboardsTitle);
     auto list = Rows({MenuRow(0, 208, kFansRow), MenuRow(kRowHeight, 46, kSongScoresRow)});
@@ -99,15 +100,18 @@ TARNWICK_PACKAGE(leaderboard_choice_menu) {
 }
 
 TARNWICK_PACKAGE(coop_setup_menu) {
-    Description p("coop-setup-menu", 0x220044);
-    p.DependsOn(Join(kRunX, {0x110022, 0x118023, 0xd801b, 0xc0018, 0x17802f}));
+    Description p("coop-setup-menu", packages::kCoopSetupMenu);
+    p.DependsOn(Join(kRunX, {packages::kPackage34, packages::kPackage35, packages::kPackage27,
+                             packages::kPackage24, packages::kCheckBox}));
     OnlinePage page(kCoopTitle, 24);
     auto privateParty = Selection({0, 0, 288, kRowHeight}, 0);
-    privateParty->Add(TextObj({12, 12, 264, 22}, MenuText(kPrivatePartyChoice),
-                              {MenuFont(107), MenuFont(108)}));
+    privateParty->Add(TextObj(
+        {12, 12, 264, 22}, MenuText(kPrivatePartyChoice),
+        {MenuFont(MenuFontsEntries::kCoopItemSelected), MenuFont(MenuFontsEntries::kCoopItem)}));
     auto openJam = Selection({0, kRowHeight, 288, kRowHeight}, 0);
-    openJam->Add(TextObj({12, 12, 264, 22}, MenuText(kOpenJamChoice),
-                         {MenuFont(107), MenuFont(108)}));
+    openJam->Add(TextObj(
+        {12, 12, 264, 22}, MenuText(kOpenJamChoice),
+        {MenuFont(MenuFontsEntries::kCoopItemSelected), MenuFont(MenuFontsEntries::kCoopItem)}));
     auto choices = List({kMargin, kTop, 288, 2 * kRowHeight}, true);
     choices->Element(privateParty);
     choices->Element(openJam);
@@ -129,8 +133,8 @@ TARNWICK_PACKAGE(coop_setup_menu) {
 }
 
 TARNWICK_PACKAGE(leaderboard_menu) {
-    Description p("leaderboard-menu", 0x228045);
-    p.DependsOn(Join(kRunX, {0x7000e, 0x40008, 0x16802d}));
+    Description p("leaderboard-menu", packages::kLeaderboardMenu);
+    p.DependsOn(Join(kRunX, {packages::kPackage14, packages::kListRows, packages::kPackage45}));
     ScreenFrame frame(135);
     // Nine rows, ending above the wall-post button.
     const Box boardBox{4, 150, 312, 9 * 24};
@@ -146,13 +150,16 @@ TARNWICK_PACKAGE(leaderboard_menu) {
     auto boardTitle = TextObj({kMargin, 18, 230, 30}, MenuText(kPlayersCaption),
                               {MenuFont(kTitleFont)});
     auto caption6 = TextObj({kMargin, 102, 140, 18}, nullptr, {MenuFont(kBodyFont)});
-    auto caption7 = TextObj({kMargin, 80, 140, 20}, nullptr, {MenuFont(151)});
+    auto caption7 =
+        TextObj({kMargin, 80, 140, 20}, nullptr, {MenuFont(MenuFontsEntries::kInstrumentIcons)});
     auto subtitle = Viewport({kMargin, 56, 288, 24})->Clip();
-    auto subtitleText = TextObj({0, 0, 288, 24}, nullptr, {MenuFont(0)});
+    auto subtitleText = TextObj({0, 0, 288, 24}, nullptr, {MenuFont(MenuFontsEntries::kItem)});
     subtitle->Add(subtitleText);
-    auto rank = TextObj({160, 100, 144, 20}, nullptr, {MenuFont(117)}, {2, false});
+    auto rank = TextObj({160, 100, 144, 20}, nullptr,
+                        {MenuFont(MenuFontsEntries::kLeaderboardFigures)}, {2, false});
     auto caption10 = TextObj({kMargin, 122, 140, 18}, nullptr, {MenuFont(kBodyFont)});
-    auto score = TextObj({160, 120, 144, 20}, nullptr, {MenuFont(117)}, {2, false});
+    auto score = TextObj({160, 120, 144, 20}, nullptr,
+                         {MenuFont(MenuFontsEntries::kLeaderboardFigures)}, {2, false});
 
     auto wallPost = Selection({200, 428 - 40, 116, 30}, 0);
     auto body = Shape({0, 0, 78, 30}, look::kPanel);
@@ -161,7 +168,8 @@ TARNWICK_PACKAGE(leaderboard_menu) {
     auto end = Viewport({78, 0, 38, 30});
     end->Add(Shape({0, 0, 10, 30}, look::kPanel));
     end->Add(Shape({10, 0, 28, 30}, look::kAccent));
-    auto label = TextObj({6, 6, 78, 20}, MenuText(kWallPostLabel), {MenuFont(0)});
+    auto label =
+        TextObj({6, 6, 78, 20}, MenuText(kWallPostLabel), {MenuFont(MenuFontsEntries::kItem)});
     wallPost->Add(body);
     wallPost->Add(end);
     wallPost->Add(label);

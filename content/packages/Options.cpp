@@ -13,13 +13,12 @@
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kSegmentWidth = 6;
 constexpr int16_t kSegmentHeight = 21;
 constexpr int16_t kRowW = 288;
@@ -42,7 +41,8 @@ Row MakeRow(int index, int16_t command, Obj caption) {
     // Rows stand edge to edge (removing one moves the next ones up by a row's height).
     auto row = Selection({0, static_cast<int16_t>(index * kRowH), kRowW, kRowH}, command);
     row->Add(Shape({0, 0, kRowW, kRowH - 4}, look::kPanel));
-    auto label = TextObj({12, 11, 170, 24}, std::move(caption), {From(kFonts, 33)});
+    auto label = TextObj({12, 11, 170, 24}, std::move(caption),
+                         {From(packages::kMenuFonts, MenuFontsEntries::kSubMenuItem)});
     row->Add(label);
     row->Add(Viewport({0, 0, 0, 0}));
     row->Add(PassThrough(Viewport({0, 0, kRowW, kRowH})));
@@ -52,21 +52,27 @@ Row MakeRow(int index, int16_t command, Obj caption) {
 } // namespace
 
 TARNWICK_PACKAGE(options) {
-    Description p("options", 0x1b8037);
+    Description p("options", packages::kOptions);
     // The game library loads these with the options screen.
-    p.DependsOn({0x17802f, 0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012, 0xa0014, 0xa8015, 0xb0016, 0xc0018, 0xd801b, 0xb8017});
-    const Row music = MakeRow(0, 0, From(kMenuTexts, 163));
-    const Row effects = MakeRow(1, 0, From(kMenuTexts, 164));
-    const Row overdrive = MakeRow(2, 0, From(kMenuTexts, 165));
-    const Row vibration = MakeRow(3, -136, From(kMenuTexts, 166));
-    const Row social = MakeRow(4, 228, From(kMenuTexts, 167));
-    const Row language = MakeRow(5, -7, From(kMenuTexts, 180));
-    const Row reset = MakeRow(6, -48, From(kMenuTexts, 169));
+    p.DependsOn({packages::kCheckBox, packages::kSoftKeys, packages::kMenuFonts,
+                 packages::kAppTexts, packages::kMenuTexts, packages::kMenuTransition,
+                 packages::kPackage13, packages::kPackage14, packages::kPackage15,
+                 packages::kPackage16, packages::kPackage17, packages::kPackage18,
+                 packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
+                 packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration});
+    const Row music = MakeRow(0, 0, From(packages::kMenuTexts, 163));
+    const Row effects = MakeRow(1, 0, From(packages::kMenuTexts, 164));
+    const Row overdrive = MakeRow(2, 0, From(packages::kMenuTexts, 165));
+    const Row vibration = MakeRow(3, -136, From(packages::kMenuTexts, 166));
+    const Row social = MakeRow(4, 228, From(packages::kMenuTexts, 167));
+    const Row language = MakeRow(5, -7, From(packages::kMenuTexts, 180));
+    const Row reset = MakeRow(6, -48, From(packages::kMenuTexts, 169));
     auto rows = List({16, 64, kRowW, 360}, false, true, 7);
     for (const Row* r : {&music, &effects, &overdrive, &vibration, &social, &language, &reset}) {
         rows->Element(r->row);
     }
-    auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 108), {From(kFonts, 46)});
+    auto title = TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 108),
+                         {From(packages::kMenuFonts, MenuFontsEntries::kTitle)});
     auto bar = Shape({246, 40, 58, 3}, look::kAccent);
     ScreenFrame frame;
     frame.Start(p, {title, bar, rows});
@@ -78,8 +84,8 @@ TARNWICK_PACKAGE(options) {
         p.Add(r->row);
     }
     p.Add(social.label);                                 // 12
-    p.Add(From(kMenuTexts, 167));                        // 13
-    p.Add(From(kMenuTexts, 168));                        // 14
+    p.Add(From(packages::kMenuTexts, 167));              // 13
+    p.Add(From(packages::kMenuTexts, 168));              // 14
     p.Add(Clock({}));                                    // 15
     return p;
 }

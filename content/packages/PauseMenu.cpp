@@ -13,6 +13,7 @@
 #include "content/RoadLook.h"
 #include "content/SoftKeys.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -26,8 +27,9 @@ constexpr int kRows = 7;
 } // namespace
 
 TARNWICK_PACKAGE(pause_menu) {
-    Description p("pause-menu", 0x238047);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001});
+    Description p("pause-menu", packages::kPauseMenu);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition});
     const auto resume = road::Row(kRowWidth, kRowHeight, -74, 271);
     const auto restart = road::Row(kRowWidth, kRowHeight, -24, 272);
     const auto difficulty = road::Row(kRowWidth, kRowHeight, 36, 273);

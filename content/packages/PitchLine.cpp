@@ -18,6 +18,7 @@
 
 #include "content/VocalLook.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace vocallook;
@@ -84,7 +85,7 @@ std::pair<int16_t, int16_t> Window(int16_t duration) {
 } // namespace
 
 TARNWICK_PACKAGE(pitch_line) {
-    Description p("pitch-line", 0x310062);
+    Description p("pitch-line", packages::kPitchLine);
     const Obj buttons = ButtonAtlas();
     const Obj glows = GlowAtlas(kPitchLine, kGlowSize);
     const Obj clapGlows = GlowAtlas(kClap, kGlowSize);

@@ -21,6 +21,7 @@
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -49,10 +50,10 @@ Image Bursts(Rgb colour) {
 } // namespace
 
 TARNWICK_PACKAGE(play_line) {
-    Description p("play-line", 0x35006a);
+    Description p("play-line", packages::kPlayLine);
     // The instrument context package (guitar and bass; the game library puts the drums' in
     // its place for drums, with the same entries).
-    constexpr uint32_t kContext = 0x35806b;
+    constexpr uint32_t kContext = packages::kPlayLineStrings;
     p.DependsOn({kContext});
     const Obj buttons = From(kContext, 0);
     p.Set(0, buttons);

@@ -11,6 +11,7 @@
 
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -80,9 +81,9 @@ Description LaneLooks(const char* name, uint32_t id, const LaneColours& colours)
 } // namespace
 
 TARNWICK_PACKAGE(play_line_strings) {
-    return LaneLooks("play-line-strings", 0x35806b, kStringsColours);
+    return LaneLooks("play-line-strings", packages::kPlayLineStrings, kStringsColours);
 }
 
 TARNWICK_PACKAGE(play_line_drums) {
-    return LaneLooks("play-line-drums", 0x36006c, kDrumsColours);
+    return LaneLooks("play-line-drums", packages::kPlayLineDrums, kDrumsColours);
 }

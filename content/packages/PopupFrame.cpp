@@ -12,6 +12,7 @@
 #include "content/Art.h"
 #include "content/Look.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -22,7 +23,7 @@ constexpr uint8_t kEmblemOpacity = 20;
 } // namespace
 
 TARNWICK_PACKAGE(popup_frame) {
-    Description p("popup-frame", 0x248049);
+    Description p("popup-frame", packages::kPopupFrame);
     const auto dim = Shape(look::kScreen, look::kShadow, 0);
     const auto background = Shape({0, 300, look::kPopupWidth, 180}, look::kPanel);
     // The emblem is placed in the middle of the panel, where every popup has its texts (a

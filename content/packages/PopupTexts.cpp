@@ -1,12 +1,13 @@
 // Package 0x80598086 (five languages): the texts of the popups, by text number.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(popup_texts) {
-    Description p("popup-texts", 0x80598086);
-    p.DependsOn({0x804f8082});
+    Description p("popup-texts", packages::kPopupTexts);
+    p.DependsOn({packages::kAppTexts});
     AddTexts(p, 63, {
         {0, {"Was möchtest du mit diesem Ergebnis tun?", "What would you like to do with this result?",
              "¿Qué quieres hacer con este resultado?", "Que veux-tu faire de ce résultat ?",

@@ -14,13 +14,12 @@
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int kRewards = 6;
 constexpr int16_t kRewardW = 110;
 constexpr int16_t kRewardH = 150;
@@ -92,11 +91,15 @@ Image Arrow(bool left) {
 } // namespace
 
 TARNWICK_PACKAGE(progression_menu) {
-    Description p("progression-menu", 0x1e003c);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0xf001e, 0x120024,
-                 0x128025, 0x138027, 0x140028, 0x148029, 0x15002a, 0x15802b, 0x16002c});
+    Description p("progression-menu", packages::kProgressionMenu);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage30,
+                 packages::kPackage36, packages::kPackage37, packages::kPackage39,
+                 packages::kPackage40, packages::kPackage41, packages::kPackage42,
+                 packages::kPackage43, packages::kPackage44});
     ScreenFrame frame;
-    auto title = TextObj({16, 18, 230, 30}, From(kMenuTexts, 160), {From(kFonts, 46)});
+    auto title = TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 160),
+                         {From(packages::kMenuFonts, MenuFontsEntries::kTitle)});
 
     const Obj pictures = Atlas(RewardPictures(), kIcon);
     const Obj rayBitmap = Bitmap(Ray());
@@ -116,16 +119,19 @@ TARNWICK_PACKAGE(progression_menu) {
         lookView->Add(rays);
         lookView->Add(icon);
         auto label = Viewport({0, 104, kRewardW, 40});
-        label->Add(Hidden(TextObj({0, 0, kRewardW, 40}, From(kMenuTexts, 193 + 2 * r),
-                                  {From(kFonts, 126)}, TextStyle{1, true})));
+        label->Add(
+            Hidden(TextObj({0, 0, kRewardW, 40}, From(packages::kMenuTexts, 193 + 2 * r),
+                           {From(packages::kMenuFonts, MenuFontsEntries::kProgressionItemSelected)},
+                           TextStyle{1, true})));
         auto reward = Selection({0, 0, kRewardW, kRewardH}, 0);
         reward->Add(lookView);
         reward->Add(label);
         selector->Element(reward);
         rewards.push_back(reward);
     }
-    auto description = TextObj({20, 300, 280, 80}, nullptr, {From(kFonts, 86)},
-                               TextStyle{1, true});
+    auto description =
+        TextObj({20, 300, 280, 80}, nullptr, {From(packages::kMenuFonts, MenuFontsEntries::kBody)},
+                TextStyle{1, true});
     auto arrows = Viewport({0, 170, 320, 30});
     arrows->Add(Sprite({6, 0, 20, 30}, Bitmap(Arrow(true))));
     arrows->Add(Sprite({294, 0, 20, 30}, Bitmap(Arrow(false))));

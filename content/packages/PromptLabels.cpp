@@ -1,12 +1,13 @@
 // Package 0x80570085 (five languages): the choice labels of prompt popups, by text id.
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(prompt_labels) {
-    Description p("prompt-labels", 0x80570085);
-    p.DependsOn({0x804f8082});
+    Description p("prompt-labels", packages::kPromptLabels);
+    p.DependsOn({packages::kAppTexts});
     AddTexts(p, 16,
              {
                  {0, {"Ja", "Yes", "Sí", "Oui", "Sì"}},

@@ -16,6 +16,7 @@
 #include "content/HudScene.h"
 #include "content/RoadLook.h"
 #include "content/SoftKeys.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -46,7 +47,8 @@ struct Layout {
 Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSprite) {
     Layout layout{Description(name, id), Viewport(look::kScreen)};
     Description& p = layout.package;
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x27804f});
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kResultsShared});
     const auto count = static_cast<int16_t>(rows.size());
     const auto actions =
         road::List({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)}, kRowHeight, rows);
@@ -55,7 +57,9 @@ Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSp
     const auto songView = Viewport({20, 56, 280, 24})->Clip();
     songView->Add(songName);
     const auto score = TextObj({20, 112, 280, 30}, nullptr,
-                               {From(road::kMenuFonts, 99), From(road::kMenuFonts, 4)}, {1, false});
+                               {From(packages::kMenuFonts, MenuFontsEntries::kScore),
+                                From(packages::kMenuFonts, MenuFontsEntries::kMarker)},
+                               {1, false});
     // The played instrument's icon: frames guitar, bass, drums, vocals, as in the game.
     Image icons(4 * 24, 24);
     for (int i = 0; i < 4; ++i) {
@@ -124,7 +128,7 @@ Layout PlainResults(const char* name, uint32_t id, std::vector<Obj> rows) {
 } // namespace
 
 TARNWICK_PACKAGE(quick_play_results) {
-    Layout layout = PlainResults("quick-play-results", 0x290052,
+    Layout layout = PlainResults("quick-play-results", packages::kQuickPlayResults,
                                  {road::Row(kRowWidth, kRowHeight, -80, kContinueText),
                                   road::Row(kRowWidth, kRowHeight, -76, kPlayAgainText),
                                   road::Row(kRowWidth, kRowHeight, 104, kNewSongText),
@@ -136,7 +140,7 @@ TARNWICK_PACKAGE(quick_play_results) {
 TARNWICK_PACKAGE(tour_results) {
     const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     const auto bannerSprite = Sprite({0, 8, 320, 96}, banner);
-    Layout layout = Common("tour-results", 0x280050,
+    Layout layout = Common("tour-results", packages::kTourResults,
                            {road::Row(kRowWidth, kRowHeight, 102, kContinueText),
                             road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
                             road::Row(kRowWidth, kRowHeight, -80, kMainMenuText)},
@@ -169,7 +173,7 @@ TARNWICK_PACKAGE(tour_results) {
 }
 
 TARNWICK_PACKAGE(multi_players_results) {
-    Layout layout = PlainResults("multi-players-results", 0x298053,
+    Layout layout = PlainResults("multi-players-results", packages::kMultiPlayersResults,
                                  {road::Row(kRowWidth, kRowHeight, 180, kSubmitTrackText),
                                   road::Row(kRowWidth, kRowHeight, 125, kPostScoreText),
                                   road::Row(kRowWidth, kRowHeight, 41, kStudioText),

@@ -20,18 +20,17 @@
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
-constexpr int kTitleFont = 46;
-constexpr int kItemFont = 33;
-constexpr int kBodyFont = 86;
-constexpr int kBodyAccentFont = 85;
-constexpr int kBodyTipFont = 87;
+constexpr int kTitleFont = MenuFontsEntries::kTitle;
+constexpr int kItemFont = MenuFontsEntries::kSubMenuItem;
+constexpr int kBodyFont = MenuFontsEntries::kBody;
+constexpr int kBodyAccentFont = MenuFontsEntries::kBodyAccent;
+constexpr int kBodyTipFont = MenuFontsEntries::kTipAccent;
 constexpr int16_t kMargin = 16;
 constexpr int16_t kTop = 64;
 constexpr int16_t kRowHeight = 44;
@@ -42,9 +41,13 @@ constexpr int16_t kToggleTracking = 144;
 // Terms of use, privacy policy, licence (the web-page commands).
 constexpr int16_t kWebPages[3] = {20, 19, 18};
 
-const std::vector<uint32_t> kRunX = {0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001};
-const std::vector<uint32_t> kRunY = {0x6800d, 0x7000e, 0x7800f, 0x80010, 0x88011, 0x90012,
-                                     0xa0014, 0xa8015, 0xb0016, 0xc0018, 0xd801b, 0xb8017};
+const std::vector<uint32_t> kRunX = {packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                                     packages::kMenuTexts, packages::kMenuTransition};
+const std::vector<uint32_t> kRunY = {
+    packages::kPackage13, packages::kPackage14, packages::kPackage15,
+    packages::kPackage16, packages::kPackage17, packages::kPackage18,
+    packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
+    packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
 
 std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -58,7 +61,8 @@ struct Page : ScreenFrame {
     Obj bar = Shape({246, 40, 58, 3}, look::kAccent);
 
     explicit Page(Obj caption) {
-        title = TextObj({kMargin, 18, 230, 30}, std::move(caption), {From(kFonts, kTitleFont)});
+        title = TextObj({kMargin, 18, 230, 30}, std::move(caption),
+                        {From(packages::kMenuFonts, kTitleFont)});
         root->Add(title);
         root->Add(bar);
     }
@@ -73,8 +77,9 @@ std::shared_ptr<ListNode> TextScroller(Box box, Obj text) {
 
 Obj BodyText(Box box) {
     return TextObj({0, 0, box.width, box.height}, nullptr,
-                   {From(kFonts, kBodyFont), From(kFonts, kBodyAccentFont),
-                    From(kFonts, kBodyTipFont)},
+                   {From(packages::kMenuFonts, kBodyFont),
+                    From(packages::kMenuFonts, kBodyAccentFont),
+                    From(packages::kMenuFonts, kBodyTipFont)},
                    TextStyle{0, true});
 }
 
@@ -83,16 +88,16 @@ std::shared_ptr<SelectionNode> Row(int16_t y, int16_t width, int16_t command, Ob
     auto row = Selection({0, y, width, kRowHeight - 4}, command);
     row->Add(Shape({0, 0, width, kRowHeight - 4}, look::kPanel));
     row->Add(TextObj({12, 10, static_cast<int16_t>(width - 24), 24}, std::move(caption),
-                     {From(kFonts, kItemFont)}));
+                     {From(packages::kMenuFonts, kItemFont)}));
     return row;
 }
 
 } // namespace
 
 TARNWICK_PACKAGE(language_menu) {
-    Description p("language-menu", 0x198033);
+    Description p("language-menu", packages::kLanguageMenu);
     p.DependsOn(Join(kRunX, kRunY));
-    Page page(From(kMenuTexts, 180));
+    Page page(From(packages::kMenuTexts, 180));
     const char* names[5] = {"Deutsch", "English", "Español", "Français", "Italiano"};
     auto list = List({kMargin, kTop, 288, 5 * kRowHeight}, false);
     for (int i = 0; i < 5; ++i) {
@@ -108,8 +113,9 @@ TARNWICK_PACKAGE(language_menu) {
 }
 
 TARNWICK_PACKAGE(help_page) {
-    Description p("help-page", 0x2a8055);
-    p.DependsOn(Join(kRunX, {0xc0018, 0xd801b, 0x110022, 0x118023}));
+    Description p("help-page", packages::kHelpPage);
+    p.DependsOn(Join(kRunX, {packages::kPackage24, packages::kPackage27, packages::kPackage34,
+                             packages::kPackage35}));
     Page page(nullptr);
     const Box box{kMargin, kTop, 288, 360};
     const Obj body = BodyText(box);
@@ -123,12 +129,14 @@ TARNWICK_PACKAGE(help_page) {
 }
 
 TARNWICK_PACKAGE(tracking_page) {
-    Description p("tracking-page", 0x2d805b);
-    p.DependsOn(Join({0x180030}, Join(kRunX, {0xc0018, 0xd801b, 0x110022, 0x118023})));
-    Page page(From(kMenuTexts, 181));
+    Description p("tracking-page", packages::kTrackingPage);
+    p.DependsOn(
+        Join({packages::kPackage48}, Join(kRunX, {packages::kPackage24, packages::kPackage27,
+                                                  packages::kPackage34, packages::kPackage35})));
+    Page page(From(packages::kMenuTexts, 181));
     const Box box{kMargin, kTop, 288, 250};
     auto scroller = TextScroller(box, BodyText(box));
-    auto caption = TextObj({12, 10, 264, 24}, nullptr, {From(kFonts, kItemFont)});
+    auto caption = TextObj({12, 10, 264, 24}, nullptr, {From(packages::kMenuFonts, kItemFont)});
     auto button = Selection({0, 0, 288, kRowHeight - 4}, kToggleTracking);
     button->Add(Shape({0, 0, 288, kRowHeight - 4}, look::kPanel));
     button->Add(caption);
@@ -145,15 +153,17 @@ TARNWICK_PACKAGE(tracking_page) {
 }
 
 TARNWICK_PACKAGE(terms_page) {
-    Description p("terms-page", 0x2d005a);
-    p.DependsOn(Join({0x180030}, Join(kRunX, {0xc0018, 0xd801b, 0x110022, 0x118023})));
-    Page page(From(kMenuTexts, 182));
+    Description p("terms-page", packages::kTermsPage);
+    p.DependsOn(
+        Join({packages::kPackage48}, Join(kRunX, {packages::kPackage24, packages::kPackage27,
+                                                  packages::kPackage34, packages::kPackage35})));
+    Page page(From(packages::kMenuTexts, 182));
     const Box box{kMargin, kTop, 288, 200};
     auto scroller = TextScroller(box, BodyText(box));
     auto links = List({kMargin, 284, 288, 3 * kRowHeight}, false);
     for (int i = 0; i < 3; ++i) {
         links->Element(Row(static_cast<int16_t>(i * kRowHeight), 288, kWebPages[i],
-                           From(kMenuTexts, 183 + i)));
+                           From(packages::kMenuTexts, 183 + i)));
     }
     page.Start(p, {scroller, links});
     p.Add(scroller);
@@ -170,11 +180,11 @@ Description RowsPage(const char* name, uint32_t id, int title,
                      const std::vector<std::pair<int16_t, int>>& rows) {
     Description p(name, id);
     p.DependsOn(Join(kRunX, kRunY));
-    Page page(From(kMenuTexts, title));
+    Page page(From(packages::kMenuTexts, title));
     auto list = List({kMargin, kTop, 288, 360}, false, true, static_cast<int32_t>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         list->Element(Row(static_cast<int16_t>(i * kRowHeight), 288, rows[i].first,
-                          From(kMenuTexts, rows[i].second)));
+                          From(packages::kMenuTexts, rows[i].second)));
     }
     page.Start(p, {list});
     p.Add(list);
@@ -187,15 +197,17 @@ Description RowsPage(const char* name, uint32_t id, int title,
 } // namespace
 
 TARNWICK_PACKAGE(claims_to_fame_menu) {
-    return RowsPage("claims-to-fame-menu", 0x1c0038, 102, {{23, 160}, {22, 157}, {21, 187}});
+    return RowsPage("claims-to-fame-menu", packages::kClaimsToFameMenu, 102,
+                    {{23, 160}, {22, 157}, {21, 187}});
 }
 
 TARNWICK_PACKAGE(about_menu) {
-    return RowsPage("about-menu", 0x2c8059, 110, {{157, 110}, {158, 112}, {142, 182}, {143, 181}});
+    return RowsPage("about-menu", packages::kAboutMenu, 110,
+                    {{157, 110}, {158, 112}, {142, 182}, {143, 181}});
 }
 
 TARNWICK_PACKAGE(extras_menu) {
-    return RowsPage("extras-menu", 0x1c8039, 170, {{16, 102}, {141, 110}, {-22, 188}});
+    return RowsPage("extras-menu", packages::kExtrasMenu, 170, {{16, 102}, {141, 110}, {-22, 188}});
 }
 
 TARNWICK_PACKAGE(help_menu) {
@@ -203,5 +215,5 @@ TARNWICK_PACKAGE(help_menu) {
     for (int i = 0; i < 12; ++i) {
         pages.emplace_back(static_cast<int16_t>(145 + i), 86 + 2 * i);
     }
-    return RowsPage("help-menu", 0x1b0036, 188, pages);
+    return RowsPage("help-menu", packages::kHelpMenu, 188, pages);
 }

@@ -9,15 +9,13 @@
 
 #include "content/Look.h"
 #include "content/SoftKeys.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 // The background glow, coloured for the leaderboards in a leaderboard session.
-constexpr uint32_t kColouring = 0xe001c;
 constexpr int16_t kSorterTop = 34;
 constexpr int16_t kSorterHeight = 40;
 constexpr int16_t kListTop = 80;
@@ -25,11 +23,12 @@ constexpr int16_t kListHeight = look::kScreenHeight - kListTop - look::kSoftKeyH
 
 std::shared_ptr<ScrollerNode> Sorter(int caption) {
     auto item = Selection({0, 0, look::kScreenWidth, kSorterHeight}, 135);
-    item->Add(TextObj({0, 9, look::kScreenWidth, 22}, From(kMenuTexts, caption),
-                      {From(kMenuFonts, 1)}, {1, false}));
-    item->Add(TextObj({16, 9, 20, 22}, bundle::String("<"), {From(kMenuFonts, 0)}));
+    item->Add(TextObj({0, 9, look::kScreenWidth, 22}, From(packages::kMenuTexts, caption),
+                      {From(packages::kMenuFonts, MenuFontsEntries::kItemSelected)}, {1, false}));
+    item->Add(TextObj({16, 9, 20, 22}, bundle::String("<"),
+                      {From(packages::kMenuFonts, MenuFontsEntries::kItem)}));
     item->Add(TextObj({look::kScreenWidth - 30, 9, 20, 22}, bundle::String(">"),
-                      {From(kMenuFonts, 0)}));
+                      {From(packages::kMenuFonts, MenuFontsEntries::kItem)}));
     auto window = Viewport({0, 0, look::kScreenWidth, kSorterHeight})->Clip();
     window->Add(item);
     auto sorter = Scroller({0, kSorterTop, look::kScreenWidth, kSorterHeight}, 1,
@@ -57,22 +56,24 @@ Image DownloadIcon() {
 } // namespace
 
 TARNWICK_PACKAGE(song_list) {
-    Description p("song-list", 0x1e803d);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0xe001c, 0x7000e, 0x40008,
-                 0x16802d, 0x17802f, 0x180030});
+    Description p("song-list", packages::kSongList);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kLeaderboardColouring,
+                 packages::kPackage14, packages::kListRows, packages::kPackage45,
+                 packages::kCheckBox, packages::kPackage48});
     auto byTitle = Sorter(12);
     auto byLevel = Hidden(Sorter(13));
     auto titles = List();
     auto levels = Hidden(List());
     auto notice = Hidden(Selection({0, kListTop - 6, look::kScreenWidth, 20}, 0));
-    notice->Add(TextObj({0, 0, look::kScreenWidth, 18}, From(kMenuTexts, 319),
-                        {From(kMenuFonts, 67)}, {1, false}));
+    notice->Add(TextObj({0, 0, look::kScreenWidth, 18}, From(packages::kMenuTexts, 319),
+                        {From(packages::kMenuFonts, 67)}, {1, false}));
     auto select = softkeys::Key(softkeys::kSelect, 0);
     auto back = softkeys::Key(softkeys::kClear, -68);
 
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));
-    root->Add(Sprite({0, 0, look::kScreenWidth, 120}, From(kColouring, 0)));
+    root->Add(Sprite({0, 0, look::kScreenWidth, 120}, From(packages::kLeaderboardColouring, 0)));
     root->Add(Shape({0, kSorterTop, look::kScreenWidth, kSorterHeight}, look::kPanel));
     root->Add(byTitle);
     root->Add(byLevel);
@@ -88,9 +89,9 @@ TARNWICK_PACKAGE(song_list) {
     p.Set(3, byTitle);
     p.Set(4, byLevel);
     p.Set(5, notice);
-    p.Set(6, From(kMenuTexts, 12));
-    p.Set(7, From(kMenuTexts, 13));
-    p.Set(8, From(kMenuTexts, 319));
+    p.Set(6, From(packages::kMenuTexts, 12));
+    p.Set(7, From(packages::kMenuTexts, 13));
+    p.Set(8, From(packages::kMenuTexts, 319));
     p.Set(9, Bitmap(DownloadIcon()));
     p.Set(11, titles);
     p.Set(12, levels);

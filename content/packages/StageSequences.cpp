@@ -6,6 +6,7 @@
 //   0x3e007c, 0x3e807d, 0x3f007e, 0x3f807f  the shared shows: strobes, fire, smoke, lasers
 
 #include "content/Stage.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/bundle/Objects.h"
 
 using namespace bundle;
@@ -32,13 +33,13 @@ Description Show(const char* name, uint32_t id, int type) {
 
 } // namespace
 
-TARNWICK_PACKAGE(venue0_variant0) { return Venue("venue-0-0", 0x3d007a, 0, 0); }
-TARNWICK_PACKAGE(venue0_variant1) { return Venue("venue-0-1", 0x3d807b, 0, 1); }
-TARNWICK_PACKAGE(venue1_variant0) { return Venue("venue-1-0", 0x3c0078, 1, 0); }
-TARNWICK_PACKAGE(venue1_variant1) { return Venue("venue-1-1", 0x3c8079, 1, 1); }
-TARNWICK_PACKAGE(venue2_variant0) { return Venue("venue-2-0", 0x3b0076, 2, 0); }
-TARNWICK_PACKAGE(venue2_variant1) { return Venue("venue-2-1", 0x3b8077, 2, 1); }
-TARNWICK_PACKAGE(show_strobes) { return Show("show-strobes", 0x3e007c, 1); }
-TARNWICK_PACKAGE(show_fire) { return Show("show-fire", 0x3e807d, 2); }
-TARNWICK_PACKAGE(show_smoke) { return Show("show-smoke", 0x3f007e, 3); }
-TARNWICK_PACKAGE(show_lasers) { return Show("show-lasers", 0x3f807f, 4); }
+TARNWICK_PACKAGE(venue0_variant0) { return Venue("venue-0-0", packages::kVenue00, 0, 0); }
+TARNWICK_PACKAGE(venue0_variant1) { return Venue("venue-0-1", packages::kVenue01, 0, 1); }
+TARNWICK_PACKAGE(venue1_variant0) { return Venue("venue-1-0", packages::kVenue10, 1, 0); }
+TARNWICK_PACKAGE(venue1_variant1) { return Venue("venue-1-1", packages::kVenue11, 1, 1); }
+TARNWICK_PACKAGE(venue2_variant0) { return Venue("venue-2-0", packages::kVenue20, 2, 0); }
+TARNWICK_PACKAGE(venue2_variant1) { return Venue("venue-2-1", packages::kVenue21, 2, 1); }
+TARNWICK_PACKAGE(show_strobes) { return Show("show-strobes", packages::kShowStrobes, 1); }
+TARNWICK_PACKAGE(show_fire) { return Show("show-fire", packages::kShowFire, 2); }
+TARNWICK_PACKAGE(show_smoke) { return Show("show-smoke", packages::kShowSmoke, 3); }
+TARNWICK_PACKAGE(show_lasers) { return Show("show-lasers", packages::kShowLasers, 4); }

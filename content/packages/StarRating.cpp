@@ -13,6 +13,7 @@
 
 #include "content/HudScene.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -62,7 +63,7 @@ Image Star(int tenths) {
 } // namespace
 
 TARNWICK_PACKAGE(star_rating) {
-    Description p("star-rating", 0x3a0074);
+    Description p("star-rating", packages::kStarRating);
     std::vector<Obj> textures;
     for (int tenths = 0; tenths <= 10; ++tenths) {
         textures.push_back(hudscene::TextureOf(Bitmap(Star(tenths), BitmapFormat::kRgba4444)));

@@ -10,33 +10,34 @@
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kW = 288;
 
 } // namespace
 
 TARNWICK_PACKAGE(statistics_page) {
-    Description p("statistics-page", 0x1d003a);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x120024, 0xd001a,
-                 0x128025, 0x130026});
+    Description p("statistics-page", packages::kStatisticsPage);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage36,
+                 packages::kPackage26, packages::kPackage37, packages::kPackage38});
     auto page = List({16, 64, kW, 370}, false);
     auto content = Viewport({0, 0, kW, 700});
     page->Element(content);
     std::vector<Obj> values;
     int16_t y = 0;
     auto label = [&](int text) {
-        content->Add(TextObj({0, y, kW, 20}, From(kMenuTexts, text), {From(kFonts, 77)}));
+        content->Add(TextObj({0, y, kW, 20}, From(packages::kMenuTexts, text),
+                             {From(packages::kMenuFonts, 77)}));
         y = static_cast<int16_t>(y + 20);
     };
     auto value = [&](int font) {
         auto v = TextObj({8, y, static_cast<int16_t>(kW - 8), 26}, bundle::String("-"),
-                         {From(kFonts, font)});
+                         {From(packages::kMenuFonts, font)});
         content->Add(v);
         values.push_back(v);
         y = static_cast<int16_t>(y + 32);
@@ -50,7 +51,7 @@ TARNWICK_PACKAGE(statistics_page) {
     label(158);
     for (int i = 0; i < 4; ++i) {
         auto v = TextObj({static_cast<int16_t>(8 + 70 * i), y, 66, 26}, bundle::String("-"),
-                         {From(kFonts, 150)});
+                         {From(packages::kMenuFonts, MenuFontsEntries::kStatisticsAccent)});
         content->Add(v);
         values.push_back(v);
     }
@@ -59,7 +60,7 @@ TARNWICK_PACKAGE(statistics_page) {
     value(150);
     auto songView = Viewport({8, y, static_cast<int16_t>(kW - 16), 24})->Clip();
     auto song = TextObj({0, 0, static_cast<int16_t>(kW - 16), 24}, bundle::String("-"),
-                        {From(kFonts, 77)});
+                        {From(packages::kMenuFonts, 77)});
     songView->Add(song);
     content->Add(songView);
     values.push_back(song);
@@ -67,7 +68,9 @@ TARNWICK_PACKAGE(statistics_page) {
     value(149);
 
     ScreenFrame frame;
-    frame.Start(p, {TextObj({16, 18, 230, 30}, From(kMenuTexts, 187), {From(kFonts, 46)}), page});
+    frame.Start(p, {TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 187),
+                            {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}),
+                    page});
     p.Add(page); // 3
     for (const Obj& v : values) { // 4-17
         p.Add(v);

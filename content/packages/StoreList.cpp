@@ -11,6 +11,7 @@
 #include "content/Look.h"
 #include "content/SoftKeys.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -54,10 +55,12 @@ Image StatusIcons() {
 } // namespace
 
 TARNWICK_PACKAGE(store_list) {
-    Description p("store-list", 0x400080);
+    Description p("store-list", packages::kStoreList);
     // The game library loads these with the store (the runs X and Z of its table).
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0xe001c, 0x7000e, 0x40008,
-                 0x16802d, 0x17802f, 0x180030});
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kLeaderboardColouring,
+                 packages::kPackage14, packages::kListRows, packages::kPackage45,
+                 packages::kCheckBox, packages::kPackage48});
     const auto title = TextObj({0, 8, look::kScreenWidth, 28}, bundle::String(Text5{
                                    "Musikladen", "Music store", "Tienda de música",
                                    "Magasin de musique", "Negozio di musica"}),

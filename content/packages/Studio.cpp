@@ -18,14 +18,13 @@
 #include "content/ScreenFrame.h"
 #include "framework/Controller.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/packwriter/AnimationWriter.h"
 
 using namespace bundle;
 
 namespace {
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int kEntries = 5;
 constexpr int16_t kIcon = 48;
 constexpr int kFrames = 7;
@@ -133,8 +132,9 @@ std::shared_ptr<ViewportNode> Room() {
 } // namespace
 
 TARNWICK_PACKAGE(studio) {
-    Description p("studio", 0x200040);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0x6000c});
+    Description p("studio", packages::kStudio);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage12});
 
     auto selector = Hidden(List({0, 0, 320, 40}, true, false, kEntries));
     for (int i = 0; i < kEntries; ++i) {
@@ -142,7 +142,8 @@ TARNWICK_PACKAGE(studio) {
     }
     auto room = Room();
     auto hint = Hidden(Viewport({0, kTextY, 320, 40}));
-    hint->Add(TextObj({0, 8, 320, 24}, From(kMenuTexts, 190), {From(kFonts, 87)}, TextStyle{1}));
+    hint->Add(TextObj({0, 8, 320, 24}, From(packages::kMenuTexts, 190),
+                      {From(packages::kMenuFonts, 87)}, TextStyle{1}));
     // The counts begin with the star and fans pictures of their font.
     const Obj counts = FontObj(look::WithCounts(look::BodyFont()));
     auto popularity = Viewport({210, 0, 110, 24});
@@ -160,9 +161,9 @@ TARNWICK_PACKAGE(studio) {
     }
     auto textStrip = Viewport({0, kTextY, 320 * kEntries, 40});
     for (int i = 0; i < kEntries; ++i) {
-        textStrip->Add(TextObj({static_cast<int16_t>(320 * i), 8, 320, 26},
-                               From(kMenuTexts, kEntryTexts[i]), {From(kFonts, 46)},
-                               TextStyle{1}));
+        textStrip->Add(TextObj(
+            {static_cast<int16_t>(320 * i), 8, 320, 26}, From(packages::kMenuTexts, kEntryTexts[i]),
+            {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}, TextStyle{1}));
     }
     auto indicator = IndexedSprite({130, 336, 60, 10}, Atlas(Indicator(), 60), 0);
 

@@ -8,6 +8,7 @@
 
 #include "content/Look.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -20,7 +21,7 @@ constexpr int32_t kArrival = 700 - 6 * kStagger;
 } // namespace
 
 TARNWICK_PACKAGE(sub_menu_animation) {
-    Description p("sub-menu-animation", 0xb0016);
+    Description p("sub-menu-animation", packages::kSubMenuAnimation);
     const auto placeholder = Hidden(Viewport({0, 0, look::kScreenWidth, look::kScreenHeight}));
     p.Add(placeholder);
     p.Add(Animate(placeholder, Channel::kOpacity, {{0, 0}, {look::kMenuTransitionMs, 255}}));

@@ -5,6 +5,7 @@
 //   7-12 the six node animations the menu starts and stops (empty time systems for now)
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -52,7 +53,7 @@ packwriter::MeshForm Panels() {
 } // namespace
 
 TARNWICK_PACKAGE(sub_menu_decoration) {
-    Description p("sub-menu-decoration", 0xb8017);
+    Description p("sub-menu-decoration", packages::kSubMenuDecoration);
     packwriter::Viewport3DForm view;
     view.eye = {0.0f, 0.0f, 4.0f};
     view.front = 0.5f;

@@ -6,6 +6,7 @@
 //   242 on: the tips in showing order (a new player sees the first sixteen in this order)
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -146,7 +147,7 @@ const std::vector<Text5>& Tips() {
 } // namespace
 
 TARNWICK_PACKAGE(tips_and_trivia) {
-    Description p("tips-and-trivia", 0x8045800b);
+    Description p("tips-and-trivia", packages::kTipsAndTrivia);
     p.Add(Int(static_cast<int32_t>(Bands().size())));
     for (const Band& band : Bands()) {
         p.Add(bundle::String(band.name));

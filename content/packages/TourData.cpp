@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/Look.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
@@ -40,7 +41,7 @@ TARNWICK_PACKAGE(tour_data) {
             }
         }
     }
-    Description p("tour-data", 0x408081);
+    Description p("tour-data", packages::kTourData);
     for (int32_t v : values) {
         p.Add(Int(v));
     }

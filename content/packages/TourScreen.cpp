@@ -21,6 +21,7 @@
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/packwriter/SceneWriter.h"
 
 using namespace bundle;
@@ -30,8 +31,6 @@ namespace {
 using packwriter::MeshForm;
 using packwriter::Vec3;
 
-constexpr uint32_t kFonts = 0x805e8088;
-constexpr uint32_t kMenuTexts = 0x80520083;
 constexpr int16_t kListW = 239; // the English list width; the screen sets the language's
 constexpr int16_t kWidestListW = 257; // the Spanish one, the widest
 constexpr int16_t kFrameTop = 110;
@@ -192,8 +191,10 @@ Obj Piece(Box box, Rgb colour, int16_t pictureWidth = 0) {
 } // namespace
 
 TARNWICK_PACKAGE(tour_screen) {
-    Description p("tour-screen", 0x218043);
-    p.DependsOn({0x1a0034, 0x805e8088, 0x804f8082, 0x80520083, 0x8001, 0xd001a, 0x16002c});
+    Description p("tour-screen", packages::kTourScreen);
+    p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
+                 packages::kMenuTexts, packages::kMenuTransition, packages::kPackage26,
+                 packages::kPackage44});
 
     // The planet.
     const Obj globe = Mesh(Globe(1.0f));
@@ -217,11 +218,13 @@ TARNWICK_PACKAGE(tour_screen) {
     auto stars = TextObj({0, 0, 0, 23}, nullptr, {counts});
     header->Add(stars);
     header->Add(fans);
-    auto title = TextObj({12, 28, 200, 26}, From(kMenuTexts, 292), {From(kFonts, 46)});
-    auto needed = TextObj({200, 8, 60, 24}, nullptr, {From(kFonts, 36)});
+    auto title = TextObj({12, 28, 200, 26}, From(packages::kMenuTexts, 292),
+                         {From(packages::kMenuFonts, MenuFontsEntries::kTitle)});
+    auto needed = TextObj({200, 8, 60, 24}, nullptr, {From(packages::kMenuFonts, 36)});
     auto panel = Hidden(Viewport({20, 60, 280, 40}));
     panel->Add(Shape({0, 0, 280, 40}, look::kPanelWarning));
-    panel->Add(TextObj({10, 8, 180, 24}, From(kMenuTexts, 186), {From(kFonts, 35)}));
+    panel->Add(TextObj({10, 8, 180, 24}, From(packages::kMenuTexts, 186),
+                       {From(packages::kMenuFonts, 35)}));
     panel->Add(needed);
 
     // The frame and the lists. The screen makes the frame's pieces 92 pixels taller than the
@@ -305,7 +308,7 @@ TARNWICK_PACKAGE(tour_screen) {
         p.Add(FontObj(look::CityNameFont(colour)));
     }
     for (int f : {33, 33, 33, 67}) {                     // 45-48
-        p.Add(From(kFonts, f));
+        p.Add(From(packages::kMenuFonts, f));
     }
     for (const Obj& piece : {fill, left, right, bottom, bottomLeft, bottomRight}) { // 49-54
         p.Add(piece);

@@ -31,21 +31,18 @@
 #include "content/SoftKeys.h"
 #include "content/VocalLook.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace vocallook;
 
 namespace {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
-constexpr int kTitleFont = 46;
+constexpr int kTitleFont = MenuFontsEntries::kTitle;
 constexpr int kBodyFont = 35;
 constexpr int kDigitFont = 99;
-constexpr uint32_t kPitchLinePackage = 0x310062;
 constexpr int kPitchLineViewport = 33;
-constexpr uint32_t kCarpetLooks = 0x318063;
 constexpr int kCarpetLookViewport = 8;
-constexpr uint32_t kBanners = 0x804a8065;
 
 // Four 24 x 24 instrument icons: guitar, bass, drums, vocals as simple shapes.
 Obj InstrumentIcons() {
@@ -175,10 +172,12 @@ std::vector<Key> Pulse() {
 } // namespace
 
 TARNWICK_PACKAGE(vocal_scene) {
-    Description p("vocal-scene", 0x308061);
+    Description p("vocal-scene", packages::kVocalScene);
     // The game library loads these with the vocal scene.
-    p.DependsOn({0x804f8082, 0x1a0034, 0x805c0087, kMenuFonts, 0x36806d, 0x448089, kPitchLinePackage,
-                 kCarpetLooks, 0x320064, kBanners, 0x80548084});
+    p.DependsOn({packages::kAppTexts, packages::kSoftKeys, packages::kPackage135,
+                 packages::kMenuFonts, packages::kGameplayHud, packages::kPackage137,
+                 packages::kPitchLine, packages::kVoiceCarpet, packages::kVoiceElements,
+                 packages::kVocalStreakBanners, packages::kGameplayTexts});
 
     const Obj icons = InstrumentIcons();
     const auto background = Viewport({0, 0, look::kScreenWidth, kCarpet.y});
@@ -208,20 +207,21 @@ TARNWICK_PACKAGE(vocal_scene) {
     std::vector<std::shared_ptr<TextNode>> captions, digits;
     for (int m : kMultipliers) {
         const Obj text = bundle::String("x" + std::to_string(m));
-        captions.push_back(Hidden(PassThrough(
-            TextObj(kFeedbackCaption, text, {From(kMenuFonts, kTitleFont)}, {1, false}))));
-        digits.push_back(Hidden(PassThrough(TextObj({kBoxInMeter.x, 24, kBoxInMeter.width, 24}, text,
-                                                    {From(kMenuFonts, kDigitFont)}, {1, false}))));
+        captions.push_back(Hidden(PassThrough(TextObj(
+            kFeedbackCaption, text, {From(packages::kMenuFonts, kTitleFont)}, {1, false}))));
+        digits.push_back(
+            Hidden(PassThrough(TextObj({kBoxInMeter.x, 24, kBoxInMeter.width, 24}, text,
+                                       {From(packages::kMenuFonts, kDigitFont)}, {1, false}))));
         streakBox->Add(digits.back());
     }
 
     const auto carpet = Viewport(kCarpet)->Clip();
-    carpet->Add(From(kCarpetLooks, kCarpetLookViewport));
+    carpet->Add(From(packages::kVoiceCarpet, kCarpetLookViewport));
 
-    const auto title = TextObj({0, 96, look::kScreenWidth, 28}, nullptr, {From(kMenuFonts, kTitleFont)},
-                               {1, false});
-    const auto band = TextObj({0, 128, look::kScreenWidth, 22}, nullptr, {From(kMenuFonts, kBodyFont)},
-                              {1, false});
+    const auto title = TextObj({0, 96, look::kScreenWidth, 28}, nullptr,
+                               {From(packages::kMenuFonts, kTitleFont)}, {1, false});
+    const auto band = TextObj({0, 128, look::kScreenWidth, 22}, nullptr,
+                              {From(packages::kMenuFonts, kBodyFont)}, {1, false});
     const auto icon = IndexedSprite({148, 156, 24, 24}, icons, 3);
     const auto veil = PassThrough(Shape(look::kScreen, look::kShadow, 0));
 
@@ -245,8 +245,8 @@ TARNWICK_PACKAGE(vocal_scene) {
         root->Add(caption);
     }
     root->Add(carpet)
-        ->Add(From(kPitchLinePackage, kPitchLineViewport))
-        ->Add(From(kBanners, 0))
+        ->Add(From(packages::kPitchLine, kPitchLineViewport))
+        ->Add(From(packages::kVocalStreakBanners, 0))
         ->Add(hudscene::ScreenView(hudscene::Group(anchors)))
         ->Add(title)
         ->Add(band)

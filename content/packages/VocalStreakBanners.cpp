@@ -5,11 +5,12 @@
 
 #include "content/Look.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(vocal_streak_banners) {
-    Description p("vocal-streak-banners", 0x804a8065);
+    Description p("vocal-streak-banners", packages::kVocalStreakBanners);
     const Text5 texts[3] = {
         {"10er-Serie!", "10 in a row!", "\u00a110 seguidos!", "10 d'affil\u00e9e !", "10 di fila!"},
         {"20er-Serie!", "20 in a row!", "\u00a120 seguidos!", "20 d'affil\u00e9e !", "20 di fila!"},

@@ -2,11 +2,12 @@
 // 1 missed-gem sounds (a sour, muted note each).
 
 #include "content/packages/InstrumentSounds.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 
 TARNWICK_PACKAGE(vocals_sounds) {
-    Description p("vocals-sounds", 0x38007);
+    Description p("vocals-sounds", packages::kVocalsSounds);
     content::AddCommonInstrumentSounds(p);
     for (int i = 0; i < 1; ++i) {
         const int pitch = 330 + 7 * i;

@@ -16,12 +16,13 @@
 #include "content/HudScene.h"
 #include "content/VocalLook.h"
 #include "graphics/Messages.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace vocallook;
 
 TARNWICK_PACKAGE(voice_carpet) {
-    Description p("voice-carpet", 0x318063);
+    Description p("voice-carpet", packages::kVoiceCarpet);
     auto carpet = Viewport(kCarpetArea);
     carpet->Add(Shape(kCarpetArea, kCarpetColour));
     for (int16_t y : kTrackY) {

@@ -5,6 +5,7 @@
 //   1 the clap atlas: 0 waiting, 1 missed (44 x 44)
 
 #include "content/VocalLook.h"
+#include "songs/PackageIdsGenerated.h"
 
 using namespace bundle;
 using namespace vocallook;
@@ -73,7 +74,7 @@ Image Clap(Rgb colour) {
 } // namespace
 
 TARNWICK_PACKAGE(voice_elements) {
-    Description p("voice-elements", 0x320064);
+    Description p("voice-elements", packages::kVoiceElements);
     p.Add(CueAtlas());
     Image claps(2 * kClapSize, kClapSize);
     claps.Draw(Clap(kClap), 0, 0);

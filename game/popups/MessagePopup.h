@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/popups/Popup.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Text;
 
@@ -9,9 +10,9 @@ class Text;
 // as high as the text.
 class MessagePopup : public Popup {
 public:
-    static constexpr PackageId kContentPackage = 0x25004a;
-    static constexpr int32_t kMessageFont = 35;
-    static constexpr int32_t kHighlightFont = 36;
+    static constexpr PackageId kContentPackage = PackageIds::kMessagePopup;
+    static constexpr int32_t kMessageFont = MenuFontsEntries::kMessage;
+    static constexpr int32_t kHighlightFont = MenuFontsEntries::kMessageHighlight;
 
     MessagePopup() = default;
     ~MessagePopup() override;

@@ -5,7 +5,9 @@
 #include "framework/EntryPoint.h"
 #include "framework/String.h"
 #include "framework/TimeControlled.h"
+#include "game/CommandIds.h"
 #include "graphics/PixelFormat.h"
+#include "songs/PackageIdsGenerated.h"
 
 class BaseScene;
 class Component;
@@ -49,14 +51,14 @@ public:
     enum PopupSoundType : int32_t { kSelectSound = 0, kCancelSound = 1 };
     // Type 1 gives the second colour and palette (warnings), any other value the first.
     static constexpr int32_t kWarningType = 1;
-    static constexpr PackageId kFramePackage = 0x248049;
-    static constexpr PackageId kFontsPackage = static_cast<PackageId>(0x805e8088u);
+    static constexpr PackageId kFramePackage = PackageIds::kPopupFrame;
+    static constexpr PackageId kFontsPackage = PackageIds::kMenuFonts;
     static constexpr int32_t kOpenMs = 268;
     static constexpr int32_t kCloseFromMs = 267;
     static constexpr int32_t kScreenHeight = 480;
     static constexpr int32_t kContentMargin = 20;
-    static constexpr int32_t kDefaultSelectCommand = 93;
-    static constexpr int32_t kDefaultClearCommand = 94;
+    static constexpr int32_t kDefaultSelectCommand = CommandIds::cmdSelectAndHidePopup;
+    static constexpr int32_t kDefaultClearCommand = CommandIds::cmdCancelAndHidePopup;
 
     Popup();
     // Unloads what it still holds.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/popups/Popup.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Font;
 class Scroller;
@@ -17,8 +18,8 @@ class Text;
 // message, or 13 pixels below the top when there is no message.
 class PromptPopup : public Popup {
 public:
-    static constexpr PackageId kContentPackage = 0x25804b;
-    static constexpr PackageId kLabelsPackage = static_cast<PackageId>(0x80570085u);
+    static constexpr PackageId kContentPackage = PackageIds::kPromptPopup;
+    static constexpr PackageId kLabelsPackage = PackageIds::kPromptLabels;
     static constexpr int32_t kChoiceWidth = 280;
     static constexpr int32_t kChoiceHeight = 44;
     static constexpr int32_t kChoiceGap = 13;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
+
 class Component;
 class MetaPackage;
 class Scroller;
@@ -19,7 +21,7 @@ class Viewport;
 // then does nothing).
 class Scrollbar {
 public:
-    static constexpr uint32_t kPackage = 0x2c0058;
+    static constexpr uint32_t kPackage = packages::kScrollbar;
     static constexpr int32_t kTrackChild = 0;
     static constexpr int32_t kThumbChild = 1;
     static constexpr int16_t kWidth = 8;

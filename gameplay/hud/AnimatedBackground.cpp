@@ -9,15 +9,18 @@
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWSession.h"
 #include "songs/TWTypes.h"
 
 namespace {
 
-constexpr int32_t kSequencePackages[4] = {0x3e007c, 0x3e807d, 0x3f007e, 0x3f807f};
+constexpr int32_t kSequencePackages[4] = {PackageIds::kShowStrobes, PackageIds::kShowFire,
+                                          PackageIds::kShowSmoke, PackageIds::kShowLasers};
 // By venue: variant 0, variant 1.
-constexpr int32_t kVenuePackages[3][2] = {
-    {0x3d007a, 0x3d807b}, {0x3c0078, 0x3c8079}, {0x3b0076, 0x3b8077}};
+constexpr int32_t kVenuePackages[3][2] = {{PackageIds::kVenue00, PackageIds::kVenue01},
+                                          {PackageIds::kVenue10, PackageIds::kVenue11},
+                                          {PackageIds::kVenue20, PackageIds::kVenue21}};
 
 bool Settled(const GameLibrary& library, const MetaPackage* handle) {
     return handle == nullptr || library.IsPackageLoaded(handle) || library.HasLoadFailed(handle);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
+
 class BitmapMap;
 class Component;
 class GameplayEventSender;
@@ -22,7 +24,7 @@ class AnimatedBackground {
 public:
     static constexpr int32_t kSequenceTypes = 5;
     static constexpr int32_t kFrameMs = 83;
-    static constexpr int32_t kScenePackage = 0x37006e;
+    static constexpr int32_t kScenePackage = PackageIds::kAnimatedBackground;
 
     AnimatedBackground() = default;
     virtual ~AnimatedBackground();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GroupNode;
 class Texture;
@@ -16,7 +17,7 @@ class TranslationNode;
 // Main thread only.
 class BandScoreMultiplier : public TimeControlled {
 public:
-    static constexpr int32_t kPackage = 0x37806f;
+    static constexpr int32_t kPackage = PackageIds::kBandMultiplier;
     static constexpr int32_t kBanners = 4;
     static constexpr int32_t kFlashMs = 800;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GameplayEventSender;
 class IndexedSprite;
@@ -23,7 +24,7 @@ class Viewport;
 // a meter with no instrument in play reports no band failure. Main thread only.
 class CrowdMeter : public TimeControlled {
 public:
-    static constexpr int32_t kPackage = 0x380070;
+    static constexpr int32_t kPackage = PackageIds::kCrowdMeter;
     static constexpr int32_t kInstruments = 4;
     static constexpr int32_t kDangerPercent = 32;
     static constexpr int32_t kBlinkMs = 333;

@@ -13,11 +13,11 @@
 #include "graphics/RenderState.h"
 #include "graphics/Sprite.h"
 #include "graphics/Texture2D.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
 // The instrument scene's package, which holds the meter's parts.
-constexpr PackageId kScenePackage = 0x330066;
 
 template <class T> T* Entry(Package* package, int32_t index) {
     return PackageEntries::As<T>(package, index);
@@ -61,7 +61,7 @@ InstrumentsStreakMeter::~InstrumentsStreakMeter() {
 }
 
 void InstrumentsStreakMeter::SetSpecificEntryPoints(Package* package) {
-    if (!HudEntries::Check("instrument streak meter", package, kScenePackage,
+    if (!HudEntries::Check("instrument streak meter", package, PackageIds::kInstrumentScene,
                            {{211, 211, GroupNode::kTypeId},
                             {212, 219, TranslationNode::kTypeId},
                             {220, 227, VnNodeAnimation::kTypeId},

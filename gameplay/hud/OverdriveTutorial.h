@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GroupNode;
 class Texture;
@@ -16,8 +17,8 @@ class TranslationNode;
 // Main thread only.
 class OverdriveTutorial : public TimeControlled {
 public:
-    static constexpr int32_t kRootPackage = 0x390072;
-    static constexpr int32_t kHudPackage = static_cast<int32_t>(0x804d0075u);
+    static constexpr int32_t kRootPackage = PackageIds::kOverdriveTutorialRoot;
+    static constexpr int32_t kHudPackage = PackageIds::kHudBanners;
     static constexpr int32_t kShowFromMs = 6397;
     static constexpr int32_t kCycleMs = 8528;
 

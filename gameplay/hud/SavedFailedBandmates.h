@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GroupNode;
 class Texture;
@@ -18,7 +19,7 @@ class TranslationNode;
 // undrawn. Main thread only.
 class SavedFailedBandmates : public TimeControlled {
 public:
-    static constexpr int32_t kHudPackage = static_cast<int32_t>(0x804d0075u);
+    static constexpr int32_t kHudPackage = PackageIds::kHudBanners;
     enum State : int32_t { kIdle = 0, kFailed = 1, kFailedLeaving = 2, kPauseBeforeSaved = 3,
                            kSaved = 4, kSavedLeaving = 5, kDeployToSave = 7, kRetracting = 8 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
+
 class Text;
 class Viewport;
 
@@ -12,7 +14,7 @@ class Viewport;
 // shown. Main thread only.
 class ScoreBox {
 public:
-    static constexpr int32_t kPackage = 0x398073;
+    static constexpr int32_t kPackage = PackageIds::kScoreBox;
     static constexpr int32_t kCaptionUnits = 14;
 
     ScoreBox() = default;

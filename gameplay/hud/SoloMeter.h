@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
+
 class GameplayEventSender;
 class GameSceneRenderingState;
 class SoloEvent;
@@ -29,7 +31,7 @@ public:
     static constexpr int32_t kBands = 7;
     static constexpr int32_t kFadeOutMs = 200;
     static constexpr int32_t kShowMs = 1733;
-    static constexpr int32_t kCaptionPackage = static_cast<int32_t>(0x80548084u);
+    static constexpr int32_t kCaptionPackage = PackageIds::kGameplayTexts;
     static const int32_t mPointsPerGemArray[kBands];
 
     SoloMeter() = default;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Appearance;
 class AnimatedOpacityAppearanceAlphaTGA;
@@ -23,7 +24,7 @@ class TimeSystem;
 // and their compositing modes belong to the rating and go at Unload. Main thread only.
 class StarRating : public TimeControlled {
 public:
-    static constexpr int32_t kPackage = 0x3a0074;
+    static constexpr int32_t kPackage = PackageIds::kStarRating;
     static constexpr int32_t kStarCount = 5;
     static constexpr int32_t kTextureCount = 12;
     static constexpr int32_t kFullTexture = 11;

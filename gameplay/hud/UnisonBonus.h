@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWTypes.h"
 
 class GroupNode;
@@ -19,7 +20,7 @@ class TranslationNode;
 // outside 0-3 are ignored. Main thread only.
 class UnisonBonus : public TimeControlled {
 public:
-    static constexpr int32_t kHudPackage = static_cast<int32_t>(0x804d0075u);
+    static constexpr int32_t kHudPackage = PackageIds::kHudBanners;
     enum State : int32_t { kIdle = 0, kComingIn = 1, kHolding = 2, kLeaving = 3,
                            kStopDuringEntry = 4 };
 

@@ -7,6 +7,7 @@
 #include "gameplay/hud/SoloMeter.h"
 #include "gameplay/instruments/LaneManager.h"
 #include "gameplay/instruments/Playline.h"
+#include "songs/PackageIdsGenerated.h"
 
 class InstrumentsGameSceneIntroOutroAnimator;
 class TimeSystem;
@@ -28,7 +29,7 @@ class Viewport3D;
 class InstrumentsGameScene : public GameScene {
 public:
     static constexpr int32_t kSceneId = 82;
-    static constexpr PackageId kPackage = 0x330066;
+    static constexpr PackageId kPackage = PackageIds::kInstrumentScene;
     static constexpr int32_t kHitWindowMs = 150;
     static constexpr int32_t kChordWaitMs = 100;
     static constexpr int32_t kLaneCount = 4;

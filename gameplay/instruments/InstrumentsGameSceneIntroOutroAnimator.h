@@ -4,6 +4,7 @@
 
 #include "framework/TimeSystem.h"
 #include "gameplay/hud/IntroOutroAnimator.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GroupNode;
 class Highway;
@@ -24,7 +25,7 @@ class Viewport3D;
 // as the game library holds it); missing ones are skipped. Main thread only.
 class InstrumentsGameSceneIntroOutroAnimator : public IntroOutroAnimator {
 public:
-    static constexpr uint32_t kScenePackage = 0x330066;
+    static constexpr uint32_t kScenePackage = packages::kInstrumentScene;
     static constexpr int32_t kIntroMs = 4000;
     static constexpr int32_t kOutroMs = 967;
     static constexpr int32_t kCameraMs = 533;

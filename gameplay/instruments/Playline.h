@@ -4,6 +4,7 @@
 
 #include "framework/FixedPoint.h"
 #include "gameplay/instruments/PlaylineButton.h"
+#include "songs/PackageIdsGenerated.h"
 
 class MetaPackage;
 class Package;
@@ -16,7 +17,7 @@ class Package;
 // Main thread only.
 class Playline {
 public:
-    static constexpr uint32_t kPackage = 0x35006a;
+    static constexpr uint32_t kPackage = packages::kPlayLine;
     static constexpr int32_t kLanes = 4;
     // The play line's depth along the highway (16.16: 536524).
     static constexpr float kPosition = 8.18670654296875f;

@@ -7,6 +7,7 @@
 #include "gameplay/particles/ConeEffect.h"
 #include "gameplay/particles/ParticleSystem.h"
 #include "gameplay/particles/SpriteRenderers.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Bitmap;
 class IndexedSprite;
@@ -43,7 +44,7 @@ class PitchLine : public TimeControlled {
 public:
     enum PitchLineContext : int32_t { kCues = 0, kClaps = 1 };
     enum TrackState : int32_t { kIdle = 0, kPressedHit = 1, kPressedMiss = 2, kShowingMiss = 3 };
-    static constexpr uint32_t kPackage = 0x310062;
+    static constexpr uint32_t kPackage = packages::kPitchLine;
     static constexpr int32_t kTrackCount = 4;
     static constexpr int32_t kShadowCount = 7;
     static constexpr int32_t kX = 86;

@@ -7,6 +7,7 @@
 #include "gameplay/vocals/VoiceCarpet.h"
 #include "gameplay/vocals/VoiceElementsManager.h"
 #include "gameplay/vocals/VoiceStreakFeedbackBanner.h"
+#include "songs/PackageIdsGenerated.h"
 
 class TimerSequence;
 
@@ -31,7 +32,7 @@ class TimerSequence;
 class VocalGameScene : public GameScene {
 public:
     static constexpr int32_t kSceneId = 81;
-    static constexpr PackageId kPackage = 0x308061;
+    static constexpr PackageId kPackage = PackageIds::kVocalScene;
     static constexpr int32_t kTrackCount = 4;
     // The touch area of the four bands, both ends included.
     static constexpr int16_t kTouchRight = 160;

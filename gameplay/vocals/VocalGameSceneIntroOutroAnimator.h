@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "gameplay/hud/IntroOutroAnimator.h"
+#include "songs/PackageIdsGenerated.h"
 
 class IndexedSprite;
 class Text;
@@ -16,7 +17,7 @@ class TimerSequence;
 // thread only.
 class VocalGameSceneIntroOutroAnimator : public IntroOutroAnimator {
 public:
-    static constexpr uint32_t kScenePackage = 0x308061;
+    static constexpr uint32_t kScenePackage = packages::kVocalScene;
     static constexpr int32_t kIntroMs = 4000;
     static constexpr int32_t kOutroMs = 967;
 

@@ -8,6 +8,7 @@
 #include "gameplay/particles/FloatingEffect.h"
 #include "gameplay/particles/ParticleSystem.h"
 #include "gameplay/particles/SpriteRenderers.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Bitmap;
 class GroupNode;
@@ -33,7 +34,7 @@ class Viewport;
 // skipped; the timing works without them. Main thread only.
 class VoiceCarpet : public TimeControlled {
 public:
-    static constexpr uint32_t kPackage = 0x318063;
+    static constexpr uint32_t kPackage = packages::kVoiceCarpet;
     static constexpr int32_t kParticleEmissionMs = 800;
     static constexpr int32_t kOverdriveFadeMs = 368;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "graphics/Component.h"
+#include "songs/PackageIdsGenerated.h"
 
 class BitmapMap;
 class DisplayContext;
@@ -38,7 +39,7 @@ public:
     static constexpr int32_t kVisibleBehind = 86;
     static constexpr int32_t kHalfHitZoneMs = 150;
     // The atlas package of the element pictures (entry 0 cues, entry 1 claps).
-    static constexpr uint32_t kAtlasPackage = 0x320064;
+    static constexpr uint32_t kAtlasPackage = packages::kVoiceElements;
 
     VoiceElement(const VocalGemEvent& event, int32_t carpetPosition, bool overdrive,
                  Viewport* carpetViewport);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
+
 class TimeSystem;
 
 // The banner shown when the singer's run of consecutive hits reaches 10, 20 or 30: one of
@@ -11,7 +13,7 @@ class TimeSystem;
 // The banners run in global time from Initialize to Unload. Main thread only.
 class VoiceStreakFeedbackBanner {
 public:
-    static constexpr uint32_t kPackage = 0x804a8065;
+    static constexpr uint32_t kPackage = packages::kVocalStreakBanners;
     static constexpr int32_t kBannerCount = 3;
 
     VoiceStreakFeedbackBanner() = default;

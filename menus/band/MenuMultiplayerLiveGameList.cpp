@@ -35,9 +35,9 @@ constexpr int32_t kSearchingCaptionEntry = 9;
 constexpr int32_t kBackgroundEntry = 10;
 
 // The band's notices.
-constexpr int32_t kNetworkError = 57;
-constexpr int32_t kCandidatesChanged = 58;
-constexpr int32_t kPlayerAdded = 60;
+constexpr int32_t kNetworkError = TWNetworkGameState::kNoticeNetworkError;
+constexpr int32_t kCandidatesChanged = TWNetworkGameState::kNoticePeerCandidatesChanged;
+constexpr int32_t kPlayerAdded = TWNetworkGameState::kNoticePlayerAdded;
 
 TWNetworkGameState* Band() { return TWNetworkGameState::Get(); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Sprite;
@@ -33,7 +34,7 @@ public:
     // Longer than the link's own attempt (15 s), which fails first when no link opens.
     static constexpr int32_t kJoinTimeoutMs = 20000;
     static constexpr int32_t kNetworkType = 1;
-    static constexpr int32_t kFirstRowCommand = 251;
+    static constexpr int32_t kFirstRowCommand = CommandIds::cmdFirstSongCommand;
     static constexpr int16_t kLastRowExtraHeight = 40;
 
     MenuMultiplayerLiveGameList(int32_t sceneId, PackageId packageId);

@@ -19,6 +19,7 @@
 #include "menus/band/MenuMultiplayerLiveParts.h"
 #include "menus/widgets/TextTickerView.h"
 #include "menus/store/PackageText.h"
+#include "songs/TWTypes.h"
 
 namespace {
 
@@ -35,11 +36,11 @@ constexpr int32_t kBackgroundEntry = 16;
 constexpr int32_t kFullBand = 4;
 
 // The band's notices.
-constexpr int32_t kNetworkError = 57;
-constexpr int32_t kPlayerLeft = 59;
-constexpr int32_t kPlayerAdded = 60;
-constexpr int32_t kPlayerNamed = 62;
-constexpr int32_t kPlayerLinks = 63;
+constexpr int32_t kNetworkError = TWNetworkGameState::kNoticeNetworkError;
+constexpr int32_t kPlayerLeft = TWTypes::kMsgPlayerLeft;
+constexpr int32_t kPlayerAdded = TWNetworkGameState::kNoticePlayerAdded;
+constexpr int32_t kPlayerNamed = TWNetworkGameState::kNoticePlayerNamed;
+constexpr int32_t kPlayerLinks = TWNetworkGameState::kNoticePlayerLinkChanged;
 
 TWNetworkGameState* Band() { return TWNetworkGameState::Get(); }
 

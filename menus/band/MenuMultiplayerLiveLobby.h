@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "game/Menu.h"
 
 class Component;
@@ -34,9 +35,11 @@ class MenuMultiplayerLiveLobby : public Menu {
 public:
     static constexpr int32_t kUpdatePeriodShift = 9; // 512 ms
     static constexpr int32_t kEllipsisStepMs = 300;
-    static constexpr int32_t kStartCommand = 110;
-    static constexpr int32_t kReadyCommand = 13;
-    static constexpr int32_t kStartBandCommand = 109;
+    static constexpr int32_t kStartCommand =
+        CommandIds::cmdMultiplayerLiveLobbyCheckNetworkProtocolVersion;
+    static constexpr int32_t kReadyCommand = CommandIds::cmdMultiplayerLiveLobbyReady;
+    static constexpr int32_t kStartBandCommand =
+        CommandIds::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu;
 
     MenuMultiplayerLiveLobby(int32_t sceneId, PackageId packageId) : Menu(sceneId, packageId) {}
     ~MenuMultiplayerLiveLobby() override;

@@ -13,12 +13,12 @@
 #include "graphics/Text.h"
 #include "menus/store/PackageText.h"
 #include "services/PeerMedium.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace MenuMultiplayerLiveParts {
 
 namespace {
 
-constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kScreenWidth = 320;
 constexpr int32_t kEllipsisStepMs = 300;
 
@@ -74,7 +74,7 @@ std::string Narrow(const String& text) {
 void ShowPopup(Popup popup) {
     const PopupForm& form = kPopups[static_cast<int32_t>(popup)];
     PopupBuilder builder;
-    builder.text = PackageText(kPopupTexts, form.text);
+    builder.text = PackageText(PackageIds::kPopupTexts, form.text);
     builder.selectEnabled = form.selectCommand != 0;
     builder.selectCommand = form.selectCommand;
     builder.clearEnabled = form.clearCommand != 0;

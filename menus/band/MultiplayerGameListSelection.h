@@ -3,6 +3,7 @@
 #include "framework/String.h"
 #include "graphics/Sprite.h"
 #include "menus/lists/ListMenuSelection.h"
+#include "songs/PackageIdsGenerated.h"
 
 // One host in the list of bands to join: a panel of three pieces (left cap, a tiled middle,
 // the right cap mirrored) at opacity 155 with an icon, all frames of the game list's bitmap
@@ -11,7 +12,7 @@
 // row is 320 wide and as tall as the cap. Missing pictures or fonts leave their part out.
 class MultiplayerGameListSelection : public ListMenuSelection {
 public:
-    static constexpr uint32_t kListPackage = 0x2e805d;
+    static constexpr uint32_t kListPackage = packages::kBandGameList;
     static constexpr int32_t kPiecesEntry = 4;
     static constexpr int32_t kRowFontEntry = 6;
     static constexpr int16_t kNameWidth = 230;

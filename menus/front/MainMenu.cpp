@@ -23,6 +23,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "services/VnBluetoothConnectionImp.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 
@@ -34,12 +35,9 @@ constexpr int32_t kBackgroundTimeEntry = 6;
 constexpr int32_t kBackgroundEntry = 7;
 constexpr int32_t kFirstAnimationEntry = 8;
 
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x80598086u);
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
 constexpr int32_t kNewPackQuestionText = 15;
 constexpr int32_t kNewPackLabelText = 139;
-constexpr int32_t kNewPackLabelFont = 46;
+constexpr int32_t kNewPackLabelFont = MenuFontsEntries::kTitle;
 constexpr int16_t kLabelGap = 7;
 
 constexpr int32_t kStoreFromQuestionEvent = 40004;
@@ -129,7 +127,7 @@ void MainMenu::Initialize() {
         static const int32_t kChoiceTexts[] = {0, 1};
         static const int32_t kChoiceCommands[] = {kStoreCommand, CommandIds::cmdCancelAndHidePopup};
         PopupBuilder question;
-        question.text = EntryPoint::GetString(kAppTexts, kNewPackQuestionText);
+        question.text = EntryPoint::GetString(PackageIds::kPopupTexts, kNewPackQuestionText);
         question.type = 0;
         question.choiceCount = 2;
         question.choiceTextIds = kChoiceTexts;
@@ -176,8 +174,8 @@ void MainMenu::ShowBadge() {
 
 void MainMenu::AddNewPackLabel() {
     Selection* row = FindRow(kStoreCommand);
-    const Font* font = PackageEntries::As<Font>(kMenuFonts, kNewPackLabelFont);
-    String* caption = EntryPoint::GetString(kMenuTexts, kNewPackLabelText);
+    const Font* font = PackageEntries::As<Font>(PackageIds::kMenuFonts, kNewPackLabelFont);
+    String* caption = EntryPoint::GetString(PackageIds::kMenuTexts, kNewPackLabelText);
     if (row == nullptr || font == nullptr || caption == nullptr || mNewPackLabel != nullptr) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Text;
@@ -26,8 +27,8 @@ class VnNodeAnimation;
 class MainMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kAnimationCount = 8;
-    static constexpr int32_t kMultiplayerCommand = 9;
-    static constexpr int32_t kStoreCommand = 30;
+    static constexpr int32_t kMultiplayerCommand = CommandIds::cmdGotoMenuMultiplayerLive;
+    static constexpr int32_t kStoreCommand = CommandIds::cmdGotoMusicStore;
     static constexpr int8_t kUnavailableSubtype = 4;
 
     MainMenu(int32_t sceneId, PackageId packageId);

@@ -7,16 +7,16 @@
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
-constexpr uint32_t kMenuFonts = 0x805e8088;
-constexpr int32_t kCaptionFonts[2] = {77, 87};
+constexpr int32_t kCaptionFonts[2] = {MenuFontsEntries::kTip, MenuFontsEntries::kTipAccent};
 constexpr int32_t kIntTypeId = 5;
 constexpr int32_t kStringTypeId = 35;
 constexpr int32_t kLeftKey = 3;
 constexpr int32_t kRightKey = 4;
-constexpr int32_t kCancelCommand = 107;
+constexpr int32_t kCancelCommand = CommandIds::cmdMTCancel;
 
 PackageId Tips() { return static_cast<PackageId>(TipViewerScene::kTipsPackage); }
 
@@ -75,7 +75,7 @@ void TipViewerScene::Initialize() {
     if (mCaption != nullptr) {
         const Font* fonts[2] = {};
         for (int i = 0; i < 2; ++i) {
-            fonts[i] = PackageEntries::As<Font>(static_cast<PackageId>(kMenuFonts), kCaptionFonts[i]);
+            fonts[i] = PackageEntries::As<Font>(PackageIds::kMenuFonts, kCaptionFonts[i]);
         }
         if (fonts[0] != nullptr && fonts[1] != nullptr) {
             mCaption->SetMultipleFonts(fonts, 2);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/Menu.h"
+#include "game/SceneFactory.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Text;
 
@@ -17,9 +19,9 @@ class Text;
 // caption and never divides by its total.
 class TipViewerScene : public Menu {
 public:
-    static constexpr int32_t kSceneId = 62;
-    static constexpr uint32_t kPackage = 0x27004e;
-    static constexpr uint32_t kTipsPackage = 0x8045800b;
+    static constexpr int32_t kSceneId = SceneFactory::kLoadingSceneId;
+    static constexpr uint32_t kPackage = packages::kLoadingScreens;
+    static constexpr uint32_t kTipsPackage = packages::kTipsAndTrivia;
     static constexpr int32_t kCaptionEntry = 3;
     static constexpr int32_t kTipCountEntry = 241;
     static constexpr int32_t kFirstTipEntry = 242;

@@ -7,6 +7,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Font;
 class TextTickerView;
@@ -23,7 +24,7 @@ class TextTickerView;
 // package 0x40008; a missing one leaves its part empty. Empty strings give texts of width 0.
 class ListMenuSelection : public Selection {
 public:
-    static constexpr uint32_t kPackage = 0x40008;
+    static constexpr uint32_t kPackage = packages::kListRows;
     static constexpr int8_t kSubtype = 14;
     static constexpr int16_t kWidth = 320;
     static constexpr int16_t kSelectedHeight = 62;

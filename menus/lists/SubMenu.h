@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "menus/lists/ScrollerMenu.h"
+#include "songs/PackageIdsGenerated.h"
 
 class KeyFrameController;
 class KeyFrameSequence;
@@ -25,8 +26,8 @@ class VnNodeAnimation;
 // A missing package or descriptor leaves that part out. Main thread only.
 class SubMenu : public SelectableScrollerMenu {
 public:
-    static constexpr uint32_t kAnimationPackage = 0xb0016;
-    static constexpr uint32_t kDecorationPackage = 0xb8017;
+    static constexpr uint32_t kAnimationPackage = packages::kSubMenuAnimation;
+    static constexpr uint32_t kDecorationPackage = packages::kSubMenuDecoration;
     static constexpr int32_t kGroups = 4;
     static constexpr int32_t kMaxAnimated = 7;
     static constexpr int32_t kNodeAnimations = 6;

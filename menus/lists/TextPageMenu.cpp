@@ -15,10 +15,10 @@
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "menus/lists/ScrollbarPlacement.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
 constexpr int32_t kTitleEntry = 4;
 constexpr int32_t kRightBarEntry = 6;
 constexpr int32_t kButtonCaptionEntry = 5;
@@ -78,8 +78,8 @@ void TextPageMenu::Initialize() {
 }
 
 void TextPageMenu::ShowText(int32_t menuText) {
-    VerticalTextScroller::Initialize(GetScroller(), EntryPoint::GetString(kMenuTexts, menuText),
-                                     false);
+    VerticalTextScroller::Initialize(
+        GetScroller(), EntryPoint::GetString(PackageIds::kMenuTexts, menuText), false);
     UpdateScrollbar();
 }
 
@@ -118,7 +118,8 @@ void OptInOptOutMenu::ShowState() {
     const Settings* settings = Settings::Get();
     const bool on = settings == nullptr || settings->IsEventsTrackingEnabled();
     if (mCaption != nullptr) {
-        const String* caption = EntryPoint::GetString(kMenuTexts, on ? kCaptionOn : kCaptionOff);
+        const String* caption =
+            EntryPoint::GetString(PackageIds::kMenuTexts, on ? kCaptionOn : kCaptionOff);
         mCaption->SetCaption(caption != nullptr ? new String(*caption) : nullptr, false);
     }
     ShowText(on ? kTextOn : kTextOff);

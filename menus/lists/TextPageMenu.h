@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Component;
@@ -53,7 +54,7 @@ private:
 // tracker again at once. The button caption is text 5 of the package.
 class OptInOptOutMenu : public TextPageMenu {
 public:
-    static constexpr int32_t kToggleCommand = 144;
+    static constexpr int32_t kToggleCommand = CommandIds::cmdToggleOptInOptOutButton;
 
     OptInOptOutMenu(int32_t sceneId, PackageId packageId) : TextPageMenu(sceneId, packageId) {}
 

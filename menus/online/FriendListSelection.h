@@ -4,6 +4,7 @@
 
 #include "graphics/Sprite.h"
 #include "menus/lists/ListMenuSelection.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Bitmap;
 class FacebookProfilePicture;
@@ -14,7 +15,7 @@ class FacebookProfilePicture;
 // own reference to a downloaded picture, so the friend record may drop it while it is shown.
 class FriendListSelection : public ListMenuSelection {
 public:
-    static constexpr uint32_t kCheckPackage = 0x17802f;
+    static constexpr uint32_t kCheckPackage = packages::kCheckBox;
     static constexpr int16_t kNameLeft = 70;
     static constexpr int16_t kNameTop = 21;
     static constexpr int16_t kNameWidth = 190;

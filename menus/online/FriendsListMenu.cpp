@@ -23,6 +23,7 @@
 #include "menus/lists/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "services/VnConnectionManager.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/PrivatePartySession.h"
 #include "songs/TWFacade.h"
 
@@ -30,7 +31,6 @@ namespace {
 
 using C = CommandIds;
 
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kPagePopupText = 48;
 constexpr int32_t kRefusalEntry = 4;
 constexpr int32_t kPageCaptionText = 84;
@@ -174,7 +174,7 @@ void FriendsListMenu::ShowLoadingPagePopup() {
     PopupBuilder popup;
     popup.AddProperty(PopupBuilder::kVolatile);
     popup.AddProperty(PopupBuilder::kRequest);
-    popup.text = PackageText(kAppTexts, kPagePopupText);
+    popup.text = PackageText(PackageIds::kPopupTexts, kPagePopupText);
     popup.soundEnabled = false;
     popup.clearEnabled = true;
     popup.clearCommand = C::cmdFriendsListMenuHidePagePopup;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/CommandIds.h"
 #include "menus/lists/ListMenu.h"
 
 class Bitmap;
@@ -25,7 +26,7 @@ class FriendsListMenu : public ListMenu {
 public:
     static constexpr int32_t kPageSize = 50;
     static constexpr int32_t kMaxChosen = 3;
-    static constexpr int32_t kFirstRowCommand = 251;
+    static constexpr int32_t kFirstRowCommand = CommandIds::cmdFirstSongCommand;
 
     FriendsListMenu(int32_t sceneId, PackageId packageId);
     ~FriendsListMenu() override;

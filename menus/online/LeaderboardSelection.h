@@ -7,6 +7,7 @@
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Font;
 class LeaderboardLeader;
@@ -25,8 +26,8 @@ public:
     static constexpr int8_t kSubtype = 23;
     static constexpr int16_t kWidth = 312;
     static constexpr int16_t kHeight = 24;
-    static constexpr int32_t kNameFont = 115;
-    static constexpr int32_t kFigureFont = 117;
+    static constexpr int32_t kNameFont = MenuFontsEntries::kLeaderboardName;
+    static constexpr int32_t kFigureFont = MenuFontsEntries::kLeaderboardFigures;
     static constexpr int32_t kUnknownNameText = 3;
     static constexpr int32_t kFirstHiddenRank = 1000;
 

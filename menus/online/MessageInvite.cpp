@@ -17,6 +17,7 @@
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/DRXRequests.h"
 #include "songs/InviteSession.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 #include "songs/TWFacade.h"
@@ -38,10 +39,8 @@ constexpr int32_t kInvitationCaptionEntry = 11;
 constexpr int32_t kBandCaptionEntry = 12;
 constexpr int32_t kBackgroundEntry = 13;
 
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x80598086u);
-constexpr int32_t kParagraphFont = 140;
-constexpr int32_t kHighlightFont = 139;
+constexpr int32_t kParagraphFont = MenuFontsEntries::kInvitationParagraph;
+constexpr int32_t kHighlightFont = MenuFontsEntries::kInvitationHighlight;
 constexpr int32_t kStoreText = 6;
 constexpr int32_t kDeleteText = 5;
 constexpr int32_t kBandGap = 23;
@@ -96,8 +95,8 @@ void MessageInvite::SetParagraph(Text* text, const String& caption) {
     if (text == nullptr) {
         return;
     }
-    const Font* fonts[2] = {PackageEntries::As<Font>(kMenuFonts, kParagraphFont),
-                            PackageEntries::As<Font>(kMenuFonts, kHighlightFont)};
+    const Font* fonts[2] = {PackageEntries::As<Font>(PackageIds::kMenuFonts, kParagraphFont),
+                            PackageEntries::As<Font>(PackageIds::kMenuFonts, kHighlightFont)};
     text->SetMultipleFonts(fonts, 2);
     const int32_t leading = fonts[0] != nullptr ? fonts[0]->GetLeading() : 0;
     text->SetSize(text->GetWidth(),
@@ -162,7 +161,8 @@ void MessageInvite::Initialize() {
 void MessageInvite::AddMusicStorePopup() {
     static constexpr int32_t kLabels[2] = {11, 2};
     static constexpr int32_t kCommands[2] = {C::cmdGotoMusicStore, C::cmdCancelAndHidePopup};
-    onlinepopups::ShowPrompt(PackageText(kAppTexts, kStoreText), 0, 2, kLabels, kCommands);
+    onlinepopups::ShowPrompt(PackageText(PackageIds::kPopupTexts, kStoreText), 0, 2, kLabels,
+                             kCommands);
 }
 
 int32_t MessageInvite::OnCommand(int32_t command) {
@@ -172,7 +172,8 @@ int32_t MessageInvite::OnCommand(int32_t command) {
         static constexpr int32_t kLabels[2] = {0, 1};
         static constexpr int32_t kCommands[2] = {C::cmdDeclineGigInvitation,
                                                  C::cmdCancelAndHidePopup};
-        onlinepopups::ShowPrompt(PackageText(kAppTexts, kDeleteText), 1, 2, kLabels, kCommands);
+        onlinepopups::ShowPrompt(PackageText(PackageIds::kPopupTexts, kDeleteText), 1, 2, kLabels,
+                                 kCommands);
         return Menu::OnCommand(command);
     }
     case C::cmdAcceptGigInvitation:

@@ -27,6 +27,7 @@
 #include "online/CircuitInboxImpl.h"
 #include "online/DRXRequests.h"
 #include "online/NetworkProfileImpl.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ constexpr int32_t kDeleteBodyEntry = 16;
 constexpr int32_t kDeleteEndEntry = 17;
 constexpr int32_t kDeleteLabelEntry = 18;
 
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kEmptyInboxText = 161;
 constexpr int32_t kDeleteAllText = 4;
 constexpr int32_t kSettingsSegment = 0;
@@ -319,8 +319,8 @@ int32_t MessageListMenu::OnCommand(int32_t command) {
             static constexpr int32_t kLabels[2] = {0, 1};
             static constexpr int32_t kCommands[2] = {C::cmdMessageListMenuRequestClearMessages,
                                                      C::cmdCancelAndHidePopup};
-            onlinepopups::ShowPrompt(PackageText(kAppTexts, kDeleteAllText), 1, 2, kLabels,
-                                     kCommands);
+            onlinepopups::ShowPrompt(PackageText(PackageIds::kPopupTexts, kDeleteAllText), 1, 2,
+                                     kLabels, kCommands);
         }
         return 1;
     case C::cmdDeleteMessagesAndGoBack:

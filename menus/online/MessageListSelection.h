@@ -2,6 +2,7 @@
 
 #include "graphics/Sprite.h"
 #include "menus/lists/ListMenuSelection.h"
+#include "songs/PackageIdsGenerated.h"
 
 class CircuitInboxMessage;
 
@@ -12,7 +13,7 @@ class CircuitInboxMessage;
 // inbox.
 class MessageListSelection : public ListMenuSelection {
 public:
-    static constexpr uint32_t kListPackage = 0x210042;
+    static constexpr uint32_t kListPackage = packages::kMessageList;
     static constexpr int32_t kIconEntry = 7;
     static constexpr int32_t kReadFont = 7;
     static constexpr int32_t kUnreadFont = 6;

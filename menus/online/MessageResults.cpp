@@ -21,6 +21,7 @@
 #include "online/CircuitInboxImpl.h"
 #include "online/CircuitInboxResultCoopMessage.h"
 #include "online/DRXRequests.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/PrivatePartySession.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
@@ -45,7 +46,6 @@ constexpr int32_t kDeleteBodyEntry = 25;
 constexpr int32_t kDeleteEndEntry = 26;
 constexpr int32_t kDeleteLabelEntry = 27;
 
-constexpr PackageId kAppTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kOptionsText = 0;
 constexpr int32_t kDeleteText = 5;
 constexpr int32_t kAchievementText = 328;
@@ -227,7 +227,7 @@ int32_t MessageResults::OnCommand(int32_t command) {
         static constexpr int32_t kAllCommands[3] = {C::cmdGigReplay, C::cmdDeleteMessage,
                                                     C::cmdNetworkRequestLeaderboardOnlineFans};
         const int32_t skip = withOthers ? 0 : 1;
-        onlinepopups::ShowPrompt(PackageText(kAppTexts, kOptionsText), 0, 3 - skip,
+        onlinepopups::ShowPrompt(PackageText(PackageIds::kPopupTexts, kOptionsText), 0, 3 - skip,
                                  kAllLabels + skip, kAllCommands + skip, true);
         return 1;
     }
@@ -243,7 +243,8 @@ int32_t MessageResults::OnCommand(int32_t command) {
     case C::cmdDeleteMessagePopup: {
         static constexpr int32_t kLabels[2] = {0, 1};
         static constexpr int32_t kCommands[2] = {C::cmdDeleteMessage, C::cmdCancelAndHidePopup};
-        onlinepopups::ShowPrompt(PackageText(kAppTexts, kDeleteText), 1, 2, kLabels, kCommands);
+        onlinepopups::ShowPrompt(PackageText(PackageIds::kPopupTexts, kDeleteText), 1, 2, kLabels,
+                                 kCommands);
         return 1;
     }
     case C::cmdMessageListMenuResponseDeleteMessages:

@@ -6,6 +6,7 @@
 #include "online/CircuitInboxInviteMessage.h"
 #include "menus/online/MessageInvite.h"
 #include "menus/online/MessageResults.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
 
@@ -16,15 +17,15 @@ void LaunchMessageInviteMenu(CircuitInboxInviteMessage& message) {
         facade->SetCurrentSession(TWTypes::kInvite);
     }
     if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->PushAndLaunchScene(new MessageInvite(
-            kInviteSceneId, static_cast<PackageId>(kInvitePackage), message));
+        handler->PushAndLaunchScene(
+            new MessageInvite(kInviteSceneId, PackageIds::kMessageInvite, message));
     }
 }
 
 void LaunchMessageResultsMenu(CircuitInboxResultCoopMessage& message) {
     if (GameCommandHandler* handler = GameCommandHandler::Get()) {
-        handler->PushAndLaunchScene(new MessageResults(
-            kResultsSceneId, static_cast<PackageId>(kResultsPackage), message));
+        handler->PushAndLaunchScene(
+            new MessageResults(kResultsSceneId, PackageIds::kMessageResults, message));
     }
 }
 

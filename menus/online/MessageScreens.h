@@ -11,9 +11,7 @@ class CircuitInboxResultCoopMessage;
 namespace MessageScreens {
 
 constexpr int kInviteSceneId = 9;
-constexpr unsigned kInvitePackage = 0x80480057u;
 constexpr int kResultsSceneId = 8;
-constexpr unsigned kResultsPackage = 0x2b0056u;
 
 void LaunchMessageInviteMenu(CircuitInboxInviteMessage& message);
 void LaunchMessageResultsMenu(CircuitInboxResultCoopMessage& message);

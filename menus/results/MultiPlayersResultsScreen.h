@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/CommandIds.h"
 #include "menus/results/ResultsFailureLook.h"
 #include "menus/results/ResultsScreen.h"
 
@@ -18,7 +19,7 @@ class Viewport;
 // open after 500 ms, 11 after 998 ms. Missing entries are skipped. Main thread only.
 class MultiPlayersResultsScreen : public ResultsScreen {
 public:
-    static constexpr int32_t kSubmitTrackCommand = 180;
+    static constexpr int32_t kSubmitTrackCommand = CommandIds::cmdNetworkRequestSubmitOpenJamTrack;
     static constexpr int16_t kFailureShift = 44;
 
     MultiPlayersResultsScreen(int32_t sceneId, PackageId packageId)

@@ -14,6 +14,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/store/PackageText.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/texts/MenuText.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "songs/TWFacade.h"
@@ -35,9 +36,8 @@ constexpr int32_t kFirstDecorationEntry = 31;
 constexpr int32_t kPassedTitleEntry = 34;
 constexpr int32_t kFailedTitleEntry = 35;
 constexpr int32_t kCompletionSuffixEntry = 36;
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
-constexpr int32_t kCompletionFont = 104;
-constexpr int32_t kCompletionSuffixFont = 102;
+constexpr int32_t kCompletionFont = MenuFontsEntries::kCompletion;
+constexpr int32_t kCompletionSuffixFont = MenuFontsEntries::kCompletionSuffix;
 // Guitar, bass, drums, vocals.
 constexpr int32_t kInstrumentOrder[4] = {0, 1, 2, 3};
 
@@ -138,8 +138,8 @@ void MultiplayerLiveResultsScreen::UpdatePlayerResults(int32_t slot,
             const String* suffix = PackageText(GetPackage(), kCompletionSuffixEntry);
             *line += suffix != nullptr ? *suffix : String();
             *line += String(u"</>");
-            const Font* a = PackageEntries::As<Font>(kMenuFonts, kCompletionFont);
-            const Font* b = PackageEntries::As<Font>(kMenuFonts, kCompletionSuffixFont);
+            const Font* a = PackageEntries::As<Font>(PackageIds::kMenuFonts, kCompletionFont);
+            const Font* b = PackageEntries::As<Font>(PackageIds::kMenuFonts, kCompletionSuffixFont);
             if (a != nullptr && b != nullptr) {
                 const Font* fonts[2] = {a, b};
                 mCompletionLine->SetMultipleFonts(fonts, 2);

@@ -33,6 +33,7 @@
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitSession.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/texts/MenuText.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -43,11 +44,10 @@
 
 namespace {
 
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
-constexpr int32_t kScoreFont = 99;
-constexpr int32_t kScoreLabelFont = 4;
-constexpr int32_t kCompletionFont = 104;
-constexpr int32_t kCompletionSuffixFont = 102;
+constexpr int32_t kScoreFont = MenuFontsEntries::kScore;
+constexpr int32_t kScoreLabelFont = MenuFontsEntries::kMarker;
+constexpr int32_t kCompletionFont = MenuFontsEntries::kCompletion;
+constexpr int32_t kCompletionSuffixFont = MenuFontsEntries::kCompletionSuffix;
 // Usage events of a passed song: points, stars, hit percentage, longest streak.
 constexpr int32_t kResultEvents[4] = {145, 146, 147, 148};
 constexpr int32_t kResultEventKey = 14;
@@ -71,8 +71,8 @@ const TWScore* CurrentScore() {
 }
 
 void SetFonts(Text* text, int32_t first, int32_t second) {
-    const Font* a = PackageEntries::As<Font>(kMenuFonts, first);
-    const Font* b = PackageEntries::As<Font>(kMenuFonts, second);
+    const Font* a = PackageEntries::As<Font>(PackageIds::kMenuFonts, first);
+    const Font* b = PackageEntries::As<Font>(PackageIds::kMenuFonts, second);
     if (text != nullptr && a != nullptr && b != nullptr) {
         const Font* fonts[2] = {a, b};
         text->SetMultipleFonts(fonts, 2);

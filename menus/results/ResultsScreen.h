@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Bitmap;
@@ -37,7 +38,7 @@ public:
     static constexpr int32_t kStreakText = 213;
     static constexpr int32_t kCompletionText = 214;
     static constexpr int32_t kLeaderboardRowText = 297;
-    static constexpr int32_t kPostScoreCommand = 125;
+    static constexpr int32_t kPostScoreCommand = CommandIds::cmdPostScore;
     static constexpr int32_t kMaxLineAnimations = 12;
 
     ResultsScreen(int32_t sceneId, PackageId packageId);

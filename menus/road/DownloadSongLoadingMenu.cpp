@@ -9,6 +9,7 @@
 #include "graphics/Font.h"
 #include "graphics/Text.h"
 #include "songs/MidiDecoder.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
-constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
 // Loading animations by instrument: guitar, bass, drums, vocals.
 constexpr int32_t kInstrumentCount = 4;
 
@@ -49,8 +48,8 @@ void DownloadSongLoadingMenu::Initialize() {
         }
     }
     if (Text* tip = GetTipText()) {
-        const Font* plain = PackageEntries::As<Font>(kMenuFonts, kTipFont);
-        const Font* accent = PackageEntries::As<Font>(kMenuFonts, kTipAccentFont);
+        const Font* plain = PackageEntries::As<Font>(PackageIds::kMenuFonts, kTipFont);
+        const Font* accent = PackageEntries::As<Font>(PackageIds::kMenuFonts, kTipAccentFont);
         if (plain != nullptr && accent != nullptr) {
             // Markup font 1 is the text's plain font.
             const Font* fonts[3] = {plain, plain, accent};
@@ -109,7 +108,7 @@ void DownloadSongLoadingMenu::ReportFailure() {
     mFailed = true;
     const TWSession* session = CurrentSession();
     PopupBuilder popup;
-    popup.text = EntryPoint::GetString(kPopupTexts, kSongNotLoadedText);
+    popup.text = EntryPoint::GetString(PackageIds::kPopupTexts, kSongNotLoadedText);
     popup.selectEnabled = true;
     popup.selectCommand = CommandIds::cmdSelectAndHidePopup;
     popup.commandWhenHidden = session != nullptr && session->IsCircuitSession()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menus/road/LoadingMenu.h"
+#include "songs/PackageIdsGenerated.h"
 
 // The screen between the instrument choice and the game scene when the song is not in
 // memory: it runs the loading animation of the chosen instrument, shows a tip or a piece of
@@ -15,8 +16,8 @@
 class DownloadSongLoadingMenu : public LoadingMenu {
 public:
     static constexpr int32_t kFirstAnimationEntry = 12;
-    static constexpr int32_t kTipFont = 77;
-    static constexpr int32_t kTipAccentFont = 87;
+    static constexpr int32_t kTipFont = MenuFontsEntries::kTip;
+    static constexpr int32_t kTipAccentFont = MenuFontsEntries::kTipAccent;
     static constexpr int32_t kSongNotLoadedText = 61;
 
     DownloadSongLoadingMenu(int32_t sceneId, PackageId packageId, int32_t command, int32_t songId,

@@ -3,10 +3,10 @@
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
 #include "graphics/Font.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 constexpr int32_t kHeaderFont = 9;
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
 constexpr int32_t kOneSongText = 234;
 constexpr int32_t kSongsText = 235;
 } // namespace
@@ -19,7 +19,8 @@ void GroupHeaderListSelection::Initialize() {
     GetEntryPoints();
     SetUnselectedFont(PackageEntries::As<Font>(static_cast<PackageId>(kPackage), kHeaderFont));
     SetTopLeftTextString(mName);
-    const String* pattern = EntryPoint::GetString(kMenuTexts, mCount <= 1 ? kOneSongText : kSongsText);
+    const String* pattern =
+        EntryPoint::GetString(PackageIds::kMenuTexts, mCount <= 1 ? kOneSongText : kSongsText);
     String count(pattern != nullptr ? *pattern : String(u"X"));
     Utilities::ReplaceCharByValueInString(&count, u'X', mCount);
     SetBottomLeftTextString(count);

@@ -12,6 +12,7 @@
 #include "game/popups/PopupBuilder.h"
 #include "game/TWNetworkGameState.h"
 #include "game/View.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/store/TWMicroTransAPI.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kSongSaveSegment = 8;
 constexpr int32_t kPlayers = 4;
 
@@ -161,7 +161,7 @@ void InitSongListLoadingMenu::ReportBandLost() {
     }
     mBandLost = true;
     PopupBuilder popup;
-    popup.text = EntryPoint::GetString(kPopupTexts, kBandLostPopupText);
+    popup.text = EntryPoint::GetString(PackageIds::kPopupTexts, kBandLostPopupText);
     popup.selectEnabled = true;
     popup.selectCommand = CommandIds::cmdSelectAndHidePopup;
     popup.commandWhenHidden = CommandIds::cmdBack;

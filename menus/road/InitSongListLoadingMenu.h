@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/TWNetworkGameState.h"
 #include "menus/road/LoadingMenu.h"
+#include "songs/TWTypes.h"
 
 class TWNetworkGameState;
 
@@ -22,8 +24,8 @@ class TWNetworkGameState;
 class InitSongListLoadingMenu : public LoadingMenu {
 public:
     static constexpr int32_t kStoreEventMsg = -96;
-    static constexpr int32_t kNetworkErrorMsg = 57;
-    static constexpr int32_t kPlayerLeftMsg = 59;
+    static constexpr int32_t kNetworkErrorMsg = TWNetworkGameState::kNoticeNetworkError;
+    static constexpr int32_t kPlayerLeftMsg = TWTypes::kMsgPlayerLeft;
     static constexpr int32_t kStoreLimitMs = 45000;
     static constexpr int32_t kMergePollMs = 512;
     static constexpr int32_t kPreparingTextEntry = 7;

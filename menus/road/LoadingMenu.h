@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "game/Menu.h"
+#include "songs/PackageIdsGenerated.h"
 
 class String;
 class Text;
@@ -15,9 +17,9 @@ class TimeSystem;
 class LoadingMenu : public Menu {
 public:
     static constexpr int32_t kLoadingDoneMsg = 55;
-    static constexpr uint32_t kLoadingPackage = 0x27004e;
+    static constexpr uint32_t kLoadingPackage = packages::kLoadingScreens;
     static constexpr int32_t kTipEntry = 3;
-    static constexpr int32_t kCancelTransferCommand = 107;
+    static constexpr int32_t kCancelTransferCommand = CommandIds::cmdMTCancel;
 
     LoadingMenu(int32_t sceneId, PackageId packageId, int32_t command);
     ~LoadingMenu() override;

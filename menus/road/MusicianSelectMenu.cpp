@@ -34,6 +34,7 @@
 #include "graphics/Text.h"
 #include "graphics/Texture2D.h"
 #include "menus/widgets/TextTickerView.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/texts/MenuText.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -45,7 +46,6 @@ namespace {
 
 using C = CommandIds;
 
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
 // Package entries after the scroller menu's instrument list (entry 3).
 constexpr int32_t kDifficultyListEntry = 4;
 constexpr int32_t kCaptionEntry = 5;
@@ -56,12 +56,11 @@ constexpr int32_t kCloseAnimEntry = 9;
 constexpr int32_t kSwitchAnimEntry = 10;
 constexpr int32_t kMusiciansViewEntry = 11;
 // The band members of the characters package: skinned meshes 14, 17, 20, 23, meshes 8-11.
-constexpr PackageId kCharacters = static_cast<PackageId>(0x1f803f);
-constexpr int32_t kFirstFigureEntry = 14;
-constexpr int32_t kFirstFigureMeshEntry = 8;
+constexpr int32_t kFirstFigureEntry = CharactersEntries::kSkinnedMesh;
+constexpr int32_t kFirstFigureMeshEntry = CharactersEntries::kMesh;
 // Their leaderboard textures: skinned meshes take 4-7, meshes 0-3.
-constexpr int32_t kFirstFigureTexture = 4;
-constexpr int32_t kFirstFigureMeshTexture = 0;
+constexpr int32_t kFirstFigureTexture = CharactersEntries::kSkinnedMeshTexture;
+constexpr int32_t kFirstFigureMeshTexture = CharactersEntries::kMeshTexture;
 constexpr int32_t kLookSpriteEntries[3] = {12, 14, 15};
 constexpr int32_t kLookBitmapEntries[3] = {13, 16, 17};
 constexpr int32_t kFrameEntry = 18;
@@ -83,9 +82,11 @@ bool IsAvailable(int32_t mask, int32_t instrument) {
     return instrument >= 0 && instrument < 4 && (mask & kBits[instrument]) != 0;
 }
 
-// The command of an instrument's row: guitar 67, bass 66, drums 68, vocals 69.
+// The command of an instrument's row.
 int32_t InstrumentCommand(int32_t instrument) {
-    static constexpr int32_t kCommands[4] = {67, 66, 68, 69};
+    static constexpr int32_t kCommands[4] = {
+        C::cmdSelectGuitarInstrument, C::cmdSelectBassInstrument, C::cmdSelectDrumsInstrument,
+        C::cmdSelectVocalsInstrument};
     return instrument >= 0 && instrument < 4 ? kCommands[instrument] : 0;
 }
 
@@ -100,7 +101,7 @@ template <class T> T* ChildOf(const Selection* row, int32_t index) {
 }
 
 const Font* MenuFont(int32_t index) {
-    return PackageEntries::As<Font>(kMenuFonts, index);
+    return PackageEntries::As<Font>(PackageIds::kMenuFonts, index);
 }
 
 void SetFont(Text* text, int32_t font) {
@@ -178,8 +179,10 @@ void MusicianSelectMenu::GetEntryPoints() {
     mSwitchAnim = PackageEntries::As<TimeSystem>(package, kSwitchAnimEntry);
     mMusiciansView = PackageEntries::As<Viewport>(package, kMusiciansViewEntry);
     for (int32_t c = 0; c < kFigureCount; ++c) {
-        mFigures[c] = PackageEntries::As<SkinnedMeshNode>(kCharacters, kFirstFigureEntry + 3 * c);
-        mFigureMeshes[c] = PackageEntries::As<MeshNode>(kCharacters, kFirstFigureMeshEntry + c);
+        mFigures[c] =
+            PackageEntries::As<SkinnedMeshNode>(PackageIds::kCharacters, kFirstFigureEntry + 3 * c);
+        mFigureMeshes[c] =
+            PackageEntries::As<MeshNode>(PackageIds::kCharacters, kFirstFigureMeshEntry + c);
     }
     for (int32_t i = 0; i < 3; ++i) {
         mLookSprites[i] = PackageEntries::As<Sprite>(package, kLookSpriteEntries[i]);
@@ -589,7 +592,7 @@ void MusicianSelectMenu::ChangeToLeaderBoardsAppearance() {
     // can release either.
     ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
         Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
-        Texture* texture = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        Texture* texture = PackageEntries::As<Texture>(PackageIds::kCharacters, textureEntry);
         if (appearance != nullptr && texture != nullptr) {
             mSavedTextures[slot] = appearance->GetTexture(0);
             appearance->SetTexture(0, texture);
@@ -607,7 +610,7 @@ void MusicianSelectMenu::RestoreAppearance() {
     }
     ForEachFigureNode([this](int32_t slot, MeshNode* node, int32_t textureEntry) {
         Appearance* appearance = node != nullptr ? node->GetAppearance() : nullptr;
-        const Texture* worn = PackageEntries::As<Texture>(kCharacters, textureEntry);
+        const Texture* worn = PackageEntries::As<Texture>(PackageIds::kCharacters, textureEntry);
         if (appearance != nullptr && worn != nullptr && appearance->GetTexture(0) == worn) {
             appearance->SetTexture(0, mSavedTextures[slot]);
         }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/TWNetworkGameState.h"
 #include "menus/lists/ScrollerMenu.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Bitmap;
 class Component;
@@ -37,21 +39,21 @@ class Viewport;
 // skipped. Main thread only.
 class MusicianSelectMenu : public SelectableScrollerMenu {
 public:
-    static constexpr int32_t kInstrumentAssignedMsg = 72;
-    static constexpr int32_t kDifficultyAssignedMsg = 73;
+    static constexpr int32_t kInstrumentAssignedMsg = TWNetworkGameState::kNoticeInstrumentAssigned;
+    static constexpr int32_t kDifficultyAssignedMsg = TWNetworkGameState::kNoticeDifficultyChanged;
     static constexpr int32_t kAmbianceSound = 53;
     static constexpr int32_t kMysteryText = 78;
     static constexpr int32_t kRowCount = 4;
     static constexpr int32_t kDifficultyRowCount = 3;
     static constexpr int32_t kFigureCount = 4;
     // Fonts of the shared menu package.
-    static constexpr int32_t kSelectedScoreFont = 66;
-    static constexpr int32_t kScoreFont = 67;
-    static constexpr int32_t kSelectedNameFont = 68;
-    static constexpr int32_t kNameFont = 69;
-    static constexpr int32_t kDisabledNameFont = 70;
-    static constexpr int32_t kLocalDeviceFont = 71;
-    static constexpr int32_t kOtherDeviceFont = 72;
+    static constexpr int32_t kSelectedScoreFont = MenuFontsEntries::kMusicianScoreSelected;
+    static constexpr int32_t kScoreFont = MenuFontsEntries::kMusicianScore;
+    static constexpr int32_t kSelectedNameFont = MenuFontsEntries::kMusicianNameSelected;
+    static constexpr int32_t kNameFont = MenuFontsEntries::kMusicianName;
+    static constexpr int32_t kDisabledNameFont = MenuFontsEntries::kMusicianNameDisabled;
+    static constexpr int32_t kLocalDeviceFont = MenuFontsEntries::kMusicianLocalDevice;
+    static constexpr int32_t kOtherDeviceFont = MenuFontsEntries::kMusicianOtherDevice;
 
     MusicianSelectMenu(int32_t sceneId, PackageId packageId);
     ~MusicianSelectMenu() override;

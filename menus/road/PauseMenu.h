@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class Selection;
@@ -16,7 +17,7 @@ class TimeSystem;
 class PauseMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kFlag = 0x10;
-    static constexpr int32_t kDifficultyCommand = 36;
+    static constexpr int32_t kDifficultyCommand = CommandIds::cmdDifficultyChangeMenu;
 
     PauseMenu(int32_t sceneId, PackageId packageId);
 

@@ -24,6 +24,7 @@
 #include "menus/road/SongListGroups.h"
 #include "menus/road/SongListSelection.h"
 #include "songs/MediaPlayer.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
 #include "songs/CatalogueSortKeys.h"
 #include "songs/SongManager.h"
@@ -47,7 +48,6 @@ constexpr int32_t kBuiltInPack = 0;
 constexpr int32_t kInstalledPack = 3;
 constexpr PackageId kRowsPackage = static_cast<PackageId>(ListMenuSelection::kPackage);
 constexpr int32_t kFirstLevelText = 16;
-constexpr PackageId kColouringPackage = static_cast<PackageId>(0xe001c);
 constexpr int32_t kAccessDeniedSound = 5;
 constexpr int16_t kScrollbarX = 312;
 constexpr int16_t kSelectorBase = 62;
@@ -175,8 +175,9 @@ void SongListMenu::Initialize() {
     }
     const TWFacade* facade = TWFacade::Get();
     if (facade != nullptr && facade->GetCurrentSessionType() == kLeaderboardSession) {
-        Bitmap* background = PackageEntries::As<Bitmap>(kColouringPackage, 0);
-        const Palette* palette = PackageEntries::As<Palette>(kColouringPackage, 1, kPaletteType);
+        Bitmap* background = PackageEntries::As<Bitmap>(PackageIds::kLeaderboardColouring, 0);
+        const Palette* palette =
+            PackageEntries::As<Palette>(PackageIds::kLeaderboardColouring, 1, kPaletteType);
         if (background != nullptr && palette != nullptr) {
             background->SetPalette(palette);
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/TWNetworkGameState.h"
 #include "menus/lists/SelectorMenu.h"
 
 class Bitmap;
@@ -37,9 +38,9 @@ public:
     static constexpr int32_t kSortKey = 17;
     static constexpr int32_t kVisibleHeightCut = 28;
     // Messages of the band state.
-    static constexpr int32_t kLeaderOrderMsg = 67;
-    static constexpr int32_t kLeaderOffsetMsg = 68;
-    static constexpr int32_t kLeaderSelectionMsg = 69;
+    static constexpr int32_t kLeaderOrderMsg = TWNetworkGameState::kNoticeSongListOrder;
+    static constexpr int32_t kLeaderOffsetMsg = TWNetworkGameState::kNoticeSongListOffset;
+    static constexpr int32_t kLeaderSelectionMsg = TWNetworkGameState::kNoticeSongListRow;
 
     SongListMenu(int32_t sceneId, PackageId packageId, SongPool& pool);
     ~SongListMenu() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/CommandIds.h"
 #include "menus/lists/ListMenuSelection.h"
 
 class Bitmap;
@@ -11,7 +12,7 @@ class Song;
 // (type 3), re-checked at every layout update. The song belongs to the song manager.
 class SongListSelection : public ListMenuSelection {
 public:
-    static constexpr int32_t kFirstSongCommand = 251;
+    static constexpr int32_t kFirstSongCommand = CommandIds::cmdFirstSongCommand;
     static constexpr int32_t kInstalledPackType = 3;
 
     // `icon` (may be null) is the downloaded-song picture of the song list's package.

@@ -12,10 +12,13 @@
 #include "graphics/Viewport.h"
 #include "menus/lists/ScrollbarPlacement.h"
 #include "menus/tour/TourRowParts.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
-constexpr int32_t kFontIds[4] = {121, 123, 120, 122};
+constexpr int32_t kFontIds[4] = {
+    MenuFontsEntries::kAchievementNameLocked, MenuFontsEntries::kAchievementDescriptionLocked,
+    MenuFontsEntries::kAchievementName, MenuFontsEntries::kAchievementDescription};
 constexpr int32_t kObtainedName = 2;
 constexpr int32_t kObtainedDescription = 3;
 constexpr int32_t kFirstIconViewport = 4;

@@ -13,18 +13,18 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/lists/ScrollbarPlacement.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 
 namespace {
 
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
 constexpr int32_t kTitleEntry = 4;
 constexpr int32_t kBodyEntry = 5;
 constexpr int32_t kRightBarEntry = 6;
-constexpr int32_t kBodyFonts[3] = {86, 85, 87};
+constexpr int32_t kBodyFonts[3] = {MenuFontsEntries::kBody, MenuFontsEntries::kBodyAccent,
+                                   MenuFontsEntries::kTipAccent};
 constexpr int32_t kAboutHead = 113;
 constexpr int32_t kAboutVersion = 111;
 constexpr int32_t kAboutTail = 114;
@@ -34,7 +34,7 @@ constexpr int32_t kBuiltInPack = 0;
 constexpr int32_t kInstalledPack = 3;
 
 void AppendText(String& to, int32_t index) {
-    if (const String* text = EntryPoint::GetString(kMenuTexts, index)) {
+    if (const String* text = EntryPoint::GetString(PackageIds::kMenuTexts, index)) {
         to += *text;
     }
 }
@@ -98,7 +98,7 @@ void HelpContentsScene::GetEntryPoints() {
 void HelpContentsScene::UpdateTitleAndContentText() {
     const int32_t id = GetSceneId();
     if (mTitle != nullptr) {
-        const String* title = EntryPoint::GetString(kMenuTexts, TitleTextOf(id));
+        const String* title = EntryPoint::GetString(PackageIds::kMenuTexts, TitleTextOf(id));
         mTitle->SetCaption(title != nullptr ? new String(*title) : nullptr, false);
     }
     ReleaseContent();
@@ -107,14 +107,14 @@ void HelpContentsScene::UpdateTitleAndContentText() {
     } else if (id == kCreditsSceneId) {
         mContent = BuildCreditsText();
     } else {
-        const String* body = EntryPoint::GetString(kMenuTexts, BodyTextOf(id));
+        const String* body = EntryPoint::GetString(PackageIds::kMenuTexts, BodyTextOf(id));
         mContent = new String(body != nullptr ? *body : String());
     }
     if (mBody != nullptr) {
         const Font* fonts[3];
         int16_t count = 0;
         for (int32_t index : kBodyFonts) {
-            if (const Font* font = EntryPoint::GetFont(kMenuFonts, index)) {
+            if (const Font* font = EntryPoint::GetFont(PackageIds::kMenuFonts, index)) {
                 fonts[count++] = font;
             }
         }

@@ -24,6 +24,7 @@
 #include "menus/lists/ScrollbarPlacement.h"
 #include "menus/widgets/SliderBar.h"
 #include "songs/MediaPlayer.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ enum Entry : int32_t {
     kLoggedInCaption = 14,
 };
 constexpr int32_t kWidgetChild = 3;
-constexpr PackageId kPopupTexts = static_cast<PackageId>(0x80598086u);
 constexpr int32_t kVisibleHeightCut = 28;
 
 bool Inside(const Component& c, int16_t x, int16_t y) {
@@ -281,7 +281,7 @@ bool OptionsMenu::SaveFiles(TransitionContext context) {
         // same. The settings stay in effect and their segment stays marked changed, so the
         // next save (the main menu's, the results', the one at quit) writes them.
         PopupBuilder message;
-        message.text = EntryPoint::GetString(kPopupTexts, kSaveFailedText);
+        message.text = EntryPoint::GetString(PackageIds::kPopupTexts, kSaveFailedText);
         message.type = 1;
         message.selectEnabled = true;
         message.selectCommand = CommandIds::cmdSelectAndHidePopup;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class CheckBox;
@@ -27,11 +28,12 @@ class Text;
 class OptionsMenu : public ScrollerMenu {
 public:
     static constexpr int32_t kPauseMenuSceneId = 39;
-    static constexpr int32_t kToggleCommand = -136;
-    static constexpr int32_t kLoginCommand = 228;
-    static constexpr int32_t kLogoutCommand = 230;
-    static constexpr int32_t kResetCommand = -48;
-    static constexpr int32_t kNotConnectedCommand = 164;
+    static constexpr int32_t kToggleCommand = CommandIds::cmdToggleOnOff;
+    static constexpr int32_t kLoginCommand = CommandIds::cmdFacebookOnPopupShownRequestLogin;
+    static constexpr int32_t kLogoutCommand = CommandIds::cmdFacebookRequestLogout;
+    static constexpr int32_t kResetCommand = CommandIds::cmdAddResetGamePromptPopup;
+    static constexpr int32_t kNotConnectedCommand =
+        CommandIds::cmdNetworkConnectionStatusNotAvailableError;
     static constexpr int16_t kBarRightMargin = 20;
     static constexpr int16_t kBarTouchSlack = 15;
     static constexpr int32_t kVibrationMs = 500;

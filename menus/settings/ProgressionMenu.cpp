@@ -19,10 +19,10 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
 constexpr int32_t kDescriptionEntry = 4;
 constexpr int32_t kArrowsEntry = 5;
 constexpr int32_t kFadeEntry = 6;
@@ -159,8 +159,8 @@ void ProgressionMenu::UpdateRewardDescText() {
     const bool obtained =
         rewards != nullptr &&
         rewards->IsProgressionRewardObtained(static_cast<TWTypes::RewardsProgression>(mCurrent));
-    const String* text =
-        EntryPoint::GetString(kMenuTexts, obtained ? kObtainedText + 2 * mCurrent : kLockedText);
+    const String* text = EntryPoint::GetString(
+        PackageIds::kMenuTexts, obtained ? kObtainedText + 2 * mCurrent : kLockedText);
     mDescription->SetCaption(text != nullptr ? new String(*text) : nullptr, false);
 }
 

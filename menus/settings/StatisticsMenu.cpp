@@ -15,6 +15,7 @@
 #include "menus/lists/ScrollbarPlacement.h"
 #include "menus/widgets/TextTickerView.h"
 #include "menus/tour/TourRowParts.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWFacade.h"
 
 namespace {
@@ -33,8 +34,10 @@ enum Entry : int32_t {
     kBestInstrument = 17,
     kBestSongViewport = 18,
 };
-constexpr int32_t kInstrumentFonts[2] = {149, 151};
-constexpr int32_t kStreakFonts[2] = {150, 151};
+constexpr int32_t kInstrumentFonts[2] = {MenuFontsEntries::kStatisticsRow,
+                                         MenuFontsEntries::kInstrumentIcons};
+constexpr int32_t kStreakFonts[2] = {MenuFontsEntries::kStatisticsAccent,
+                                     MenuFontsEntries::kInstrumentIcons};
 
 void SetMultiFont(Text* text, const String& a, const String& b, const int32_t (&fonts)[2]) {
     if (text == nullptr) {

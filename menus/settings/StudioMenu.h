@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "menus/lists/SelectorMenu.h"
 #include "menus/tour/TourDataLoader.h"
 
@@ -33,8 +34,8 @@ public:
     static constexpr int32_t kSlideMs = 500;
     static constexpr int32_t kHintSwapMs = 2000;
     static constexpr int32_t kBackgroundPositions[kEntries] = {0, 58, 159, 341, 582};
-    static constexpr int32_t kSelectCommand = 136;
-    static constexpr int32_t kInformationCommand = 40;
+    static constexpr int32_t kSelectCommand = CommandIds::cmdStudioMenuSelect;
+    static constexpr int32_t kInformationCommand = CommandIds::cmdGotoInformationPopup;
     static constexpr int32_t kPenOnMsg = -99;
 
     StudioMenu(int32_t sceneId, PackageId packageId);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/SceneFactory.h"
 #include "menus/road/LoadingMenu.h"
 
 class Text;
@@ -22,7 +23,7 @@ class Viewport;
 // keeps its type. Main thread only.
 class DownloadingPackMenu : public LoadingMenu {
 public:
-    static constexpr int32_t kSceneId = 62;
+    static constexpr int32_t kSceneId = SceneFactory::kLoadingSceneId;
     static constexpr int32_t kContentServerMsg = -96;
     static constexpr int32_t kMaxRetries = 5;
     static constexpr int32_t kBarFullWidth = 222;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "menus/lists/ScrollerMenu.h"
+#include "songs/PackageIdsGenerated.h"
 
 class SongPack;
 class StoreListSelection;
@@ -31,7 +32,7 @@ class Viewport;
 class StoreListMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kSceneId = 59;
-    static constexpr uint32_t kPackage = 0x400080;
+    static constexpr uint32_t kPackage = packages::kStoreList;
     static constexpr int32_t kContentServerMsg = -96;
     static constexpr int32_t kNoRequest = -1;
     static constexpr int32_t kProductListRequested = 0;

@@ -8,14 +8,12 @@
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongPack.h"
 #include "songs/TWTypes.h"
 
 namespace {
 
-constexpr PackageId kStorePackage = 0x400080;
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr PackageId kMenuFonts = static_cast<PackageId>(0x805e8088u);
 constexpr int32_t kStatusIconsEntry = 5;
 constexpr int32_t kSelectedTopFontEntry = 6;
 constexpr int32_t kTopFontEntry = 7;
@@ -26,7 +24,7 @@ constexpr int32_t kFreeText = 14;
 constexpr int32_t kInstalledText = 15;
 constexpr int32_t kSizeUnitText = 18;
 constexpr int32_t kBadgeText = 139;
-constexpr int32_t kBadgeFont = 4;
+constexpr int32_t kBadgeFont = MenuFontsEntries::kMarker;
 
 constexpr int16_t kTextLeft = 55;
 constexpr int16_t kTopTextY = 4;
@@ -93,17 +91,19 @@ int32_t StoreListSelection::OnMsg(Component* sender, int32_t id, int32_t param) 
 }
 
 void StoreListSelection::GetEntryPoints() {
-    mTopLeftFont = PackageEntries::As<Font>(kStorePackage, kTopFontEntry);
-    mTopLeftSelectedFont = PackageEntries::As<Font>(kStorePackage, kSelectedTopFontEntry);
-    mBottomFont = PackageEntries::As<Font>(kStorePackage, kBottomFontEntry);
-    mBottomSelectedFont = PackageEntries::As<Font>(kStorePackage, kSelectedBottomFontEntry);
-    mBadgeFont = PackageEntries::As<Font>(kMenuFonts, kBadgeFont);
-    mSizeUnit = PackageText(kStorePackage, kSizeUnitText);
-    mStatusTexts[0] = PackageText(kStorePackage, kNotFreeText);
-    mStatusTexts[1] = PackageText(kStorePackage, kFreeText);
-    mStatusTexts[2] = PackageText(kStorePackage, kInstalledText);
-    mBadgeText = PackageText(kMenuTexts, kBadgeText);
-    mStatusIcon->SetBitmapMap(PackageEntries::As<BitmapMap>(kStorePackage, kStatusIconsEntry));
+    mTopLeftFont = PackageEntries::As<Font>(PackageIds::kStoreList, kTopFontEntry);
+    mTopLeftSelectedFont = PackageEntries::As<Font>(PackageIds::kStoreList, kSelectedTopFontEntry);
+    mBottomFont = PackageEntries::As<Font>(PackageIds::kStoreList, kBottomFontEntry);
+    mBottomSelectedFont =
+        PackageEntries::As<Font>(PackageIds::kStoreList, kSelectedBottomFontEntry);
+    mBadgeFont = PackageEntries::As<Font>(PackageIds::kMenuFonts, kBadgeFont);
+    mSizeUnit = PackageText(PackageIds::kStoreList, kSizeUnitText);
+    mStatusTexts[0] = PackageText(PackageIds::kStoreList, kNotFreeText);
+    mStatusTexts[1] = PackageText(PackageIds::kStoreList, kFreeText);
+    mStatusTexts[2] = PackageText(PackageIds::kStoreList, kInstalledText);
+    mBadgeText = PackageText(PackageIds::kMenuTexts, kBadgeText);
+    mStatusIcon->SetBitmapMap(
+        PackageEntries::As<BitmapMap>(PackageIds::kStoreList, kStatusIconsEntry));
     // The second text keeps one font; the others follow the selection in UpdateLayout.
     mCentreLeft->SetFont(mTopLeftSelectedFont);
     mBadge->SetFont(mBadgeFont);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/CommandIds.h"
 #include "graphics/Selection.h"
 
 class Font;
@@ -25,7 +26,7 @@ class StoreListSelection : public Selection {
 public:
     static constexpr int16_t kHeight = 62;
     static constexpr int16_t kWidth = 312;
-    static constexpr int32_t kFirstRowCommand = 251;
+    static constexpr int32_t kFirstRowCommand = CommandIds::cmdFirstSongCommand;
 
     explicit StoreListSelection(const SongPack* pack);
     ~StoreListSelection() override;

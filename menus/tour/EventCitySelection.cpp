@@ -9,6 +9,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "songs/CircuitCity.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWFacade.h"
 
 namespace {
@@ -116,8 +117,7 @@ void EventCitySelection::InitializeLayout() {
     mStarGlyphText->SetCaption(new String(u" s"), false);
     mStarGlyphText->SetViewport(mStarsViewport);
 
-    const String* name =
-        EntryPoint::GetString(static_cast<PackageId>(kMenuTexts), kFirstCityName + mCity);
+    const String* name = EntryPoint::GetString(PackageIds::kMenuTexts, kFirstCityName + mCity);
     mName = name != nullptr ? *name : String();
     const TWFacade* facade = TWFacade::Get();
     const CircuitCity* city =

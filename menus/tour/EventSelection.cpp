@@ -12,6 +12,7 @@
 #include "graphics/Viewport.h"
 #include "menus/widgets/TextTickerView.h"
 #include "songs/CircuitEvent.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ void EventSelection::InitializeSelectedViewport() {
 
 void EventSelection::InitializeLayout() {
     if (!mFirst) {
-        mSeparator->SetBitmap(
-            EntryPoint::GetBitmap(static_cast<PackageId>(kPackage), kSeparatorBitmap));
+        mSeparator->SetBitmap(EntryPoint::GetBitmap(PackageIds::kTourScreen, kSeparatorBitmap));
         mSeparator->SizeToBitmap();
         mSeparator->SetTopLeft(
             static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionSeparatorSpriteXFct)),
@@ -131,8 +131,7 @@ void EventSelection::InitializeLayout() {
         static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionStarsViewportXFct)),
         kLowerY, 5 * kStarStep, kTextH);
     for (int32_t k = 0; k < 5; ++k) {
-        mStars[k]->SetBitmapMap(
-            EntryPoint::GetBitmapMap(static_cast<PackageId>(kPackage), kStarsAtlas));
+        mStars[k]->SetBitmapMap(EntryPoint::GetBitmapMap(PackageIds::kTourScreen, kStarsAtlas));
         mStars[k]->SetRect(static_cast<int16_t>(k * kStarStep), 0, kStarStep, kTextH);
         mStars[k]->SetCurrentFrame(mEvent.GetStars() >= k + 1 ? 0 : 1);
         mStars[k]->SetViewport(mStarsViewport);

@@ -9,6 +9,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace tourrows {
 
@@ -28,8 +29,8 @@ void SelectedLook::Create() {
     viewport = new Viewport();
     for (int i = 0; i < 9; ++i) {
         pieces[i] = new IndexedSprite();
-        pieces[i]->SetBitmapMap(EntryPoint::GetBitmapMap(static_cast<PackageId>(kPackage),
-                                                         i < 6 ? kLinesAtlas : kFillAtlas));
+        pieces[i]->SetBitmapMap(
+            EntryPoint::GetBitmapMap(PackageIds::kTourScreen, i < 6 ? kLinesAtlas : kFillAtlas));
         pieces[i]->SetCurrentFrame(i % 3);
         pieces[i]->SetTileableX(i % 3 == 1);
         pieces[i]->SetTileableY(i >= 6);
@@ -83,11 +84,11 @@ int32_t Layout(Getter getter) {
 }
 
 const Font* PackageFont(int32_t index) {
-    return EntryPoint::GetFont(static_cast<PackageId>(kPackage), index);
+    return EntryPoint::GetFont(PackageIds::kTourScreen, index);
 }
 
 const Font* MenuFont(int32_t index) {
-    return EntryPoint::GetFont(static_cast<PackageId>(kMenuFonts), index);
+    return EntryPoint::GetFont(PackageIds::kMenuFonts, index);
 }
 
 void SetCaptionAndFit(Text& text, const String* caption) {
@@ -101,11 +102,11 @@ void SetCaptionAndFit(Text& text, const String* caption) {
 void InitializeLockAndNewMarker(Sprite& lock, Text& marker) {
     constexpr int32_t kLockBitmap = 33;
     constexpr int32_t kNewText = 139;
-    constexpr int32_t kNewFont = 4;
+    constexpr int32_t kNewFont = MenuFontsEntries::kMarker;
     constexpr int16_t kMarkerH = 18;
-    lock.SetBitmap(EntryPoint::GetBitmap(static_cast<PackageId>(kPackage), kLockBitmap));
+    lock.SetBitmap(EntryPoint::GetBitmap(PackageIds::kTourScreen, kLockBitmap));
     lock.SizeToBitmap();
-    const String* text = EntryPoint::GetString(static_cast<PackageId>(kMenuTexts), kNewText);
+    const String* text = EntryPoint::GetString(PackageIds::kMenuTexts, kNewText);
     marker.SetFont(MenuFont(kNewFont));
     marker.SetCaption(text != nullptr ? new String(*text) : nullptr, false);
     marker.SetSize(static_cast<int16_t>(Layout(

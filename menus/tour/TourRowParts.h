@@ -17,10 +17,6 @@ class Component;
 // language in force, and small component helpers. Main thread only.
 namespace tourrows {
 
-constexpr uint32_t kPackage = 0x218043;
-constexpr uint32_t kMenuTexts = 0x80520083u;
-constexpr uint32_t kMenuFonts = 0x805e8088u;
-
 // The nine pieces of the selected look (top line, bottom line, fill; left, middle, right)
 // inside their W x H viewport: lines from atlas 31, fill from atlas 32, frames 0, 1, 2.
 struct SelectedLook {

@@ -4,6 +4,7 @@
 
 #include "graphics/IndexedSprite.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 // A 39 x 39 box showing frame 0 (checked) or frame 1 (unchecked) of bitmap map entry 0 of
 // the check-box package. Without that package loaded the sprite keeps its frame number only.
@@ -12,7 +13,7 @@ public:
     static constexpr int16_t kSize = 39;
     static constexpr int32_t kCheckedFrame = 0;
     static constexpr int32_t kUncheckedFrame = 1;
-    static constexpr uint32_t kPackage = 0x17802f;
+    static constexpr uint32_t kPackage = packages::kCheckBox;
 
     CheckBox() = default;
     ~CheckBox() override;

@@ -5,6 +5,7 @@
 #include "framework/Vector.h"
 #include "graphics/IndexedSprite.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 
 // A horizontal bar of 15 segments (6 x 21 pixels each, 90 x 21 in all) lit from the left in
 // proportion to a value between the class's minimum (nothing lit) and maximum (all lit); the
@@ -22,7 +23,7 @@ public:
     static constexpr int32_t kOnFrame = 0;
     static constexpr int32_t kOffFrame = 1;
     static constexpr int32_t kAtlasEntry = 4;
-    static constexpr uint32_t kOptionsPackage = 0x1b8037;
+    static constexpr uint32_t kOptionsPackage = packages::kOptions;
     static constexpr int32_t kLeftKey = 3;
     static constexpr int32_t kRightKey = 4;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "songs/HeldPackage.h"
+#include "songs/PackageIdsGenerated.h"
 
 class SkinnedMeshNode;
 
@@ -16,12 +17,12 @@ class Character {
 public:
     enum Id : int32_t { kFirstMan = 0, kSecondMan = 1, kFirstWoman = 2, kSecondWoman = 3 };
     static constexpr int32_t kCount = 4;
-    static constexpr PackageId kPackageId = 0x1f803f;
+    static constexpr PackageId kPackageId = PackageIds::kCharacters;
 
     // The entries of a member in the characters package.
-    static int AnimationEntry(int32_t id) { return id * 3 + 12; }
-    static int DurationEntry(int32_t id) { return id * 3 + 13; }
-    static int MeshEntry(int32_t id) { return id * 3 + 14; }
+    static int AnimationEntry(int32_t id) { return id * 3 + CharactersEntries::kReaction; }
+    static int DurationEntry(int32_t id) { return id * 3 + CharactersEntries::kReactionDuration; }
+    static int MeshEntry(int32_t id) { return id * 3 + CharactersEntries::kSkinnedMesh; }
     static bool IsValidId(int32_t id) { return id >= 0 && id < kCount; }
 
     Character() = default;

@@ -6,6 +6,7 @@
 #include "songs/characters/Character.h"
 #include "songs/characters/CharacterAnimationController.h"
 #include "songs/HeldPackage.h"
+#include "songs/PackageIdsGenerated.h"
 
 class GroupNode;
 class MeshNode;
@@ -26,7 +27,7 @@ class CharacterViewport : public Viewport3D {
 public:
     enum ViewportId : int32_t { kTemplate0 = 0, kTemplate1 = 1, kTemplate2 = 2, kTemplate3 = 3 };
     static constexpr int32_t kTemplateCount = 4;
-    static constexpr PackageId kPackageId = 0x2a0054;
+    static constexpr PackageId kPackageId = PackageIds::kCharacterViews;
 
     CharacterViewport();
     ~CharacterViewport() override;

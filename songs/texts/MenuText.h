@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWTypes.h"
 
 class String;
@@ -14,7 +15,7 @@ class String;
 // does not hold).
 class MenuText {
 public:
-    static constexpr int32_t kPackageId = static_cast<int32_t>(0x80520083u);
+    static constexpr int32_t kPackageId = PackageIds::kMenuTexts;
 
     // The text at an index, or null.
     static const String* Get(int32_t index);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/EntryPoint.h"
+#include "songs/PackageIdsGenerated.h"
 
 class Song;
 class String;
@@ -21,7 +22,7 @@ class String;
 // thread only.
 class TipAndTrivia {
 public:
-    static constexpr PackageId kTipsPackage = static_cast<PackageId>(0x8045800bu);
+    static constexpr PackageId kTipsPackage = PackageIds::kTipsAndTrivia;
     static constexpr int32_t kBandCountEntry = 0;
     static constexpr int32_t kFirstBandEntry = 1;
     static constexpr int32_t kTipCountEntry = 241;

@@ -24,13 +24,14 @@
 #include "game/TWUtils.h"
 #include "songs/TWTypes.h"
 #include "tests/game/ProfileTestSupport.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
 using profiletest::TestContext;
 
-constexpr uint32_t kMenuTexts = 0x80520083;
-constexpr uint32_t kAppTexts = 0x804f8082;
+constexpr uint32_t kMenuTexts = packages::kMenuTexts;
+constexpr uint32_t kAppTexts = packages::kAppTexts;
 constexpr int32_t kFirstName = 20;
 constexpr int32_t kFirstInstrumentName = 245;
 constexpr int32_t kFirstDifficultyName = 210;

@@ -14,6 +14,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/PackageWriter.h"
 
 namespace gametest {
@@ -47,13 +48,13 @@ public:
     ~TextPackages() override { EntryPoint::SetPackageSource(nullptr); }
 
     Package* GetPreLoadedPackage(PackageId id) override {
-        if (id == static_cast<PackageId>(0x80520083u)) {
+        if (id == PackageIds::kMenuTexts) {
             return &mMenu.package;
         }
-        if (id == static_cast<PackageId>(0x804f8082u)) {
+        if (id == PackageIds::kAppTexts) {
             return &mApplication.package;
         }
-        return id == static_cast<PackageId>(0x80598086u) ? &mPopups.package : nullptr;
+        return id == PackageIds::kPopupTexts ? &mPopups.package : nullptr;
     }
 
 private:

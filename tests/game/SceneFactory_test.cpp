@@ -21,6 +21,7 @@
 #include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/TarnwickEventsTracker.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 
@@ -114,32 +115,39 @@ TEST_F(SceneFactoryTest, TheTableGivesEachCommandItsScreen) {
         int32_t next;
         int32_t event;
     } const rows[] = {
-        {C::cmdGotoHelpMenu, SceneOrder::kHelpMenu, 21, 0x1b0036, 2, 0, 0},
-        {C::cmdGotoExtrasMenu, SceneOrder::kExtrasMenu, 25, 0x1c8039, 2, 0, 157},
-        {C::cmdGotoMainMenu, SceneOrder::kMainMenu, 16, 0x1a8035, 0x42, 0, 0},
-        {C::cmdGotoLanguageMenuFromBootProcess, SceneOrder::kLanguageMenu, 12, 0x198033, 2, 0, 0},
-        {C::cmdGotoMakerSplash, SceneOrder::kMakerSplash, 3, 0x190032, 1, 0, 0},
-        {C::cmdGotoInstrumentsGameScene, SceneOrder::kInstrumentsGameScene, 82, 0x330066, 4, 0, 0},
-        {C::cmdGotoVocalGameScene, SceneOrder::kVocalGameScene, 81, 0x308061, 4, 0, 0},
-        {C::cmdGotoClaimsToFameMenu, SceneOrder::kClaimsToFameMenu, 23, 0x1c0038, 2, 0, 151},
-        {C::cmdGotoProgressionMenu, SceneOrder::kProgressionMenu, 28, 0x1e003c, 2, 0, 152},
-        {C::cmdGotoMusicStore, SceneOrder::kStoreListMenu, 59, 0x400080, 2, 0, 0},
-        {C::cmdGotoDownloadingPackMenu, SceneOrder::kDownloadingPackMenu, 62, 0x27004e, 0x22,
-         C::cmdBack, 0},
-        {C::cmdGotoLeaderboardMenu, SceneOrder::kLeaderboardMenu, 35, 0x228045, 0x42, 0, 155},
-        {C::cmdGotoQuickPlayResultScreen, SceneOrder::kQuickPlayResultsScreen, 43, 0x290052, 0x42,
-         0, 0},
+        {C::cmdGotoHelpMenu, SceneOrder::kHelpMenu, 21, PackageIds::kHelpMenu, 2, 0, 0},
+        {C::cmdGotoExtrasMenu, SceneOrder::kExtrasMenu, 25, PackageIds::kExtrasMenu, 2, 0, 157},
+        {C::cmdGotoMainMenu, SceneOrder::kMainMenu, 16, PackageIds::kMainMenu, 0x42, 0, 0},
+        {C::cmdGotoLanguageMenuFromBootProcess, SceneOrder::kLanguageMenu, 12,
+         PackageIds::kLanguageMenu, 2, 0, 0},
+        {C::cmdGotoMakerSplash, SceneOrder::kMakerSplash, 3, PackageIds::kMakerSplash, 1, 0, 0},
+        {C::cmdGotoInstrumentsGameScene, SceneOrder::kInstrumentsGameScene, 82,
+         PackageIds::kInstrumentScene, 4, 0, 0},
+        {C::cmdGotoVocalGameScene, SceneOrder::kVocalGameScene, 81, PackageIds::kVocalScene, 4, 0,
+         0},
+        {C::cmdGotoClaimsToFameMenu, SceneOrder::kClaimsToFameMenu, 23,
+         PackageIds::kClaimsToFameMenu, 2, 0, 151},
+        {C::cmdGotoProgressionMenu, SceneOrder::kProgressionMenu, 28, PackageIds::kProgressionMenu,
+         2, 0, 152},
+        {C::cmdGotoMusicStore, SceneOrder::kStoreListMenu, 59, PackageIds::kStoreList, 2, 0, 0},
+        {C::cmdGotoDownloadingPackMenu, SceneOrder::kDownloadingPackMenu, 62,
+         PackageIds::kLoadingScreens, 0x22, C::cmdBack, 0},
+        {C::cmdGotoLeaderboardMenu, SceneOrder::kLeaderboardMenu, 35, PackageIds::kLeaderboardMenu,
+         0x42, 0, 155},
+        {C::cmdGotoQuickPlayResultScreen, SceneOrder::kQuickPlayResultsScreen, 43,
+         PackageIds::kQuickPlayResults, 0x42, 0, 0},
         {C::cmdGotoInitSongListLoadingMenuAndStudioMenu, SceneOrder::kInitSongListLoadingMenu, 62,
-         0x27004e, 0x22, C::cmdGotoStudioMenu, 0},
+         PackageIds::kLoadingScreens, 0x22, C::cmdGotoStudioMenu, 0},
         {C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu,
-         SceneOrder::kInitSongListLoadingMenu, 62, 0x27004e, 0x22, C::cmdGotoCompleteSongListMenu,
-         0},
-        {C::cmdGotoOptInOptOutMenu, SceneOrder::kOptInOptOutMenu, 78, 0x2d805b, 2, 0, 0},
-        {C::cmdGotoHelpContentsIntroductionScene, SceneOrder::kHelpContentsScene, 63, 0x2a8055, 2,
+         SceneOrder::kInitSongListLoadingMenu, 62, PackageIds::kLoadingScreens, 0x22,
+         C::cmdGotoCompleteSongListMenu, 0},
+        {C::cmdGotoOptInOptOutMenu, SceneOrder::kOptInOptOutMenu, 78, PackageIds::kTrackingPage, 2,
          0, 0},
-        {150, SceneOrder::kHelpContentsScene, 68, 0x2a8055, 2, 0, 0},
-        {C::cmdGotoHelpContentsCreditsScene, SceneOrder::kHelpContentsScene, 76, 0x2a8055, 2, 0,
-         0},
+        {C::cmdGotoHelpContentsIntroductionScene, SceneOrder::kHelpContentsScene, 63,
+         PackageIds::kHelpPage, 2, 0, 0},
+        {150, SceneOrder::kHelpContentsScene, 68, PackageIds::kHelpPage, 2, 0, 0},
+        {C::cmdGotoHelpContentsCreditsScene, SceneOrder::kHelpContentsScene, 76,
+         PackageIds::kHelpPage, 2, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
@@ -222,7 +230,7 @@ TEST_F(SceneFactoryTest, TheTipViewerOpensOnlyFromTheMainMenu) {
         if (scene != nullptr) {
             EXPECT_EQ(SceneOrder::kTipViewerScene, scene->GetOrder().screen);
             EXPECT_EQ(62, scene->GetSceneId());
-            EXPECT_EQ(0x27004e, scene->GetPackageId());
+            EXPECT_EQ(PackageIds::kLoadingScreens, scene->GetPackageId());
         }
     }
 }
@@ -237,10 +245,10 @@ public:
     }
     ~AddressTexts() override { EntryPoint::SetPackageSource(nullptr); }
     Package* GetPreLoadedPackage(PackageId id) override {
-        if (id == static_cast<PackageId>(0x80520083u)) {
+        if (id == PackageIds::kMenuTexts) {
             return &mMenu.package;
         }
-        return id == static_cast<PackageId>(0x804f8082u) ? &mApp.package : nullptr;
+        return id == PackageIds::kAppTexts ? &mApp.package : nullptr;
     }
 
 private:

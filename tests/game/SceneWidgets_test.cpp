@@ -30,12 +30,10 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/GLContext.h"
 
 namespace {
-
-constexpr PackageId kFonts = static_cast<PackageId>(0x805e8088u);
-constexpr PackageId kSoftKeys = 0x1a0034;
 
 template <class T> T* Add(Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h) {
     auto* child = new T();
@@ -59,8 +57,8 @@ protected:
         languages = std::make_unique<LanguageManager>();
         library = std::make_unique<GameLibrary>();
         library->SetImmediateLoadModeEnabled(true);
-        fonts = library->GetPackage(kFonts);
-        labels = library->GetPackage(kSoftKeys);
+        fonts = library->GetPackage(PackageIds::kMenuFonts);
+        labels = library->GetPackage(PackageIds::kSoftKeys);
         ASSERT_TRUE(library->IsPackageLoaded(fonts));
         ASSERT_TRUE(library->IsPackageLoaded(labels));
         SetGlobalTime(&root);
@@ -72,8 +70,10 @@ protected:
         library.reset();
         languages.reset();
     }
-    const Font* FontAt(int index) { return PackageEntries::As<Font>(kFonts, index); }
-    BitmapMap* LabelAtlas() { return PackageEntries::As<BitmapMap>(kSoftKeys, 0); }
+    const Font* FontAt(int index) {
+        return PackageEntries::As<Font>(PackageIds::kMenuFonts, index);
+    }
+    BitmapMap* LabelAtlas() { return PackageEntries::As<BitmapMap>(PackageIds::kSoftKeys, 0); }
     void Tick(int32_t ms = 15) {
         now += ms;
         root.OnTime(now, ms);

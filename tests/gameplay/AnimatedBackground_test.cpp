@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/GameplayEventSender.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/gameplay/GameplayTestSupport.h"
 
 // The background's frame clock and sequence requests without its packages.
@@ -46,8 +47,8 @@ TEST(AnimatedBackground, OneFrameATickAtMostWithTheRestCarried) {
 }
 
 TEST(AnimatedBackground, VenuePackagesAndChartBackgrounds) {
-    EXPECT_EQ(AnimatedBackground::GetVenuePackageId(0, 1), 0x3d807b);
-    EXPECT_EQ(AnimatedBackground::GetVenuePackageId(2, 0), 0x3b0076);
+    EXPECT_EQ(AnimatedBackground::GetVenuePackageId(0, 1), PackageIds::kVenue01);
+    EXPECT_EQ(AnimatedBackground::GetVenuePackageId(2, 0), PackageIds::kVenue20);
     EXPECT_EQ(AnimatedBackground::GetVenuePackageId(-1, 0), 0);
     const int32_t types[][2] = {{63, 1}, {61, 2}, {62, 3}, {64, 4}, {60, 0}, {-1, 0}};
     for (const auto& row : types) {
@@ -60,7 +61,7 @@ TEST(AnimatedBackground, VenuePackagesAndChartBackgrounds) {
         AnimatedBackground background;
         background.Load();
         EXPECT_TRUE(background.IsLoaded());
-        EXPECT_EQ(background.GetVenuePackageId(), 0x3c0078);
+        EXPECT_EQ(background.GetVenuePackageId(), PackageIds::kVenue10);
     }
 }
 

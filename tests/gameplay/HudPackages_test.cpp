@@ -33,6 +33,7 @@
 #include "graphics/Node.h"
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/bundle/Objects.h"
 
@@ -55,27 +56,30 @@ struct PackageCase {
 };
 
 const std::vector<PackageCase> kPackages = {
-    {0x80548084, {{1, 7, kString}}},
-    {0x37006e, {{0, 0, kViewport}, {1, 1, kIndexedSprite}}},
-    {0x37806f, {{0, 3, kTranslation}, {4, 7, kNodeAnimation}, {8, 8, kGroup}, {9, 9, kTexture}}},
-    {0x380070,
+    {packages::kGameplayTexts, {{1, 7, kString}}},
+    {packages::kAnimatedBackground, {{0, 0, kViewport}, {1, 1, kIndexedSprite}}},
+    {packages::kBandMultiplier,
+     {{0, 3, kTranslation}, {4, 7, kNodeAnimation}, {8, 8, kGroup}, {9, 9, kTexture}}},
+    {packages::kCrowdMeter,
      {{0, 0, kViewport}, {1, 1, kIndexedSprite}, {2, 2, kViewport}, {3, 3, kIndexedSprite},
       {4, 4, kSequence}, {5, 5, kViewport}, {6, 13, kIndexedSprite}, {14, 17, kSequence}}},
-    {0x390072, {{0, 0, kGroup}}},
-    {0x398073, {{0, 0, kViewport}, {1, 1, kText}}},
-    {0x3a0074,
+    {packages::kOverdriveTutorialRoot, {{0, 0, kGroup}}},
+    {packages::kScoreBox, {{0, 0, kViewport}, {1, 1, kText}}},
+    {packages::kStarRating,
      {{0, 0, kGroup}, {1, 5, kNodeAnimation}, {6, 10, kTimeSystem}, {11, 15, kController},
       {16, 20, kAppearance}, {21, 25, kMesh}, {26, 37, kTexture}}},
-    {0x804d0075,
+    {packages::kHudBanners,
      {{0, 5, kGroup}, {6, 22, kTranslation}, {23, 25, kNodeAnimation}, {26, 27, kTexture},
       {28, 36, kGroup}, {37, 49, kTranslation}, {50, 53, kAppearance}, {54, 55, kTexture},
       {56, 56, kNodeAnimation}, {57, 57, kGroup}}},
-    {0x308061, {{45, 48, kGroup}}},
+    {packages::kVocalScene, {{45, 48, kGroup}}},
 };
 
 // The venues (variants 0 and 1 of venues 0, 1, 2) and the shared shows.
-constexpr uint32_t kStagePackages[] = {0x3d007a, 0x3d807b, 0x3c0078, 0x3c8079, 0x3b0076,
-                                       0x3b8077, 0x3e007c, 0x3e807d, 0x3f007e, 0x3f807f};
+constexpr uint32_t kStagePackages[] = {
+    packages::kVenue00,   packages::kVenue01,   packages::kVenue10,     packages::kVenue11,
+    packages::kVenue20,   packages::kVenue21,   packages::kShowStrobes, packages::kShowFire,
+    packages::kShowSmoke, packages::kShowLasers};
 
 class HudPackagesTest : public ::testing::Test {
 protected:
@@ -260,7 +264,8 @@ const Piece kOverdriveTutorial{"overdrive tutorial", [](Parents& p) {
                                }};
 const Piece kStreakMeter{"streak meter", [](Parents& p) {
                              StreakMeter m;
-                             m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
+                             m.SetEntryPoints(packages::kInstrumentScene, 205, &p.viewport, nullptr,
+                                              nullptr);
                              m.Initialize();
                              m.ResumeOverdriveFromPause();
                              m.StopAllBoxAnims();
@@ -269,8 +274,9 @@ const Piece kStreakMeter{"streak meter", [](Parents& p) {
 const Piece kInstrumentsStreakMeter{
     "instrument streak meter", [](Parents& p) {
         InstrumentsStreakMeter m;
-        m.SetEntryPoints(0x330066, 205, &p.viewport, nullptr, nullptr);
-        m.SetSpecificEntryPoints(EntryPoint::GetPackageSource()->GetPreLoadedPackage(0x330066));
+        m.SetEntryPoints(packages::kInstrumentScene, 205, &p.viewport, nullptr, nullptr);
+        m.SetSpecificEntryPoints(
+            EntryPoint::GetPackageSource()->GetPreLoadedPackage(packages::kInstrumentScene));
         m.Initialize();
         m.ResumeOverdriveFromPause();
         m.OnEvent(TWTypes::kMsgMultiplierIncreased, 2, false);
@@ -280,7 +286,8 @@ const Piece kInstrumentsStreakMeter{
 const Piece kSoloMeter{"solo meter", [](Parents& p) {
                            SoloMeter m;
                            p.soloRoot.SetVisible(false);
-                           m.SetEntryPoints(&p.soloRoot, nullptr, nullptr, nullptr, 0x330066, 169);
+                           m.SetEntryPoints(&p.soloRoot, nullptr, nullptr, nullptr,
+                                            packages::kInstrumentScene, 169);
                            m.Initialize();
                            m.Activate();
                            m.OnSongOver();
@@ -300,30 +307,31 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
         int entry;
         Fault fault;
     } const cases[] = {
-        {&kBandMultiplier, 0x37806f, 9, kWrongClass},
-        {&kBandMultiplier, 0x37806f, 8, kMissing},
-        {&kScoreBox, 0x398073, 1, kMissing},
-        {&kScoreBox, 0x398073, 0, kWrongClass},
-        {&kCrowdMeter, 0x380070, 4, kWrongClass},
-        {&kCrowdMeter, 0x380070, 13, kMissing},
-        {&kStarRating, 0x3a0074, 26, kWrongClass},
-        {&kStarRating, 0x3a0074, 21, kMissing},
-        {&kUnisonBonus, 0x804d0075, 54, kWrongClass},
-        {&kUnisonBonus, 0x804d0075, 57, kMissing},
-        {&kFailedBandmates, 0x804d0075, 27, kWrongClass},
-        {&kFailedBandmates, 0x804d0075, 28, kMissing},
-        {&kOverdriveTutorial, 0x390072, 0, kMissing},
-        {&kOverdriveTutorial, 0x804d0075, 26, kWrongClass},
-        {&kSoloMeter, 0x80548084, 3, kMissing},
-        {&kStreakMeter, 0x330066, 207, kWrongClass},
-        {&kInstrumentsStreakMeter, 0x330066, 231, kWrongClass},
+        {&kBandMultiplier, packages::kBandMultiplier, 9, kWrongClass},
+        {&kBandMultiplier, packages::kBandMultiplier, 8, kMissing},
+        {&kScoreBox, packages::kScoreBox, 1, kMissing},
+        {&kScoreBox, packages::kScoreBox, 0, kWrongClass},
+        {&kCrowdMeter, packages::kCrowdMeter, 4, kWrongClass},
+        {&kCrowdMeter, packages::kCrowdMeter, 13, kMissing},
+        {&kStarRating, packages::kStarRating, 26, kWrongClass},
+        {&kStarRating, packages::kStarRating, 21, kMissing},
+        {&kUnisonBonus, packages::kHudBanners, 54, kWrongClass},
+        {&kUnisonBonus, packages::kHudBanners, 57, kMissing},
+        {&kFailedBandmates, packages::kHudBanners, 27, kWrongClass},
+        {&kFailedBandmates, packages::kHudBanners, 28, kMissing},
+        {&kOverdriveTutorial, packages::kOverdriveTutorialRoot, 0, kMissing},
+        {&kOverdriveTutorial, packages::kHudBanners, 26, kWrongClass},
+        {&kSoloMeter, packages::kGameplayTexts, 3, kMissing},
+        {&kStreakMeter, packages::kInstrumentScene, 207, kWrongClass},
+        {&kInstrumentsStreakMeter, packages::kInstrumentScene, 231, kWrongClass},
     };
     const std::vector<bundle::Description> all = bundle::AllPackages();
     PreLoadedPackageSource* real = EntryPoint::GetPackageSource();
     ASSERT_NE(real, nullptr);
     // Every package the pieces read, held loaded by the library.
-    for (uint32_t id :
-         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+    for (uint32_t id : {packages::kBandMultiplier, packages::kScoreBox, packages::kCrowdMeter,
+                        packages::kStarRating, packages::kHudBanners,
+                        packages::kOverdriveTutorialRoot, packages::kGameplayTexts}) {
         ASSERT_NE(Load(id), nullptr);
     }
     for (const Case& c : cases) {
@@ -366,8 +374,9 @@ TEST_F(HudPackagesTest, APieceWhosePackageLacksAnEntryStaysInactiveAndSaysWhy) {
 // The same pieces over their packages as the bundle holds them take their places and say
 // nothing.
 TEST_F(HudPackagesTest, APieceOverItsWholePackageSaysNothing) {
-    for (uint32_t id :
-         {0x37806fu, 0x398073u, 0x380070u, 0x3a0074u, 0x804d0075u, 0x390072u, 0x80548084u}) {
+    for (uint32_t id : {packages::kBandMultiplier, packages::kScoreBox, packages::kCrowdMeter,
+                        packages::kStarRating, packages::kHudBanners,
+                        packages::kOverdriveTutorialRoot, packages::kGameplayTexts}) {
         ASSERT_NE(Load(id), nullptr);
     }
     for (const Piece* piece : {&kBandMultiplier, &kScoreBox, &kCrowdMeter, &kStarRating,

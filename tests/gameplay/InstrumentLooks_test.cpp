@@ -33,6 +33,7 @@
 #include "songs/GameLibrary.h"
 #include "songs/Event.h"
 #include "songs/MetaPackage.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
 #include "tests/support/SongFiles.h"
 
@@ -54,7 +55,7 @@ protected:
         ASSERT_TRUE(library->IsLibraryAvailable());
         library->SetImmediateLoadModeEnabled(true);
         SetGlobalTime(&root);
-        handle = library->GetPackage(0x330066);
+        handle = library->GetPackage(PackageIds::kInstrumentScene);
         ASSERT_NE(handle, nullptr);
         scene = handle->GetPackage();
         ASSERT_NE(scene, nullptr);
@@ -343,7 +344,7 @@ TEST_F(InstrumentLooks, TheSoloMeterWritesItsPercentageRatingAndPoints) {
     chart.AddSoloInterval(solo);
     SoloMeter meter;
     meter.SetEntryPoints(Entry<Viewport>(165), Entry<TimeSystem>(166), Entry<TimeSystem>(167),
-                         Entry<TimeSystem>(168), 0x330066, 169);
+                         Entry<TimeSystem>(168), PackageIds::kInstrumentScene, 169);
     meter.Initialize();
     Text* texts[4] = {Entry<Text>(169), Entry<Text>(170), Entry<Text>(171), Entry<Text>(172)};
     for (Text* text : texts) {

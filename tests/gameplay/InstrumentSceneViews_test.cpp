@@ -14,6 +14,7 @@
 #include "graphics/Viewport.h"
 #include "graphics/Viewport3D.h"
 #include "songs/Event.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
 #include "tests/gameplay/InstrumentsGLTestSupport.h"
 #include "tests/support/HighwaySight.h"
@@ -27,9 +28,6 @@ namespace {
 
 using instrumentstest::InstrumentSceneGLTest;
 using Rgba = InstrumentSceneGLTest::Rgba;
-
-constexpr PackageId kScene = 0x330066;
-constexpr PackageId kBandMultiplier = 0x37806f;
 
 int32_t LaneKey(int32_t lane) {
     return lane == 0 ? 4 : lane + 7;
@@ -272,7 +270,7 @@ TEST_F(InstrumentSceneViews, TheGemsStayInSightWhileTheSoloHighwayOpensAndRests)
     auto* normal = Entry<GroupNode>(276);
     const Node* closing[2] = {Entry<Node>(280), Entry<Node>(281)};
     auto* normalRest = Entry<GroupNode>(18);
-    MetaPackage* kept = library->GetPackage(kScene); // to look at its objects afterwards
+    MetaPackage* kept = library->GetPackage(PackageIds::kInstrumentScene); // to look at its objects afterwards
     scene->Unload();
     unloaded = true;
     EXPECT_EQ(highway3D->GetViewport(), highwayViewport);
@@ -333,7 +331,7 @@ TEST_F(InstrumentSceneViews, TheTrailViewsComeAndGoWithWhatTheyShow) {
     scene->ToggleSustainedNote(1, true, false);
     Component* extra = Entry<Component>(284);
     // Held loaded past the scene's unload, to look at its objects afterwards.
-    MetaPackage* kept = library->GetPackage(kScene);
+    MetaPackage* kept = library->GetPackage(PackageIds::kInstrumentScene);
     scene->Unload();
     unloaded = true;
     EXPECT_EQ(trails->GetViewport(), nullptr);
@@ -353,9 +351,15 @@ TEST_F(InstrumentSceneViews, TheCameraSequencesLightThePlayLine) {
         int32_t sequence, timeMs;
         int glows, bursts; // masks of lanes 0-3 (bit 0: lane 0)
     } const cases[] = {
-        {181, 0, 0x0, 0x0},   {181, 540, 0x1, 0x0},  {181, 650, 0x3, 0x0},
-        {181, 900, 0xc, 0x0}, {181, 1050, 0x0, 0x0}, {187, 100, 0x0, 0xf},
-        {187, 255, 0x0, 0x0}, {188, 100, 0xf, 0x0},  {188, 305, 0x0, 0x0},
+        {181, 0, PackageIds::kHourglass, PackageIds::kHourglass},
+        {181, 540, 0x1, PackageIds::kHourglass},
+        {181, 650, 0x3, PackageIds::kHourglass},
+        {181, 900, 0xc, PackageIds::kHourglass},
+        {181, 1050, PackageIds::kHourglass, PackageIds::kHourglass},
+        {187, 100, PackageIds::kHourglass, 0xf},
+        {187, 255, PackageIds::kHourglass, PackageIds::kHourglass},
+        {188, 100, 0xf, PackageIds::kHourglass},
+        {188, 305, PackageIds::kHourglass, PackageIds::kHourglass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sequence << " at " << c.timeMs);
@@ -380,8 +384,8 @@ TEST_F(InstrumentSceneViews, ABannerUnderTheAnchorShowsInItsScreenBox) {
     for (int i = 0; i < 270; ++i) {
         scene->OnTime(0, 16);
     }
-    auto* group = PackageEntries::As<GroupNode>(kBandMultiplier, 8);
-    auto* banner = PackageEntries::As<Node>(kBandMultiplier, 0);
+    auto* group = PackageEntries::As<GroupNode>(PackageIds::kBandMultiplier, 8);
+    auto* banner = PackageEntries::As<Node>(PackageIds::kBandMultiplier, 0);
     ASSERT_NE(group, nullptr);
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(HasChild(Entry<GroupNode>(319), group));

@@ -5,6 +5,7 @@
 #include "game/Utilities.h"
 #include "gameplay/GameplayEventSender.h"
 #include "songs/Event.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
 #include "tests/gameplay/GameplayTestSupport.h"
 
@@ -25,7 +26,8 @@ protected:
         mChart.AddSoloInterval(mSecond);
         mSender.SetBaseScene(&mLog);
         mMeter.SetGameplayEventSender(&mSender);
-        mMeter.SetEntryPoints(nullptr, nullptr, nullptr, nullptr, 0x330066, 169);
+        mMeter.SetEntryPoints(nullptr, nullptr, nullptr, nullptr, PackageIds::kInstrumentScene,
+                              169);
         mMeter.Initialize();
     }
     std::vector<int32_t> SoloOverPoints() const {

@@ -20,6 +20,7 @@
 #include "gameplay/vocals/VoiceStreakFeedbackBanner.h"
 #include "graphics/Sprite.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWScore.h"
 #include "songs/TWSession.h"
 #include "tests/gameplay/VocalSceneTestSupport.h"
@@ -463,7 +464,7 @@ TEST_F(VocalSceneTest, TheVocalCommandOpensTheVocalSceneThroughTheTransitionsAnd
     auto* vocal = dynamic_cast<VocalGameScene*>(scene);
     ASSERT_NE(nullptr, vocal);
     EXPECT_EQ(81, scene->GetSceneId());
-    EXPECT_EQ(0x308061, scene->GetPackageId());
+    EXPECT_EQ(PackageIds::kVocalScene, scene->GetPackageId());
     EXPECT_TRUE(scene->HasFlag(BaseScene::kGameScene));
 
     stack.Push(scene);
@@ -484,7 +485,7 @@ TEST_F(VocalSceneTest, TheVocalCommandOpensTheVocalSceneThroughTheTransitionsAnd
     // A menu replaces it: the scene is unloaded and its packages are given back.
     SceneOrder order;
     order.screen = SceneOrder::kOptionsMenu;
-    order.packageId = 0x1b8037;
+    order.packageId = PackageIds::kOptions;
     order.flags = BaseScene::kMenu;
     BaseScene* menu = new PackageScene(order);
     stack.Push(menu);
@@ -494,7 +495,8 @@ TEST_F(VocalSceneTest, TheVocalCommandOpensTheVocalSceneThroughTheTransitionsAnd
     }
     ASSERT_EQ(BaseScene::kActiveState, menu->GetTransitionState());
     EXPECT_EQ(nullptr, vocal->GetPackage());
-    for (uint32_t id : {0x308061u, 0x310062u, 0x318063u, 0x320064u}) {
+    for (uint32_t id : {packages::kVocalScene, packages::kPitchLine, packages::kVoiceCarpet,
+                        packages::kVoiceElements}) {
         EXPECT_EQ(nullptr, library->GetPreLoadedPackage(static_cast<PackageId>(id))) << std::hex << id;
     }
     GameManagerFactory::Install(previous);

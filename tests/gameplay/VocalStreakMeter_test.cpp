@@ -14,6 +14,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/gameplay/VocalGLTestSupport.h"
 #include "tests/gameplay/VocalSceneTestSupport.h"
 #include "tests/gameplay/VocalTestSupport.h"
@@ -220,7 +221,6 @@ TEST_F(VocalStreakMeterTest, SparksSprayOnlyWhileAHeldCueIsSungOnPitch) {
 // overdrive halo pulsing.
 class VocalStreakMeterLookTest : public VocalStreakMeterTest {
 protected:
-    static constexpr uint32_t kScenePackage = 0x308061;
     static constexpr int32_t kFading = 1000; // box opacity strictly between 0 and 255
     static constexpr int32_t kDigitCount = VocalStreakMeter::kDigits;
 
@@ -235,7 +235,7 @@ protected:
     };
 
     void TakeLooks() {
-        const auto id = static_cast<PackageId>(kScenePackage);
+        const auto id = static_cast<PackageId>(packages::kVocalScene);
         for (int32_t i = 0; i < kDigitCount; ++i) {
             captions[i] = PackageEntries::As<Text>(id, 50 + i);
             digits[i] = PackageEntries::As<Text>(id, 55 + i);
@@ -364,7 +364,6 @@ TEST_F(VocalStreakMeterLookTest, TheFeedbackCaptionSlidesIntoTheBox) {
 using VocalSparksGLTest = Singing<vocaltest::VocalGLWorld>;
 
 TEST_F(VocalSparksGLTest, SparksShowOnTheScreenOnlyWhileAHeldCueIsSung) {
-    constexpr uint32_t kPitchLinePackage = 0x310062;
     constexpr int16_t kPitchLineX = 86; // on the screen, as on the carpet
     constexpr int16_t kCarpetTop = 228;
     enum class End { kRelease, kCompletion };
@@ -379,7 +378,7 @@ TEST_F(VocalSparksGLTest, SparksShowOnTheScreenOnlyWhileAHeldCueIsSung) {
         UseChart(vocaltest::VocalChart({{2000, c.duration, 126}}));
         VocalGameScene* scene = Enter();
         Viewport* sparkView =
-            PackageEntries::As<Viewport>(static_cast<PackageId>(kPitchLinePackage), 15);
+            PackageEntries::As<Viewport>(static_cast<PackageId>(packages::kPitchLine), 15);
         ASSERT_NE(nullptr, sparkView);
         const PitchLine& line = scene->GetPitchLine();
         struct SparkPixels {

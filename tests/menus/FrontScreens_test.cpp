@@ -31,6 +31,7 @@
 #include "menus/front/Splash.h"
 #include "services/InProcessPeerNetwork.h"
 #include "services/PeerMedium.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "tests/game/ProfileTestSupport.h"
@@ -109,7 +110,7 @@ TEST_F(FrontScreens, ASplashEndsOnceWhenItsTimeIsUpAndNeverByAKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.durationMs);
         commands.executed.clear();
-        auto* splash = new Splash(3, static_cast<PackageId>(0x190032), c.durationMs);
+        auto* splash = new Splash(3, PackageIds::kMakerSplash, c.durationMs);
         Show(splash);
         EXPECT_FALSE(splash->OnKeyUp(5));
         for (int32_t t = 0; t < c.tickedMs; t += 10) {
@@ -124,7 +125,7 @@ TEST_F(FrontScreens, ASplashEndsOnceWhenItsTimeIsUpAndNeverByAKey) {
 
 TEST_F(FrontScreens, TheMakerSplashPreparesTheTourAndEndsAtTheVideoEndOrAResume) {
     ASSERT_FALSE(facade.GetCircuitContext().IsInitialized());
-    auto* splash = new MakerSplash(3, static_cast<PackageId>(0x190032), 0);
+    auto* splash = new MakerSplash(3, PackageIds::kMakerSplash, 0);
     Show(splash);
     // The tour data was loaded with the scene; the tour context is ready before the menu.
     EXPECT_TRUE(facade.GetCircuitContext().IsInitialized());
@@ -141,7 +142,7 @@ TEST_F(FrontScreens, TheMakerSplashPreparesTheTourAndEndsAtTheVideoEndOrAResume)
 
 TEST_F(FrontScreens, AMakerSplashWithoutAVideoOrResumedEndsAtOnce) {
     // A package whose entry 3 is no video (the main menu's): the splash does not wait.
-    auto* noVideo = new MakerSplash(3, static_cast<PackageId>(0x1a8035), 0);
+    auto* noVideo = new MakerSplash(3, PackageIds::kMainMenu, 0);
     Show(noVideo);
     noVideo->ReceiveFocus();
     EXPECT_FALSE(noVideo->IsPlayingVideo());
@@ -150,7 +151,7 @@ TEST_F(FrontScreens, AMakerSplashWithoutAVideoOrResumedEndsAtOnce) {
     scene->DeleteView();
     commands.executed.clear();
     // Suspended and resumed during the video.
-    auto* resumed = new MakerSplash(3, static_cast<PackageId>(0x190032), 0);
+    auto* resumed = new MakerSplash(3, PackageIds::kMakerSplash, 0);
     Show(resumed);
     resumed->ReceiveFocus();
     resumed->Resume();
@@ -171,7 +172,7 @@ TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) 
     previous = PeerMedium::Install(&net.AddDevice(String(u"device-id-2"), String(u"Keys")));
     badge.number = 3;
 
-    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    auto* menu = new MainMenu(16, PackageIds::kMainMenu);
     Show(menu);
     net.Advance(300);
     EXPECT_EQ(facade.GetCurrentSessionType(), -1);
@@ -202,7 +203,7 @@ TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) 
 
 TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {
     PeerMedium* previous = PeerMedium::Install(nullptr); // no peer-to-peer link here
-    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    auto* menu = new MainMenu(16, PackageIds::kMainMenu);
     Show(menu);
     Selection* band = menu->FindRow(MainMenu::kMultiplayerCommand);
     ASSERT_NE(band, nullptr);
@@ -223,7 +224,7 @@ TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {
 }
 
 TEST_F(FrontScreens, TheMainMenuBackgroundMovesEachAnimatedNodeOnTheClock) {
-    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    auto* menu = new MainMenu(16, PackageIds::kMainMenu);
     Show(menu);
     // The transform of a node as four numbers: a translation's place, a rotation's turn.
     const auto transform = [](Node* node) -> std::vector<float> {
@@ -264,7 +265,7 @@ TEST_F(FrontScreens, TheMainMenuBackgroundMovesEachAnimatedNodeOnTheClock) {
 
 // The stage behind the open main menu keeps moving on screen: every tick asks for a new frame.
 TEST_F(FrontScreens, TheOpenMainMenuAsksForAFrameEveryTick) {
-    auto* menu = new MainMenu(16, static_cast<PackageId>(0x1a8035));
+    auto* menu = new MainMenu(16, PackageIds::kMainMenu);
     Show(menu);
     int asked = 0;
     for (int i = 0; i < 120; ++i) {

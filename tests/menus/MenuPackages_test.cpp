@@ -11,13 +11,14 @@
 #include "graphics/Selection.h"
 #include "graphics/Viewport.h"
 #include "menus/lists/SubMenu.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
 class MenuPackagesTest : public menutest::BundleTest {};
 
 TEST_F(MenuPackagesTest, SceneSoftKeysLoadWithTheirScene) {
-    for (uint32_t id : {0x1b8037u}) {
+    for (uint32_t id : {packages::kOptions}) {
         SCOPED_TRACE(id);
         Hold({id});
         Package* package = held.back()->GetPackage();

@@ -16,11 +16,10 @@
 #include "game/Menu.h"
 #include "graphics/Messages.h"
 #include "songs/MediaPlayer.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/audio/CapturedAudio.h"
 
 namespace {
-
-constexpr uint32_t kMenuSounds = 0x10002;
 
 class ProbeMenu : public Menu {
 public:
@@ -40,7 +39,7 @@ class MenuTest : public menutest::BundleTest {
 protected:
     void SetUp() override {
         BundleTest::SetUp();
-        Hold({Menu::kTransitionPackage, kMenuSounds});
+        Hold({Menu::kTransitionPackage, packages::kMenuSounds});
         queue = StartCapturedAudio();
         ASSERT_NE(queue, nullptr);
         player = std::make_unique<MediaPlayer>();

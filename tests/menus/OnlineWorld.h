@@ -7,6 +7,7 @@
 // server (DownloadFriends replaces it through a new login and download). Frames are read back from the real
 // OpenGL ES 1.1 renderer and kept as PNG artefacts.
 
+#include "game/SceneFactory.h"
 #include "ScreenWorld.h"
 #include "SocialBackend.h"
 
@@ -47,7 +48,7 @@ struct Person {
 class OnlineWorld : public screenworld::ScreenWorld {
 protected:
     static constexpr int32_t kMakerSplash = 3;
-    static constexpr int32_t kMainMenuSceneId = 16;
+    static constexpr int32_t kMainMenuSceneId = SceneFactory::kMainMenuSceneId;
 
     static constexpr uint64_t kMyUid = 10;
 

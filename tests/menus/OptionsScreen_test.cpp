@@ -21,6 +21,7 @@
 #include "menus/widgets/CheckBox.h"
 #include "menus/settings/OptionsMenu.h"
 #include "menus/widgets/SliderBar.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/ScreenPens.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(OptionsScreenTest, TheSocialRowAnswersNotConnected) {
     OptionsMenu* menu = OpenOptions();
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(OptionsMenu::kLoginCommand, menu->GetSocialRow()->GetCommand());
-    EXPECT_EQ(U(EntryPoint::GetString(static_cast<PackageId>(0x1b8037), 13)),
+    EXPECT_EQ(U(EntryPoint::GetString(PackageIds::kOptions, 13)),
               U(menu->GetSocialCaption()->GetCaption()));
     EXPECT_EQ(u"Log In", U(menu->GetSocialCaption()->GetCaption()));
     EXPECT_EQ(1, menu->OnCommand(OptionsMenu::kLoginCommand));
@@ -181,7 +182,7 @@ TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) 
         ASSERT_TRUE(RunUntilActive(16));
         ASSERT_TRUE(fs::is_regular_file(data / "a2"));
     }
-    const std::u16string told = U(EntryPoint::GetString(static_cast<PackageId>(0x80598086u),
+    const std::u16string told = U(EntryPoint::GetString(PackageIds::kPopupTexts,
                                                         OptionsMenu::kSaveFailedText));
     ASSERT_EQ(u"Your settings could not be saved. The game will try again later.", told);
     struct Case {

@@ -32,6 +32,7 @@
 #include "game/PackageScene.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
+#include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "graphics/GraphicsTypes.h"
@@ -304,7 +305,7 @@ protected:
         score.SetSongDurationCompletePercent(61);
     }
 
-    static constexpr int32_t kMainMenu = 16;
+    static constexpr int32_t kMainMenu = SceneFactory::kMainMenuSceneId;
     static constexpr int32_t kSongList = 29;
     static constexpr int32_t kMusicianSelect = 30;
     static constexpr int32_t kPause = 39;

@@ -21,14 +21,13 @@
 #include "menus/widgets/TextTickerView.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/FileSegmentStream.h"
 
 namespace {
 
 using namespace screenworld;
-
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
 
 std::u16string U(const String* s) {
     return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
@@ -159,7 +158,7 @@ TEST_F(RewardsScreensTest, ArrowsAndDescriptionsFollowTheCurrentReward) {
         menu->OnChangeSelector();
         EXPECT_EQ(c.left, menu->GetArrows()->GetChild(0)->IsVisible()) << c.reward;
         EXPECT_EQ(c.right, menu->GetArrows()->GetChild(1)->IsVisible()) << c.reward;
-        EXPECT_EQ(U(EntryPoint::GetString(kMenuTexts, c.text)),
+        EXPECT_EQ(U(EntryPoint::GetString(PackageIds::kMenuTexts, c.text)),
                   U(menu->GetDescription()->GetCaption()))
             << c.reward;
         EXPECT_EQ(c.frame, menu->GetPicture(c.reward)->GetCurrentFrame()) << c.reward;

@@ -20,6 +20,7 @@
 #include "menus/road/MusicianSelectMenu.h"
 #include "menus/results/QuickPlayResultsScreen.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -187,15 +188,15 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheSongListsGlowTakesTheLeaderboardCo
     if (!SongManager::Get()->HasSongListBeenInitialized()) {
         SongManager::Get()->UpdateSongList();
     }
-    constexpr auto kColouring = static_cast<PackageId>(0xe001c);
     // The glow above the sorters, in a quick play, a leaderboard and again a quick play session.
     for (const SessionCase& c : QuickThenLeaderboardThenQuick("song-list")) {
         TWFacade::Get()->SetCurrentSession(c.session);
         Execute(C::cmdGotoCompleteSongListMenu);
         ASSERT_TRUE(RunUntilActive(kSongList)) << c.shot;
         EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
-        const Bitmap* glow = PackageEntries::As<Bitmap>(kColouring, 0);
-        const Palette* colouring = PackageEntries::As<Palette>(kColouring, 1, 33);
+        const Bitmap* glow = PackageEntries::As<Bitmap>(PackageIds::kLeaderboardColouring, 0);
+        const Palette* colouring =
+            PackageEntries::As<Palette>(PackageIds::kLeaderboardColouring, 1, 33);
         ASSERT_NE(glow, nullptr);
         ASSERT_NE(colouring, nullptr);
         EXPECT_EQ(glow->GetPalette() == colouring, c.leaderboard) << c.shot;
@@ -264,7 +265,6 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
     if (!SongManager::Get()->HasSongListBeenInitialized()) {
         SongManager::Get()->UpdateSongList();
     }
-    constexpr auto kCharacters = static_cast<PackageId>(0x1f803f);
     // The outfit's shirt front: the leaderboards' blue (60, 130, 240) as a 16-bit texture
     // gives it back. No member's own clothes come this close to it.
     constexpr Rgba kShirt{58, 130, 247, 255};
@@ -277,7 +277,7 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
     // back.
     GameLibrary* library = GameLibrary::Get();
     ASSERT_NE(library, nullptr);
-    MetaPackage* held = library->GetPackage(kCharacters);
+    MetaPackage* held = library->GetPackage(PackageIds::kCharacters);
     for (int i = 0; i < 100 && !library->IsPackageLoaded(held); ++i) {
         Tick();
     }
@@ -292,8 +292,8 @@ TEST_F(RoadLooksTest, InALeaderboardSessionTheMusiciansWearTheLeaderboardOutfit)
         EXPECT_GT(Shoot(c.shot.c_str(), "looks"), 2u);
         for (int32_t m = 0; m < MusicianSelectMenu::kFigureCount; ++m) {
             // Skinned meshes wear textures 4-7 of the characters package, meshes 0-3.
-            const Texture* outfit = PackageEntries::As<Texture>(kCharacters, 4 + m);
-            const Texture* meshOutfit = PackageEntries::As<Texture>(kCharacters, m);
+            const Texture* outfit = PackageEntries::As<Texture>(PackageIds::kCharacters, 4 + m);
+            const Texture* meshOutfit = PackageEntries::As<Texture>(PackageIds::kCharacters, m);
             ASSERT_NE(outfit, nullptr) << m;
             ASSERT_NE(meshOutfit, nullptr) << m;
             if (m == 0 && worn != nullptr) {

@@ -25,6 +25,7 @@
 #include "menus/lists/SubMenuPage.h"
 #include "menus/lists/TextPageMenu.h"
 #include "services/VnEventTrackerManager.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 
@@ -32,14 +33,13 @@ namespace {
 
 using namespace screenworld;
 
-constexpr PackageId kMenuTexts = static_cast<PackageId>(0x80520083u);
-constexpr int32_t kMainMenuSceneId = 16;
+constexpr int32_t kMainMenuSceneId = SceneFactory::kMainMenuSceneId;
 
 std::u16string U(const String* s) {
     return s != nullptr ? std::u16string(s->GetData()) : u"<null>";
 }
 std::u16string MenuText(int32_t index) {
-    return U(EntryPoint::GetString(kMenuTexts, index));
+    return U(EntryPoint::GetString(PackageIds::kMenuTexts, index));
 }
 const Text* BodyOf(Scroller* scroller) {
     return scroller != nullptr ? AsKind<Text>(scroller->GetElementAt(0)) : nullptr;

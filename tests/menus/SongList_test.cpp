@@ -24,6 +24,7 @@
 #include "menus/road/SongListGroups.h"
 #include "menus/road/SongListMenu.h"
 #include "menus/road/SongListSelection.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/SongSort.h"
 #include "songs/TWFacade.h"
@@ -32,8 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint32_t kSongListPackage = 0x1e803d;
 
 struct Song {
     std::u16string title;
@@ -94,7 +93,7 @@ protected:
         library = std::make_unique<GameLibrary>();
         library->SetImmediateLoadModeEnabled(true);
         catalogue.UpdateSongList();
-        scene = std::make_unique<SongListMenu>(29, static_cast<PackageId>(kSongListPackage),
+        scene = std::make_unique<SongListMenu>(29, static_cast<PackageId>(packages::kSongList),
                                                *catalogue.GetSongPool());
         menutest::ShowScene(*scene, app);
     }

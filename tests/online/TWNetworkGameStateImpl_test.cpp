@@ -4,6 +4,7 @@
 // band back to its lobby or the game list, link errors come after the departures, the song
 // start is synchronised in both protocol versions, the leader judges unison and the band's
 // overdrive, states are paced, and forged messages from a joiner change nothing.
+#include "game/TWNetworkGameState.h"
 #include "online/TWNetworkGameStateImpl.h"
 
 #include <gtest/gtest.h>
@@ -36,18 +37,18 @@ using C = CommandIds;
 using M = TWLocalMessages;
 
 // Notices the band sends to the screen.
-constexpr int32_t kNoticeNetworkError = 57;
-constexpr int32_t kNoticePlayerLeft = 59;
-constexpr int32_t kNoticeStartV1 = 81;
-constexpr int32_t kNoticeUnisonStarted = 83;
-constexpr int32_t kNoticeUnisonSucceeded = 86;
-constexpr int32_t kNoticeStartV2 = 93;
+constexpr int32_t kNoticeNetworkError = TWNetworkGameState::kNoticeNetworkError;
+constexpr int32_t kNoticePlayerLeft = TWTypes::kMsgPlayerLeft;
+constexpr int32_t kNoticeStartV1 = TWTypes::kMsgGameStartV1;
+constexpr int32_t kNoticeUnisonStarted = TWTypes::kMsgUnisonStarted;
+constexpr int32_t kNoticeUnisonSucceeded = TWTypes::kMsgUnisonWon;
+constexpr int32_t kNoticeStartV2 = TWTypes::kMsgGameStartV2;
 // Gameplay messages of the local player.
-constexpr int32_t kGemHit = 1;
-constexpr int32_t kOverdriveActivated = 37;
-constexpr int32_t kOverdriveOver = 38;
-constexpr int32_t kPhraseStarted = 39;
-constexpr int32_t kPhraseCompleted = 41;
+constexpr int32_t kGemHit = TWTypes::kMsgGemHit;
+constexpr int32_t kOverdriveActivated = TWTypes::kMsgOverdriveActivated;
+constexpr int32_t kOverdriveOver = TWTypes::kMsgOverdriveOver;
+constexpr int32_t kPhraseStarted = TWTypes::kMsgPhraseStarted;
+constexpr int32_t kPhraseCompleted = TWTypes::kMsgPhraseCompleted;
 
 struct Notice {
     int32_t time;

@@ -27,6 +27,7 @@
 
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
+#include "game/SceneFactory.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ namespace {
 
 using Image = test::PngImage;
 
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kSongList = 29;
 constexpr int kMusicianSelect = 30;
 constexpr int kPauseMenu = 39;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "content/Look.h"
+#include "game/SceneFactory.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -28,7 +29,7 @@ using test::Near;
 
 // The screens, as the program reports them.
 constexpr int kLanguageMenu = 12;
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kHelpMenu = 21;
 constexpr int kOptionsMenu = 22;
 constexpr int kClaimsToFame = 23;

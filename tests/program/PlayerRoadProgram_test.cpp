@@ -37,6 +37,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/Package.h"
 #include "framework/ObjectReader.h"
+#include "game/SceneFactory.h"
 #include "graphics/GraphicsTypes.h"
 #include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
@@ -172,7 +173,7 @@ int MusicBarLit(const Image& image) {
 
 // The screens, as the program reports them.
 constexpr int kLanguageMenu = 12;
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kHelpMenu = 21;
 constexpr int kOptionsMenu = 22;
 constexpr int kClaimsToFame = 23;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/SceneFactory.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kSteps = 240;
 
 struct Point {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/Look.h"
+#include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
@@ -21,7 +22,7 @@ namespace {
 
 using Image = test::PngImage;
 
-constexpr int kMainMenu = 16;
+constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kStoreList = 59;
 // The main menu's rows (the list starts at y = 96, rows of 42): the store is the fifth.
 constexpr int kRowY(int row) { return 96 + row * 42 + 21; }

@@ -52,6 +52,7 @@
 #include "tests/support/HighwaySight.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "songs/PackageIdsGenerated.h"
 
 namespace fs = std::filesystem;
 
@@ -78,8 +79,8 @@ constexpr int64_t kSongGuardFrames = 9000;
 constexpr int64_t kEvery = 20;
 
 // The instrument scene's package and the entries read here.
-constexpr PackageId kScenePackage = 0x330066;
-constexpr PackageId kPlayLinePackage = 0x35006a;
+constexpr PackageId kScenePackage = PackageIds::kInstrumentScene;
+constexpr PackageId kPlayLinePackage = PackageIds::kPlayLine;
 constexpr int kRoot = 0;
 constexpr int kOverdriveMeter = 4;
 constexpr int kOverdriveFill = 160;

@@ -28,6 +28,7 @@
 #include "songs/FacadeGameLink.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
 #include "songs/SongGameLink.h"
 #include "songs/SongManager.h"
@@ -188,7 +189,7 @@ protected:
         }
         library = std::make_unique<GameLibrary>();
         library->SetImmediateLoadModeEnabled(true);
-        library->GetPackage(static_cast<PackageId>(0x80520083u));
+        library->GetPackage(PackageIds::kMenuTexts);
         facade = std::make_unique<TWFacade>();
         link.segment = progress;
         CircuitResource resource;

@@ -15,17 +15,12 @@
 #include "framework/Package.h"
 #include "framework/PackageLoader.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/TestGameLibrary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr PackageId kStatisticsPage = 0x1d003a;
-constexpr PackageId kMenuShared = static_cast<PackageId>(0x805e8088u);
-constexpr PackageId kListRows = 0x40008;
-constexpr PackageId kSingleDependency = 0x188031;
-constexpr PackageId kInstrumentsGameScene = 0x330066;
 
 class GameLibraryTest : public ::testing::Test {
 protected:
@@ -78,10 +73,13 @@ TEST_F(GameLibraryTest, TheDependencyTableNamesOnlyPackagesOfTheCatalogue) {
     int rows = 0;
     // Rows of every shape of the table.
     const PackageId heads[] = {
-        0x40008,    0x48009,  0x188031, 0x190032, 0x198033, 0x1a8035,
-        0x1b8037,   0x1d003a, 0x1e003c, 0x25004a, 0x27004e, 0x2b0056,
-        0x2e805d,   0x308061, 0x330066, 0x36806d, 0x398073, static_cast<PackageId>(0x80480057u),
-        kMenuShared};
+        PackageIds::kListRows,     PackageIds::kPackage9,       PackageIds::kPackage49,
+        PackageIds::kMakerSplash,  PackageIds::kLanguageMenu,   PackageIds::kMainMenu,
+        PackageIds::kOptions,      PackageIds::kStatisticsPage, PackageIds::kProgressionMenu,
+        PackageIds::kMessagePopup, PackageIds::kLoadingScreens, PackageIds::kMessageResults,
+        PackageIds::kBandGameList, PackageIds::kVocalScene,     PackageIds::kInstrumentScene,
+        PackageIds::kGameplayHud,  PackageIds::kScoreBox,       PackageIds::kMessageInvite,
+        PackageIds::kMenuFonts};
     for (PackageId head : heads) {
         const int32_t n =
             library->GetPackageDependencies(head, list, GameLibrary::kMaxDependencies);
@@ -99,27 +97,27 @@ TEST_F(GameLibraryTest, TheDependencyTableNamesOnlyPackagesOfTheCatalogue) {
             }
         }
     }
-    EXPECT_EQ(17, library->GetPackageDependencies(0x198033, list, 20));
-    EXPECT_EQ(18, library->GetPackageDependencies(0x1b8037, list, 20));
-    EXPECT_EQ(0x17802f, list[0]);
-    EXPECT_EQ(0x1a0034, list[1]);
-    EXPECT_EQ(0xb8017, list[17]);
-    EXPECT_EQ(0, library->GetPackageDependencies(0x1a0034, list, 20));
+    EXPECT_EQ(17, library->GetPackageDependencies(PackageIds::kLanguageMenu, list, 20));
+    EXPECT_EQ(18, library->GetPackageDependencies(PackageIds::kOptions, list, 20));
+    EXPECT_EQ(PackageIds::kCheckBox, list[0]);
+    EXPECT_EQ(PackageIds::kSoftKeys, list[1]);
+    EXPECT_EQ(PackageIds::kSubMenuDecoration, list[17]);
+    EXPECT_EQ(0, library->GetPackageDependencies(PackageIds::kSoftKeys, list, 20));
     EXPECT_EQ(static_cast<int>(sizeof(heads) / sizeof(heads[0])), rows);
 }
 
 TEST_F(GameLibraryTest, CountsRiseThroughDependenciesAndFallBackOnRelease) {
     const std::vector<int32_t> baseline = Counts();
-    MetaPackage* first = library->GetPackage(kStatisticsPage);
+    MetaPackage* first = library->GetPackage(PackageIds::kStatisticsPage);
     ASSERT_NE(first, nullptr);
     const std::vector<int32_t> held = Counts();
     PackageId list[GameLibrary::kMaxDependencies];
-    ASSERT_EQ(9, library->GetPackageDependencies(kStatisticsPage, list, 20));
+    ASSERT_EQ(9, library->GetPackageDependencies(PackageIds::kStatisticsPage, list, 20));
     for (int i = 0; i < 9; ++i) {
         EXPECT_GE(Count(list[i]), 1) << std::hex << list[i];
     }
 
-    MetaPackage* second = library->GetPackage(kStatisticsPage);
+    MetaPackage* second = library->GetPackage(PackageIds::kStatisticsPage);
     EXPECT_EQ(first, second);
     EXPECT_EQ(2, first->GetRefCount());
     library->ReleasePackage(second);
@@ -131,11 +129,11 @@ TEST_F(GameLibraryTest, CountsRiseThroughDependenciesAndFallBackOnRelease) {
     EXPECT_EQ(0x3a, Value(first));
 
     // A package read through the entry points while a holder keeps it: no count moves.
-    EXPECT_EQ(first->GetPackage(), library->GetPreLoadedPackage(kStatisticsPage));
-    EXPECT_EQ(0x3a, EntryPoint::GetInt(kStatisticsPage, 0));
+    EXPECT_EQ(first->GetPackage(), library->GetPreLoadedPackage(PackageIds::kStatisticsPage));
+    EXPECT_EQ(0x3a, EntryPoint::GetInt(PackageIds::kStatisticsPage, 0));
     EXPECT_EQ(held, Counts());
     // Nobody holds the studio menu: nothing is loaded for the entry points.
-    EXPECT_EQ(nullptr, library->GetPreLoadedPackage(0x200040));
+    EXPECT_EQ(nullptr, library->GetPreLoadedPackage(PackageIds::kStudio));
     EXPECT_EQ(held, Counts());
 
     library->ReleasePackage(first);
@@ -147,46 +145,48 @@ TEST_F(GameLibraryTest, CountsRiseThroughDependenciesAndFallBackOnRelease) {
 
 TEST_F(GameLibraryTest, AnotherLanguageOpensItsVariantInTheSecondHandle) {
     library->SetImmediateLoadModeEnabled(true);
-    MetaPackage* english = library->GetPackage(kMenuShared);
+    MetaPackage* english = library->GetPackage(PackageIds::kMenuFonts);
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(189 + 1, Value(english));
     EXPECT_TRUE(english->IsLanguageDependant());
 
     library->SetOperatingLanguage(VnLang::kFrench);
-    MetaPackage* french = library->GetPackage(kMenuShared);
+    MetaPackage* french = library->GetPackage(PackageIds::kMenuFonts);
     ASSERT_NE(french, nullptr);
     EXPECT_NE(english, french);
     EXPECT_EQ(189 + 3, Value(french));
     EXPECT_EQ(library->GetHandle(2 * 136 + 1), french);
     EXPECT_EQ(VnLang::kFrench, french->GetLanguage());
     // The dependency 0x48009 is shared: it does not depend on the language.
-    EXPECT_EQ(2, Count(0x48009));
+    EXPECT_EQ(2, Count(PackageIds::kPackage9));
 
     library->ReleasePackage(french);
     EXPECT_EQ(1, english->GetRefCount());
     EXPECT_EQ(190, Value(english));
     library->ReleasePackage(english);
-    EXPECT_EQ(0, Count(0x48009));
+    EXPECT_EQ(0, Count(PackageIds::kPackage9));
 }
 
 TEST_F(GameLibraryTest, LanguageDependenceReachesDependants) {
     library->SetImmediateLoadModeEnabled(true);
-    MetaPackage* rows = library->GetPackage(kListRows);
-    MetaPackage* single = library->GetPackage(kSingleDependency);
+    MetaPackage* rows = library->GetPackage(PackageIds::kListRows);
+    MetaPackage* single = library->GetPackage(PackageIds::kPackage49);
     ASSERT_NE(rows, nullptr);
     ASSERT_NE(single, nullptr);
     EXPECT_TRUE(rows->IsLanguageDependant()); // through 0x805e8088
     EXPECT_FALSE(single->IsLanguageDependant());
 
     library->SetOperatingLanguage(VnLang::kGerman);
-    EXPECT_EQ(single, library->GetPackage(kSingleDependency)); // the same handle in any language
-    MetaPackage* germanRows = library->GetPackage(kListRows);
+    EXPECT_EQ(single,
+              library->GetPackage(PackageIds::kPackage49)); // the same handle in any language
+    MetaPackage* germanRows = library->GetPackage(PackageIds::kListRows);
     ASSERT_NE(germanRows, nullptr);
     EXPECT_NE(rows, germanRows); // a second copy bound to the German dependencies
     EXPECT_EQ(8, Value(germanRows));
     EXPECT_EQ(germanRows->GetPackage()->GetDependency(0),
-              library->GetPackageFromArray(kMenuShared, VnLang::kGerman)->GetPackage());
-    EXPECT_EQ(189 + 0, Value(library->GetPackageFromArray(kMenuShared, VnLang::kGerman)));
+              library->GetPackageFromArray(PackageIds::kMenuFonts, VnLang::kGerman)->GetPackage());
+    EXPECT_EQ(189 + 0,
+              Value(library->GetPackageFromArray(PackageIds::kMenuFonts, VnLang::kGerman)));
 
     for (MetaPackage* h : {rows, single, single, germanRows}) {
         library->ReleasePackage(h);
@@ -200,8 +200,12 @@ TEST_F(GameLibraryTest, TheInstrumentContextChoosesTheGameplayPackages) {
         PackageId first;
         PackageId second;
     } const cases[] = {
-        {0, 0x340068, 0x35806b}, {1, 0x340068, 0x35806b}, {2, 0x348069, 0x36006c},
-        {3, 138, 138},           {7, 138, 138},           {-1, 138, 138},
+        {0, PackageIds::kStringsContextFirst, PackageIds::kPlayLineStrings},
+        {1, PackageIds::kStringsContextFirst, PackageIds::kPlayLineStrings},
+        {2, PackageIds::kDrumsContextFirst, PackageIds::kPlayLineDrums},
+        {3, 138, 138},
+        {7, 138, 138},
+        {-1, 138, 138},
     };
     library->SetImmediateLoadModeEnabled(true);
     for (const Case& c : cases) {
@@ -209,7 +213,7 @@ TEST_F(GameLibraryTest, TheInstrumentContextChoosesTheGameplayPackages) {
         library->SetInstrumentGameSceneContext(c.instrument);
         EXPECT_EQ(c.first, library->GetInstrumentContext(0));
         EXPECT_EQ(c.second, library->GetInstrumentContext(1));
-        MetaPackage* scene = library->GetPackage(kInstrumentsGameScene);
+        MetaPackage* scene = library->GetPackage(PackageIds::kInstrumentScene);
         ASSERT_NE(scene, nullptr);
         const MetaPackage* firstPackage =
             library->GetPackageFromArray(GameLibrary::kInstrumentFirstPackage, VnLang::kEnglish);
@@ -230,15 +234,15 @@ TEST_F(GameLibraryTest, TheInstrumentContextChoosesTheGameplayPackages) {
 
 TEST_F(GameLibraryTest, ReleasingAfterAContextChangeGivesBackWhatWasTaken) {
     library->SetInstrumentGameSceneContext(0);
-    MetaPackage* scene = library->GetPackage(kInstrumentsGameScene);
+    MetaPackage* scene = library->GetPackage(PackageIds::kInstrumentScene);
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(1, Count(0x340068));
+    EXPECT_EQ(1, Count(PackageIds::kStringsContextFirst));
     library->SetInstrumentGameSceneContext(2);
     // A second request of the held scene takes the same instrument packages again.
-    MetaPackage* again = library->GetPackage(kInstrumentsGameScene);
+    MetaPackage* again = library->GetPackage(PackageIds::kInstrumentScene);
     EXPECT_EQ(scene, again);
-    EXPECT_EQ(2, Count(0x340068));
-    EXPECT_EQ(0, Count(0x348069));
+    EXPECT_EQ(2, Count(PackageIds::kStringsContextFirst));
+    EXPECT_EQ(0, Count(PackageIds::kDrumsContextFirst));
     library->ReleasePackage(again);
     library->ReleasePackage(scene);
     EXPECT_EQ(std::vector<int32_t>(GameLibrary::kHandleCount, 0), Counts());
@@ -251,22 +255,23 @@ TEST_F(GameLibraryTest, NoPackageAndAThirdCopyAnswerNull) {
     EXPECT_EQ(nullptr, library->GetPackage(0x7fff)); // a slot past the table
     EXPECT_EQ(baseline, Counts());
 
-    MetaPackage* english = library->GetPackage(kMenuShared);
+    MetaPackage* english = library->GetPackage(PackageIds::kMenuFonts);
     library->SetOperatingLanguage(VnLang::kSpanish);
-    MetaPackage* spanish = library->GetPackage(kMenuShared);
+    MetaPackage* spanish = library->GetPackage(PackageIds::kMenuFonts);
     ASSERT_NE(english, nullptr);
     ASSERT_NE(spanish, nullptr);
     const std::vector<int32_t> two = Counts();
     library->SetOperatingLanguage(VnLang::kItalian);
-    EXPECT_EQ(nullptr, library->GetPackage(kMenuShared)); // both handles of the slot hold
-    EXPECT_EQ(nullptr, library->GetPackage(kListRows));   // needs that third copy too
+    EXPECT_EQ(nullptr,
+              library->GetPackage(PackageIds::kMenuFonts));         // both handles of the slot hold
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kListRows)); // needs that third copy too
     EXPECT_EQ(two, Counts());
     library->SetOperatingLanguage(static_cast<VnLang::Type>(33)); // not one of the five
     EXPECT_EQ(VnLang::kItalian, library->GetOperatingLanguage());
-    EXPECT_EQ(nullptr, library->GetPackage(kMenuShared, static_cast<VnLang::Type>(33)));
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kMenuFonts, static_cast<VnLang::Type>(33)));
 
     library->ReleasePackage(english);
-    MetaPackage* italian = library->GetPackage(kMenuShared); // a handle is free again
+    MetaPackage* italian = library->GetPackage(PackageIds::kMenuFonts); // a handle is free again
     ASSERT_NE(italian, nullptr);
     library->ReleasePackage(italian);
     library->ReleasePackage(spanish);
@@ -287,10 +292,13 @@ TEST_F(GameLibraryTest, InstrumentSoundPackages) {
 }
 
 TEST_F(GameLibraryTest, CountsReturnToTheirBaselineAfterAHundredCycles) {
-    MetaPackage* kept = library->GetPackage(0x1a0034); // held throughout by someone else
+    MetaPackage* kept =
+        library->GetPackage(PackageIds::kSoftKeys); // held throughout by someone else
     const std::vector<int32_t> baseline = Counts();
-    const PackageId ids[] = {kStatisticsPage,       kListRows, 0x1b8037, 0x308061,
-                             kInstrumentsGameScene, 0x25004a,  0x2b0056};
+    const PackageId ids[] = {PackageIds::kStatisticsPage,  PackageIds::kListRows,
+                             PackageIds::kOptions,         PackageIds::kVocalScene,
+                             PackageIds::kInstrumentScene, PackageIds::kMessagePopup,
+                             PackageIds::kMessageResults};
     const VnLang::Type langs[] = {VnLang::kEnglish, VnLang::kFrench, VnLang::kGerman};
     for (int cycle = 0; cycle < 100; ++cycle) {
         library->SetImmediateLoadModeEnabled(cycle % 2 == 0);
@@ -323,21 +331,22 @@ TEST_F(GameLibraryTest, APackageThatFailsToLoadIsReportedAndNotHandedOutAgain) {
     const std::vector<int32_t> baseline = Counts();
 
     library->SetImmediateLoadModeEnabled(true);
-    EXPECT_EQ(nullptr, library->GetPackage(0x100020));
-    EXPECT_EQ(nullptr, library->GetPackage(0x1f003e));    // depends on it
-    EXPECT_EQ(nullptr, library->GetPackage(kMenuShared)); // entry 190 is missing
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kPackage32));
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kMusicianSelect)); // depends on it
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kMenuFonts));      // entry 190 is missing
     EXPECT_EQ(baseline, Counts());
 
     library->SetImmediateLoadModeEnabled(false);
-    MetaPackage* queued = library->GetPackage(0x1f003e);
+    MetaPackage* queued = library->GetPackage(PackageIds::kMusicianSelect);
     ASSERT_NE(queued, nullptr);
     EXPECT_FALSE(library->HasLoadFailed(queued));
     PackageLoader::GetInstance()->LoadQueuedPackages();
     EXPECT_TRUE(library->HasLoadFailed(queued));
-    EXPECT_FALSE(
-        library->IsPackageLoaded(library->GetPackageFromArray(0x100020, VnLang::kEnglish)));
-    EXPECT_EQ(nullptr, library->GetPackage(0x1f003e)); // a later caller gets null
-    EXPECT_EQ(nullptr, library->GetPackage(0x100020));
+    EXPECT_FALSE(library->IsPackageLoaded(
+        library->GetPackageFromArray(PackageIds::kPackage32, VnLang::kEnglish)));
+    EXPECT_EQ(nullptr,
+              library->GetPackage(PackageIds::kMusicianSelect)); // a later caller gets null
+    EXPECT_EQ(nullptr, library->GetPackage(PackageIds::kPackage32));
     library->ReleasePackage(queued);
     EXPECT_EQ(baseline, Counts());
 }

@@ -21,6 +21,7 @@
 #include "framework/VnMath.h"
 #include "songs/MediaPlayer.h"
 #include "songs/MetaPackage.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SoundResourcesHandler.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/CapturedAudio.h"
@@ -60,9 +61,10 @@ protected:
         // Menu sounds: the ramp (1 s) at entry 2 (id 1), short clicks elsewhere.
         std::vector<std::string> menu(27, "click.ogg");
         menu[2] = "ramp.ogg";
-        menuSounds.reset(SoundPackage(0x10002, menu));
+        menuSounds.reset(SoundPackage(PackageIds::kMenuSounds, menu));
         gameSounds.reset(SoundPackage(0x1b801b, {"click.ogg", "click.ogg", "click.ogg"}));
-        instrumentSounds.reset(SoundPackage(0x28005, std::vector<std::string>(9, "click.ogg")));
+        instrumentSounds.reset(
+            SoundPackage(PackageIds::kGuitarSounds, std::vector<std::string>(9, "click.ogg")));
         player = std::make_unique<MediaPlayer>();
         player->SetMenuSoundsPackage(menuSounds.get());
         player->SetGameSoundsPackage(gameSounds.get());

@@ -32,6 +32,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
+#include "songs/PackageIdsGenerated.h"
 #include "tests/support/GLContext.h"
 #include "tools/bundle/BundleWriter.h"
 #include "tools/bundle/Content.h"
@@ -204,6 +205,28 @@ TEST_F(BundleTest, TheGameLibraryLoadsEveryPackageThroughItsDependencyTable) {
     }
 }
 
+// Each description is the package of the table that has its id, under the table's name, and
+// depends only on packages of the table.
+TEST_F(BundleTest, EveryDescriptionIsAPackageOfThePackageTable) {
+    const auto named = [](uint32_t id) -> const packages::Named* {
+        for (const packages::Named& row : packages::kNames) {
+            if (row.id == id) {
+                return &row;
+            }
+        }
+        return nullptr;
+    };
+    for (const Description& d : mDescriptions) {
+        SCOPED_TRACE(d.GetName());
+        const packages::Named* row = named(d.GetId());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(d.GetName(), row->name);
+        for (uint32_t dependency : d.GetDependencies()) {
+            EXPECT_NE(named(dependency), nullptr) << std::hex << dependency;
+        }
+    }
+}
+
 TEST_F(BundleTest, EveryOtherLibraryEntryIsAnEmptyPackage) {
     BundleLoader loader(mDescriptions);
     std::vector<bool> described(bundle::kLibraryEntries, false);
@@ -265,8 +288,8 @@ TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromIt
         std::vector<int32_t> pictures;
     };
     const Case cases[] = {
-        {"bands nearby", 0x2e805d, 238, 7, {5, 6}},
-        {"lobby", 0x2f005e, 240, 3, {13, 14}},
+        {"bands nearby", packages::kBandGameList, 238, 7, {5, 6}},
+        {"lobby", packages::kBandLobby, 240, 3, {13, 14}},
     };
     BundleLoader loader(mDescriptions);
     for (const Case& c : cases) {
@@ -274,7 +297,7 @@ TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromIt
             const auto language = static_cast<Language>(l);
             SCOPED_TRACE(std::string(c.what) + " " + bundle::LanguageCode(language));
             Package* package = loader.Get(c.package, language);
-            Package* texts = loader.Get(0x80520083, language);
+            Package* texts = loader.Get(packages::kMenuTexts, language);
             ASSERT_NE(package, nullptr);
             ASSERT_NE(texts, nullptr);
             for (int32_t entry : c.pictures) {
@@ -320,7 +343,7 @@ TEST_F(BundleTest, TheControlsHelpNamesTheKeysThatTiltTheDevice) {
     for (int l = 0; l < bundle::kLanguageCount; ++l) {
         const auto language = static_cast<Language>(l);
         SCOPED_TRACE(bundle::LanguageCode(language));
-        Package* texts = loader.Get(0x80520083, language);
+        Package* texts = loader.Get(packages::kMenuTexts, language);
         ASSERT_NE(texts, nullptr);
         const auto* body = static_cast<const String*>(texts->GetEntryPoint(kControlsBody));
         ASSERT_NE(body, nullptr);
@@ -338,7 +361,7 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
     for (int l = 0; l < 5; ++l) {
         const auto language = static_cast<Language>(l);
         SCOPED_TRACE(bundle::LanguageCode(language));
-        Package* fonts = loader.Get(0x805e8088, language);
+        Package* fonts = loader.Get(packages::kMenuFonts, language);
         ASSERT_NE(fonts, nullptr);
         for (int32_t f : {0, 1, 35, 36, 38, 42, 99, 151}) {
             auto* font = static_cast<Font*>(fonts->GetEntryPoint(f));
@@ -347,7 +370,8 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
             auto* blob = AsKind<VnBitmapFontBlob>(font->GetBlob());
             ASSERT_NE(blob, nullptr);
             EXPECT_GT(blob->GetKerningPairCount(), 0);
-            for (uint32_t texts : {0x804f8082u, 0x80520083u, 0x80570085u, 0x80598086u}) {
+            for (uint32_t texts : {packages::kAppTexts, packages::kMenuTexts,
+                                   packages::kPromptLabels, packages::kPopupTexts}) {
                 Package* package = loader.Get(texts, language);
                 ASSERT_NE(package, nullptr);
                 for (int32_t i = 0; i < package->GetEntryCount(); ++i) {
@@ -365,7 +389,7 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
 // atlas's bitmap by a reference written in its place.
 TEST_F(BundleTest, EachAtlasOfThePackageKeepsItsOwnBitmap) {
     BundleLoader loader(mDescriptions);
-    Package* meter = loader.Get(0x380070, bundle::kEnglish);
+    Package* meter = loader.Get(packages::kCrowdMeter, bundle::kEnglish);
     ASSERT_NE(meter, nullptr);
     const std::pair<int32_t, int16_t> sprites[] = {{1, 17 * 12}, {3, 2 * 12}, {6, 16 * 16},
                                                    {10, 2 * 16}};
@@ -402,20 +426,21 @@ TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
         std::vector<std::pair<char16_t, GlyphIcon>> glyphs;
     };
     const Case cases[] = {
-        {"results score line", 0x805e8088, 99, kFont, star},
-        {"statistics icons", 0x805e8088, 151, kFont, instruments},
-        {"band results score line", 0x288051, 24, kTextOf, star},
-        {"tour total fans", 0x218043, 6, kTextOf, counts},
-        {"tour total stars", 0x218043, 7, kTextOf, counts},
-        {"city row stars", 0x218043, 39, kFont, star},
-        {"locked city row stars", 0x218043, 40, kFont, star},
-        {"studio popularity", 0x200040, 6, kFirstChildOf, counts},
-        {"studio stars", 0x200040, 7, kFirstChildOf, counts},
-        {"co-op fans icon", 0x2b0056, 17, kFont, {{u'P', GlyphIcon::kFans}}},
-        {"leaderboard instrument caption", 0x228045, 7, kTextOf, instruments},
+        {"results score line", packages::kMenuFonts, MenuFontsEntries::kScore, kFont, star},
+        {"statistics icons", packages::kMenuFonts, MenuFontsEntries::kInstrumentIcons, kFont,
+         instruments},
+        {"band results score line", packages::kBandResults, 24, kTextOf, star},
+        {"tour total fans", packages::kTourScreen, 6, kTextOf, counts},
+        {"tour total stars", packages::kTourScreen, 7, kTextOf, counts},
+        {"city row stars", packages::kTourScreen, 39, kFont, star},
+        {"locked city row stars", packages::kTourScreen, 40, kFont, star},
+        {"studio popularity", packages::kStudio, 6, kFirstChildOf, counts},
+        {"studio stars", packages::kStudio, 7, kFirstChildOf, counts},
+        {"co-op fans icon", packages::kMessageResults, 17, kFont, {{u'P', GlyphIcon::kFans}}},
+        {"leaderboard instrument caption", packages::kLeaderboardMenu, 7, kTextOf, instruments},
         // The song rows write their best stars as "*".
-        {"song row stars", 0x40008, 3, kFont, {{u'*', GlyphIcon::kStar}}},
-        {"selected song row stars", 0x40008, 5, kFont, {{u'*', GlyphIcon::kStar}}},
+        {"song row stars", packages::kListRows, 3, kFont, {{u'*', GlyphIcon::kStar}}},
+        {"selected song row stars", packages::kListRows, 5, kFont, {{u'*', GlyphIcon::kStar}}},
     };
     BundleLoader loader(mDescriptions);
     for (int l = 0; l < bundle::kLanguageCount; ++l) {
@@ -475,8 +500,10 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
         int32_t entry;
         int kind;
     } cases[] = {
-        {0x308061, 29, 89}, {0x308061, 45, 23}, {0x308061, 46, 23}, {0x308061, 47, 23},
-        {0x308061, 48, 23}, {0x310062, 31, 89}, {0x310062, 32, 89}, {0x198033, 6, 85},
+        {packages::kVocalScene, 29, 89}, {packages::kVocalScene, 45, 23},
+        {packages::kVocalScene, 46, 23}, {packages::kVocalScene, 47, 23},
+        {packages::kVocalScene, 48, 23}, {packages::kPitchLine, 31, 89},
+        {packages::kPitchLine, 32, 89},  {packages::kLanguageMenu, 6, 85},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.package) + " " + std::to_string(c.entry));
@@ -487,7 +514,7 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
         EXPECT_EQ(package->GetEntryKind(c.entry), c.kind);
     }
 
-    Package* scene = loader.Get(0x308061, bundle::kEnglish);
+    Package* scene = loader.Get(packages::kVocalScene, bundle::kEnglish);
     ASSERT_NE(scene, nullptr);
     auto* ready = static_cast<TimeSystem*>(scene->GetEntryPoint(28));
     ASSERT_NE(ready, nullptr);
@@ -498,7 +525,7 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
 
     // The pitch line's sustain controllers start on the normal sequence; the overdrive one
     // is another track.
-    Package* line = loader.Get(0x310062, bundle::kEnglish);
+    Package* line = loader.Get(packages::kPitchLine, bundle::kEnglish);
     ASSERT_NE(line, nullptr);
     for (int32_t i = 27; i <= 30; ++i) {
         auto* sustain = static_cast<KeyFrameController*>(line->GetEntryPoint(i));
@@ -511,7 +538,8 @@ TEST_F(BundleTest, EntriesTheScenesPlayAreWritten) {
 TEST_F(BundleTest, SoundPackagesHoldOggSoundsThatDecode) {
     BundleLoader loader(mDescriptions);
     const std::pair<uint32_t, int32_t> packages[] = {
-        {0x10002, 27}, {0x18003, 3}, {0x20004, 9}, {0x28005, 9}, {0x30006, 8}, {0x38007, 5}};
+        {packages::kMenuSounds, 27},  {packages::kGameSounds, 3},  {packages::kBassSounds, 9},
+        {packages::kGuitarSounds, 9}, {packages::kDrumsSounds, 8}, {packages::kVocalsSounds, 5}};
     for (const auto& [id, count] : packages) {
         SCOPED_TRACE(id);
         Package* package = loader.Get(id, bundle::kEnglish);

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Generates the constants table's C++ code from its two source tables.
+"""Generates the constants table's and the package table's C++ code from their source tables.
 
 Usage: generate_constants.py ConstantsTable.csv CommandIds.csv OUTPUT_DIR
+       generate_constants.py --packages PackageIds.csv OUTPUT_DIR
 
-Writes OUTPUT_DIR/game/ConstantsGenerated.h and OUTPUT_DIR/game/ConstantsGenerated.cpp:
+The first form writes OUTPUT_DIR/game/ConstantsGenerated.h and
+OUTPUT_DIR/game/ConstantsGenerated.cpp:
 - `ConstantValues`: every row that has the same value in all five languages as a
   compile-time constant of the row's name (16.16 rows also as `<name>Real`, the real
   number they stand for);
@@ -12,9 +14,20 @@ Writes OUTPUT_DIR/game/ConstantsGenerated.h and OUTPUT_DIR/game/ConstantsGenerat
   ASCII order of the row names;
 - `kConstantsRows`: the rows with their getters and per-language values (for checks).
 
+The second form writes OUTPUT_DIR/songs/PackageIdsGenerated.h, included by the game's code,
+the bundle's package descriptions and the tests alike:
+- `PackageIds`: every package of the game library as a PackageId (signed: the id of a
+  package kept once per language is negative), named for its content description
+  ("menu-fonts" is `PackageIds::kMenuFonts`);
+- `packages`: the same ids unsigned, as the bundle writes them, and `packages::kNames`,
+  every package's name and id (for checks);
+- `<Package>Entries`: the entries that code and content both take by number
+  (`MenuFontsEntries::kTip`).
+
 Any fault in the tables (a bad name, a duplicate, a value outside 32 bits, a command id
-outside 16 bits, a shared command value that is not a declared alias) stops the build
-with a message naming the file and line.
+outside 16 bits, a shared command value that is not a declared alias, a package id whose
+slot is outside the library or taken, an entry outside 0..32767 or of no package) stops
+the build with a message naming the file and line.
 """
 
 import csv
@@ -121,7 +134,7 @@ def generate(rows):
     h = []
     w = h.append
     w("// Generated from game/ConstantsTable.csv and game/CommandIds.csv by")
-    w("// game/generate_constants.py. Edit the tables, not this file.")
+    w("// scripts/generate_constants.py. Edit the tables, not this file.")
     w("#pragma once")
     w("")
     w("#include <cstdint>")
@@ -180,7 +193,7 @@ def generate(rows):
     c = []
     w = c.append
     w("// Generated from game/ConstantsTable.csv and game/CommandIds.csv by")
-    w("// game/generate_constants.py. Edit the tables, not this file.")
+    w("// scripts/generate_constants.py. Edit the tables, not this file.")
     w('#include "game/ConstantsGenerated.h"')
     w("")
     w("Constants::~Constants() = default;")
@@ -205,6 +218,125 @@ def generate(rows):
     return "\n".join(h) + "\n", "\n".join(c) + "\n"
 
 
+# The game library: 138 slots; an id is the slot (bits 0-14), the library entry (bits 15-29)
+# and bit 31 for a package kept once per language (its entry then names the first of five).
+SLOT_COUNT = 138
+KEBAB = re.compile(r"^[a-z][a-z0-9]*(-[a-z0-9]+)*$")
+ENTRY_RANGE = (0, 2**15 - 1)
+
+
+def camel(name):
+    """The C++ form of a kebab-case name: "menu-fonts" is MenuFonts."""
+    return "".join(part[:1].upper() + part[1:] for part in name.split("-"))
+
+
+def parse_id(path, number, text):
+    if not re.fullmatch(r"0x[0-9a-f]{1,8}|\d+", text):
+        raise TableError(f"{path}:{number}: '{text}' is not a package id (0x followed by "
+                         f"lower-case hex digits, or decimal)")
+    value = int(text, 0)
+    if value > 2**32 - 1:
+        raise TableError(f"{path}:{number}: {text} is outside 32 bits")
+    return value
+
+
+def load_packages(path):
+    """Packages as dicts (name, id, entries: [(name, value)]) in table order."""
+    packages = {}
+    by_slot = {}
+    by_cpp = {}
+    entry_rows = []
+    for number, r in read_rows(path, ["package", "entry", "value"]):
+        if not KEBAB.match(r["package"]):
+            raise TableError(f"{path}:{number}: bad package name '{r['package']}'")
+        if r["entry"]:
+            entry_rows.append((number, r))
+            continue
+        name = r["package"]
+        if name in packages:
+            raise TableError(f"{path}:{number}: package '{name}' given twice")
+        value = parse_id(path, number, r["value"])
+        slot = value & 0x7fff
+        entry = (value >> 15) & 0x7fff
+        if value & 0x40000000 or slot >= SLOT_COUNT:
+            raise TableError(f"{path}:{number}: {r['value']} names no slot of the library "
+                             f"(0 to {SLOT_COUNT - 1}, bit 30 clear)")
+        if not value & 0x80000000 and entry != slot:
+            raise TableError(f"{path}:{number}: {r['value']}: a package of one language "
+                             f"has its entry equal to its slot")
+        if slot in by_slot:
+            raise TableError(f"{path}:{number}: slot {slot} is already '{by_slot[slot]}'")
+        if camel(name) in by_cpp:
+            raise TableError(f"{path}:{number}: '{name}' has the C++ name of "
+                             f"'{by_cpp[camel(name)]}'")
+        by_slot[slot] = name
+        by_cpp[camel(name)] = name
+        packages[name] = {"name": name, "id": value, "entries": []}
+    for number, r in entry_rows:
+        package = packages.get(r["package"])
+        if package is None:
+            raise TableError(f"{path}:{number}: no package '{r['package']}' in the table")
+        if not KEBAB.match(r["entry"]):
+            raise TableError(f"{path}:{number}: bad entry name '{r['entry']}'")
+        value = parse_int(path, number, r["value"], ENTRY_RANGE)
+        for other, other_value in package["entries"]:
+            if camel(other) == camel(r["entry"]):
+                raise TableError(f"{path}:{number}: entry '{r['entry']}' of "
+                                 f"'{r['package']}' given twice")
+            if other_value == value:
+                raise TableError(f"{path}:{number}: entry {value} of '{r['package']}' is "
+                                 f"already '{other}'")
+        package["entries"].append((r["entry"], value))
+    return list(packages.values())
+
+
+def generate_packages(packages):
+    h = []
+    w = h.append
+    w("// Generated from songs/PackageIds.csv by scripts/generate_constants.py. Edit the table,")
+    w("// not this file.")
+    w("#pragma once")
+    w("")
+    w("#include <cstdint>")
+    w("")
+    w("// The packages of the game library by the names of their content descriptions, as the")
+    w("// game reads them: a package id is a signed 32-bit number (PackageId), so the id of a")
+    w("// package kept once per language (bit 31 set) is negative.")
+    w("struct PackageIds {")
+    for p in packages:
+        value = p["id"]
+        literal = (f"static_cast<int32_t>({value:#x}u)" if value & 0x80000000
+                   else f"{value:#x}" if value else "0")
+        w(f"    static constexpr int32_t k{camel(p['name'])} = {literal};")
+    w("};")
+    w("")
+    w("// The same ids unsigned, as the bundle's package descriptions write them.")
+    w("namespace packages {")
+    for p in packages:
+        w(f"inline constexpr uint32_t k{camel(p['name'])} = {p['id']:#x}u;")
+    w("")
+    w("// Every package of the table, by name and id, in the table's order.")
+    w("struct Named {")
+    w("    const char* name;")
+    w("    uint32_t id;")
+    w("};")
+    w(f"inline constexpr Named kNames[{len(packages)}] = {{")
+    for p in packages:
+        w(f'    {{"{p["name"]}", {p["id"]:#x}u}},')
+    w("};")
+    w("} // namespace packages")
+    for p in packages:
+        if not p["entries"]:
+            continue
+        w("")
+        w(f"// The entries of {p['name']} that code and content both take by number.")
+        w(f"struct {camel(p['name'])}Entries {{")
+        for name, value in p["entries"]:
+            w(f"    static constexpr int32_t k{camel(name)} = {value};")
+        w("};")
+    return "\n".join(h) + "\n"
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as f:
@@ -217,6 +349,16 @@ def write_if_changed(path, text):
 
 
 def main(argv):
+    if len(argv) == 4 and argv[1] == "--packages":
+        try:
+            packages = load_packages(argv[2])
+        except (TableError, OSError) as error:
+            print(f"error: {error}", file=sys.stderr)
+            return 1
+        out = os.path.join(argv[3], "songs")
+        os.makedirs(out, exist_ok=True)
+        write_if_changed(os.path.join(out, "PackageIdsGenerated.h"), generate_packages(packages))
+        return 0
     if len(argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
