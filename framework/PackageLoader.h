@@ -9,6 +9,10 @@ class Package;
 // The queue of package loads that the frame runs after rendering, oldest first.
 class PackageLoader {
 public:
+    // How long the queued loads of one frame may go on before the rest wait for the next
+    // frame (the frame timer fires every 15 ms; the frame's own work takes a few of them).
+    static constexpr int64_t kFrameBudgetUs = 5000;
+
     static PackageLoader* GetInstance();
 
     // Sets the package's state to "load requested" and appends it.
