@@ -61,31 +61,51 @@ void Package::Load(bool queued) {
         PackageLoader::GetInstance()->InsertPackageInQueue(this);
         return;
     }
-    mLoadState = kLoadRequested;
+    // A load the queue has begun is finished from where it stands.
+    if (mLoadState != kReadingEntries) {
+        mLoadState = kLoadRequested;
+    }
     LoadFromQueue();
 }
 
 void Package::LoadFromQueue() {
+    while (!LoadStep()) {
+    }
+}
+
+bool Package::LoadStep() {
     if (mLoadState == kLoaded) {
-        return;
+        return true;
     }
-    if (mLibrary == nullptr) {
-        mLoadFailed = true;
-        mLoadState = kNotLoaded;
-        return;
+    if (mLoadState == kReadingEntries && mBodyStream != nullptr) {
+        mStream = mBodyStream;
+    } else {
+        Stream* stream = nullptr;
+        if (mLibrary != nullptr) {
+            mLibrary->Open();
+            stream = mLibrary->GetStream();
+        }
+        if (stream == nullptr || mLibraryIndex < 0 ||
+            mLibraryIndex >= mLibrary->GetPackageCount()) {
+            CleanUpFailedLoad();
+            return true;
+        }
+        if (mLoadState == kReadingEntries) {
+            stream->SetPosition(mResumePosition);
+        } else {
+            mLoadState = kLoadRequested;
+            stream->SetPosition(mLibrary->GetPackageOffset(mLibraryIndex));
+        }
+        mStream = stream;
     }
-    mLibrary->Open();
-    Stream* stream = mLibrary->GetStream();
-    if (stream == nullptr || mLibraryIndex < 0 || mLibraryIndex >= mLibrary->GetPackageCount()) {
-        mLoadFailed = true;
-        mLoadState = kNotLoaded;
-        return;
+    if (ReadStep()) {
+        return true;
     }
-    if (mLoadState == kLoadRequested || mLoadState == kNotLoaded) {
-        mLoadState = kLoadRequested;
-        stream->SetPosition(mLibrary->GetPackageOffset(mLibraryIndex));
+    if (mStream != mBodyStream) {
+        mResumePosition = mStream->GetPosition();
     }
-    SyncLoad(*stream);
+    mStream = nullptr;
+    return false;
 }
 
 int64_t Package::StreamLeft() const {
@@ -105,22 +125,23 @@ void Package::SyncLoad(Stream& stream) {
     if (mLoadState == kLoaded) {
         return;
     }
-    mStream = &stream;
-    mReadFailed = false;
-    mLoadFailed = false;
-    if (mLoadState == kNotLoaded) {
-        mLoadState = kLoadRequested;
+    // A load the queue has begun on a compressed package reads on from its inflated body.
+    mStream = mLoadState == kReadingEntries && mBodyStream != nullptr ? mBodyStream : &stream;
+    while (!ReadStep()) {
     }
+}
 
-    if (mLoadState == kLoadRequested) {
+bool Package::ReadStep() {
+    const bool starting = mLoadState != kReadingEntries;
+    if (mLoadState == kNotLoaded || mLoadState == kLoadRequested) {
+        mReadFailed = false;
+        mLoadFailed = false;
         signed char flag = 0;
         SerializeBytes(&flag, 1);
         mCompressed = flag != 0;
         mLoadState = mCompressed ? kCompressedBody : kReadingHeader;
     }
 
-    signed char* body = nullptr;
-    MemoryStream bodyStream;
     if (!mReadFailed && mLoadState == kCompressedBody) {
         // The announced size, so that a body that inflates to fewer bytes is refused too.
         const int32_t headerAt = mStream->GetPosition();
@@ -128,7 +149,7 @@ void Package::SyncLoad(Stream& stream) {
         SerializeBytes(words, 8);
         mStream->SetPosition(headerAt);
         ZlibHeader header;
-        body = mReadFailed ? nullptr : Compression::Uncompress(*mStream, header);
+        signed char* body = mReadFailed ? nullptr : Compression::Uncompress(*mStream, header);
         if (body != nullptr && header.uncompressedSize != words[1]) {
             delete[] body;
             body = nullptr;
@@ -136,8 +157,11 @@ void Package::SyncLoad(Stream& stream) {
         if (body == nullptr) {
             FailLoad();
         } else {
-            bodyStream.SetMemoryStream(body, header.uncompressedSize);
-            mStream = &bodyStream;
+            delete mBodyStream;
+            delete[] mBody;
+            mBody = body;
+            mBodyStream = new MemoryStream(body, header.uncompressedSize);
+            mStream = mBodyStream;
             mLoadState = kReadingHeader;
         }
     }
@@ -146,22 +170,32 @@ void Package::SyncLoad(Stream& stream) {
         ReadHeaderAndAllocate();
     }
 
-    if (!mReadFailed && mLoadState == kReadingEntries) {
-        while (mEntriesRead < mEntryCount && !mReadFailed) {
-            void* entry = ReadObjectPointer(0, true, true);
-            if (!mReadFailed) {
-                mEntries[mEntriesRead++] = entry;
-            }
+    // The first step ends with the header; each later step reads one entry.
+    if (!mReadFailed && !starting && mEntriesRead < mEntryCount) {
+        void* entry = ReadObjectPointer(0, true, true);
+        if (!mReadFailed) {
+            mEntries[mEntriesRead++] = entry;
         }
     }
 
-    delete[] body;
     if (mReadFailed) {
         CleanUpFailedLoad();
-        return;
+        return true;
     }
+    if (mEntriesRead < mEntryCount) {
+        return false;
+    }
+    FinishLoad();
+    return true;
+}
+
+void Package::FinishLoad() {
     mNextEntry = 0;
     ReleaseLoadTables();
+    delete mBodyStream;
+    delete[] mBody;
+    mBodyStream = nullptr;
+    mBody = nullptr;
     mLoadState = kLoaded;
     mStream = nullptr;
 }
@@ -314,6 +348,11 @@ void Package::FailLoad() {
 }
 
 void Package::CleanUpFailedLoad() {
+    DiscardLoad();
+    mLoadFailed = true;
+}
+
+void Package::DiscardLoad() {
     if (mBuffer != nullptr) {
         // Destroy what was built, each object once, parents (earlier in reading order)
         // first so that they release their own parts.
@@ -341,17 +380,22 @@ void Package::CleanUpFailedLoad() {
     mObjectsRead = 0;
     mObjectCount = 0;
     mNextEntry = 0;
+    delete mBodyStream;
+    delete[] mBody;
+    mBodyStream = nullptr;
+    mBody = nullptr;
+    mResumePosition = 0;
     mLoadState = kNotLoaded;
-    mLoadFailed = true;
     mReadFailed = false;
     mStream = nullptr;
 }
 
 void Package::Unload() {
     if (mLoadState != kLoaded) {
-        // Queued or never loaded: cancel the request; nothing was built.
+        // Queued or never loaded: cancel the request, and destroy what the steps of a load
+        // the queue has begun built so far.
         PackageLoader::GetInstance()->RemovePackageFromQueue(this);
-        mLoadState = kNotLoaded;
+        DiscardLoad();
         return;
     }
     mUnloading = true;
@@ -393,6 +437,9 @@ void Package::SetDependency(int32_t slot, Package* dependency) {
 }
 
 void* Package::GetEntryPoint(int32_t index) {
+    if (mLoadState != kLoaded) {
+        return nullptr;
+    }
     if (index == -1) {
         index = mNextEntry++;
     }
@@ -403,11 +450,13 @@ void* Package::GetEntryPoint(int32_t index) {
 }
 
 signed char Package::GetEntryType(int32_t index) const {
-    return (index >= 0 && index < mEntriesRead) ? mEntryTypes[index] : 0;
+    return (mLoadState == kLoaded && index >= 0 && index < mEntriesRead) ? mEntryTypes[index] : 0;
 }
 
 signed char Package::GetEntryKind(int32_t index) const {
-    return (index >= 0 && index < mEntriesRead && mEntryKinds != nullptr) ? mEntryKinds[index] : 0;
+    return (mLoadState == kLoaded && index >= 0 && index < mEntriesRead && mEntryKinds != nullptr)
+               ? mEntryKinds[index]
+               : 0;
 }
 
 void Package::SerializeBytes(void* dst, int32_t count) {

@@ -3,12 +3,21 @@
 #include <cstdint>
 
 class Library;
+class MemoryStream;
 class Stream;
 
 // A package: a serialised graph of typed objects read from a resource library. Loading
 // builds every object in one buffer that belongs to the package, placement-constructed one
 // after the other at the placement cursor, and yields the numbered entry points. References
 // may point into dependency packages that were loaded first.
+//
+// A load runs in steps: the first reads the compression byte, inflates a compressed body and
+// reads the header and the size block (the buffer is allocated and registered); each later
+// step reads one entry with every object inside it; the step that reads the last entry leaves
+// the package loaded. A direct load runs them all at once; the load queue runs as many as the
+// frame's budget allows and the package goes on at the next frame (between steps its state is
+// kReadingEntries, its inflated body or its place in the library file is kept, and it shows no
+// entry until it is loaded).
 //
 // A package stream that is corrupt or hostile never builds a half-registered package: the
 // load stops at the first fault (short stream, unknown inline type, reference to an object
@@ -43,12 +52,17 @@ public:
     // Loads the package: queued (handed to the load queue, loaded after the frame's
     // rendering) or at once through the library's stream.
     void Load(bool queued);
-    // Reads the package stream from the given stream's position.
+    // Reads the package stream from the given stream's position, all at once (a load the
+    // queue has begun goes on from where it stands).
     void SyncLoad(Stream& stream);
-    // The queue's load: opens the library, seeks to the package, reads it.
+    // The rest of the load at once, from the library: opens it, seeks to the package (or to
+    // where the queue's last step left off) and reads.
     void LoadFromQueue();
-    // Destroys every object, frees the buffer, or cancels a queued load. Harmless on a
-    // package that is not loaded.
+    // One step of the load from the library (see above). True when the load has ended: the
+    // package is loaded, or the load failed and left nothing behind.
+    bool LoadStep();
+    // Destroys every object, frees the buffer, or cancels a queued load (destroying what its
+    // steps built so far). Harmless on a package that is not loaded.
     void Unload();
 
     bool IsLoaded() const { return mLoadState == kLoaded; }
@@ -111,13 +125,19 @@ public:
 private:
     friend class Library;
 
+    // One step from the current stream; true when the load has ended (see LoadStep).
+    bool ReadStep();
+    void FinishLoad();
     bool ReadHeaderAndAllocate();
     // The object of index k of the reference list and its type id; false when k designates
     // no object read so far.
     bool ResolveReference(int32_t k, void*& target, signed char& kind);
     bool LoadBufferInfoAndAllocate();
     bool InflateBody(signed char*& block, int32_t& blockSize);
-    // Destroys what a failed load built and returns the package to state 0.
+    // Destroys what a load built so far, frees its buffer, tables and inflated body, and
+    // returns the package to state 0.
+    void DiscardLoad();
+    // The same for a load that failed: HasLoadFailed() from now on.
     void CleanUpFailedLoad();
     void FreeBuffer();
     void ReleaseLoadTables();
@@ -128,6 +148,13 @@ private:
     bool mCompressed = false;
     Library* mLibrary = nullptr;
     Stream* mStream = nullptr;
+    // The inflated body of a compressed package and the stream over it, kept from the step
+    // that inflates it to the end of the load.
+    signed char* mBody = nullptr;
+    MemoryStream* mBodyStream = nullptr;
+    // Where the next step of an uncompressed package reads in the library file: other loads
+    // move the library's stream between steps.
+    int32_t mResumePosition = 0;
     int16_t mLibraryIndex = 0;
     int32_t mDependencyCount = 0;
     Package** mDependencies = nullptr;

@@ -43,10 +43,8 @@ void PackageLoader::LoadQueuedPackages(int64_t budgetUs) {
         }
         first = false;
         Package* head = mQueue[0];
-        head->LoadFromQueue();
-        if (!head->IsLoaded() && !head->HasLoadFailed()) {
-            // Not finished and not broken: it stays at the head and is tried again later.
-            return;
+        if (!head->LoadStep()) {
+            continue; // not finished: it stays at the head and goes on with its next step
         }
         mQueue.Remove(head);
     }

@@ -37,9 +37,6 @@ namespace {
 constexpr int16_t kScreenWidth = 320;
 constexpr int16_t kScreenHeight = 480;
 constexpr int16_t kScreenColorDepth = 16;
-// How long the queued package loads of one frame may go on before the rest wait for the next
-// frame (the frame timer fires every 15 ms; the frame's own work takes a few of them).
-constexpr int64_t kLoadBudgetUs = 5000;
 
 ApplicationFactory gFactory = nullptr;
 DisplayManager* gDisplayManager = nullptr;
@@ -270,7 +267,7 @@ void Iteration() {
         ++gRenderedFrames;
     }
     if (PackageLoader* loader = PackageLoader::GetInstance()) {
-        loader->LoadQueuedPackages(kLoadBudgetUs);
+        loader->LoadQueuedPackages(PackageLoader::kFrameBudgetUs);
     }
     gLastTime = now;
 }

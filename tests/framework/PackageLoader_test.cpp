@@ -181,8 +181,9 @@ TEST_F(LoaderTest, AFailedPackageDoesNotStallTheQueue) {
 }
 
 // With a budget the queue is served in request order as far as the budget goes, at least one
-// package a call: with none left at all, one a call; with time enough, all of them; a failed
-// load counts as the call's package and the queue goes on with the next one.
+// step a call: with none left at all, one step a call (a package's start, then each of its
+// entries); with time enough, all of them; a failed load ends at the step that meets the fault
+// and the queue goes on with the next one.
 TEST_F(LoaderTest, ABudgetSpreadsTheLoadsOverCalls) {
     LibraryWriter lw;
     lw.AddPackage(IntsPackage(1, 2));
@@ -196,7 +197,7 @@ TEST_F(LoaderTest, ABudgetSpreadsTheLoadsOverCalls) {
         int64_t budgetUs;
         std::vector<int> queuedAfterEachCall;
     } const cases[] = {
-        {0, {2, 1, 0}},
+        {0, {3, 3, 2, 2, 2, 1, 1, 1, 0}},
         {60 * 1000 * 1000, {0}},
         {-1, {0}},
     };
@@ -295,9 +296,13 @@ struct Counted {
     void OnSerialize(Package& package) { package.SerializeBytes(&value, 4); }
 };
 
-TEST_F(LoaderTest, LoadingAgainKeepsTheObjectsAndNothingIsQueuedTwice) {
+bool CountedRegistered() {
     static const bool registered = TypeTable::RegisterClass<Counted>(29);
-    ASSERT_TRUE(registered);
+    return registered;
+}
+
+TEST_F(LoaderTest, LoadingAgainKeepsTheObjectsAndNothingIsQueuedTwice) {
+    ASSERT_TRUE(CountedRegistered());
     PackageWriter counted;
     counted.Entry().Inline(29).Int32(41).Entry().Inline(29).Int32(42);
     LibraryWriter lw;
@@ -341,6 +346,211 @@ TEST_F(LoaderTest, LoadingAgainKeepsTheObjectsAndNothingIsQueuedTwice) {
     delete p;
     EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
     EXPECT_EQ(gDestroyed, 2);
+}
+
+// `count` entries of counted objects holding first, first + 1, ...; the entry `brokenAt` names
+// no type, so a load fails when it reaches it.
+std::vector<uint8_t> CountedPackage(int first, int count, bool compressed, int brokenAt = -1) {
+    PackageWriter w;
+    for (int i = 0; i < count; ++i) {
+        w.Entry().Inline(i == brokenAt ? 60 : 29).Int32(first + i);
+    }
+    return w.Finish(compressed);
+}
+
+int32_t CountedValue(Package* p, int i) {
+    return static_cast<Counted*>(p->GetEntryPoint(i))->value;
+}
+
+// A package larger than what a frame may spend goes in steps over the frame's calls: with no
+// time at all, the first call starts it (the body inflated, the header read, the buffer taken)
+// and builds nothing; each later call builds one entry, and the package is loaded, and shows
+// its entries, only with the last one. The package queued behind it waits until then. Between
+// the calls the library's stream is moved by a direct load of another package and the library
+// is even closed: the load goes on where it stopped.
+TEST_F(LoaderTest, APackageGoesInStepsOverTheCallsOneEntryEach) {
+    ASSERT_TRUE(CountedRegistered());
+    constexpr int kEntries = 6;
+    LibraryWriter lw;
+    lw.AddPackage(CountedPackage(100, kEntries, false)); // 0: stored plainly
+    lw.AddPackage(CountedPackage(200, kEntries, true));  // 1: compressed
+    lw.AddPackage(CountedPackage(300, 2, false));        // 2: behind it in the queue
+    lw.AddPackage(CountedPackage(400, 3, true));         // 3: loaded directly in between
+    Library library(ToString(Write(lw)));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    const int32_t registeredBefore = PackageRegistry::GetCount();
+
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        gBuilt = gDestroyed = 0;
+        Package* big = library.NewPackage(index);
+        Package* next = library.NewPackage(2);
+        Package* other = library.NewPackage(3);
+        big->Load(true);
+        next->Load(true);
+
+        loader->LoadQueuedPackages(0);
+        EXPECT_EQ(gBuilt, 0);
+        EXPECT_FALSE(big->IsLoaded());
+        EXPECT_FALSE(big->HasLoadFailed());
+        EXPECT_EQ(big->GetLoadState(), Package::kReadingEntries);
+        EXPECT_TRUE(PackageRegistry::IsRegistered(big));
+        EXPECT_EQ(loader->GetCount(), 2);
+        for (int built = 1; built <= kEntries; ++built) {
+            if (built == 2) {
+                other->Load(false);
+                ASSERT_TRUE(other->IsLoaded());
+                EXPECT_EQ(CountedValue(other, 2), 402);
+            }
+            if (built == 4) {
+                library.Close();
+            }
+            EXPECT_EQ(big->GetEntryPoint(0), nullptr); // nothing shows before the end
+            loader->LoadQueuedPackages(0);
+            const int otherBuilt = built >= 2 ? 3 : 0;
+            EXPECT_EQ(gBuilt, built + otherBuilt) << built;
+            EXPECT_EQ(big->IsLoaded(), built == kEntries) << built;
+            EXPECT_FALSE(next->IsLoaded());
+        }
+        EXPECT_EQ(loader->GetCount(), 1);
+        for (int i = 0; i < kEntries; ++i) {
+            EXPECT_EQ(CountedValue(big, i), index * 100 + 100 + i);
+        }
+        loader->LoadQueuedPackages(0); // the next package's start
+        EXPECT_FALSE(next->IsLoaded());
+        loader->LoadQueuedPackages(); // no budget: the rest at once
+        ASSERT_TRUE(next->IsLoaded());
+        EXPECT_EQ(CountedValue(next, 1), 301);
+        EXPECT_EQ(loader->GetCount(), 0);
+        for (Package* p : {big, next, other}) {
+            p->Unload();
+            delete p;
+        }
+        EXPECT_EQ(gDestroyed, gBuilt);
+        EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
+    }
+}
+
+// A package unloaded (or destroyed) between the steps of its load leaves the queue, and what
+// its steps built is destroyed, each object once, with its buffer; it has not failed and loads
+// again whole. A direct load of a package the queue has begun finishes it from where it
+// stands, building nothing twice.
+TEST_F(LoaderTest, ABegunLoadIsUndoneByAnUnloadAndFinishedByADirectLoad) {
+    ASSERT_TRUE(CountedRegistered());
+    LibraryWriter lw;
+    lw.AddPackage(CountedPackage(10, 5, true));
+    lw.AddPackage(CountedPackage(20, 5, false));
+    Library library(ToString(Write(lw)));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    const int32_t registeredBefore = PackageRegistry::GetCount();
+
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const int32_t first = index == 0 ? 10 : 20;
+        gBuilt = gDestroyed = 0;
+        Package* p = library.NewPackage(index);
+        p->Load(true);
+        for (int call = 0; call < 3; ++call) {
+            loader->LoadQueuedPackages(0);
+        }
+        ASSERT_EQ(gBuilt, 2);
+        p->Unload();
+        EXPECT_EQ(gDestroyed, 2);
+        EXPECT_EQ(p->GetLoadState(), Package::kNotLoaded);
+        EXPECT_FALSE(p->HasLoadFailed());
+        EXPECT_EQ(p->GetBuffer(), nullptr);
+        EXPECT_EQ(loader->GetCount(), 0);
+        EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
+
+        p->Load(true);
+        loader->LoadQueuedPackages(0);
+        loader->LoadQueuedPackages(0);
+        EXPECT_EQ(gBuilt, 3);
+        p->Load(false);
+        ASSERT_TRUE(p->IsLoaded());
+        EXPECT_EQ(gBuilt, 7);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(CountedValue(p, i), first + i);
+        }
+        loader->LoadQueuedPackages(0); // drops the loaded package
+        EXPECT_EQ(loader->GetCount(), 0);
+        EXPECT_EQ(gBuilt, 7);
+        p->Unload();
+        EXPECT_EQ(gDestroyed, 7);
+
+        p->Load(true);
+        loader->LoadQueuedPackages(0);
+        loader->LoadQueuedPackages(0);
+        delete p; // destroyed halfway
+        EXPECT_EQ(gDestroyed, 8);
+        EXPECT_EQ(loader->GetCount(), 0);
+        EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
+    }
+}
+
+// A damaged package fails in steps as it fails whole: at the step that meets the fault, with
+// every object built so far destroyed once, its buffer gone, state 0 and HasLoadFailed; the
+// queue goes on with the next package. A compressed body that does not inflate fails at the
+// first step.
+TEST_F(LoaderTest, ADamagedPackageFailsInStepsAsItFailsWhole) {
+    ASSERT_TRUE(CountedRegistered());
+    LibraryWriter lw;
+    lw.AddPackage(CountedPackage(1, 5, true, 3)); // 0: its fourth entry names no type
+    std::vector<uint8_t> corrupt = CountedPackage(1, 5, true);
+    corrupt[corrupt.size() / 2] ^= 0x5a;
+    corrupt[corrupt.size() / 2 + 1] ^= 0xa5;
+    lw.AddPackage(corrupt);                      // 1: its zlib data is damaged
+    lw.AddPackage(CountedPackage(50, 2, false)); // 2
+    Library library(ToString(Write(lw)));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    const int32_t registeredBefore = PackageRegistry::GetCount();
+
+    // Whole, directly.
+    gBuilt = gDestroyed = 0;
+    Package* whole = library.NewPackage(0);
+    whole->Load(false);
+    EXPECT_TRUE(whole->HasLoadFailed());
+    EXPECT_EQ(whole->GetLoadState(), Package::kNotLoaded);
+    EXPECT_EQ(gBuilt, 3);
+    EXPECT_EQ(gDestroyed, 3);
+    delete whole;
+
+    gBuilt = gDestroyed = 0;
+    Package* broken = library.NewPackage(0);
+    Package* corrupted = library.NewPackage(1);
+    Package* good = library.NewPackage(2);
+    for (Package* p : {broken, corrupted, good}) {
+        p->Load(true);
+    }
+    for (int call = 0; call < 4; ++call) { // the start and three entries
+        loader->LoadQueuedPackages(0);
+        EXPECT_FALSE(broken->HasLoadFailed()) << call;
+    }
+    EXPECT_EQ(gBuilt, 3);
+    EXPECT_EQ(gDestroyed, 0);
+    loader->LoadQueuedPackages(0); // the fourth entry
+    EXPECT_TRUE(broken->HasLoadFailed());
+    EXPECT_EQ(broken->GetLoadState(), Package::kNotLoaded);
+    EXPECT_EQ(broken->GetBuffer(), nullptr);
+    EXPECT_EQ(gDestroyed, 3);
+    EXPECT_EQ(loader->GetCount(), 2);
+    EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
+
+    loader->LoadQueuedPackages(0);
+    EXPECT_TRUE(corrupted->HasLoadFailed());
+    EXPECT_EQ(corrupted->GetLoadState(), Package::kNotLoaded);
+    EXPECT_EQ(gBuilt, 3);
+    EXPECT_EQ(loader->GetCount(), 1);
+
+    loader->LoadQueuedPackages();
+    ASSERT_TRUE(good->IsLoaded());
+    EXPECT_EQ(CountedValue(good, 1), 51);
+    for (Package* p : {broken, corrupted, good}) {
+        p->Unload();
+        delete p;
+    }
+    EXPECT_EQ(gDestroyed, gBuilt);
+    EXPECT_EQ(PackageRegistry::GetCount(), registeredBefore);
 }
 
 } // namespace
