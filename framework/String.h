@@ -126,6 +126,9 @@ public:
     int ParseTaggedString(short* runStarts, signed char* runStyles, int capacity);
 
 private:
+    // Takes a heap buffer of `capacity` units holding a terminated text.
+    struct Adopt {};
+    String(char16_t* units, int32_t capacity, Adopt) : mData(units), mCapacity(capacity) {}
     void Grow(int32_t needed);
     void ReleaseBuffer();
 
