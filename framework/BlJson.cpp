@@ -102,6 +102,18 @@ void BlJsonObject::SetMember(const BlString& name, BlJsonElement* value) {
     IndexMember(mMembers.GetSize() - 1);
 }
 
+void BlJsonObject::AppendNewMember(const BlString& name, BlJsonElement* value) {
+    if (value != nullptr) {
+        value->SetParentElement(this);
+    }
+    auto* member = new BlJsonMember(name, value);
+    if (!mMembers.Append(member)) {
+        delete member;
+        return;
+    }
+    IndexMember(mMembers.GetSize() - 1);
+}
+
 BlJsonElement* BlJsonObject::FindMember(const BlString& name) const {
     const int32_t position = Position(name);
     return position >= 0 ? MemberAt(position)->GetValue() : nullptr;

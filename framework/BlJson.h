@@ -128,9 +128,15 @@ public:
     // By position in insertion order; index must lie in 0 .. count - 1.
     BlString GetMemberNameAt(int32_t index) const;
     BlJsonElement* GetMemberElementAt(int32_t index) const;
+    // The member itself (its name and value without a copy); null outside 0 .. count - 1.
+    const BlJsonMember* GetMemberAt(int32_t index) const { return MemberAt(index); }
 
 private:
     friend class BlJsonWriter; // reads the names in place
+    friend class BlJsonParser; // appends members it knows to be new
+
+    // Appends a member whose name the object does not hold (the caller knows it).
+    void AppendNewMember(const BlString& name, BlJsonElement* value);
 
     // Objects of this many members or more find names through an index beside the ordered
     // list, so that a reply with many names parses in linear time.

@@ -40,6 +40,16 @@ String::String(const String& other) : mData(nullptr), mCapacity(0) {
     Assign(other);
 }
 
+String::String(const char16_t* units, int32_t count) : mData(nullptr), mCapacity(0) {
+    count = units != nullptr && count > 0 ? count : 0;
+    mData = new char16_t[count + 1];
+    mCapacity = count + 1;
+    if (count > 0) {
+        std::memcpy(mData, units, static_cast<size_t>(count) * sizeof(char16_t));
+    }
+    mData[count] = 0;
+}
+
 String::String(const String& other, int start, int32_t count) : mData(nullptr), mCapacity(0) {
     Assign(other.mData, start, count);
 }

@@ -134,6 +134,37 @@ TEST(JsonParser, LenientReading) {
     }
 }
 
+// The elements of a top-level member's arrays handed to a sink are those the array holds when
+// the whole tree is built (malformed texts included), and the tree keeps the array empty; an
+// array of that name deeper down is built as usual.
+TEST(JsonParser, ElementsOfAMembersArraysGoToTheSink) {
+    struct Sink : BlJsonParser::ElementSink {
+        std::string seen;
+        void BeginArray() override { seen += "|"; }
+        void Element(const BlJsonElement& element) override { seen += Describe(&element) + ";"; }
+    };
+    const struct {
+        const char16_t* text;
+        const char* streamed;
+        const char* tree;
+    } cases[] = {
+        {u"{\"a\":[1,{\"b\":[2]},\"x\"],\"c\":0}", "|1;{b:[2]};'x';", "{a:[],c:0}"},
+        {u"{\"a\":[1],\"a\":[2,3]}", "|1;|2;3;", "{a:[]}"},
+        {u"{\"a\":[1,2", "|1;2;", "-"},
+        {u"{\"a\":[1,,2]}", "|1;", "-"},
+        {u"{\"b\":{\"a\":[1]},\"a\":5}", "", "{b:{a:[1]},a:5}"},
+        {u"[{\"a\":[1]}]", "", "[{a:[1]}]"},
+        {u"{\"A\":[1]}", "", "{A:[1]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        Sink sink;
+        std::unique_ptr<BlJsonElement> tree(BlJsonParser::Parse(BlString(c.text), u"a", sink));
+        EXPECT_EQ(sink.seen, c.streamed);
+        EXPECT_EQ(Describe(tree.get()), c.tree);
+    }
+}
+
 TEST(JsonParser, StringEscapes) {
     const struct {
         const char16_t* text;
