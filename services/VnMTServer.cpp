@@ -70,10 +70,8 @@ bool ListUnpacked(const fs::path& from, std::vector<fs::path>& entries) {
     std::error_code error;
     for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
          it.increment(error)) {
-        entries.push_back(fs::relative(it->path(), from, error));
-        if (error) {
-            return false;
-        }
+        // Below `from` lexically (the folder is the client's own: no link leads out of it).
+        entries.push_back(it->path().lexically_relative(from));
     }
     return !error;
 }
@@ -138,6 +136,7 @@ bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBy
     // place: a crash before the move leaves only the private folder (removed by the next
     // install); after it, every file moved in is whole on disk.
     archive.SetFlushEachEntry(false);
+    archive.SetWriteInPlace(true); // the private folder goes whole when anything fails
     return archive.BeginUnzipTo(Application::GetDataDir() + VnMTServer::kUnpackFolder, true,
                                 maxBytes, VnMTServer::kMaxPackEntries);
 }
