@@ -6,9 +6,11 @@ void BlJsonWriter::Write(const BlJsonElement* element, BlString& output) {
     mOutput = &output;
     mDepth = 0;
     output.SetLength(0);
+    mUsed = 0;
     if (element != nullptr) {
         WriteElement(element);
     }
+    Flush();
     mOutput = nullptr;
 }
 
@@ -104,6 +106,12 @@ void BlJsonWriter::WriteNumber(double value) {
 
 namespace {
 
+// Whether a unit is written escaped: backspace, tab, line feed, form feed, carriage return,
+// quotation mark and backslash (every other unit is written as it is).
+bool IsEscaped(char16_t unit) {
+    return unit <= u'\\' && (unit == u'"' || unit == u'\\' || (unit < 14 && (0x3700 >> unit) & 1));
+}
+
 // The escape written for a unit of a string, or null for a unit written as it is.
 const char16_t* EscapeOf(char16_t unit) {
     switch (unit) {
@@ -134,9 +142,9 @@ void BlJsonWriter::WriteString(const BlString& value) {
     if (const char16_t* units = value.GetUnits()) {
         int32_t runStart = 0; // plain units are appended in runs
         for (int32_t i = 0; i < length; ++i) {
-            if (const char16_t* escape = EscapeOf(units[i])) {
+            if (IsEscaped(units[i])) {
                 Put(units + runStart, i - runStart);
-                Put(escape);
+                Put(EscapeOf(units[i]));
                 runStart = i + 1;
             }
         }
