@@ -180,6 +180,33 @@ void VnMTProduct::Fields::Read(int32_t field, const char16_t* units, int32_t len
     }
 }
 
+bool VnMTProduct::Fields::ReadNumber(int32_t field, int64_t value) {
+    const bool int32 = value >= std::numeric_limits<int32_t>::min() &&
+                       value <= std::numeric_limits<int32_t>::max();
+    switch (field) {
+    case kSellId:
+        productId = int32 ? static_cast<int32_t>(value) : productId;
+        return true;
+    case kSize:
+        size = int32 ? static_cast<int32_t>(value) : size;
+        return true;
+    case kLastModifiedDate:
+        lastModifiedDate = value;
+        return true;
+    case kNew:
+        isNew = value == 1; // the text "1"
+        return true;
+    case kDescriptionPack:
+        descriptionPack = value == 1;
+        return true;
+    case kFree:
+        free = false; // digits are never "true"
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t VnMTProduct::FieldOf(const String* fieldNames, const char16_t* name, int32_t length) {
     // Compared as StringUtils::ToLowerCase gives the name: A to Z in lower case.
     char16_t lower[20];

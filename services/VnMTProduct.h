@@ -67,6 +67,10 @@ public:
         // are ignored); `prefix` is the client's game-code prefix.
         void Read(int32_t field, const char16_t* units, int32_t length, const char16_t* prefix,
                   int32_t prefixLength);
+        // The same for a whole number, whose text is its decimal form, read straight into the
+        // fields that take numbers and flags; false for a field that keeps the text (the
+        // caller then reads the text).
+        bool ReadNumber(int32_t field, int64_t value);
     };
 
     // A blank record, then SetValues with the texts.

@@ -164,6 +164,9 @@ public:
                     mFailed = true;
                     return;
                 }
+                if (field < VnMTProduct::kFieldCount && fields.ReadNumber(field, whole)) {
+                    continue;
+                }
                 if (field < VnMTProduct::kFieldCount) {
                     // A text for each field: a later number of a field takes the place of an
                     // earlier one, as it does in the record.
