@@ -1,5 +1,6 @@
 #include "menus/store/StoreListMenu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct StoreListMenu::Listing {
     Phase phase = kCopy;
     std::vector<StoreProduct> products; // the arrived list, copied
     int32_t productCount = 0;
-    std::vector<SongPack*> packs; // the rows to build, in store order
+    int32_t rows = 0;             // the rows to build (the window's first ones)
     int32_t next = 0;             // the next product, row or pack of the phase
     Viewport* content = nullptr;  // the scroller's window, once the rows are laid out
     int16_t y = 0;                // where the next row stands in it
@@ -176,8 +177,85 @@ void StoreListMenu::OnSuccess() {
 }
 
 void StoreListMenu::OnTime(int32_t, int32_t) {
-    if (mListing != nullptr && StepListing(kListingBudgetMs)) {
+    if (mListing == nullptr) {
+        MoveWindowIfNeeded();
+    } else if (StepListing(kListingBudgetMs)) {
         EndListing();
+    }
+}
+
+void StoreListMenu::TakeStorePacks() {
+    mStorePacks.clear();
+    mWindowStart = 0;
+    if (const SongManager* songs = SongManager::Get()) {
+        for (const SongPack* pack : songs->GetSongPacksInStoreOrder()) {
+            if (pack != nullptr) {
+                mStorePacks.push_back(pack);
+            }
+        }
+    }
+}
+
+StoreListSelection* StoreListMenu::NewRow(const SongPack& pack) {
+    auto* row = new StoreListSelection(&pack);
+    row->GetEntryPoints();
+    row->Initialize();
+    return row;
+}
+
+void StoreListMenu::MoveWindowIfNeeded() {
+    Scroller* scroller = GetScroller();
+    const Viewport* content = scroller != nullptr ? scroller->GetWindow() : nullptr;
+    const int32_t built = scroller != nullptr ? scroller->GetNumElements() : 0;
+    const ScrollerPenController* pen = GetPenController();
+    if (content == nullptr || built == 0 || GetStorePackCount() <= built ||
+        (pen != nullptr && pen->IsSpringingBack())) {
+        return;
+    }
+    const int32_t firstShown = content->GetOffset().y / StoreListSelection::kHeight;
+    const int32_t lastShown = firstShown + content->GetHeight() / StoreListSelection::kHeight + 1;
+    const int32_t after = GetStorePackCount() - mWindowStart - built;
+    if (lastShown > built - kWindowMargin && after > 0) {
+        ShiftWindow(std::min(kWindowShift, after));
+    } else if (firstShown < kWindowMargin && mWindowStart > 0) {
+        ShiftWindow(-std::min(kWindowShift, mWindowStart));
+    }
+}
+
+void StoreListMenu::ShiftWindow(int32_t rows) {
+    Scroller* scroller = GetScroller();
+    Viewport* content = scroller->GetWindow();
+    const int32_t built = scroller->GetNumElements();
+    const int32_t count = rows > 0 ? rows : -rows;
+    // The rows that leave lie far from the view (no finger is on them).
+    std::vector<Component*> order(static_cast<size_t>(built), nullptr);
+    for (int32_t i = 0; i < built; ++i) {
+        Component* row = scroller->GetElementAt(i);
+        const bool leaves = rows > 0 ? i < count : i >= built - count;
+        if (leaves) {
+            row->SetViewport(nullptr);
+            delete row;
+        } else {
+            order[static_cast<size_t>(rows > 0 ? i - count : i + count)] = row;
+        }
+    }
+    const int32_t first = rows > 0 ? mWindowStart + built : mWindowStart - count;
+    for (int32_t k = 0; k < count; ++k) {
+        StoreListSelection* row = NewRow(*mStorePacks[static_cast<size_t>(first + k)]);
+        order[static_cast<size_t>(rows > 0 ? built - count + k : k)] = row;
+        row->SetViewport(content);
+        ScrollerPenController::PrepareElement(row);
+    }
+    int16_t y = 0;
+    for (int32_t i = 0; i < built; ++i) {
+        scroller->SetElementAt(i, order[static_cast<size_t>(i)]);
+        order[static_cast<size_t>(i)]->SetTopLeft(0, y);
+        y = static_cast<int16_t>(y + order[static_cast<size_t>(i)]->GetHeight());
+    }
+    mWindowStart += rows;
+    content->OffsetBy(0, static_cast<int16_t>(-rows * StoreListSelection::kHeight));
+    if (Scrollbar* bar = GetScrollbar()) {
+        bar->UpdateActivePosition();
     }
 }
 
@@ -207,7 +285,8 @@ void StoreListMenu::StartListing(bool merge) {
 void StoreListMenu::EndListing() {
     const bool placed = mListing->content != nullptr;
     mListing.reset();
-    RegisterForTicks(false);
+    // A list longer than its window keeps the ticks that move the window.
+    RegisterForTicks(GetStorePackCount() > GetRowCount());
     if (mRequestState == kProductListRequested || mRequestState == kListing) {
         OnRequestingAppStore(false);
         mRequestState = kNoRequest;
@@ -269,20 +348,17 @@ bool StoreListMenu::StepListing(int32_t budgetMs) {
                 }
             }
             RemoveSelections();
-            if (songs != nullptr) {
-                listing.packs = songs->GetSongPacksInStoreOrder();
-            }
+            TakeStorePacks();
+            listing.rows = std::min<int32_t>(GetStorePackCount(), kWindowRows);
             if (scroller != nullptr) {
-                scroller->SetMaxNumElements(static_cast<int32_t>(listing.packs.size()));
+                scroller->SetMaxNumElements(listing.rows);
             }
             listing.phase = Listing::kRows;
             listing.next = 0;
             break;
         case Listing::kRows:
-            while (listing.next < static_cast<int32_t>(listing.packs.size())) {
-                if (const SongPack* pack = listing.packs[static_cast<size_t>(listing.next)]) {
-                    AddStoreSelectionToScroller(*pack);
-                }
+            while (listing.next < listing.rows) {
+                AddStoreSelectionToScroller(*mStorePacks[static_cast<size_t>(listing.next)]);
                 if (outOfTime(++listing.next, 16)) {
                     return false;
                 }
@@ -412,14 +488,12 @@ void StoreListMenu::AddStoreSelectionToScroller(const SongPack& pack) {
         return;
     }
     const int32_t n = scroller->GetNumElements();
-    auto* row = new StoreListSelection(&pack);
+    StoreListSelection* row = NewRow(pack);
     if (n + 1 > scroller->GetMaxNumElements()) {
         scroller->SetMaxNumElements(n + 1);
     }
     scroller->SetNumElements(n + 1);
     scroller->SetElementAt(n, row);
-    row->GetEntryPoints();
-    row->Initialize();
 }
 
 void StoreListMenu::UpdateStoreList() {
@@ -428,15 +502,14 @@ void StoreListMenu::UpdateStoreList() {
     if (songs == nullptr) {
         return;
     }
-    // The rows in store order; the scroller's table is made once for all of them.
-    const std::vector<SongPack*> packs = songs->GetSongPacksInStoreOrder();
+    // The rows of the window's start in store order; the scroller's table is made once.
+    TakeStorePacks();
+    const int32_t rows = std::min<int32_t>(GetStorePackCount(), kWindowRows);
     if (Scroller* scroller = GetScroller()) {
-        scroller->SetMaxNumElements(static_cast<int32_t>(packs.size()));
+        scroller->SetMaxNumElements(rows);
     }
-    for (const SongPack* pack : packs) {
-        if (pack != nullptr) {
-            AddStoreSelectionToScroller(*pack);
-        }
+    for (int32_t i = 0; i < rows; ++i) {
+        AddStoreSelectionToScroller(*mStorePacks[static_cast<size_t>(i)]);
     }
     if (Scroller* scroller = GetScroller();
         scroller != nullptr && scroller->GetMaxNumElements() != scroller->GetNumElements()) {
@@ -444,6 +517,7 @@ void StoreListMenu::UpdateStoreList() {
     }
     InitializeScroller();
     FinishRows(false);
+    RegisterForTicks(GetStorePackCount() > GetRowCount());
 }
 
 void StoreListMenu::FinishRows(bool rowsPrepared) {
@@ -524,6 +598,8 @@ void StoreListMenu::Unload() {
         mRequestState = kNoRequest;
     }
     RemoveSelections();
+    mStorePacks.clear();
+    mWindowStart = 0;
     if (mBackgroundAnimation != nullptr) {
         Utilities::StopAnimationTimeSystem(*mBackgroundAnimation);
         SafeRelease(mBackgroundAnimation);

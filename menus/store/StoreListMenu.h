@@ -34,8 +34,13 @@ class Viewport;
 //
 // A long list (a catalogue at the size cap of a reply holds tens of thousands of products)
 // is merged and its rows built over the ticks that follow the reply, a few milliseconds of
-// the work each, with the hourglass up and the list frozen until the last row stands; coming
-// back to the store and deleting a pack build the rows again the same way. Main thread only.
+// the work each, with the hourglass up and the list frozen until the rows stand; coming back
+// to the store and deleting a pack build the rows again the same way. Of a list longer than
+// kWindowRows only a window of that many rows is built (rows stand at 16-bit positions, which
+// would wrap after some five hundred rows): as the list scrolls near an end of the window,
+// kWindowShift rows leave at the other end and as many are built on this one, the rows in
+// view staying where they are (the scrollbar shows the place in the window). Main thread
+// only.
 class StoreListMenu : public SelectableScrollerMenu {
 public:
     static constexpr int32_t kSceneId = 59;
@@ -62,6 +67,11 @@ public:
 
     // Real time a tick spends on merging the list and building rows at most.
     static constexpr int32_t kListingBudgetMs = 5;
+    // The rows built at most, how near an end of them the view may come before the window
+    // moves, and by how many rows it moves.
+    static constexpr int32_t kWindowRows = 480;
+    static constexpr int32_t kWindowMargin = 120;
+    static constexpr int32_t kWindowShift = 200;
 
     int32_t OnMsg(Component* sender, int32_t id, int32_t param) override;
     void OnTime(int32_t total, int32_t elapsed) override;
@@ -77,6 +87,9 @@ public:
     void UpdateStoreList();
     // The rows (and before them the arrived product list) are being made over ticks.
     bool IsListing() const { return mListing != nullptr; }
+    // The packs of the store order, and the place among them of the first row built.
+    int32_t GetStorePackCount() const { return static_cast<int32_t>(mStorePacks.size()); }
+    int32_t GetWindowStart() const { return mWindowStart; }
     // Appends a row for the pack.
     void AddStoreSelectionToScroller(const SongPack& pack);
 
@@ -113,10 +126,20 @@ private:
     // `rowsPrepared`: each row was readied for the pen control as it was placed.
     void FinishRows(bool rowsPrepared);
     void RegisterForTicks(bool registered);
+    // Takes the packs of the store order; the rows to build are those of the window's start.
+    void TakeStorePacks();
+    // A new row for a pack, built but not yet in the scroller.
+    StoreListSelection* NewRow(const SongPack& pack);
+    // Moves the window when the view comes near one of its ends and more rows lie beyond.
+    void MoveWindowIfNeeded();
+    // Moves the window by `rows` (down the list when positive), the rows in view staying.
+    void ShiftWindow(int32_t rows);
 
     int32_t mRequestState = kNoRequest;
     int32_t mChosenPack = -1;
     bool mCatalogueLoaded = false;
     TimeSystem* mBackgroundAnimation = nullptr;
     std::unique_ptr<Listing> mListing;
+    std::vector<const SongPack*> mStorePacks;
+    int32_t mWindowStart = 0;
 };
