@@ -1,9 +1,10 @@
 // The content-server client's catalogue at the size cap of a reply (4 MiB, about 25,000
 // products), three ways:
-// - BM_CatalogueVsRapidJson: reading a catalogue reply into the client's product list (UTF-8
-//   decoding, the JSON tree, the product records, the merge), against RapidJSON parsing the
-//   same bytes into its document; at a tenth of the cap and at the cap (the time a byte stays
-//   the same). Target: within 3x. CPU time, interleaved rounds, min/median/max.
+// - BM_CatalogueVsRapidJson: reading a catalogue reply into the client's emptied product list
+//   (UTF-8 decoding, the JSON tree, the product records, the merge), all of it at once on one
+//   thread, against RapidJSON parsing the same bytes into its document; at a tenth of the cap
+//   and at the cap (the time a byte stays the same). Target: within 3x. CPU time, interleaved
+//   rounds, min/median/max.
 // - BM_CatalogueTicks: the client fetching that catalogue from a fake content server on this
 //   machine, ticked on a 15 ms frame clock as the application ticks it; the longest tick of
 //   each run as a ratio to the 16 ms a tick may take.
@@ -61,10 +62,14 @@ void BM_CatalogueVsRapidJson(benchmark::State& state) {
     VnMTServer* client = VnMTXServer::GetInstance();
     VnMTXRequest request(client);
     int32_t result = -1;
-    const auto ours = [&] {
+    // Each reading starts from an empty list, as a request does: the client's Init, which
+    // empties it, runs when the request starts, long before its reply, and is not timed.
+    const auto empty = [&] {
         client->Init(String(u"TWK"), 1000, 1000);
         client->SetUID(String(u"1"));
         request.Init(VnMTRequest::kAllProductInfo, 7, 0, true, nullptr);
+    };
+    const auto ours = [&] {
         result = request.ProcessReceivedData(reply.data(), static_cast<int>(reply.size()));
     };
     const auto rapid = [&] {
@@ -74,8 +79,10 @@ void BM_CatalogueVsRapidJson(benchmark::State& state) {
     };
     bench::Comparison comparison;
     for (auto _ : state) {
-        comparison = bench::Compare(bytes == kCap ? 9 : 15, bytes == kCap ? 1 : 5, ours, rapid);
+        comparison = bench::CompareEachFresh(bytes == kCap ? 9 : 15, empty, ours, rapid);
     }
+    empty();
+    ours();
     if (result != 0 || client->GetProductCount() != catalogue.products) {
         state.SkipWithError("the catalogue was not read whole");
         return;
