@@ -147,7 +147,9 @@ uint32_t VnXMLAttributeIndex::Hash(const char16_t* name, int32_t length) {
         h ^= h >> 31;
     }
     uint64_t rest = 0;
-    std::memcpy(&rest, name + i, static_cast<size_t>(length - i) * sizeof(char16_t));
+    for (int32_t shift = 0; i < length; ++i, shift += 16) {
+        rest |= static_cast<uint64_t>(name[i]) << shift;
+    }
     h = (h ^ rest) * 0x94D049BB133111EBull;
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
@@ -158,8 +160,9 @@ size_t VnXMLAttributeIndex::Home(uint32_t hash) const {
 }
 
 bool VnXMLAttributeIndex::Build(const VnXMLAttribute* first, int32_t count) {
+    // At most two thirds full.
     mBits = 4;
-    while ((size_t{1} << mBits) < static_cast<size_t>(count) * 2) {
+    while ((size_t{1} << mBits) < static_cast<size_t>(count) + static_cast<size_t>(count) / 2) {
         ++mBits;
     }
     mSlots.assign(size_t{1} << mBits, 0);
@@ -167,20 +170,18 @@ bool VnXMLAttributeIndex::Build(const VnXMLAttribute* first, int32_t count) {
     // fetched from memory while this one is placed (a large table is far from the cache).
     mAttributes.clear();
     mAttributes.reserve(static_cast<size_t>(count));
-    std::vector<uint32_t> hashes;
-    hashes.reserve(static_cast<size_t>(count));
     for (const VnXMLAttribute* a = first; a != nullptr; a = a->GetNextAttribute()) {
+        const_cast<VnXMLAttribute*>(a)->mNameHash = Hash(a->mName, a->mNameLength);
         mAttributes.push_back(a);
-        hashes.push_back(Hash(a->mName, a->mNameLength));
     }
     constexpr size_t kAhead = 8;
     const size_t mask = mSlots.size() - 1;
     for (size_t k = 0; k < mAttributes.size(); ++k) {
-        if (k + kAhead < hashes.size()) {
-            __builtin_prefetch(&mSlots[Home(hashes[k + kAhead])]);
+        if (k + kAhead < mAttributes.size()) {
+            __builtin_prefetch(&mSlots[Home(mAttributes[k + kAhead]->mNameHash)]);
         }
         const VnXMLAttribute* a = mAttributes[k];
-        const uint32_t hash = hashes[k];
+        const uint32_t hash = a->mNameHash;
         size_t i = Home(hash);
         for (; mSlots[i] != 0; i = (i + 1) & mask) {
             const VnXMLAttribute* other = mAttributes[(mSlots[i] & 0xFFFFFFFFu) - 1];

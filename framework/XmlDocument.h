@@ -202,6 +202,7 @@ private:
     char16_t* mName = nullptr;
     char16_t* mValue = nullptr;
     int32_t mNameLength = 0;
+    uint32_t mNameHash = 0; // kept by the index while it is made
 };
 
 class VnXMLText : public VnXMLNode {
