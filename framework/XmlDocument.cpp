@@ -101,17 +101,46 @@ bool SameUnits(const char16_t* a, const char16_t* b, int32_t length) {
 
 namespace {
 
+#ifndef VN_XML_ARENA_PLAIN_HEAP
 // Blocks of the usual size given back by arenas of this thread, for the next document: a
 // reply read after another takes memory already mapped instead of faulting fresh pages in.
 constexpr size_t kKeptBlocks = 128; // 4 MiB
 thread_local std::vector<std::unique_ptr<char[]>> tKeptBlocks;
 
+// A block kept by an earlier arena of this thread, or null.
+std::unique_ptr<char[]> TakeKeptBlock() {
+    if (tKeptBlocks.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<char[]> block = std::move(tKeptBlocks.back());
+    tKeptBlocks.pop_back();
+    return block;
+}
+
+// Keeps a block of the usual size for the next arena; false when enough are kept.
+bool KeepBlock(std::unique_ptr<char[]>& block) {
+    if (tKeptBlocks.size() >= kKeptBlocks) {
+        return false;
+    }
+    tKeptBlocks.push_back(std::move(block));
+    return true;
+}
+#else
+// Under AddressSanitizer every piece is a block of its own, never kept.
+std::unique_ptr<char[]> TakeKeptBlock() {
+    return nullptr;
+}
+bool KeepBlock(std::unique_ptr<char[]>&) {
+    return false;
+}
+#endif
+
 } // namespace
 
 void* VnXMLArena::AllocateBlock(size_t bytes) {
-    if (bytes <= kBlockSize && !tKeptBlocks.empty()) {
-        mBlocks.push_back(std::move(tKeptBlocks.back()));
-        tKeptBlocks.pop_back();
+    std::unique_ptr<char[]> kept = bytes <= kBlockSize ? TakeKeptBlock() : nullptr;
+    if (kept != nullptr) {
+        mBlocks.push_back(std::move(kept));
         mLeft = kBlockSize;
     } else {
         mLeft = std::max(kBlockSize, bytes);
@@ -213,15 +242,11 @@ const VnXMLAttribute* VnXMLAttributeIndex::Find(const char16_t* name, int32_t le
 
 void VnXMLArena::Reset() {
     mIndexes.clear();
-#ifndef VN_XML_ARENA_PLAIN_HEAP
     for (std::unique_ptr<char[]>& block : mBlocks) {
-        const bool usual =
-            std::find(mOversized.begin(), mOversized.end(), block.get()) == mOversized.end();
-        if (usual && tKeptBlocks.size() < kKeptBlocks) {
-            tKeptBlocks.push_back(std::move(block));
+        if (std::find(mOversized.begin(), mOversized.end(), block.get()) == mOversized.end()) {
+            KeepBlock(block);
         }
     }
-#endif
     mOversized.clear();
     mBlocks.clear();
     mNext = nullptr;

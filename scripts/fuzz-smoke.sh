@@ -17,7 +17,7 @@ SEED=${FUZZ_SEED:-1}
 # the time bound, by the pass over the seeds that comes first.
 MAX_LEN=${FUZZ_MAX_LEN:-4096}
 declare -A TARGET_MAX_LEN=(
-    [SaveFile_fuzz]=16384 # a save file is 8,668 bytes
+    [SaveFile_fuzz]=8668 # a save file's length
 )
 TIMEOUT_S=10
 
