@@ -1,5 +1,8 @@
 #include "framework/BlJsonWriter.h"
 
+#include <cmath>
+#include <cstdint>
+
 BlJsonWriter::~BlJsonWriter() = default;
 
 void BlJsonWriter::Write(const BlJsonElement* element, BlString& output) {
@@ -87,6 +90,22 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
 }
 
 void BlJsonWriter::WriteNumber(double value) {
+    // A whole number (the usual one) is written as its digits, as the number text gives it
+    // ("0" for -0).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        auto magnitude = static_cast<int64_t>(std::fabs(value));
+        char16_t digits[24];
+        int32_t first = 24;
+        do {
+            digits[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) {
+            digits[--first] = u'-';
+        }
+        Put(digits + first, 24 - first);
+        return;
+    }
     // The number text has no digit before a leading point (".5", "-.5"); JSON needs one.
     char text[BlString::kNumberTextSize];
     const int32_t length = BlString::NumberText(value, text);
