@@ -9,7 +9,8 @@
 //   machine, ticked on a 15 ms frame clock as the application ticks it; the longest tick of
 //   each run as a ratio to the 16 ms a tick may take.
 // - BM_StoreListAtCap: the real program's song-pack store receiving that catalogue: the
-//   store list's longest tick (from its --frame-times table) of each run as a ratio to 16 ms.
+//   store list's longest tick (from its --frame-times table) of each run as a ratio to 16 ms,
+//   beside the same with a catalogue of a few products (what the screen costs of itself).
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
@@ -157,8 +158,10 @@ BENCHMARK(BM_CatalogueTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 constexpr int kMainMenu = 16;
 constexpr int kStoreList = 59;
 constexpr int kStoreRowY = 96 + 4 * 42 + 21;
-// Frames the store is held open after its screen comes: the catalogue crosses the loopback,
+// Frames the main menu is looked at before the store is opened (its own loading done), and
+// frames the store is held open after its screen comes: the catalogue crosses the loopback,
 // is read and listed well within them.
+constexpr int kMenuFrames = 120;
 constexpr int kHoldFrames = 600;
 
 // The longest tick of a screen in the program's --frame-times table; -1 when it is missing.
@@ -188,50 +191,69 @@ double LongestTick(const std::string& output, int screen, int* over) {
     return -1;
 }
 
+// One run of the real program: the main menu looked at for a moment, the store opened, its
+// list held open; the store list's longest tick (-1 when the run failed) and its ticks over
+// 16 ms.
+double StoreListRun(const std::string& catalogue, int* over) {
+    const fs::path work =
+        fs::temp_directory_path() / ("tarnwick_storecap_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    test::FakeContentServer server;
+    server.SetReply(test::FakeContentServer::kCataloguePath, catalogue);
+    test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
+                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+    test::LiveProgram::Setup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = work / "bundle";
+    setup.data = work / "data";
+    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
+    setup.arguments = "--movie-duration 0 --frame-times";
+    setup.shot = work / "shot.png";
+    double worst = -1;
+    {
+        test::LiveProgram program(setup);
+        if (program.WaitForScene(kMainMenu) && program.Advance(kMenuFrames) &&
+            program.Tap(160, kStoreRowY) && program.WaitForScene(kStoreList) &&
+            program.Advance(kHoldFrames)) {
+            std::string output;
+            program.Quit(&output);
+            worst = LongestTick(output, kStoreList, over);
+        }
+    }
+    fs::remove_all(work);
+    return worst;
+}
+
 void BM_StoreListAtCap(benchmark::State& state) {
     const Catalogue& catalogue = CatalogueOf(kCap);
-    std::vector<double> longest;
+    const std::string small = test::FakeContentServer::CatalogueOfSize(1024);
+    std::vector<double> longest, smallLongest;
     int over = 0;
+    int smallOver = 0;
     for (auto _ : state) {
-        const fs::path work =
-            fs::temp_directory_path() / ("tarnwick_storecap_" + std::to_string(::getpid()));
-        fs::remove_all(work);
-        test::FakeContentServer server;
-        server.SetReply(test::FakeContentServer::kCataloguePath, catalogue.text);
-        test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
-                         "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-        test::LiveProgram::Setup setup;
-        setup.program = TARNWICK_PROGRAM;
-        setup.bundle = work / "bundle";
-        setup.data = work / "data";
-        setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-        setup.arguments = "--movie-duration 0 --frame-times";
-        setup.shot = work / "shot.png";
-        test::LiveProgram program(setup);
-        if (!program.WaitForScene(kMainMenu) || !program.Tap(160, kStoreRowY) ||
-            !program.WaitForScene(kStoreList) || !program.Advance(kHoldFrames)) {
+        int runOver = 0;
+        const double worst = StoreListRun(catalogue.text, &runOver);
+        int smallRunOver = 0;
+        const double smallWorst = StoreListRun(small, &smallRunOver);
+        if (worst < 0 || smallWorst < 0) {
             state.SkipWithError("the store did not open");
             break;
         }
-        std::string output;
-        program.Quit(&output);
-        int screenOver = 0;
-        const double worst = LongestTick(output, kStoreList, &screenOver);
-        if (worst < 0) {
-            state.SkipWithError("no tick times of the store list");
-            break;
-        }
         longest.push_back(worst);
-        over += screenOver;
-        fs::remove_all(work);
+        smallLongest.push_back(smallWorst);
+        over += runOver;
+        smallOver += smallRunOver;
     }
     const bench::Spread spread = bench::SpreadOf(longest);
+    const bench::Spread smallSpread = bench::SpreadOf(smallLongest);
     std::printf("store list receiving a catalogue of %d products (%zu KiB): longest tick "
                 "%.2f/%.2f/%.2f ms (min/median/max of %zu runs), ratio to 16 ms %.2f/%.2f/%.2f; "
-                "%d ticks over 16 ms\n",
+                "%d ticks over 16 ms (with a catalogue of a few products: longest %.2f/%.2f/"
+                "%.2f ms, %d ticks over 16 ms)\n",
                 catalogue.products, kCap / 1024, spread.min, spread.median, spread.max,
                 longest.size(), spread.min / kTickBudgetMs, spread.median / kTickBudgetMs,
-                spread.max / kTickBudgetMs, over);
+                spread.max / kTickBudgetMs, over, smallSpread.min, smallSpread.median,
+                smallSpread.max, smallOver);
     state.counters["longest_tick_ms"] = spread.max;
     state.counters["ratio_to_16ms"] = spread.max / kTickBudgetMs;
     state.counters["ticks_over_16ms"] = over;
