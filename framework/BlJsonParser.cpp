@@ -14,19 +14,6 @@ bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-bool SameUnits(const BlString& name, const char16_t* units, int32_t length) {
-    if (name.GetLength() != length) {
-        return false;
-    }
-    const char16_t* known = name.GetUnits();
-    for (int32_t k = 0; k < length; ++k) {
-        if (known[k] != units[k]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 BlJsonParser::BlJsonParser(const BlString& text, int32_t maxDepth)
@@ -246,21 +233,22 @@ BlString BlJsonParser::ParseName() {
     // after the previous one last time is tried before the table.
     if (mLastName >= 0) {
         const int32_t guess = mFollowers[static_cast<size_t>(mLastName)];
-        if (guess >= 0 && SameUnits(mNames[static_cast<size_t>(guess)], units, length)) {
+        if (guess >= 0 && mNames[static_cast<size_t>(guess)].Is(units, length)) {
             mLastName = guess;
             mNameId = guess;
-            return mNames[static_cast<size_t>(guess)];
+            return mNames[static_cast<size_t>(guess)].name;
         }
     }
     const uint32_t hash = HashUnits(units, length);
     const int32_t* known = mNameIndex.Find(hash, [&](int32_t i) {
-        return SameUnits(mNames[static_cast<size_t>(i)], units, length);
+        return mNames[static_cast<size_t>(i)].Is(units, length);
     });
     int32_t id = known != nullptr ? *known : -1;
     if (id < 0 && static_cast<int32_t>(mNames.size()) < kMaxNames) {
         id = static_cast<int32_t>(mNames.size());
         mNameIndex.Insert(hash, id);
-        mNames.emplace_back(units, 0, length);
+        mNames.push_back(Name{BlString(units, 0, length), nullptr, length});
+        mNames.back().units = mNames.back().name.GetUnits();
         mFollowers.push_back(-1);
     }
     if (mLastName >= 0) {
@@ -268,7 +256,7 @@ BlString BlJsonParser::ParseName() {
     }
     mLastName = id;
     mNameId = id;
-    return id >= 0 ? mNames[static_cast<size_t>(id)] : BlString(units, 0, length);
+    return id >= 0 ? mNames[static_cast<size_t>(id)].name : BlString(units, 0, length);
 }
 
 // Reads a number: an optional '-', then an optional '+', digits with at most one

@@ -85,7 +85,24 @@ private:
     // Member names met so far (up to kMaxNames), found by their units; for each, the entry
     // of the name that came after it last (-1 when none).
     static constexpr int32_t kMaxNames = 1024;
-    std::vector<BlString> mNames;
+    struct Name {
+        BlString name;
+        const char16_t* units; // its units in place (the name is never changed: shared
+                               // copies of it copy on write)
+        int32_t length;
+        bool Is(const char16_t* other, int32_t count) const {
+            if (count != length) {
+                return false;
+            }
+            for (int32_t k = 0; k < count; ++k) {
+                if (units[k] != other[k]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    };
+    std::vector<Name> mNames;
     HashIndex<int32_t> mNameIndex;
     std::vector<int32_t> mFollowers;
     int32_t mLastName = -1; // the entry of the name read last, -1 when it had none
