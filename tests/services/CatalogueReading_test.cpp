@@ -37,8 +37,12 @@ std::string Listed(const VnMTServer& client) {
     std::string out;
     for (int32_t i = 0; i < client.GetProductCount(); ++i) {
         const VnMTProduct* product = client.GetProduct(i);
-        out += (out.empty() ? "" : " ") + std::to_string(product->GetProductId()) + ":" +
-               Narrow(product->GetTitle());
+        if (!out.empty()) {
+            out += ' ';
+        }
+        out += std::to_string(product->GetProductId());
+        out += ':';
+        out += Narrow(product->GetTitle());
     }
     return out;
 }
@@ -163,7 +167,8 @@ TEST_F(CatalogueReadingTest, RecordsAreWhatTheirMemberTextsMake) {
         std::string object;
         std::vector<String> names, texts;
         for (const Member& m : members) {
-            object += (object.empty() ? "{" : ",") + std::string(m.json);
+            object += object.empty() ? '{' : ',';
+            object += m.json;
             names.emplace_back(m.name);
             texts.emplace_back(m.text);
         }
