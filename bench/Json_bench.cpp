@@ -1,9 +1,8 @@
 // Reading and writing a JSON document of about 200 KB, against RapidJSON on the
-// same text (UTF-16 in both, as this library holds it). Targets: read under 10 ms and
-// within 3x of RapidJSON, write under 5 ms and within 2x. The ratios to RapidJSON are
-// printed as counters, from the best of interleaved rounds in CPU time (a busy machine
-// weighs on neither side).
-#include "bench/BenchTiming.h"
+// same text (UTF-16 in both, as this library holds it). Targets: read within 2x of
+// RapidJSON, write within 1.5x. Each prints the minimum, median and maximum of interleaved
+// rounds in CPU time (a busy machine weighs on both sides alike) and of their ratios.
+#include "bench/Comparison.h"
 #include "framework/BlJsonParser.h"
 #include "framework/BlJsonWriter.h"
 
@@ -58,17 +57,14 @@ void BM_JsonParse200K(benchmark::State& state) {
         benchmark::DoNotOptimize(tree);
         delete tree;
     };
+    bench::Comparison comparison;
     for (auto _ : state) {
-        parse();
+        comparison = bench::Compare(15, 5, parse, ParseRapid);
     }
-    const auto [ours, rapid] = bench::BestOfRounds(10, 5, parse, ParseRapid);
-    state.counters["ms"] = ours * 1e3;
-    state.counters["rapidjson_ms"] = rapid * 1e3;
-    state.counters["vs_rapidjson"] = ours / rapid;
-    state.counters["target_ms"] = 10;
-    state.SetBytesProcessed(state.iterations() * Document200K().size() * 2);
+    bench::Print("JSON parse 200 KB", "RapidJSON", comparison, 2.0);
+    bench::SetCounters(state, "rapidjson", comparison, 2.0);
 }
-BENCHMARK(BM_JsonParse200K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse200K)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_JsonWrite200K(benchmark::State& state) {
     BlJsonElement* tree = BlJsonParser::Parse(BlString(Document200K().c_str()));
@@ -90,18 +86,16 @@ void BM_JsonWrite200K(benchmark::State& state) {
         document.Accept(writer);
         benchmark::DoNotOptimize(buffer.GetSize());
     };
+    bench::Comparison comparison;
     for (auto _ : state) {
-        write();
+        comparison = bench::Compare(15, 5, write, writeRapid);
     }
-    const auto [ours, rapid] = bench::BestOfRounds(10, 5, write, writeRapid);
     delete tree;
-    state.counters["ms"] = ours * 1e3;
-    state.counters["rapidjson_ms"] = rapid * 1e3;
-    state.counters["vs_rapidjson"] = ours / rapid;
-    state.counters["target_ms"] = 5;
+    bench::Print("JSON write 200 KB", "RapidJSON", comparison, 1.5);
+    bench::SetCounters(state, "rapidjson", comparison, 1.5);
     state.counters["output_units"] = length;
 }
-BENCHMARK(BM_JsonWrite200K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWrite200K)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An object of 100,000 members (about 1.5 MB): names are found through the object's index,
 // so the parse stays linear (it took half a minute when every name was searched one by one).

@@ -1,74 +1,264 @@
-// Merging a large catalogue reply into the content-server client's product list: 40,000
-// products, each record then sent again with a new title (as a reply that repeats a
-// record does), read from the reply's JSON text as the client reads it. Target: the merge
-// grows with the catalogue, under 1 s for 40,000 products. The ratio counter is the whole
-// reply's handling over decoding and parsing the same text alone.
+// The content-server client's catalogue at the size cap of a reply (4 MiB, about 25,000
+// products), three ways:
+// - BM_CatalogueVsRapidJson: reading a catalogue reply into the client's emptied product list
+//   (UTF-8 decoding, the JSON tree, the product records, the merge), all of it at once on one
+//   thread, against RapidJSON parsing the same bytes into its document; at a tenth of the cap
+//   and at the cap (the time a byte stays the same). Target: within 3x. CPU time, interleaved
+//   rounds, min/median/max.
+// - BM_CatalogueTicks: the client fetching that catalogue from a fake content server on this
+//   machine, ticked on a 15 ms frame clock as the application ticks it; the longest tick of
+//   each run as a ratio to the 16 ms a tick may take.
+// - BM_StoreListAtCap: the real program's song-pack store receiving that catalogue: the
+//   store list's longest tick (from its --frame-times table) of each run as a ratio to 16 ms,
+//   beside the same with a catalogue of a few products (what the screen costs of itself).
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "framework/BlJsonParser.h"
-#include "framework/String.h"
+#include "bench/Comparison.h"
+#include "application/Application.h"
+#include "services/VnMTNetworkClient.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
+#include "tests/support/FakeContentServer.h"
+#include "tests/support/HTTPTestSupport.h"
+#include "tests/support/LiveProgram.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr double kTickBudgetMs = 16.0;
+// The largest catalogue a reply may bring, with room for nothing else.
+constexpr size_t kCap = VnMTNetworkClient::kMaxMemoryReplyBytes;
 
-double Ms(Clock::duration d) {
+struct Catalogue {
+    std::string text;
+    int32_t products = 0;
+};
+
+const Catalogue& CatalogueOf(size_t bytes) {
+    static Catalogue tenth, cap;
+    Catalogue& c = bytes == kCap ? cap : tenth;
+    if (c.text.empty()) {
+        c.text = test::FakeContentServer::CatalogueOfSize(bytes, &c.products);
+    }
+    return c;
+}
+
+void BM_CatalogueVsRapidJson(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    const Catalogue& catalogue = CatalogueOf(bytes);
+    const std::vector<signed char> reply(catalogue.text.begin(), catalogue.text.end());
+    VnMTServer* client = VnMTXServer::GetInstance();
+    VnMTXRequest request(client);
+    int32_t result = -1;
+    // Each reading starts from an empty list, as a request does: the client's Init, which
+    // empties it, runs when the request starts, long before its reply, and is not timed.
+    const auto empty = [&] {
+        client->Init(String(u"TWK"), 1000, 1000);
+        client->SetUID(String(u"1"));
+        request.Init(VnMTRequest::kAllProductInfo, 7, 0, true, nullptr);
+    };
+    const auto ours = [&] {
+        result = request.ProcessReceivedData(reply.data(), static_cast<int>(reply.size()));
+    };
+    const auto rapid = [&] {
+        rapidjson::Document document;
+        document.Parse(catalogue.text.data(), catalogue.text.size());
+        benchmark::DoNotOptimize(document.IsObject());
+    };
+    bench::Comparison comparison;
+    for (auto _ : state) {
+        comparison = bench::CompareEachFresh(bytes == kCap ? 9 : 15, empty, ours, rapid);
+    }
+    empty();
+    ours();
+    if (result != 0 || client->GetProductCount() != catalogue.products) {
+        state.SkipWithError("the catalogue was not read whole");
+        return;
+    }
+    bench::Print("catalogue of " + std::to_string(catalogue.products) + " products (" +
+                     std::to_string(bytes / 1024) + " KiB) read into the product list",
+                 "RapidJSON parse", comparison, 3.0);
+    bench::SetCounters(state, "rapidjson", comparison, 3.0);
+    state.counters["products"] = catalogue.products;
+    state.counters["ns_per_byte"] = comparison.ours.median * 1e9 / static_cast<double>(bytes);
+}
+BENCHMARK(BM_CatalogueVsRapidJson)
+    ->Arg(kCap / 10)
+    ->Arg(kCap)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-std::string Catalogue(int products) {
-    std::string text = "{\"resultCode\":0,\"productData\":[";
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < products; ++i) {
-            text += (pass == 0 && i == 0) ? "" : ",";
-            text += "{\"sellID\":" + std::to_string(1000 + i) + ",\"title\":\"Pack " +
-                    std::to_string(i) + (pass == 0 ? "" : " again") +
-                    "\",\"size\":1234,\"released\":20100131,\"type\":\"p\"}";
+void BM_CatalogueTicks(benchmark::State& state) {
+    const Catalogue& catalogue = CatalogueOf(kCap);
+    const fs::path data = fs::temp_directory_path() / ("catalogue-ticks-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    const std::string folder = data.string() + "/";
+    test::ReadThreadScope readThread;
+    test::FakeContentServer server;
+    server.WriteConfig(folder);
+    server.SetReply(test::FakeContentServer::kCataloguePath, catalogue.text);
+    Application::SetFolders(folder.c_str(), folder.c_str());
+    VnMTServer::DestroyInstance(); // made again, with the fake server's address
+    VnMTServer* client = VnMTXServer::GetInstance();
+    test::ContentEventRecorder listener;
+    std::vector<double> longest;
+    for (auto _ : state) {
+        client->Init(String(u"TWK"), 20000, 750000);
+        client->SetListener(&listener);
+        listener.events.clear();
+        client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+        double worst = 0;
+        auto frame = std::chrono::steady_clock::now();
+        while (!listener.Ended()) {
+            frame += std::chrono::milliseconds(15);
+            std::this_thread::sleep_until(frame);
+            const auto start = std::chrono::steady_clock::now();
+            client->Iteration();
+            worst = std::max(worst, Ms(std::chrono::steady_clock::now() - start));
+        }
+        if (client->GetEvent() != VnMTServer::kCompleted ||
+            client->GetProductCount() != catalogue.products) {
+            state.SkipWithError("the catalogue did not arrive whole");
+            break;
+        }
+        longest.push_back(worst);
+    }
+    client->SetListener(nullptr);
+    VnMTServer::DestroyInstance();
+    fs::remove_all(data);
+    const bench::Spread spread = bench::SpreadOf(longest);
+    std::printf("catalogue of %d products (%zu KiB) fetched over ticks: longest tick %.2f/%.2f/"
+                "%.2f ms (min/median/max of %zu runs), ratio to 16 ms %.2f/%.2f/%.2f\n",
+                catalogue.products, kCap / 1024, spread.min, spread.median, spread.max,
+                longest.size(), spread.min / kTickBudgetMs, spread.median / kTickBudgetMs,
+                spread.max / kTickBudgetMs);
+    state.counters["longest_tick_ms"] = spread.max;
+    state.counters["ratio_to_16ms"] = spread.max / kTickBudgetMs;
+}
+BENCHMARK(BM_CatalogueTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+#ifdef TARNWICK_PROGRAM
+constexpr int kMainMenu = 16;
+constexpr int kStoreList = 59;
+constexpr int kStoreRowY = 96 + 4 * 42 + 21;
+// Frames the main menu is looked at before the store is opened (its own loading done), and
+// frames the store is held open after its screen comes: the catalogue crosses the loopback,
+// is read and listed well within them.
+constexpr int kMenuFrames = 120;
+constexpr int kHoldFrames = 600;
+
+// The longest tick of a screen in the program's --frame-times table; -1 when it is missing.
+double LongestTick(const std::string& output, int screen, int* over) {
+    std::istringstream lines(output);
+    bool table = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("frame times", 0) == 0) {
+            table = true;
+            continue;
+        }
+        std::istringstream words(line);
+        int id = 0;
+        if (!table || !(words >> id) || id != screen) {
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;) {
+            fields.push_back(word);
+        }
+        // name words, ticks, drawn, median, p95, p99, max, over 16 ms
+        if (fields.size() >= 7) {
+            *over = std::stoi(fields[fields.size() - 1]);
+            return std::stod(fields[fields.size() - 2]);
         }
     }
-    return text + "]}";
+    return -1;
 }
 
-void BM_MergeCatalogue(benchmark::State& state) {
-    const int products = static_cast<int>(state.range(0));
-    const std::string text = Catalogue(products);
-    const std::vector<signed char> reply(text.begin(), text.end());
-    VnMTServer* client = VnMTXServer::GetInstance();
-    Clock::duration merge{}, parse{};
-    int32_t count = 0;
-    for (auto _ : state) {
-        client->Init(String(u"TWK"), 1000, 1000);
-        client->SetUID(String(u"1"));
-        VnMTXRequest request(client);
-        request.Init(VnMTRequest::kAllProductInfo, 7, 0, true, nullptr);
-        const auto t0 = Clock::now();
-        request.ProcessReceivedData(reply.data(), static_cast<int>(reply.size()));
-        const auto t1 = Clock::now();
-        count = client->GetProductCount();
-        std::vector<signed char> copy(reply);
-        copy.push_back(0);
-        const String decoded = String::DecodeUTF8(copy.data());
-        std::unique_ptr<BlJsonElement> root(BlJsonParser::Parse(BlString(decoded.GetData())));
-        benchmark::DoNotOptimize(root.get());
-        const auto t2 = Clock::now();
-        merge += t1 - t0;
-        parse += t2 - t1;
+// One run of the real program: the main menu looked at for a moment, the store opened, its
+// list held open; the store list's longest tick (-1 when the run failed) and its ticks over
+// 16 ms.
+double StoreListRun(const std::string& catalogue, int* over) {
+    const fs::path work =
+        fs::temp_directory_path() / ("tarnwick_storecap_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    test::FakeContentServer server;
+    server.SetReply(test::FakeContentServer::kCataloguePath, catalogue);
+    test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
+                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+    test::LiveProgram::Setup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = work / "bundle";
+    setup.data = work / "data";
+    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
+    setup.arguments = "--movie-duration 0 --frame-times";
+    setup.shot = work / "shot.png";
+    double worst = -1;
+    {
+        test::LiveProgram program(setup);
+        if (program.WaitForScene(kMainMenu) && program.Advance(kMenuFrames) &&
+            program.Tap(160, kStoreRowY) && program.WaitForScene(kStoreList) &&
+            program.Advance(kHoldFrames)) {
+            std::string output;
+            program.Quit(&output);
+            worst = LongestTick(output, kStoreList, over);
+        }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["products"] = count;
-    state.counters["records"] = 2.0 * products;
-    state.counters["reply MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["merge ms"] = Ms(merge) / n;
-    state.counters["merge/parse alone"] = parse.count() > 0 ? double(merge.count()) / parse.count() : 0;
+    fs::remove_all(work);
+    return worst;
 }
+
+void BM_StoreListAtCap(benchmark::State& state) {
+    const Catalogue& catalogue = CatalogueOf(kCap);
+    const std::string small = test::FakeContentServer::CatalogueOfSize(1024);
+    std::vector<double> longest, smallLongest;
+    int over = 0;
+    int smallOver = 0;
+    for (auto _ : state) {
+        int runOver = 0;
+        const double worst = StoreListRun(catalogue.text, &runOver);
+        int smallRunOver = 0;
+        const double smallWorst = StoreListRun(small, &smallRunOver);
+        if (worst < 0 || smallWorst < 0) {
+            state.SkipWithError("the store did not open");
+            break;
+        }
+        longest.push_back(worst);
+        smallLongest.push_back(smallWorst);
+        over += runOver;
+        smallOver += smallRunOver;
+    }
+    const bench::Spread spread = bench::SpreadOf(longest);
+    const bench::Spread smallSpread = bench::SpreadOf(smallLongest);
+    std::printf("store list receiving a catalogue of %d products (%zu KiB): longest tick "
+                "%.2f/%.2f/%.2f ms (min/median/max of %zu runs), ratio to 16 ms %.2f/%.2f/%.2f; "
+                "%d ticks over 16 ms (with a catalogue of a few products: longest %.2f/%.2f/"
+                "%.2f ms, %d ticks over 16 ms)\n",
+                catalogue.products, kCap / 1024, spread.min, spread.median, spread.max,
+                longest.size(), spread.min / kTickBudgetMs, spread.median / kTickBudgetMs,
+                spread.max / kTickBudgetMs, over, smallSpread.min, smallSpread.median,
+                smallSpread.max, smallOver);
+    state.counters["longest_tick_ms"] = spread.max;
+    state.counters["ratio_to_16ms"] = spread.max / kTickBudgetMs;
+    state.counters["ticks_over_16ms"] = over;
+}
+BENCHMARK(BM_StoreListAtCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+#endif
 
 } // namespace
-
-BENCHMARK(BM_MergeCatalogue)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);

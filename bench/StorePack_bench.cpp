@@ -1,10 +1,15 @@
-// Installing a downloaded song pack: the archive unpacked into the data folder through the
-// content-server client's private folder and moved into place, against the `unzip` tool
-// unpacking the same archive (target: within 1.5x). Wall time, best of interleaved rounds,
-// since the tool runs as a process of its own.
+// Installing a downloaded song pack: the archive unpacked into the data folder as the
+// content-server client does it (the hardened extraction into a private folder, moved into
+// place), against minizip extracting the same archive in this process as its own tool does
+// (each entry read through an 8 KiB buffer and written with stdio). Target: within 1.2x in CPU
+// time; min/median/max of interleaved rounds. The durable sync that ours adds (the files and
+// the folder flushed to disk before and after the move) is timed apart, in real time, as the
+// client runs it on a thread of its own.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,14 +18,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/Comparison.h"
 #include "application/Application.h"
 #include "services/VnMTServer.h"
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,7 +37,7 @@ struct PackFixture {
     fs::path root;
     std::string archive;
     PackFixture() {
-        root = fs::temp_directory_path() / "storepack-bench";
+        root = fs::temp_directory_path() / ("storepack-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "data");
         test::FakeContentServer::Entries entries;
@@ -66,49 +71,101 @@ bool Ours(const PackFixture& fixture) {
     return VnMTServer::UnpackIntoDataFolder(archive, int64_t{1} << 30);
 }
 
-bool Tool(const PackFixture& fixture) {
-    const std::string folder = (fixture.root / "data").string();
-    char* const argv[] = {const_cast<char*>("unzip"), const_cast<char*>("-qo"),
-                          const_cast<char*>(fixture.archive.c_str()), const_cast<char*>("-d"),
-                          const_cast<char*>(folder.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv, environ) != 0) {
+// minizip's own way: every entry in archive order, folders made as names need them.
+bool Minizip(const PackFixture& fixture) {
+    const std::string folder = (fixture.root / "data").string() + "/";
+    unzFile archive = unzOpen64(fixture.archive.c_str());
+    if (archive == nullptr) {
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<char> buffer(8192);
+    bool ok = unzGoToFirstFile(archive) == UNZ_OK;
+    while (ok) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            ok = false;
+            break;
+        }
+        const std::string path = folder + name;
+        if (path.back() == '/') {
+            ::mkdir(path.c_str(), 0755);
+        } else if (unzOpenCurrentFile(archive) == UNZ_OK) {
+            FILE* out = std::fopen(path.c_str(), "wb");
+            int got = 0;
+            while (out != nullptr && (got = unzReadCurrentFile(archive, buffer.data(),
+                                                               static_cast<unsigned>(buffer.size()))) > 0) {
+                ok = std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) ==
+                     static_cast<size_t>(got);
+            }
+            ok = ok && out != nullptr && got == 0;
+            if (out != nullptr) {
+                std::fclose(out);
+            }
+            ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
+        } else {
+            ok = false;
+        }
+        const int next = unzGoToNextFile(archive);
+        if (next == UNZ_END_OF_LIST_OF_FILE) {
+            break;
+        }
+        ok = ok && next == UNZ_OK;
+    }
+    unzClose(archive);
+    return ok;
+}
+
+// The flush the client makes of a folder: the file system's pending writes, then the folder.
+double SyncSeconds(const fs::path& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return Seconds(start);
 }
 
 void BM_UnpackPack(benchmark::State& state) {
     PackFixture fixture;
     const std::string data = (fixture.root / "data").string() + "/";
     Application::SetFolders(data.c_str(), data.c_str());
-    double ours = 1e30;
-    double tool = 1e30;
+    bool unpacked = true;
+    bench::Comparison comparison;
     for (auto _ : state) {
-        fixture.Clear();
-        auto start = std::chrono::steady_clock::now();
-        if (!Ours(fixture)) {
-            state.SkipWithError("unpacking failed");
-            return;
-        }
-        ours = std::min(ours, Seconds(start));
-        state.PauseTiming();
-        fixture.Clear();
-        start = std::chrono::steady_clock::now();
-        if (!Tool(fixture)) {
-            state.SkipWithError("the unzip tool failed");
-            return;
-        }
-        tool = std::min(tool, Seconds(start));
-        state.ResumeTiming();
+        comparison = bench::CompareEachFresh(
+            11,
+            [&] {
+                // Each side starts from an empty folder with nothing left to write back.
+                fixture.Clear();
+                SyncSeconds(fixture.root / "data");
+            },
+            [&] { unpacked = Ours(fixture) && unpacked; },
+            [&] { unpacked = Minizip(fixture) && unpacked; });
     }
-    state.counters["ratio_to_unzip"] = ours / tool;
-    std::printf("unpack %.2f ms, unzip %.2f ms, ratio %.2f (target 1.5)\n", ours * 1e3,
-                tool * 1e3, ours / tool);
+    if (!unpacked) {
+        state.SkipWithError("unpacking failed");
+        return;
+    }
+    fixture.Clear();
+    Ours(fixture);
+    const auto start = std::chrono::steady_clock::now();
+    const bool whole = Ours(fixture);
+    const double oneInstall = Seconds(start);
+    fixture.Clear();
+    Minizip(fixture);
+    const double sync = SyncSeconds(fixture.root / "data");
+    bench::Print("pack of 9 MB unpacked", "minizip", comparison, 1.2);
+    bench::SetCounters(state, "minizip", comparison, 1.2);
+    std::printf("apart: one install in real time %.2f ms, with its durable syncs (a sync of the "
+                "files minizip wrote takes %.2f ms)\n",
+                whole ? oneInstall * 1e3 : -1.0, sync * 1e3);
+    state.counters["sync_ms"] = sync * 1e3;
 }
-BENCHMARK(BM_UnpackPack)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnpackPack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same pack downloaded from the fake content server by the game's client (its time-out
 // and chunk size) and ticked on a 15 ms frame clock: the archive is unpacked a few

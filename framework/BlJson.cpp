@@ -1,8 +1,12 @@
 #include "framework/BlJson.h"
 
+#include <new>
+
 BlJsonElement::~BlJsonElement() = default;
 
-BlJsonArray::BlJsonArray() : mElements(16, 16) {}
+// Most arrays and objects of a reply are short: their slot tables start small and grow
+// (doubling once past the step), so that a tree of many of them stays compact.
+BlJsonArray::BlJsonArray() : mElements(8, 16) {}
 
 BlJsonArray::~BlJsonArray() {
     for (int32_t i = mElements.GetSize() - 1; i >= 0; --i) {
@@ -32,12 +36,31 @@ void BlJsonMember::SetValue(BlJsonElement* value) {
     }
 }
 
-BlJsonObject::BlJsonObject() : mMembers(32, 16) {}
+BlJsonObject::BlJsonObject() = default;
 
 BlJsonObject::~BlJsonObject() {
-    for (int32_t i = mMembers.GetSize() - 1; i >= 0; --i) {
-        delete MemberAt(i);
+    for (int32_t i = mCount - 1; i >= 0; --i) {
+        mMembers[i].~BlJsonMember();
     }
+    BlockPool::Release(mMembers, static_cast<size_t>(mCapacity) * sizeof(BlJsonMember));
+}
+
+void BlJsonObject::AddToList(const BlString& name, BlJsonElement* value) {
+    if (mCount == mCapacity) {
+        const int32_t capacity =
+            mCapacity == 0 ? kFirstCapacity : mCapacity + (mCount > kGrowthStep ? mCount : kGrowthStep);
+        auto* members = static_cast<BlJsonMember*>(
+            BlockPool::Allocate(static_cast<size_t>(capacity) * sizeof(BlJsonMember)));
+        for (int32_t i = 0; i < mCount; ++i) {
+            ::new (members + i) BlJsonMember(static_cast<BlJsonMember&&>(mMembers[i]));
+            mMembers[i].~BlJsonMember();
+        }
+        BlockPool::Release(mMembers, static_cast<size_t>(mCapacity) * sizeof(BlJsonMember));
+        mMembers = members;
+        mCapacity = capacity;
+    }
+    ::new (mMembers + mCount) BlJsonMember(name, value);
+    ++mCount;
 }
 
 uint32_t HashText(const BlString& text) {
@@ -53,7 +76,7 @@ uint32_t HashText(const BlString& text) {
 }
 
 int32_t BlJsonObject::Position(const BlString& name) const {
-    const int32_t count = mMembers.GetSize();
+    const int32_t count = mCount;
     if (count < kIndexedFrom) {
         for (int32_t i = 0; i < count; ++i) {
             if (MemberAt(i)->GetName().Equals(name)) {
@@ -69,7 +92,7 @@ int32_t BlJsonObject::Position(const BlString& name) const {
 }
 
 void BlJsonObject::IndexMember(int32_t position) {
-    const int32_t count = mMembers.GetSize();
+    const int32_t count = mCount;
     if (count < kIndexedFrom) {
         return;
     }
@@ -94,12 +117,16 @@ void BlJsonObject::SetMember(const BlString& name, BlJsonElement* value) {
         MemberAt(position)->SetValue(value);
         return;
     }
-    auto* member = new BlJsonMember(name, value);
-    if (!mMembers.Append(member)) {
-        delete member; // a full object keeps nothing it was given
-        return;
+    AddToList(name, value);
+    IndexMember(mCount - 1);
+}
+
+void BlJsonObject::AppendNewMember(const BlString& name, BlJsonElement* value) {
+    if (value != nullptr) {
+        value->SetParentElement(this);
     }
-    IndexMember(mMembers.GetSize() - 1);
+    AddToList(name, value);
+    IndexMember(mCount - 1);
 }
 
 BlJsonElement* BlJsonObject::FindMember(const BlString& name) const {

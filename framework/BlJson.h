@@ -32,12 +32,12 @@ private:
     BlJsonElement* mParent = nullptr;
 };
 
-class BlJsonNull : public BlJsonElement {
+class BlJsonNull final : public BlJsonElement {
 public:
     int GetType() const override { return kNull; }
 };
 
-class BlJsonBoolean : public BlJsonElement {
+class BlJsonBoolean final : public BlJsonElement {
 public:
     explicit BlJsonBoolean(bool value) : mValue(value) {}
     int GetType() const override { return kBoolean; }
@@ -47,7 +47,7 @@ private:
     bool mValue;
 };
 
-class BlJsonNumber : public BlJsonElement {
+class BlJsonNumber final : public BlJsonElement {
 public:
     explicit BlJsonNumber(double value) : mValue(value) {}
     int GetType() const override { return kNumber; }
@@ -57,7 +57,7 @@ private:
     double mValue;
 };
 
-class BlJsonString : public BlJsonElement {
+class BlJsonString final : public BlJsonElement {
 public:
     BlJsonString() = default;
     explicit BlJsonString(const BlString& value) : mValue(value) {}
@@ -72,7 +72,7 @@ private:
     BlString mValue;
 };
 
-class BlJsonArray : public BlJsonElement {
+class BlJsonArray final : public BlJsonElement {
 public:
     BlJsonArray();
     // Deletes the elements from the last to the first.
@@ -93,11 +93,16 @@ private:
 };
 
 // A named value of an object; it owns its value.
-class BlJsonMember {
+class BlJsonMember final {
 public:
     BLOCK_POOL_ALLOCATED
 
     BlJsonMember(const BlString& name, BlJsonElement* value);
+    // Takes the other's name and value (the other then holds neither).
+    BlJsonMember(BlJsonMember&& other) noexcept
+        : mName(static_cast<BlString&&>(other.mName)), mValue(other.mValue) {
+        other.mValue = nullptr;
+    }
     virtual ~BlJsonMember();
     BlJsonMember(const BlJsonMember&) = delete;
     BlJsonMember& operator=(const BlJsonMember&) = delete;
@@ -112,7 +117,7 @@ private:
     BlJsonElement* mValue;
 };
 
-class BlJsonObject : public BlJsonElement {
+class BlJsonObject final : public BlJsonElement {
 public:
     BlJsonObject();
     // Deletes the members from the last to the first.
@@ -124,26 +129,40 @@ public:
     void SetMember(const BlString& name, BlJsonElement* value);
     // The value of the first member of that name, or null.
     BlJsonElement* FindMember(const BlString& name) const;
-    int32_t GetMemberCount() const { return mMembers.GetSize(); }
+    int32_t GetMemberCount() const { return mCount; }
     // By position in insertion order; index must lie in 0 .. count - 1.
     BlString GetMemberNameAt(int32_t index) const;
     BlJsonElement* GetMemberElementAt(int32_t index) const;
+    // The member itself (its name and value without a copy); null outside 0 .. count - 1.
+    const BlJsonMember* GetMemberAt(int32_t index) const { return MemberAt(index); }
 
 private:
     friend class BlJsonWriter; // reads the names in place
+    friend class BlJsonParser; // appends members it knows to be new
+
+    // Appends a member whose name the object does not hold (the caller knows it).
+    void AppendNewMember(const BlString& name, BlJsonElement* value);
 
     // Objects of this many members or more find names through an index beside the ordered
     // list, so that a reply with many names parses in linear time.
     static constexpr int32_t kIndexedFrom = 16;
 
     BlJsonMember* MemberAt(int32_t index) const {
-        return static_cast<BlJsonMember*>(mMembers.GetAt(index));
+        return index >= 0 && index < mCount ? mMembers + index : nullptr;
     }
     // The position of the member of that name, or -1.
     int32_t Position(const BlString& name) const;
     void IndexMember(int32_t position);
+    // Appends a member to the list (growing it first when it is full).
+    void AddToList(const BlString& name, BlJsonElement* value);
 
-    BlVector mMembers;
+    // The members in insertion order, side by side in one block of the pool; the block starts
+    // at kFirstCapacity members and grows by kGrowthStep, or by the count when that is more.
+    static constexpr int32_t kFirstCapacity = 8;
+    static constexpr int32_t kGrowthStep = 16;
+    BlJsonMember* mMembers = nullptr;
+    int32_t mCount = 0;
+    int32_t mCapacity = 0;
     HashIndex<int32_t> mIndex; // positions by name, once the object is indexed
 };
 

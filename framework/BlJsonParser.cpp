@@ -36,6 +36,14 @@ BlJsonElement* BlJsonParser::Parse(const BlString& text, int32_t maxDepth) {
     return parser.ReadElement();
 }
 
+BlJsonElement* BlJsonParser::Parse(const BlString& text, const char16_t* member,
+                                   ElementSink& sink) {
+    BlJsonParser parser(text, kDefaultMaxDepth);
+    parser.mSinkMember = BlString(member);
+    parser.mSink = &sink;
+    return parser.ReadElement();
+}
+
 BlJsonParser::Token BlJsonParser::ReadToMarker() {
     while (!AtEnd() && BlCharacter::IsWhiteSpace(mData[mPos])) {
         ++mPos;
@@ -203,8 +211,9 @@ BlString BlJsonParser::ParseString() {
 }
 
 BlString BlJsonParser::ParseName() {
-    constexpr int32_t kMaxNames = 1024;
+    mNameId = -1;
     if ((AtEnd() || mData[mPos] != u'"') && ReadToMarker() != kStringToken) {
+        mLastName = -1;
         return BlString();
     }
     // A plain name (no escape) met before is shared.
@@ -214,34 +223,40 @@ BlString BlJsonParser::ParseName() {
         ++end;
     }
     if (end >= mLength || mData[end] != u'"') {
+        mLastName = -1;
         return ParseString();
     }
     const int32_t length = end - start;
     const char16_t* units = mData + start;
+    mPos = end + 1;
+    // The objects of a list mostly repeat their names in the same order: the name that came
+    // after the previous one last time is tried before the table.
+    if (mLastName >= 0) {
+        const int32_t guess = mFollowers[static_cast<size_t>(mLastName)];
+        if (guess >= 0 && mNames[static_cast<size_t>(guess)].Is(units, length)) {
+            mLastName = guess;
+            mNameId = guess;
+            return mNames[static_cast<size_t>(guess)].name;
+        }
+    }
     const uint32_t hash = HashUnits(units, length);
     const int32_t* known = mNameIndex.Find(hash, [&](int32_t i) {
-        const BlString& name = mNames[static_cast<size_t>(i)];
-        if (name.GetLength() != length) {
-            return false;
-        }
-        const char16_t* known = name.GetUnits();
-        for (int32_t k = 0; k < length; ++k) {
-            if (known[k] != units[k]) {
-                return false;
-            }
-        }
-        return true;
+        return mNames[static_cast<size_t>(i)].Is(units, length);
     });
-    mPos = end + 1;
-    if (known != nullptr) {
-        return mNames[static_cast<size_t>(*known)];
+    int32_t id = known != nullptr ? *known : -1;
+    if (id < 0 && static_cast<int32_t>(mNames.size()) < kMaxNames) {
+        id = static_cast<int32_t>(mNames.size());
+        mNameIndex.Insert(hash, id);
+        mNames.push_back(Name{BlString(units, 0, length), nullptr, length});
+        mNames.back().units = mNames.back().name.GetUnits();
+        mFollowers.push_back(-1);
     }
-    BlString name(units, 0, length);
-    if (static_cast<int32_t>(mNames.size()) < kMaxNames) {
-        mNameIndex.Insert(hash, static_cast<int32_t>(mNames.size()));
-        mNames.push_back(name);
+    if (mLastName >= 0) {
+        mFollowers[static_cast<size_t>(mLastName)] = id;
     }
-    return name;
+    mLastName = id;
+    mNameId = id;
+    return id >= 0 ? mNames[static_cast<size_t>(id)].name : BlString(units, 0, length);
 }
 
 // Reads a number: an optional '-', then an optional '+', digits with at most one
@@ -348,11 +363,17 @@ double BlJsonParser::ParseNumber() {
 }
 
 BlJsonElement* BlJsonParser::ReadArray() {
+    // Only the array asked for goes to the sink, not those inside its elements.
+    const bool stream = mStreamNext;
+    mStreamNext = false;
     if (AtEnd() || mData[mPos] != u'[') {
         return nullptr;
     }
     ++mPos;
     auto* array = new BlJsonArray();
+    if (stream) {
+        mSink->BeginArray();
+    }
     if (ReadToMarker() == kArrayEnd) {
         ++mPos;
         return array;
@@ -362,7 +383,12 @@ BlJsonElement* BlJsonParser::ReadArray() {
         if (element == nullptr) {
             break;
         }
-        array->Append(element);
+        if (stream) {
+            mSink->Element(*element);
+            delete element;
+        } else {
+            array->Append(element);
+        }
         if (ReadToMarker() != kValueSeparator) {
             break;
         }
@@ -380,6 +406,10 @@ BlJsonElement* BlJsonParser::ReadObject() {
     }
     ++mPos;
     auto* object = new BlJsonObject();
+    // While every name so far is an entry of the name table (a distinct text each), a name
+    // the object does not hold yet is known by its entry, and appended without a search.
+    bool tableNames = true;
+    uint64_t held[kMaxNames / 64] = {};
     for (;;) {
         const Token token = ReadToMarker();
         if (token == kObjectEnd) {
@@ -390,15 +420,25 @@ BlJsonElement* BlJsonParser::ReadObject() {
             return nullptr;
         }
         BlString name = ParseName();
+        const int32_t id = mNameId;
         if (ReadToMarker() != kNameSeparator) {
             break;
         }
         ++mPos;
+        // An array of the sink's member in the top-level object streams its elements.
+        mStreamNext = mSink != nullptr && mDepth == 1 && name.Equals(mSinkMember);
         BlJsonElement* value = ReadElement();
+        mStreamNext = false;
         if (value == nullptr) {
             break;
         }
-        object->SetMember(name, value);
+        tableNames = tableNames && id >= 0;
+        if (tableNames && (held[id / 64] >> (id % 64) & 1) == 0) {
+            held[id / 64] |= uint64_t{1} << (id % 64);
+            object->AppendNewMember(name, value);
+        } else {
+            object->SetMember(name, value);
+        }
         if (ReadToMarker() != kValueSeparator) {
             break;
         }

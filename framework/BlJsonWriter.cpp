@@ -1,14 +1,19 @@
 #include "framework/BlJsonWriter.h"
 
+#include <cmath>
+#include <cstdint>
+
 BlJsonWriter::~BlJsonWriter() = default;
 
 void BlJsonWriter::Write(const BlJsonElement* element, BlString& output) {
     mOutput = &output;
     mDepth = 0;
     output.SetLength(0);
+    mUsed = 0;
     if (element != nullptr) {
         WriteElement(element);
     }
+    Flush();
     mOutput = nullptr;
 }
 
@@ -85,6 +90,22 @@ void BlJsonWriter::WriteElement(const BlJsonElement* element) {
 }
 
 void BlJsonWriter::WriteNumber(double value) {
+    // A whole number (the usual one) is written as its digits, as the number text gives it
+    // ("0" for -0).
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        auto magnitude = static_cast<int64_t>(std::fabs(value));
+        char16_t digits[24];
+        int32_t first = 24;
+        do {
+            digits[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) {
+            digits[--first] = u'-';
+        }
+        Put(digits + first, 24 - first);
+        return;
+    }
     // The number text has no digit before a leading point (".5", "-.5"); JSON needs one.
     char text[BlString::kNumberTextSize];
     const int32_t length = BlString::NumberText(value, text);
@@ -103,6 +124,12 @@ void BlJsonWriter::WriteNumber(double value) {
 }
 
 namespace {
+
+// Whether a unit is written escaped: backspace, tab, line feed, form feed, carriage return,
+// quotation mark and backslash (every other unit is written as it is).
+bool IsEscaped(char16_t unit) {
+    return unit <= u'\\' && (unit == u'"' || unit == u'\\' || (unit < 14 && (0x3700 >> unit) & 1));
+}
 
 // The escape written for a unit of a string, or null for a unit written as it is.
 const char16_t* EscapeOf(char16_t unit) {
@@ -134,9 +161,9 @@ void BlJsonWriter::WriteString(const BlString& value) {
     if (const char16_t* units = value.GetUnits()) {
         int32_t runStart = 0; // plain units are appended in runs
         for (int32_t i = 0; i < length; ++i) {
-            if (const char16_t* escape = EscapeOf(units[i])) {
+            if (IsEscaped(units[i])) {
                 Put(units + runStart, i - runStart);
-                Put(escape);
+                Put(EscapeOf(units[i]));
                 runStart = i + 1;
             }
         }

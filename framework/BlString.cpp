@@ -1,6 +1,7 @@
 #include "framework/BlString.h"
 
 #include "framework/BlockPool.h"
+#include "framework/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -292,6 +293,18 @@ BlString::BlString(const char16_t* text, int32_t start, int32_t count) {
     if (text != nullptr && count > 0) {
         Append(text + start, count);
     }
+}
+
+BlString BlString::DecodeUtf8(const signed char* bytes, int32_t length) {
+    BlString text;
+    if (bytes == nullptr || length <= 0) {
+        return text;
+    }
+    // A unit a byte at most: decoded straight into the string's own buffer.
+    BlStringBufferUtf16* buffer = text.Reserve(length, false);
+    buffer->Extend(Utf8::DecodeText(reinterpret_cast<const unsigned char*>(bytes),
+                                    static_cast<size_t>(length), buffer->GetRoom()));
+    return text;
 }
 
 BlString::BlString(int value) {

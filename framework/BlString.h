@@ -67,6 +67,10 @@ public:
     void EnsureCapacity(int32_t capacity) override;
 
     const char16_t* GetUnits() const { return mUnits + mOffset; }
+    // The room after the units, for a writer that fills it and then adds the units it wrote
+    // with Extend (room must have been made).
+    char16_t* GetRoom() { return mUnits + mOffset + mLength; }
+    void Extend(int32_t count) { mLength += count; }
 
     // Buffers come from the block pool; those made by Create carry their units behind them.
     // Each allocation keeps its size in front of the buffer, for its release.
@@ -144,6 +148,9 @@ public:
     explicit BlString(bool value);
     // Narrow texts would silently pick the bool constructor.
     BlString(const char*) = delete;
+    // The text of `length` bytes of UTF-8, as String::DecodeUTF8 gives it of the bytes made
+    // zero-terminated (it ends at a 0 byte, or at a 0 the bytes decode to).
+    static BlString DecodeUtf8(const signed char* bytes, int32_t length);
     virtual ~BlString();
 
     BlString& operator=(const BlString& other) {

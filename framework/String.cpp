@@ -6,6 +6,7 @@
 
 #include "framework/ObjectManager.h"
 #include "framework/StringUtils.h"
+#include "framework/Utf8.h"
 
 namespace {
 
@@ -35,8 +36,18 @@ String::String(const char16_t* units) : mData(nullptr), mCapacity(0) {
     Assign(units);
 }
 
-String::String(const String& other) : String() {
+String::String(const String& other) : mData(nullptr), mCapacity(0) {
     Assign(other);
+}
+
+String::String(const char16_t* units, int32_t count) : mData(nullptr), mCapacity(0) {
+    count = units != nullptr && count > 0 ? count : 0;
+    mData = new char16_t[count + 1];
+    mCapacity = count + 1;
+    if (count > 0) {
+        std::memcpy(mData, units, static_cast<size_t>(count) * sizeof(char16_t));
+    }
+    mData[count] = 0;
 }
 
 String::String(const String& other, int start, int32_t count) : mData(nullptr), mCapacity(0) {
@@ -68,10 +79,13 @@ String::~String() {
 }
 
 String String::DecodeUTF8(const signed char* utf8) {
+    // Decoded straight into the string's own buffer (a unit a byte at most).
     const size_t bytes = std::strlen(reinterpret_cast<const char*>(utf8));
-    std::vector<char16_t> units(bytes + 1);
-    ConvertUtf8ToChar(utf8, units.data());
-    return String(units.data());
+    auto* units = new char16_t[bytes + 1];
+    const int32_t count =
+        Utf8::DecodeText(reinterpret_cast<const unsigned char*>(utf8), bytes, units);
+    units[count] = 0;
+    return String(units, static_cast<int32_t>(bytes + 1), Adopt{});
 }
 
 String String::DecodeUTF8(const char* utf8) {

@@ -20,6 +20,9 @@ public:
     String();
     String(const char16_t* units);
     String(const String& other);
+    // A copy of `count` units, which must all be readable; the text ends at the first 0 unit
+    // among them.
+    String(const char16_t* units, int32_t count);
     // `count` units of `other` from `start` (not clamped; the copy stops after a 0 unit).
     String(const String& other, int start, int32_t count);
     // Decimal text of a value, '-' before negatives.
@@ -126,6 +129,9 @@ public:
     int ParseTaggedString(short* runStarts, signed char* runStyles, int capacity);
 
 private:
+    // Takes a heap buffer of `capacity` units holding a terminated text.
+    struct Adopt {};
+    String(char16_t* units, int32_t capacity, Adopt) : mData(units), mCapacity(capacity) {}
     void Grow(int32_t needed);
     void ReleaseBuffer();
 

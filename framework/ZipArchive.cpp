@@ -263,6 +263,7 @@ struct UnzipArchive::Extraction {
     int64_t written = 0;            // bytes of the entries extracted so far
     std::vector<std::string> files; // the files this extraction wrote
     std::set<std::string> sweptFolders;
+    std::string madeFolder; // the folder the last file went to, known to stand
     std::unique_ptr<char[]> copyBuffer{new char[kCopyBufferSize]};
 };
 
@@ -405,6 +406,23 @@ UnzipArchive::Progress UnzipArchive::UnzipSome(int32_t budgetMs) {
     }
 }
 
+int UnzipArchive::OpenEntryFile(const char* path, Extraction& extraction, std::string& temp) {
+    if (mWriteInPlace) {
+        // The caller's private folder, removed whole on failure: the file goes under its name.
+        temp.clear();
+        return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+    // The entry goes to a temporary file beside its target and is renamed into place only
+    // when it gave exactly its declared size, its CRC matched and (unless the caller flushes
+    // the folder itself) it reached the disk. Each folder's temporary files left by an
+    // earlier crash are removed once per extraction.
+    const std::string parent = TemporaryFiles::FolderOf(path);
+    if (extraction.sweptFolders.insert(parent).second) {
+        TemporaryFiles::RemoveStaleIn(parent);
+    }
+    return TemporaryFiles::Create(path, temp, false);
+}
+
 bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction& extraction) {
     unzFile archive = static_cast<unzFile>(mArchive);
     if (unzOpenCurrentFile(archive) != UNZ_OK) {
@@ -448,10 +466,14 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction
     }
     const char* lastSlash = std::strrchr(path + 1, '/');
     if (lastSlash != nullptr) {
+        // The entries of a folder mostly come one after another: its folders are made once.
         const int32_t parentLength = static_cast<int32_t>(lastSlash - path);
-        if (!IPhoneBasicFileStream::CreateDirectory(target.Substring(0, parentLength))) {
-            unzCloseCurrentFile(archive);
-            return Fail(kCreateFailed);
+        if (extraction.madeFolder.compare(0, std::string::npos, path, parentLength) != 0) {
+            if (!IPhoneBasicFileStream::CreateDirectory(target.Substring(0, parentLength))) {
+                unzCloseCurrentFile(archive);
+                return Fail(kCreateFailed);
+            }
+            extraction.madeFolder.assign(path, parentLength);
         }
     }
     struct stat existing;
@@ -460,16 +482,8 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction
         return true;
     }
 
-    // The entry goes to a temporary file beside its target and is renamed into place only
-    // when it gave exactly its declared size, its CRC matched and (unless the caller flushes
-    // the folder itself) it reached the disk. Each folder's temporary files left by an
-    // earlier crash are removed once per extraction.
-    const std::string parent = TemporaryFiles::FolderOf(path);
-    if (extraction.sweptFolders.insert(parent).second) {
-        TemporaryFiles::RemoveStaleIn(parent);
-    }
     std::string temp;
-    const int fd = TemporaryFiles::Create(path, temp, false);
+    const int fd = OpenEntryFile(path, extraction, temp);
     if (fd < 0) {
         unzCloseCurrentFile(archive);
         return Fail(kCreateFailed);
@@ -510,11 +524,11 @@ bool UnzipArchive::ExtractCurrent(const String& folder, bool replace, Extraction
     if (unzCloseCurrentFile(archive) != UNZ_OK && error == kNone) {
         error = kReadFailed;
     }
-    if (error == kNone && ::rename(temp.c_str(), path) != 0) {
+    if (error == kNone && !temp.empty() && ::rename(temp.c_str(), path) != 0) {
         error = kCreateFailed;
     }
     if (error != kNone) {
-        ::unlink(temp.c_str());
+        ::unlink(temp.empty() ? path : temp.c_str());
         return Fail(error);
     }
     extraction.written += entryBytes;

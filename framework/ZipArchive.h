@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Extracts zip archives (downloaded song packs) into a folder.
 //
@@ -69,6 +70,11 @@ public:
     // private folder and flushes the whole folder once before using any of it (many small
     // flushes cost more than the extraction itself). True by default.
     void SetFlushEachEntry(bool flush) { mFlushEachEntry = flush; }
+    // With true, each entry is written under its own name at once (no temporary file to
+    // rename; a failed entry's file is deleted): for a caller that extracts into a fresh
+    // private folder of its own, which it removes whole when the extraction fails. False by
+    // default.
+    void SetWriteInPlace(bool inPlace) { mWriteInPlace = inPlace; }
 
     Error GetLastError() const { return mLastError; }
     // A diagnostic text for the last error (not meant for the player).
@@ -89,6 +95,9 @@ private:
     // there are more than `maxEntries` of them.
     bool DeclaredTotal(int64_t& total, int64_t maxEntries = INT64_MAX);
     bool ExtractCurrent(const String& folder, bool replace, Extraction& extraction);
+    // Opens the file an entry is written to: its target, or a temporary file beside it whose
+    // name goes to `temp` (empty for the target itself); -1 when it cannot be created.
+    int OpenEntryFile(const char* path, Extraction& extraction, std::string& temp);
 
     void* mArchive = nullptr; // the minizip handle
     // The running stepwise extraction (null when none).
@@ -97,4 +106,5 @@ private:
     bool mStepReplace = false;
     Error mLastError = kNone;
     bool mFlushEachEntry = true;
+    bool mWriteInPlace = false;
 };

@@ -247,9 +247,9 @@ void Menu::Unload() {
     }
 }
 
-void Menu::SetPenController(Scroller* scroller) {
+void Menu::SetPenController(Scroller* scroller, bool elementsPrepared) {
     ReleasePenController();
-    mPenController = new ScrollerPenController(scroller, mVisibleHeightCut);
+    mPenController = new ScrollerPenController(scroller, mVisibleHeightCut, elementsPrepared);
 }
 
 void Menu::ReleasePenController() {

@@ -74,7 +74,8 @@ public:
     void SetAmbianceSoundId(int32_t id) { mAmbianceSound = id; }
     void SetScrollerVisibleHeightCut(int32_t cut) { mVisibleHeightCut = cut; }
     int32_t GetScrollerVisibleHeightCut() const { return mVisibleHeightCut; }
-    void SetPenController(Scroller* scroller);
+    // `elementsPrepared`: see ScrollerPenController.
+    void SetPenController(Scroller* scroller, bool elementsPrepared = false);
     void ReleasePenController();
     ScrollerPenController* GetPenController() const { return mPenController; }
     void StartAnim(TimeSystem* ts);

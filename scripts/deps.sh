@@ -9,7 +9,7 @@ PACKAGES=(
     libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libcurl4-openssl-dev libpng-dev libssl-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    rapidjson-dev vorbis-tools sox openssl python3
+    rapidjson-dev libpugixml-dev vorbis-tools sox openssl python3
     fluidsynth timgm6mb-soundfont
 )
 

@@ -10,6 +10,16 @@ BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz}
 # longer fuzzing is for developers (FUZZ_RUNS, FUZZ_SEED).
 RUNS_PER_TARGET=${FUZZ_RUNS:-2000}
 SEED=${FUZZ_SEED:-1}
+# The inputs the fuzzing makes are at most this long (FUZZ_MAX_LEN; a target whose inputs are
+# longer by nature has its own below). Without a limit libFuzzer takes the largest seed's
+# length, and the few seeds of a hundred kilobytes that check a parser's time bound would
+# slow every execution of their target a hundredfold. Those seeds are run whole, each under
+# the time bound, by the pass over the seeds that comes first.
+MAX_LEN=${FUZZ_MAX_LEN:-4096}
+declare -A TARGET_MAX_LEN=(
+    [SaveFile_fuzz]=8668 # a save file's length
+)
+TIMEOUT_S=10
 
 shopt -s nullglob
 sources=(fuzz/*_fuzz.cpp)
@@ -41,21 +51,29 @@ fuzz_one() {
         seeds=fuzz/corpus/${name%_fuzz}
     fi
     mkdir -p "$work/$name"
-    echo "== fuzz $name ($RUNS_PER_TARGET runs, seed $SEED)"
+    echo "== fuzz $name ($RUNS_PER_TARGET runs, seed $SEED, inputs up to" \
+        "${TARGET_MAX_LEN[$name]:-$MAX_LEN} bytes)"
     args=("$work/$name")
     if [[ -d $seeds ]]; then
         args+=("$seeds")
     fi
     log="$BUILD_DIR/$name.log"
-    # Start-up and the seeds alone first, so that the rate below is that of the fuzzing.
+    # Start-up and the seeds alone first, each whole and under the time bound, so that the
+    # rate below is that of the fuzzing.
     started=$(date +%s%N)
-    "$BUILD_DIR/fuzz/$name" -runs=0 -print_final_stats=1 -artifact_prefix="$work/$name-start-" \
-        "${args[@]}" >"$log.start" 2>&1 || true
+    if ! "$BUILD_DIR/fuzz/$name" -runs=0 -timeout="$TIMEOUT_S" -print_final_stats=1 \
+        -artifact_prefix="$work/$name-start-" "${args[@]}" >"$log.start" 2>&1; then
+        tail -n 60 "$log.start"
+        echo "fuzz-smoke: $name failed on its seeds; reproducer:" "$work/$name-start-"*
+        cp "$work/$name-start-"* "$BUILD_DIR/" 2>/dev/null || true
+        return 1
+    fi
     startup=$(($(date +%s%N) - started))
     startupUnits=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log.start" | tail -n 1)
     started=$(date +%s%N)
-    if ! "$BUILD_DIR/fuzz/$name" -runs="$RUNS_PER_TARGET" -seed="$SEED" -timeout=10 \
-        -print_final_stats=1 -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
+    if ! "$BUILD_DIR/fuzz/$name" -runs="$RUNS_PER_TARGET" -seed="$SEED" -timeout="$TIMEOUT_S" \
+        -max_len="${TARGET_MAX_LEN[$name]:-$MAX_LEN}" -print_final_stats=1 \
+        -artifact_prefix="$work/$name-" "${args[@]}" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz-smoke: $name failed; reproducer:" "$work/$name-"*
         cp "$work/$name-"* "$BUILD_DIR/" 2>/dev/null || true

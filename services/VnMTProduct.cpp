@@ -17,9 +17,9 @@ const char16_t* const VnMTProduct::kFieldNames[kFieldCount] = {
 namespace {
 
 // A decimal number with an optional leading "-" and at least one digit, within the range.
-bool ParseDecimal(const String& text, int64_t low, int64_t high, int64_t& value) {
-    const int32_t length = text.GetLength();
-    const bool negative = length > 0 && text.GetCharAt(0) == u'-';
+bool ParseDecimal(const char16_t* units, int32_t length, int64_t low, int64_t high,
+                  int64_t& value) {
+    const bool negative = length > 0 && units[0] == u'-';
     int32_t i = negative ? 1 : 0;
     if (i >= length) {
         return false;
@@ -27,7 +27,7 @@ bool ParseDecimal(const String& text, int64_t low, int64_t high, int64_t& value)
     // Accumulated as a negative magnitude so that the lowest value fits.
     int64_t magnitude = 0;
     for (; i < length; ++i) {
-        const char16_t c = text.GetCharAt(i);
+        const char16_t c = units[i];
         if (c < u'0' || c > u'9') {
             return false;
         }
@@ -48,9 +48,13 @@ bool ParseDecimal(const String& text, int64_t low, int64_t high, int64_t& value)
     return true;
 }
 
-bool ParseInt32(const String& text, int32_t& value) {
+bool ParseDecimal(const String& text, int64_t low, int64_t high, int64_t& value) {
+    return ParseDecimal(text.GetData(), text.GetLength(), low, high, value);
+}
+
+bool ParseInt32(const char16_t* units, int32_t length, int32_t& value) {
     int64_t wide = 0;
-    if (!ParseDecimal(text, std::numeric_limits<int32_t>::min(),
+    if (!ParseDecimal(units, length, std::numeric_limits<int32_t>::min(),
                       std::numeric_limits<int32_t>::max(), wide)) {
         return false;
     }
@@ -58,7 +62,179 @@ bool ParseInt32(const String& text, int32_t& value) {
     return true;
 }
 
+bool ParseInt32(const String& text, int32_t& value) {
+    return ParseInt32(text.GetData(), text.GetLength(), value);
+}
+
+bool SameUnits(const char16_t* units, int32_t length, const char16_t* text) {
+    for (int32_t i = 0; i < length; ++i) {
+        if (units[i] != text[i]) {
+            return false;
+        }
+    }
+    return text[length] == 0;
+}
+
+// "true" in any case of A to Z.
+bool IsTrue(const char16_t* units, int32_t length) {
+    static const char16_t kTrue[] = u"true";
+    if (length != 4) {
+        return false;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        const char16_t c = units[i] >= u'A' && units[i] <= u'Z' ? units[i] + 32 : units[i];
+        if (c != kTrue[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the game code starts: after the first occurrence of the prefix, or at the text's
+// start when the prefix does not occur (or is empty).
+int32_t GameCodeStart(const char16_t* units, int32_t length, const char16_t* prefix,
+                      int32_t prefixLength) {
+    for (int32_t at = 0; prefixLength > 0 && at + prefixLength <= length; ++at) {
+        int32_t i = 0;
+        while (i < prefixLength && units[at + i] == prefix[i]) {
+            ++i;
+        }
+        if (i == prefixLength) {
+            return at + prefixLength;
+        }
+    }
+    return 0;
+}
+
+// The Base64 text narrowed to bytes (a unit beyond one byte ends it there), decoded; false
+// when the narrowed text is empty (nothing is decoded then).
+bool DecodeBinary(const char16_t* units, int32_t length, std::unique_ptr<signed char[]>& data,
+                  int32_t& decodedLength) {
+    std::vector<signed char> bytes;
+    bytes.reserve(static_cast<size_t>(length));
+    for (int32_t i = 0; i < length && units[i] <= 0xFF; ++i) {
+        bytes.push_back(static_cast<signed char>(units[i]));
+    }
+    const int32_t narrowed = static_cast<int32_t>(bytes.size());
+    if (narrowed <= 0) {
+        return false;
+    }
+    const int32_t capacity = BlBase64Decoder::ComputeDecodedLength(narrowed);
+    std::unique_ptr<signed char[]> decoded(new signed char[static_cast<size_t>(capacity) + 1]);
+    const int32_t written = BlBase64Decoder::Decode(bytes.data(), narrowed, decoded.get(), capacity);
+    // The count really decoded: padding and skipped bytes make it smaller than the estimate.
+    decodedLength = written > 0 ? written : 0;
+    data = decodedLength > 0 ? std::move(decoded) : nullptr;
+    return true;
+}
+
 } // namespace
+
+void VnMTProduct::Fields::Read(int32_t field, const char16_t* units, int32_t length,
+                               const char16_t* prefix, int32_t prefixLength) {
+    switch (field) {
+    case kSellId:
+        ParseInt32(units, length, productId);
+        break;
+    case kTitle:
+        title = {units, length};
+        break;
+    case kDescription:
+        description = {units, length};
+        break;
+    case kVersion:
+        version = {units, length};
+        break;
+    case kGameCode: {
+        const int32_t start = GameCodeStart(units, length, prefix, prefixLength);
+        gameCode = {units + start, length - start};
+        break;
+    }
+    case kNew:
+        isNew = length == 1 && units[0] == u'1';
+        break;
+    case kMainAssetDate:
+        mainAssetDate = {units, length};
+        break;
+    case kDescriptionPack:
+        descriptionPack = length == 1 && units[0] == u'1';
+        break;
+    case kLastModifiedDate:
+        ParseDecimal(units, length, std::numeric_limits<int64_t>::min(),
+                     std::numeric_limits<int64_t>::max(), lastModifiedDate);
+        break;
+    case kSize:
+        ParseInt32(units, length, size);
+        break;
+    case kReleased:
+        released = {units, length};
+        break;
+    case kFree:
+        free = IsTrue(units, length);
+        break;
+    case kBinaryPack:
+        DecodeBinary(units, length, binary, binaryLength);
+        break;
+    default: // "type" and unknown names are not kept
+        break;
+    }
+}
+
+bool VnMTProduct::Fields::ReadNumber(int32_t field, int64_t value) {
+    const bool int32 = value >= std::numeric_limits<int32_t>::min() &&
+                       value <= std::numeric_limits<int32_t>::max();
+    switch (field) {
+    case kSellId:
+        productId = int32 ? static_cast<int32_t>(value) : productId;
+        return true;
+    case kSize:
+        size = int32 ? static_cast<int32_t>(value) : size;
+        return true;
+    case kLastModifiedDate:
+        lastModifiedDate = value;
+        return true;
+    case kNew:
+        isNew = value == 1; // the text "1"
+        return true;
+    case kDescriptionPack:
+        descriptionPack = value == 1;
+        return true;
+    case kFree:
+        free = false; // digits are never "true"
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t VnMTProduct::FieldOf(const String* fieldNames, const char16_t* name, int32_t length) {
+    // Compared as StringUtils::ToLowerCase gives the name: A to Z in lower case.
+    char16_t lower[20];
+    if (fieldNames == nullptr || length >= 20) {
+        return kFieldCount;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        lower[i] = name[i] >= u'A' && name[i] <= u'Z' ? name[i] + 32 : name[i];
+    }
+    for (int32_t i = 0; i < kFieldCount; ++i) {
+        if (SameUnits(lower, length, fieldNames[i].GetData())) {
+            return i;
+        }
+    }
+    return kFieldCount;
+}
+
+VnMTProduct::VnMTProduct(Fields&& fields, const String* fieldNames)
+    : mProductId(fields.productId), mTitle(fields.title.units, fields.title.length),
+      mDescription(fields.description.units, fields.description.length),
+      mVersion(fields.version.units, fields.version.length),
+      mGameCode(fields.gameCode.units, fields.gameCode.length), mNew(fields.isNew),
+      mMainAssetDate(fields.mainAssetDate.units, fields.mainAssetDate.length),
+      mDescriptionPack(fields.descriptionPack), mFieldNames(fieldNames), mSize(fields.size),
+      mReleased(fields.released.units, fields.released.length), mFree(fields.free),
+      mBinaryData(std::move(fields.binary)), mBinaryLength(fields.binaryLength) {
+    Memory::WriteLong64ToByteArray(mLastModifiedDate, fields.lastModifiedDate, 0);
+}
 
 VnMTProduct::VnMTProduct(const String* names, const String* values, int count)
     : mFieldNames(VnMTServer::GetInstance()->GetFieldNames()) {
@@ -105,8 +281,9 @@ void VnMTProduct::SetValue(int32_t field, const String& value) {
         break;
     case kGameCode: {
         const String& prefix = VnMTServer::GetInstance()->GetPrefix();
-        const int32_t at = value.FindSubstring(prefix);
-        mGameCode = at < 0 ? value : value.Substring(at + prefix.GetLength(), -1);
+        mGameCode = value.Substring(GameCodeStart(value.GetData(), value.GetLength(),
+                                                  prefix.GetData(), prefix.GetLength()),
+                                    -1);
         break;
     }
     case kNew:
@@ -133,18 +310,15 @@ void VnMTProduct::SetValue(int32_t field, const String& value) {
         mReleased = value;
         break;
     case kFree:
-        mFree = StringUtils::ToLowerCase(value) == String(u"true");
+        mFree = IsTrue(value.GetData(), value.GetLength());
         break;
     case kBinaryPack: {
-        // The text narrowed to bytes; a unit beyond one byte ends it there.
-        const int32_t length = value.GetLength();
-        std::vector<char> bytes(static_cast<size_t>(length) + 1, 0);
-        int32_t narrowed = StringUtils::wcstombs(bytes.data(), value.GetData(),
-                                                 static_cast<unsigned>(length + 1));
-        if (narrowed < 0) {
-            narrowed = static_cast<int32_t>(std::strlen(bytes.data()));
+        std::unique_ptr<signed char[]> data;
+        int32_t length = 0;
+        if (DecodeBinary(value.GetData(), value.GetLength(), data, length)) {
+            mBinaryData = std::move(data);
+            mBinaryLength = length;
         }
-        SetBinaryDataFromBase64(reinterpret_cast<const signed char*>(bytes.data()), narrowed);
         break;
     }
     default: // "type" and unknown names are not kept

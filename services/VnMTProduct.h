@@ -44,8 +44,41 @@ public:
     // The member names in table order.
     static const char16_t* const kFieldNames[kFieldCount];
 
+    // The fields one catalogue object gives, read from its member texts in order as
+    // SetValues reads them (a later member of a field overwrites an earlier one; a number
+    // that does not read, or an empty "binarypack", leaves the field as it was). Texts are
+    // unit ranges that must outlive the record made from them.
+    struct Fields {
+        struct Text {
+            const char16_t* units = u"";
+            int32_t length = 0;
+        };
+        int32_t productId = -1;
+        Text title, description, version, gameCode, mainAssetDate, released;
+        bool isNew = false;
+        bool descriptionPack = false;
+        bool free = false;
+        int64_t lastModifiedDate = -1; // -1 (all bits set) when unset
+        int32_t size = 0;
+        std::unique_ptr<signed char[]> binary;
+        int32_t binaryLength = 0;
+
+        // Reads one member's value text into the field at a table position (other positions
+        // are ignored); `prefix` is the client's game-code prefix.
+        void Read(int32_t field, const char16_t* units, int32_t length, const char16_t* prefix,
+                  int32_t prefixLength);
+        // The same for a whole number, whose text is its decimal form, read straight into the
+        // fields that take numbers and flags; false for a field that keeps the text (the
+        // caller then reads the text).
+        bool ReadNumber(int32_t field, int64_t value);
+    };
+
     // A blank record, then SetValues with the texts.
     VnMTProduct(const String* names, const String* values, int count);
+    // A record of those fields (the texts copied), reading the client's table (a
+    // GetFieldNames). It touches nothing but the new record, so it may be made on any
+    // thread.
+    VnMTProduct(Fields&& fields, const String* fieldNames);
     // A blank record, then UpdateProduct with the other record.
     VnMTProduct(const VnMTProduct& other);
     VnMTProduct& operator=(const VnMTProduct&) = delete;
@@ -56,6 +89,8 @@ public:
     // The position of the lower-case name in the client's table; kFieldCount or more when
     // the name is not there.
     int32_t GetFieldType(const String& name) const;
+    // The same for a name of `length` units against a table.
+    static int32_t FieldOf(const String* fieldNames, const char16_t* name, int32_t length);
     void UpdateProduct(const VnMTProduct& other);
 
     int32_t GetProductId() const { return mProductId; }

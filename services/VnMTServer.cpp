@@ -17,6 +17,7 @@
 #include "framework/ZipArchive.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"
+#include "services/VnMTCatalogueReader.h"
 #include "services/VnMTXServer.h"
 
 namespace fs = std::filesystem;
@@ -69,10 +70,8 @@ bool ListUnpacked(const fs::path& from, std::vector<fs::path>& entries) {
     std::error_code error;
     for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
          it.increment(error)) {
-        entries.push_back(fs::relative(it->path(), from, error));
-        if (error) {
-            return false;
-        }
+        // Below `from` lexically (the folder is the client's own: no link leads out of it).
+        entries.push_back(it->path().lexically_relative(from));
     }
     return !error;
 }
@@ -137,6 +136,7 @@ bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBy
     // place: a crash before the move leaves only the private folder (removed by the next
     // install); after it, every file moved in is whole on disk.
     archive.SetFlushEachEntry(false);
+    archive.SetWriteInPlace(true); // the private folder goes whole when anything fails
     return archive.BeginUnzipTo(Application::GetDataDir() + VnMTServer::kUnpackFolder, true,
                                 maxBytes, VnMTServer::kMaxPackEntries);
 }
@@ -217,6 +217,7 @@ VnMTServer::VnMTServer() : mTransaction(this), mRequest(this) {
 }
 
 VnMTServer::~VnMTServer() {
+    mCatalogueReader.reset(); // waits for the reply it reads, which uses the field names
     ApplicationLinks links = Application::GetLinks();
     if (links.contentServer == this) {
         links.contentServer = nullptr;
@@ -259,6 +260,7 @@ void VnMTServer::Configure(const String& prefix, long timeoutMs, int chunkSize) 
 
 void VnMTServer::Init(const String& prefix, long timeoutMs, int chunkSize) {
     Configure(prefix, timeoutMs, chunkSize);
+    mCatalogueEmptied = mReadingCatalogue;
     mProducts.ReleaseAll();
     mProducts.Reserve(kProductGrowth);
     mProductIndex.clear();
@@ -379,6 +381,10 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
     }
     switch (state) {
     case VnMTNetworkClient::kIdle: {
+        if (mRequest.GetKind() == VnMTRequest::kAllProductInfo) {
+            ReadCatalogue();
+            return;
+        }
         const int32_t result = mRequest.ProcessReceivedData(mTransaction.GetReadBuffer(),
                                                             mTransaction.GetReadBufferSize());
         if (result != 0) {
@@ -568,6 +574,8 @@ void VnMTServer::Iteration() {
     if (mRefused) {
         mRefused = false;
         UpdateEvents(kFailed, VnMTRequest::kBusy);
+    } else if (mReadingCatalogue) {
+        CatalogueStep();
     } else if (mUnpack != nullptr) {
         StepUnpack();
     } else {
@@ -631,6 +639,30 @@ int VnMTServer::AddProduct(const VnMTProduct* record) {
     return index;
 }
 
+int VnMTServer::AddProduct(std::unique_ptr<VnMTProduct> record) {
+    if (record == nullptr) {
+        return -1;
+    }
+    const auto found = mProductIndex.find(record->GetProductId());
+    if (found != mProductIndex.end()) {
+        mProducts.GetAt(found->second)->UpdateProduct(*record);
+        return found->second;
+    }
+    // A record read whole is what its copy would be.
+    const int32_t id = record->GetProductId();
+    mProducts.Add(record.release());
+    const int32_t index = mProducts.GetCount() - 1;
+    mProductIndex.emplace(id, index);
+    return index;
+}
+
+void VnMTServer::ReserveProducts(int32_t more) {
+    if (more > 0) {
+        mProducts.Reserve(mProducts.GetCount() + more);
+        mProductIndex.reserve(mProductIndex.size() + static_cast<size_t>(more));
+    }
+}
+
 int32_t VnMTServer::GetDownloadPct() const {
     if (mDownloadSize < 1) {
         return -1;
@@ -657,4 +689,68 @@ String VnMTServer::GetDownloadPath() const {
 
 void VnMTServer::SetUID(const String& uid) {
     mUserId = uid;
+}
+
+void VnMTServer::ReadCatalogue() {
+    if (mCatalogueReader == nullptr) {
+        mCatalogueReader = std::make_unique<VnMTCatalogueReader>();
+    }
+    mCatalogueReader->Start(mTransaction.GetReadBuffer(), mTransaction.GetReadBufferSize(),
+                            mFieldNames.get(), mPrefix);
+    mTransaction.CleanUp();
+    mReadingCatalogue = true;
+    mCatalogueTaken = false;
+    mCatalogueEmptied = false;
+    mCatalogueMerged = 0;
+}
+
+void VnMTServer::EndCatalogue() {
+    if (mCatalogueReader != nullptr) {
+        mCatalogueReader->Drop();
+    }
+    mCatalogue = VnMTXRequest::Reading();
+    mReadingCatalogue = false;
+    mCatalogueTaken = false;
+    mCatalogueEmptied = false;
+    mCatalogueMerged = 0;
+}
+
+void VnMTServer::CatalogueStep() {
+    if (mCancel) {
+        // The cancel's disconnect request is taken by the idle transaction (nothing is
+        // reported), so that it cannot end the next request.
+        EndCatalogue();
+        mTransaction.Iteration();
+        mCancel = false;
+        Finish(kCancelled, 0);
+        return;
+    }
+    if (!mCatalogueTaken) {
+        if (!mCatalogueReader->Take(mCatalogue)) {
+            return;
+        }
+        mCatalogueTaken = true;
+        ReserveProducts(static_cast<int32_t>(mCatalogue.products.size()));
+    }
+    std::vector<std::unique_ptr<VnMTProduct>>& records = mCatalogue.products;
+    if (mCatalogueEmptied) {
+        mCatalogueMerged = records.size(); // the list was emptied after the reply came
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMergeBudgetMs);
+    while (mCatalogueMerged < records.size()) {
+        AddProduct(std::move(records[mCatalogueMerged++]));
+        if (mCatalogueMerged % 256 == 0 && std::chrono::steady_clock::now() >= end) {
+            return;
+        }
+    }
+    const int32_t result = mCatalogue.result;
+    EndCatalogue();
+    if (result != 0) {
+        Finish(kFailed, result);
+    } else if (mRequest.HasNextStep()) {
+        mRequest.GoToNextStep();
+        PerformRequest();
+    } else {
+        Finish(kCompleted, 0);
+    }
 }

@@ -18,6 +18,7 @@
 
 class Component;
 class UnzipArchive;
+class VnMTCatalogueReader;
 
 // The framework's one channel to the content server, shared by the song-pack store, the
 // usage-event tracker and the push-token report: it fetches the catalogue into product
@@ -49,6 +50,12 @@ class UnzipArchive;
 // behind; a cancel while unpacking ends it the same way with event 6. A download answered with an
 // unexpected status leaves the partial file as it was before the request (deleted without
 // resume). Cancelling while no request runs does nothing. Main thread only.
+//
+// A catalogue reply is read (decoded, parsed and made into records) on a thread of its own
+// (VnMTCatalogueReader), and its records are merged into the list a few milliseconds of them
+// per tick, so that a catalogue as large as a reply may be keeps every frame short; the request
+// completes once the last record is in. A cancel meanwhile ends it with event 6, the records
+// not merged yet dropped.
 class VnMTServer : public ContentServerLink {
 public:
     enum RequestEvent : int32_t {
@@ -75,6 +82,8 @@ public:
     static constexpr int32_t kMaxPackEntries = 4096;
     // Real time a tick spends unpacking at most (a larger entry still comes out whole).
     static constexpr int32_t kUnpackBudgetMs = 4;
+    // Real time a tick spends merging catalogue records into the list at most.
+    static constexpr int32_t kMergeBudgetMs = 4;
 
     // Chooses which unpacked files of a download move into the data folder: it is given the
     // private folder (ending in "/") and the paths of every file unpacked there, relative to
@@ -153,6 +162,12 @@ public:
     VnMTProduct* GetDescriptionProduct() const;
     // Merges the record into the listed product of its id or appends a copy; its index.
     int AddProduct(const VnMTProduct* record);
+    // The same, the record itself listed when its id is new.
+    int AddProduct(std::unique_ptr<VnMTProduct> record);
+    // Makes room for `more` products in the list at once.
+    void ReserveProducts(int32_t more);
+    // A catalogue reply is being read on the reader's thread, or its records merged.
+    bool IsReadingCatalogue() const { return mReadingCatalogue; }
 
     // Progress in percent ((bytes on disk before + received) x 100 / size, in 64 bits); -1
     // while the size is unknown.
@@ -195,6 +210,14 @@ private:
     void StepUnpack();
     // Ends the unpacking (the private folder and the archive removed) with that event.
     void EndUnpack(RequestEvent event);
+    // A complete catalogue reply goes to the reader's thread (CatalogueStep ends the
+    // request once its records are merged).
+    void ReadCatalogue();
+    // One tick of a catalogue: its reading taken once it is there, then its records merged
+    // for up to kMergeBudgetMs.
+    void CatalogueStep();
+    // Forgets the catalogue being read and the records not merged.
+    void EndCatalogue();
 
     VnMTNetworkClient mTransaction;
     VnMTXRequest mRequest;
@@ -234,4 +257,11 @@ private:
     bool mMovedIn = false;
     InstallFilter mInstallFilter;
     InstallFilter mNextInstallFilter;
+    // The catalogue reply being read off the main thread, then merged over ticks.
+    std::unique_ptr<VnMTCatalogueReader> mCatalogueReader;
+    bool mReadingCatalogue = false;
+    bool mCatalogueTaken = false;
+    bool mCatalogueEmptied = false; // Init emptied the list meanwhile: the records are dropped
+    VnMTXRequest::Reading mCatalogue;
+    size_t mCatalogueMerged = 0;
 };

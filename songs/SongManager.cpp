@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
@@ -291,6 +293,18 @@ SongPack* SongManager::GetSongPackWithOrderedIdx(int32_t orderedIdx) const {
     return nullptr;
 }
 
+std::vector<SongPack*> SongManager::GetSongPacksInStoreOrder() const {
+    std::vector<SongPack*> packs(static_cast<size_t>(GetSongPackCountInStore()), nullptr);
+    for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
+        SongPack* pack = mSongPacks.GetAt(i);
+        const int32_t order = pack->GetOrderedIdx();
+        if (order >= 0 && order < static_cast<int32_t>(packs.size()) && packs[order] == nullptr) {
+            packs[order] = pack; // the first pack of each place, as the search finds it
+        }
+    }
+    return packs;
+}
+
 Sound* SongManager::OpenStream(const String& path) {
     auto* imp = new MixerOGGSoundImp;
     imp->SetKind(kOggSoundKind);
@@ -421,6 +435,7 @@ void SongManager::Unload() {
 }
 
 void SongManager::CleanMemory() {
+    mStoreUpdate.reset(); // its packs go now
     for (int32_t i = 0; i < mSongPacks.GetCount(); ++i) {
         mSongPacks.GetAt(i)->OnDelete();
     }
@@ -565,33 +580,44 @@ void SongManager::ResetSongPackOrderedIdx() {
 }
 
 void SongManager::UpdateStoreList(const StoreProduct* products, int32_t count) {
-    ResetSongPackOrderedIdx();
-    int32_t order = 0;
+    mStoreUpdate.reset();
+    StoreListUpdate update;
+    BeginStoreMerge(update);
     for (int32_t i = 0; products != nullptr && i < count; ++i) {
-        const StoreProduct& product = products[i];
-        // The first pack with the product's id; the built-in pack is never a product,
-        // whatever id a product list gives.
-        SongPack* pack = nullptr;
-        for (int32_t p = 0; p < mSongPacks.GetCount() && pack == nullptr; ++p) {
-            SongPack* each = mSongPacks.GetAt(p);
-            if (each->GetType() != TWTypes::kBuiltInPack && each->GetSellId() == product.sellId) {
-                pack = each;
-            }
+        MergeStoreProduct(products[i], update);
+    }
+}
+
+void SongManager::BeginStoreListUpdate(std::vector<StoreProduct> products) {
+    mStoreUpdate = std::make_unique<StoreListUpdate>();
+    mStoreUpdate->products = std::move(products);
+    BeginStoreMerge(*mStoreUpdate);
+}
+
+bool SongManager::StepStoreListUpdate(int32_t budgetMs) {
+    if (mStoreUpdate == nullptr) {
+        return true;
+    }
+    StoreListUpdate& update = *mStoreUpdate;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    while (update.next < update.products.size()) {
+        MergeStoreProduct(update.products[update.next++], update);
+        if (update.next % 64 == 0 && std::chrono::steady_clock::now() >= end) {
+            return false;
         }
-        if (pack == nullptr) {
-            pack = new SongPack(mSongPacks.GetCount());
-            mSongPacks.Add(pack);
-            pack->SetType(TWTypes::kOfferedPack);
-            pack->SetSellId(product.sellId);
-        }
-        pack->SetOrderedIdx(order++);
-        pack->SetSize(product.size);
-        pack->SetIsFree(product.isFree);
-        pack->SetReleaseDate(product.releaseDate);
-        pack->SetTitle(product.title);
-        if (IsPkgFileExists(pack) &&
-            FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
-            WritePkgFile(pack);
+    }
+    mStoreUpdate.reset();
+    return true;
+}
+
+void SongManager::BeginStoreMerge(StoreListUpdate& update) {
+    ResetSongPackOrderedIdx();
+    // The first pack of each sell id; the built-in pack is never a product, whatever id a
+    // product list gives. Looked up by id, so that a long list is merged in linear time.
+    for (int32_t p = 0; p < mSongPacks.GetCount(); ++p) {
+        SongPack* each = mSongPacks.GetAt(p);
+        if (each->GetType() != TWTypes::kBuiltInPack) {
+            update.bySellId.emplace(each->GetSellId(), each);
         }
     }
 }
@@ -674,6 +700,24 @@ void SongManager::ReportLeftOut(const String& name, ListedSong verdict, TWTypes:
                  "left out\n",
                  printable.c_str(), static_cast<int>(id),
                  builtIn ? "comes with the game" : "another pack brought");
+}
+
+void SongManager::MergeStoreProduct(const StoreProduct& product, StoreListUpdate& update) {
+    SongPack*& pack = update.bySellId[product.sellId];
+    if (pack == nullptr) {
+        pack = new SongPack(mSongPacks.GetCount());
+        mSongPacks.Add(pack);
+        pack->SetType(TWTypes::kOfferedPack);
+        pack->SetSellId(product.sellId);
+    }
+    pack->SetOrderedIdx(update.order++);
+    pack->SetSize(product.size);
+    pack->SetIsFree(product.isFree);
+    pack->SetReleaseDate(product.releaseDate);
+    pack->SetTitle(product.title);
+    if (IsPkgFileExists(pack) && FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
+        WritePkgFile(pack);
+    }
 }
 
 bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {

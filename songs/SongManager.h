@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "songs/Song.h"
 #include "songs/SongPack.h"
 #include "songs/SongPool.h"
+#include "songs/store/StoreProduct.h"
 #include "songs/TWArray.h"
 #include "songs/TWTypes.h"
 
@@ -80,6 +83,8 @@ public:
     SongPack* GetSongPack(int32_t packId) const;
     SongPack* GetSongPackWithSellId(int32_t sellId) const;
     SongPack* GetSongPackWithOrderedIdx(int32_t orderedIdx) const;
+    // GetSongPackWithOrderedIdx of 0 to GetSongPackCountInStore() - 1, found in one pass.
+    std::vector<SongPack*> GetSongPacksInStoreOrder() const;
 
     // Loads a song's chart (when on disk) and one instrument's solo and track streams,
     // releasing what the song held for that instrument. False when the song is refused
@@ -143,6 +148,12 @@ public:
     // --- Store ---
     // Merges the content store's product list into the pack list.
     void UpdateStoreList(const StoreProduct* products, int32_t count);
+    // The same in steps, for a long list: Begin resets the store order and takes the
+    // products; each Step merges the next ones in order for up to `budgetMs` of real time (at
+    // least one) and tells whether all are merged. A pack list emptied meanwhile (CleanMemory)
+    // or a new update drops the rest.
+    void BeginStoreListUpdate(std::vector<StoreProduct> products);
+    bool StepStoreListUpdate(int32_t budgetMs);
     // Every pack's store order index becomes -1.
     void ResetSongPackOrderedIdx();
     // Installs a downloaded, unpacked pack: of the songs its list names, those that install
@@ -216,6 +227,18 @@ private:
     // Says on standard error why a song of a downloaded pack's list is left out (a name or
     // an id taken; nothing for another verdict).
     void ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const;
+    // A store list being merged: the products, the next one, the store order given so far
+    // and the packs by sell id (the first pack of each id, never the built-in one).
+    struct StoreListUpdate {
+        std::vector<StoreProduct> products;
+        size_t next = 0;
+        int32_t order = 0;
+        std::unordered_map<int32_t, SongPack*> bySellId;
+    };
+    // Resets the store order and indexes the packs by sell id.
+    void BeginStoreMerge(StoreListUpdate& update);
+    // Merges one product into its pack (made when the list has none) at the next place.
+    void MergeStoreProduct(const StoreProduct& product, StoreListUpdate& update);
     // Opens one stream layer of a song; null when the file cannot be opened as a stream.
     static Sound* OpenStream(const String& path);
 
@@ -229,4 +252,5 @@ private:
     Song mSongs[TWTypes::kSongCount];
     SongPool* mSongPool;
     TWArray<SongPack> mSongPacks;
+    std::unique_ptr<StoreListUpdate> mStoreUpdate;
 };

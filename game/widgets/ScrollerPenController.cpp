@@ -26,17 +26,17 @@ Selection* AsSelection(Component* component) { return AsKind<Selection>(componen
 // picture reaches the scroller (the rows themselves are switched by the controller).
 void MakeInsidePassThrough(Component* component) {
     auto* viewport = AsKind<Viewport>(component);
-    for (int i = 0; viewport != nullptr && i < viewport->GetChildCount(); ++i) {
-        if (Component* child = viewport->GetChild(i)) {
-            child->SetPassThrough(true);
-            MakeInsidePassThrough(child);
-        }
+    for (Component* child = viewport != nullptr ? viewport->GetFirstChild() : nullptr;
+         child != nullptr; child = child->GetNextSibling()) {
+        child->SetPassThrough(true);
+        MakeInsidePassThrough(child);
     }
 }
 
 } // namespace
 
-ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut)
+ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut,
+                                             bool elementsPrepared)
     : mScroller(scroller), mCut(cut) {
     mHelper = new ScrollerHelper(this, scroller, cut);
     if (scroller == nullptr) {
@@ -51,10 +51,16 @@ ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut)
     if (Viewport* window = scroller->GetWindow()) {
         window->SetPassThrough(true);
     }
-    for (int i = 0; i < scroller->GetNumElements(); ++i) {
-        MakeInsidePassThrough(scroller->GetElementAt(i));
+    for (int i = 0; !elementsPrepared && i < scroller->GetNumElements(); ++i) {
+        PrepareElement(scroller->GetElementAt(i));
     }
-    SetElementsPassThrough(true);
+}
+
+void ScrollerPenController::PrepareElement(Component* element) {
+    MakeInsidePassThrough(element);
+    if (element != nullptr) {
+        element->SetPassThrough(true);
+    }
 }
 
 ScrollerPenController::~ScrollerPenController() {

@@ -30,7 +30,12 @@ public:
     static constexpr int32_t kInertiaSpeedMultiplier = 40;
     static constexpr int32_t kSpringBackMs = 600;
 
-    ScrollerPenController(Scroller* scroller, int32_t cut);
+    // Made for a scroller, it makes each element of it and everything inside the element stop
+    // answering hit tests (PrepareElement), unless `elementsPrepared` says that was done
+    // (a menu that builds a long list over ticks prepares each row as it places it, so that
+    // no single tick walks every row).
+    ScrollerPenController(Scroller* scroller, int32_t cut, bool elementsPrepared = false);
+    static void PrepareElement(Component* element);
     ~ScrollerPenController() override;
 
     // Always false: the menu's own pen handling runs as well.

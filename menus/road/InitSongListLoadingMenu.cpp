@@ -113,14 +113,26 @@ void InitSongListLoadingMenu::RunStoreStep() {
     if (songs == nullptr) {
         return;
     }
-    const std::vector<StoreProduct> products = TWMicroTransAPI::GetProductList();
-    songs->UpdateStoreList(products.data(), static_cast<int32_t>(products.size()));
-    if (songs->MustCheckNewSongPack()) {
-        songs->CheckNewSongPack();
+    // A long product list is merged over the next ticks, a few milliseconds of it each.
+    songs->BeginStoreListUpdate(TWMicroTransAPI::GetProductList());
+    mStoreState = kStoreMerging;
+    ContinueStoreStep();
+}
+
+void InitSongListLoadingMenu::ContinueStoreStep() {
+    SongManager* songs = SongManager::Get();
+    if (songs == nullptr || songs->StepStoreListUpdate(kStoreStepBudgetMs)) {
+        mStoreState = -1;
+        if (songs != nullptr && songs->MustCheckNewSongPack()) {
+            songs->CheckNewSongPack();
+        }
     }
 }
 
 void InitSongListLoadingMenu::OnTime(int32_t total, int32_t elapsed) {
+    if (mStoreState == kStoreMerging) {
+        ContinueStoreStep();
+    }
     const SongManager* songs = SongManager::Get();
     if (!mSongListReady) {
         if (mStoreState == -1 && songs != nullptr && songs->HasSongListBeenInitialized()) {

@@ -15,7 +15,8 @@ class TWNetworkGameState;
 //
 // The store request is given 45,000 ms counted from the screen's first tick (never reset); a
 // store error, that limit or leaving the screen ends it, and loading goes on without a
-// refreshed store list. A store success after the limit changes nothing.
+// refreshed store list. A store success after the limit changes nothing. The arrived product
+// list is merged over the ticks that follow, a few milliseconds of it each (store state 1).
 //
 // Failures: when the band is lost while the screen waits for the merged list (a network error
 // reaches the screen, or the leader, or every other player, is no longer connected), the
@@ -31,6 +32,10 @@ public:
     static constexpr int32_t kPreparingTextEntry = 7;
     static constexpr int32_t kFirstAnimationEntry = 12;
     static constexpr int32_t kBandLostPopupText = 34;
+    // The store state while the arrived product list is merged over ticks, and the real time
+    // a tick spends on it at most.
+    static constexpr int32_t kStoreMerging = 1;
+    static constexpr int32_t kStoreStepBudgetMs = 5;
 
     InitSongListLoadingMenu(int32_t sceneId, PackageId packageId, int32_t command);
     ~InitSongListLoadingMenu() override;
@@ -53,6 +58,7 @@ public:
 private:
     static bool IsLiveSession();
     void RunStoreStep();
+    void ContinueStoreStep();
     void CancelStoreRequest();
     void ReportBandLost();
     void LeaveTime();

@@ -134,6 +134,37 @@ TEST(JsonParser, LenientReading) {
     }
 }
 
+// The elements of a top-level member's arrays handed to a sink are those the array holds when
+// the whole tree is built (malformed texts included), and the tree keeps the array empty; an
+// array of that name deeper down is built as usual.
+TEST(JsonParser, ElementsOfAMembersArraysGoToTheSink) {
+    struct Sink : BlJsonParser::ElementSink {
+        std::string seen;
+        void BeginArray() override { seen += "|"; }
+        void Element(const BlJsonElement& element) override { seen += Describe(&element) + ";"; }
+    };
+    const struct {
+        const char16_t* text;
+        const char* streamed;
+        const char* tree;
+    } cases[] = {
+        {u"{\"a\":[1,{\"b\":[2]},\"x\"],\"c\":0}", "|1;{b:[2]};'x';", "{a:[],c:0}"},
+        {u"{\"a\":[1],\"a\":[2,3]}", "|1;|2;3;", "{a:[]}"},
+        {u"{\"a\":[1,2", "|1;2;", "-"},
+        {u"{\"a\":[1,,2]}", "|1;", "-"},
+        {u"{\"b\":{\"a\":[1]},\"a\":5}", "", "{b:{a:[1]},a:5}"},
+        {u"[{\"a\":[1]}]", "", "[{a:[1]}]"},
+        {u"{\"A\":[1]}", "", "{A:[1]}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        Sink sink;
+        std::unique_ptr<BlJsonElement> tree(BlJsonParser::Parse(BlString(c.text), u"a", sink));
+        EXPECT_EQ(sink.seen, c.streamed);
+        EXPECT_EQ(Describe(tree.get()), c.tree);
+    }
+}
+
 TEST(JsonParser, StringEscapes) {
     const struct {
         const char16_t* text;
@@ -287,6 +318,16 @@ TEST(JsonWriter, ByteForByte) {
         const auto tree = Parse(c.text);
         ASSERT_NE(tree, nullptr) << Narrow(c.text);
         EXPECT_EQ(Write(tree.get()), c.written) << Narrow(c.text);
+    }
+    // Whole numbers are written as the number text of the base library gives them, wherever
+    // the writer's own way of writing them stops.
+    for (const double value : {0.0, -0.0, 7.0, -7.0, 123456789012345.0, -999999999999999.0,
+                               1e15, -1e15, 4503599627370497.0, 1e300, 2.5}) {
+        char text[BlString::kNumberTextSize];
+        const int32_t length = BlString::NumberText(value, text);
+        BlJsonNumber number(value);
+        EXPECT_EQ(Narrow(Write(&number)), std::string(text, static_cast<size_t>(length)))
+            << value;
     }
     BlJsonNumber nan(NAN);
     EXPECT_EQ(Write(&nan), u"NaN");

@@ -305,6 +305,32 @@ TEST(StringUtf8, DecodingValidAndInvalid) {
     }
 }
 
+// The decoder that widens ASCII many bytes at a time gives what the byte-by-byte one gives, on
+// random mixes of ASCII runs, lead, continuation and 0 bytes (the text ends at the first 0,
+// whether a 0 byte or an overlong form of it).
+TEST(StringUtf8, BlockDecodingMatchesByteByByte) {
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    static const unsigned char kOdd[] = {0x80, 0xBF, 0xC0, 0xC3, 0xE2, 0xF0, 0xFF, 0x00, 0xA9, 0x82};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<signed char> bytes;
+        const int length = static_cast<int>(next() % 70);
+        for (int i = 0; i < length; ++i) {
+            const uint32_t r = next();
+            bytes.push_back(static_cast<signed char>(
+                r % 4 == 0 ? kOdd[(r >> 4) % sizeof kOdd] : 'a' + (r >> 4) % 26));
+        }
+        bytes.push_back(0);
+        std::vector<char16_t> units(bytes.size());
+        String::ConvertUtf8ToChar(bytes.data(), units.data());
+        ASSERT_EQ(Text(String::DecodeUTF8(bytes.data())), std::u16string(units.data()))
+            << "round " << round;
+    }
+}
+
 TEST(StringUtf8, RoundTrip) {
     const std::u16string text = u"Gr\u00fc\u00dfe \u20ac 100 \u65e5\u672c";
     std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(text.c_str()));

@@ -106,36 +106,40 @@ TEST(XmlDocument, Cases) {
     }
 }
 
-// Elements with many attributes (found through an index) keep them in order and still refuse
-// a repeated name, wherever it comes.
+// Elements with many attributes (found through an index from 16 on) keep them in order and
+// still refuse a repeated name, wherever it comes.
 TEST(XmlDocument, ManyAttributes) {
-    for (const int repeatAt : {-1, 3, 500}) {
-        SCOPED_TRACE(repeatAt);
-        std::u16string text = u"<a";
-        for (int i = 0; i < 600; ++i) {
-            const std::string attribute =
-                " n" + std::to_string(i == repeatAt ? 0 : i) + "='" + std::to_string(i) + "'";
-            text.append(attribute.begin(), attribute.end());
+    for (const int count : {15, 16, 600}) {
+        for (const int repeatAt : {-1, 3, count - 1}) {
+            SCOPED_TRACE(std::to_string(count) + " attributes, repeat at " +
+                         std::to_string(repeatAt));
+            std::u16string text = u"<a";
+            for (int i = 0; i < count; ++i) {
+                const std::string attribute = " n" + std::to_string(i == repeatAt ? 0 : i) +
+                                              "='" + std::to_string(i) + "'";
+                text.append(attribute.begin(), attribute.end());
+            }
+            text += u"/>";
+            VnXMLDocument document;
+            EXPECT_EQ(document.Parse(String(text.c_str())), repeatAt >= 0);
+            if (repeatAt >= 0) {
+                EXPECT_EQ(document.GetFirstChild(), nullptr);
+                continue;
+            }
+            const auto* a = static_cast<const VnXMLElement*>(document.GetFirstChild());
+            ASSERT_NE(a, nullptr);
+            int i = 0;
+            for (const VnXMLAttribute* attribute = a->GetFirstAttribute(); attribute != nullptr;
+                 attribute = attribute->GetNextAttribute(), ++i) {
+                const std::string name = "n" + std::to_string(i);
+                EXPECT_EQ(Narrow(attribute->GetName()), name);
+                const std::u16string wide(name.begin(), name.end());
+                EXPECT_EQ(a->FindAttribute(wide.c_str()), attribute->GetValue());
+            }
+            EXPECT_EQ(i, count);
+            EXPECT_EQ(a->FindAttribute(u"n600"), nullptr);
+            EXPECT_EQ(a->FindAttribute(u"n"), nullptr);
         }
-        text += u"/>";
-        VnXMLDocument document;
-        EXPECT_EQ(document.Parse(String(text.c_str())), repeatAt >= 0);
-        if (repeatAt >= 0) {
-            EXPECT_EQ(document.GetFirstChild(), nullptr);
-            continue;
-        }
-        const auto* a = static_cast<const VnXMLElement*>(document.GetFirstChild());
-        ASSERT_NE(a, nullptr);
-        int i = 0;
-        for (const VnXMLAttribute* attribute = a->GetFirstAttribute(); attribute != nullptr;
-             attribute = attribute->GetNextAttribute(), ++i) {
-            const std::string name = "n" + std::to_string(i);
-            EXPECT_EQ(Narrow(attribute->GetName()), name);
-            const std::u16string wide(name.begin(), name.end());
-            EXPECT_EQ(a->FindAttribute(wide.c_str()), attribute->GetValue());
-        }
-        EXPECT_EQ(i, 600);
-        EXPECT_EQ(a->FindAttribute(u"n600"), nullptr);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "game/popups/PromptPopup.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
+#include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
@@ -592,6 +593,64 @@ TEST_F(StoreScreensTest, AnInvitationOpensItsPacksPopupOrSaysItIsNotThere) {
         store->OnCommand(C::cmdBack);
         ASSERT_TRUE(RunUntilActive("A"));
     }
+}
+
+// A list longer than the window of rows shows its packs in order wherever it is scrolled: as the
+// view nears an end of the window, rows leave at the other end and as many are built on this
+// one, the packs in view staying where they are on the screen; the window reaches the list's
+// end and comes back to its start.
+TEST_F(StoreScreensTest, ALongListShowsItsPacksThroughAWindowOfRows) {
+    constexpr int32_t kPacks = 1100;
+    std::string catalogue = R"({"resultCode":0,"productData":[)";
+    for (int32_t i = 0; i < kPacks; ++i) {
+        catalogue += (i == 0 ? "" : ",") + std::string(R"({"sellId":)") + std::to_string(500 + i) +
+                     R"(,"title":"Pack","size":1000})";
+    }
+    server.SetReply(FakeContentServer::kCataloguePath, catalogue + "]}");
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->GetStorePackCount(), kPacks);
+    ASSERT_EQ(store->GetRowCount(), StoreListMenu::kWindowRows);
+    Viewport* content = store->GetScroller()->GetWindow();
+    ASSERT_NE(content, nullptr);
+    // The sell id of the pack of the row at a height of the screen, and that the rows of the
+    // window hold consecutive packs.
+    const auto packAt = [&](int32_t y) {
+        const int32_t row = (content->GetOffset().y + y) / StoreListSelection::kHeight;
+        return store->GetRow(row)->GetSongPack()->GetSellId();
+    };
+    const auto consecutive = [&] {
+        for (int32_t i = 0; i < store->GetRowCount(); ++i) {
+            if (store->GetRow(i)->GetSongPack()->GetSellId() != 500 + store->GetWindowStart() + i ||
+                store->GetRow(i)->GetTop() != i * StoreListSelection::kHeight) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Down the list a screen at a time, then back up.
+    int32_t moves = 0;
+    for (const int32_t direction : {1, -1}) {
+        for (int32_t step = 0; step < 400; ++step) {
+            const int32_t before = packAt(10);
+            const int32_t window = store->GetWindowStart();
+            content->OffsetBy(0, static_cast<int16_t>(direction * 5 * StoreListSelection::kHeight));
+            const int32_t shown = packAt(10);
+            Tick();
+            moves += store->GetWindowStart() != window ? 1 : 0;
+            EXPECT_EQ(packAt(10), shown) << "the pack in view moved with the window";
+            EXPECT_EQ(shown - before, direction * 5);
+            if ((direction > 0 && store->GetWindowStart() + store->GetRowCount() == kPacks &&
+                 content->GetOffset().y > (StoreListMenu::kWindowRows - 20) * StoreListSelection::kHeight) ||
+                (direction < 0 && store->GetWindowStart() == 0 &&
+                 content->GetOffset().y < 20 * StoreListSelection::kHeight)) {
+                break;
+            }
+        }
+        EXPECT_TRUE(consecutive());
+        EXPECT_EQ(store->GetWindowStart(), direction > 0 ? kPacks - StoreListMenu::kWindowRows : 0);
+    }
+    EXPECT_GE(moves, 6);
 }
 
 // The row's parts that follow from its pack alone: the title's two lines, the status icon and

@@ -82,4 +82,64 @@ TEST(StoreProgramTest, TheStoreListsTheCatalogueItsServerSends) {
     fs::remove_all(folder);
 }
 
+// A catalogue at the size cap of a reply (some twenty thousand products) reaches the store's
+// list whole: its last record, which gives the first product a long title and a size of 99 MB,
+// is what the first row shows (the second row shows its own short title). The store list's
+// ticks are measured by BM_StoreListAtCap (bench/StoreCatalogue_bench.cpp).
+TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storecap");
+    test::FakeContentServer server;
+    int32_t products = 0;
+    server.SetReply(test::FakeContentServer::kCataloguePath,
+                    test::FakeContentServer::CatalogueOfSize(4 << 20, &products));
+    ASSERT_GT(products, 10000);
+    test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle",
+                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+
+    test::LiveProgram::Setup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = folder / "bundle";
+    setup.data = folder / "data";
+    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
+    setup.arguments = "--movie-duration 0";
+    setup.shot = folder / "shot.png";
+    auto program = std::make_unique<test::LiveProgram>(setup);
+    ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
+    ASSERT_TRUE(program->Tap(160, kRowY(kStoreRow)));
+    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+
+    // Rows of 62 pixels from y = 48: each with its title's first line at the top left and its
+    // size at the bottom right.
+    constexpr int kFirstRowTop = 48;
+    constexpr int kRowHeight = 62;
+    const auto titleText = [](const Image& image, int row) {
+        const int top = kFirstRowTop + row * kRowHeight;
+        return TextIn(image, 50, top + 2, 300, top + 22);
+    };
+    const auto sizeText = [](const Image& image, int row) {
+        const int top = kFirstRowTop + row * kRowHeight;
+        return test::Count(image, 250, top + 40, 310, top + 56,
+                           [](const uint8_t* p) { return p[0] > 100 && p[1] > 100 && p[2] > 100; });
+    };
+    Image image;
+    bool listed = false;
+    for (int wait = 0; wait < 80 && !listed; ++wait) {
+        ASSERT_TRUE(program->Shot(15, image));
+        listed = titleText(image, 1) > 50;
+    }
+    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-cap.png",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(listed) << "the catalogue's packs are not listed";
+    EXPECT_GT(titleText(image, 0), 2 * titleText(image, 1))
+        << "the first row does not show the title of the catalogue's last record";
+    EXPECT_GT(sizeText(image, 0), sizeText(image, 1))
+        << "the first row does not show the size of the catalogue's last record";
+
+    ASSERT_TRUE(program->Tap(kBackX, kBackY));
+    EXPECT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    fs::remove_all(folder);
+}
+
 } // namespace

@@ -706,6 +706,56 @@ TEST_F(SongManagerTest, MergingTheProductList) {
     EXPECT_TRUE(back.GetIsFree());
 }
 
+// A long product list merged in steps (a few a step here) gives the packs, store order and
+// records the merge at once gives; the store order in one pass is the one looked up place by
+// place.
+TEST_F(SongManagerTest, ALongProductListMergedInStepsIsMergedAtOnce) {
+    PackRecordFields owned;
+    owned.title = u"Old title";
+    PackRecord(250, owned);
+    std::vector<StoreProduct> products(300);
+    for (int32_t i = 0; i < 300; ++i) {
+        products[i].sellId = 100 + (i * 7) % 300; // 250 among them, the rest new
+        products[i].title = String(u"Pack ") + String(i);
+        products[i].size = i << 10;
+        products[i].releaseDate = i;
+    }
+    const auto describe = [&] {
+        std::string out;
+        for (const SongPack* pack : manager.GetSongPacksInStoreOrder()) {
+            out += std::to_string(pack->GetSellId()) + "/" + std::to_string(pack->GetSongPackId()) +
+                   "/";
+            for (char16_t c : U16(pack->GetTitle())) {
+                out += static_cast<char>(c);
+            }
+            out += " ";
+        }
+        return out;
+    };
+    manager.UpdateSongList();
+    manager.UpdateStoreList(products.data(), 300);
+    const std::string atOnce = describe();
+    SongPack back(9);
+    back.SetSellId(250);
+    ASSERT_TRUE(manager.ReadPkgFile(&back));
+    const std::u16string record = U16(back.GetTitle());
+
+    manager.Reset();
+    manager.UpdateSongList();
+    manager.BeginStoreListUpdate(products);
+    int steps = 1;
+    while (!manager.StepStoreListUpdate(0)) {
+        ++steps;
+    }
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(describe(), atOnce);
+    ASSERT_TRUE(manager.ReadPkgFile(&back));
+    EXPECT_EQ(U16(back.GetTitle()), record);
+    for (int32_t i = 0; i < manager.GetSongPackCountInStore(); ++i) {
+        EXPECT_EQ(manager.GetSongPacksInStoreOrder()[i], manager.GetSongPackWithOrderedIdx(i));
+    }
+}
+
 // --- New-pack announcements ---
 
 // The date a number of days before today.

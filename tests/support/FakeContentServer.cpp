@@ -126,6 +126,32 @@ std::string FakeContentServer::ZipBytes(const Entries& entries, bool stored) {
     return bytes;
 }
 
+std::string FakeContentServer::CatalogueOfSize(size_t bytes, int32_t* products) {
+    const std::string last = std::string(R"({"sellId":1000,"title":")") + kLastRecordTitle +
+                             R"(","size":)" + std::to_string(kLastRecordSize) + "}]}";
+    std::string text = R"({"resultCode":0,"productData":[)";
+    int32_t count = 0;
+    for (;; ++count) {
+        const int32_t id = 1000 + count;
+        const std::string record =
+            std::string(count == 0 ? "" : ",") + R"({"sellId":)" + std::to_string(id) +
+            R"(,"title":"Pack )" + std::to_string(count) + R"( - Rock, Pop and More","desc":")" +
+            "Five songs to play on every instrument" + R"(","ver":"1.0","gameCode":"TWK)" +
+            std::to_string(id) + R"(","size":)" + std::to_string(1048576 + 4099 * count) +
+            R"(,"released":)" + std::to_string(20260101 + count % 28) + R"(,"free":")" +
+            (count % 3 == 0 ? "true" : "false") + R"(","new":")" + (count % 5 == 0 ? "1" : "0") +
+            R"(","type":"p"})";
+        if (text.size() + record.size() + 1 + last.size() > bytes) {
+            break;
+        }
+        text += record;
+    }
+    if (products != nullptr) {
+        *products = count;
+    }
+    return text + (count == 0 ? "" : ",") + last;
+}
+
 std::string FakeContentServer::ZipOfSize(const std::string& name, size_t size) {
     // Stored entries grow the archive byte for byte: measure the overhead once.
     const size_t overhead = ZipBytes({{name, ""}}, true).size();

@@ -50,6 +50,16 @@ public:
     // The value of a query parameter of a target ("" when absent; not decoded).
     static std::string Param(const std::string& target, const std::string& name);
 
+    // A catalogue reply of at most `bytes` bytes, as full of products as it can be: products
+    // 1000, 1001, ... with the members the server writes (mixed-case names, numbers and
+    // texts), then one last record that gives product 1000 the title kLastRecordTitle and the
+    // size kLastRecordSize (what a reader shows only when it read the reply to its end).
+    // `products` receives the number of products.
+    static constexpr const char* kLastRecordTitle =
+        "Whole Catalogue Pack - Read To Its Very Last Record";
+    static constexpr int32_t kLastRecordSize = 99 << 20;
+    static std::string CatalogueOfSize(size_t bytes, int32_t* products = nullptr);
+
     // A zip archive of the entries (minizip, deflated or stored) as bytes.
     static std::string ZipBytes(const Entries& entries, bool stored = false);
     // A stored archive of one entry whose bytes total exactly `size` (the entry's text is

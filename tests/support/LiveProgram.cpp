@@ -209,7 +209,7 @@ bool LiveProgram::Key(const std::string& key) {
     return Advance(2);
 }
 
-int LiveProgram::Quit() {
+int LiveProgram::Quit(std::string* rest) {
     if (mPid <= 0) {
         return -1;
     }
@@ -219,6 +219,9 @@ int LiveProgram::Quit() {
     // Its last reports are read to the end, so that it never waits on a full pipe.
     std::string line;
     while (ReadLine(line)) {
+        if (rest != nullptr) {
+            *rest += line + "\n";
+        }
     }
     int status = 0;
     ::waitpid(mPid, &status, 0);

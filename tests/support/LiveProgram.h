@@ -68,8 +68,9 @@ public:
     // A key of the script ("backspace", "up", a character), a frame apart from the next.
     bool Key(const std::string& key);
     // Asks the program to quit as the system does and waits for it; its exit status (128 + the
-    // signal when a signal ended it).
-    int Quit();
+    // signal when a signal ended it). `rest` receives what it wrote from then on (the tables it
+    // prints at exit).
+    int Quit(std::string* rest = nullptr);
 
     int64_t Frame() const { return mFrame; }
     bool HasEnded() const { return mEnded; }
