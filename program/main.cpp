@@ -52,8 +52,8 @@ const char* ProgramUsage() {
            "                     with the frame's moment on the monotonic clock, without a band\n"
            "  --verbose          also trace the more-games screen's touches on standard output\n"
            "  --frame-times      at exit, print how long the ticks took on each screen (median,\n"
-           "                     95th and 99th percentile, longest) and the time from the start\n"
-           "                     to the first frame of the main menu\n"
+           "                     95th and 99th percentile, longest, longest in CPU time) and the\n"
+           "                     time from the start to the first frame that shows the main menu\n"
            "  --help             this list\n";
 }
 
