@@ -18,7 +18,7 @@
 // Where the song's sound lies in what the device wrote is found by correlating the written
 // sound with the song's own backing track, decoded from the bundle (again after a resume). The device writes a block
 // of 576 frames at a time and plays it out at the sample rate from that moment, so the frame
-// heard at any moment follows from the last block seen before it. The offset of a frame is its
+// heard at any moment follows from the block written last before it (BlockWrittenAt). The offset of a frame is its
 // song time less the position of the track heard at its moment: above 0 the clock is ahead of
 // the sound.
 //
@@ -76,6 +76,16 @@ namespace songclock {
 constexpr int kRate = 22050;
 constexpr int kBlockFrames = 576;
 constexpr int kBlockBytes = kBlockFrames * 4;
+
+// The block the device was writing when `bytes` bytes in all had come through the pipe. The
+// device writes its blocks into a buffered stream, which passes them on in chunks of 4,096
+// bytes, each when a block's write overflows it: the block being written is the one that
+// holds the first byte not passed on yet. (A chunk that ends where a block ends, every 16th
+// block, is passed on with the next block's write, not with the block whose last byte it
+// holds.)
+constexpr int64_t BlockWrittenAt(int64_t bytes) {
+    return bytes / kBlockBytes;
+}
 
 inline int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -265,10 +275,10 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
                        " frames reported)";
         return result;
     }
-    // Each arrival ends inside the block that the device wrote at that moment.
+    // The block that the device was writing at each arrival.
     std::vector<std::pair<int64_t, int64_t>> blocks; // (moment, block index)
     for (const auto& a : arrivals) {
-        blocks.emplace_back(a.first, (a.second - 1) / kBlockBytes);
+        blocks.emplace_back(a.first, BlockWrittenAt(a.second));
     }
     auto heardFrame = [&](int64_t us) {
         size_t j = 0;
