@@ -261,6 +261,9 @@ bool LiveProgram::ReadAvailable() {
 }
 
 bool LiveProgram::Advance(int64_t frames) {
+    if (!mLive) {
+        return false; // it takes no steps
+    }
     // Steps run in order: the shot asked for last is reported after every one before it.
     RequestShot(frames);
     std::string line;
@@ -294,6 +297,9 @@ bool LiveProgram::WaitForAll(const std::vector<LiveProgram*>& programs,
     std::vector<int64_t> starts;
     for (const LiveProgram* program : programs) {
         starts.push_back(program->mFrame);
+    }
+    if (programs.empty()) {
+        return false;
     }
     std::vector<pollfd> outputs(programs.size());
     std::string line;

@@ -68,7 +68,8 @@ public:
     // The frame `frames` after the last one reported, read into `image`; false when the
     // program ended first.
     bool Shot(int64_t frames, PngImage& image);
-    // The same without reading the picture: the program has run `frames` more frames.
+    // The same without reading the picture: the program has run `frames` more frames (false
+    // at once for a program that runs a script file).
     bool Advance(int64_t frames);
     // Lets the program run, reading its reports, until `condition` holds; false when the
     // program ended or `guard` frames passed first. It looks every `step` frames (0: every 3
@@ -76,7 +77,8 @@ public:
     bool WaitFor(const std::function<bool()>& condition, int64_t guard = kScreenGuardFrames,
                  int64_t step = 0);
     // The same for several programs running at once: their reports are read as they come, and
-    // the guard counts the frames of each program driven live. False when one of them ended.
+    // the guard counts the frames of each program driven live (one that runs a script file
+    // reports no frames). False when one of them ended.
     static bool WaitForAll(const std::vector<LiveProgram*>& programs,
                            const std::function<bool()>& condition,
                            int64_t guard = kScreenGuardFrames);

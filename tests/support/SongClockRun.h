@@ -149,6 +149,24 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         return result;
     }
 
+    // Song time reports: (song ms, moment us), and the screens reported, in order.
+    std::vector<std::pair<int32_t, int64_t>> reports;
+    std::string scenes;
+    constexpr int kGameScene = 82;
+    constexpr int kPauseMenu = 39;
+    bool pauseTapped = false;
+    bool resumed = false;
+    bool done = false;
+    LiveProgram::Setup setup;
+    setup.program = program;
+    setup.bundle = bundle;
+    setup.data = work / "data";
+    setup.audio = fifo;
+    setup.errors = "/dev/null";
+    setup.arguments = "--movie-duration 300";
+    setup.shot = work / "shot.png";
+    LiveProgram live(setup);
+
     // The device's blocks as they come: (moment, bytes written so far).
     std::vector<std::pair<int64_t, int64_t>> arrivals;
     std::vector<int16_t> sound;
@@ -188,23 +206,6 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         (void)pending;
     });
 
-    // Song time reports: (song ms, moment us), and the screens reported, in order.
-    std::vector<std::pair<int32_t, int64_t>> reports;
-    std::string scenes;
-    constexpr int kGameScene = 82;
-    constexpr int kPauseMenu = 39;
-    bool pauseTapped = false;
-    bool resumed = false;
-    bool done = false;
-    LiveProgram::Setup setup;
-    setup.program = program;
-    setup.bundle = bundle;
-    setup.data = work / "data";
-    setup.audio = fifo;
-    setup.errors = "/dev/null";
-    setup.arguments = "--movie-duration 300";
-    setup.shot = work / "shot.png";
-    LiveProgram live(setup);
     live.OnReport([&](const std::string& line) {
         int value = 0;
         long long us = 0;
