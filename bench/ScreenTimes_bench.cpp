@@ -12,11 +12,12 @@
 // busy machine does not lengthen), each as a ratio to the 16 ms a tick may take, and of the
 // time to the first frame of the main menu. Another build of the program can be measured by
 // naming it in TARNWICK_SCREENTIMES_PROGRAM.
+//
+// The road is paced on the clock, and its guard is the program's own frame count (--frames):
+// a shot step, which tells a driver the frame the program is at, would write a PNG inside
+// the very ticks measured here.
 
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +33,8 @@
 
 #include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
+#include "tests/support/LiveProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,8 @@ constexpr int RowY(int row) {
 constexpr int kBackX = 288;
 constexpr int kBackY = 462;
 constexpr int kHoldMs = 4000;
+// The road's guard: the program quits by itself after this many frames (300 s).
+constexpr int kGuardFrames = 20000;
 // The results' first row: Continue, to the main menu.
 constexpr int kResultsContinueY = 300 + 20;
 
@@ -90,7 +94,7 @@ void BM_ScreenTimes(benchmark::State& state) {
         const fs::path work =
             fs::temp_directory_path() / ("tarnwick_screentimes_" + std::to_string(::getpid()));
         fs::remove_all(work);
-        fs::create_directories(work / "bundle");
+        fs::create_directories(work);
         test::FakeContentServer server;
         server.SetReply(test::FakeContentServer::kCataloguePath,
                         R"({"resultCode":0,"productData":[)"
@@ -98,88 +102,46 @@ void BM_ScreenTimes(benchmark::State& state) {
                         R"("free":"true","released":20261215},)"
                         R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
                         R"("released":20261101}]})");
-        for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
-            if (entry.path().filename() != "config.txt") {
-                fs::create_symlink(entry.path(), work / "bundle" / entry.path().filename());
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
+                         "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+        test::LiveProgram::Setup setup;
+        setup.program = program;
+        setup.bundle = work / "bundle";
+        setup.data = work / "data";
+        setup.environment = "TARNWICK_CONNECTION_STATUS=1";
+        setup.arguments = "--frame-times --frames " + std::to_string(kGuardFrames);
+        setup.errors = "/dev/null";
+        std::string output;
+        int scene = -1;
+        using Clock = std::chrono::steady_clock;
+        auto since = Clock::now();
+        test::LiveProgram live(setup);
+        live.OnReport([&](const std::string& line) {
+            output += line + "\n";
+            int value = 0;
+            if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+                scene = value;
+                since = Clock::now();
+                std::fprintf(stderr, "scene %d\n", scene);
             }
-        }
-        {
-            std::ifstream in(fs::path(TARNWICK_BUNDLE_DIR) / "config.txt");
-            std::ofstream out(work / "bundle" / "config.txt");
-            out << in.rdbuf() << "\nMTServerURL=" << server.BaseUrl() << "\nMT_SellableEntityId=9001\n";
-        }
-        const std::string command =
-            "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
-            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true "
-            "TARNWICK_CONNECTION_STATUS=1 '" +
-            program + "' --frame-times --report-screens --headless --bundle '" +
-            (work / "bundle").string() + "' --data '" + (work / "data").string() +
-            "' --script - 2>/dev/null";
-        int outFds[2];
-        int inFds[2];
-        if (::pipe(outFds) != 0 || ::pipe(inFds) != 0) {
-            state.SkipWithError("no pipes");
-            return;
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(outFds[1], STDOUT_FILENO);
-            ::dup2(inFds[0], STDIN_FILENO);
-            ::close(outFds[0]);
-            ::close(outFds[1]);
-            ::close(inFds[0]);
-            ::close(inFds[1]);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(outFds[1]);
-        ::close(inFds[0]);
-        ::signal(SIGPIPE, SIG_IGN);
-        const int out = outFds[0];
-        const int in = inFds[1];
-        auto send = [&](const std::string& steps) { (void)!::write(in, steps.data(), steps.size()); };
+        });
         auto tap = [&](int x, int y) {
-            send("0 down " + std::to_string(x) + " " + std::to_string(y) + "\n");
+            live.Touch("down", x, y);
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
-            send("0 up " + std::to_string(x) + " " + std::to_string(y) + "\n");
+            live.Touch("up", x, y);
         };
 
         // The road: each step waits for its screen, holds it, then taps on.
         enum Stage { kToSongList, kToSong, kPlaying, kToMenuAfterSong, kToTour, kInTour, kToStore,
                      kInStore, kDone };
         Stage stage = kToSongList;
-        using Clock = std::chrono::steady_clock;
-        auto since = Clock::now();
         auto lastTap = Clock::now();
-        int scene = -1;
         int tourScene = -100; // not reached yet
         bool quitSent = false;
-        std::string output;
-        std::string line;
-        const auto guard = Clock::now() + std::chrono::seconds(300);
         for (;;) {
-            pollfd p{out, POLLIN, 0};
-            char buffer[4096];
-            ssize_t n = 0;
-            if (::poll(&p, 1, 100) > 0) {
-                n = ::read(out, buffer, sizeof buffer);
-                if (n <= 0) {
-                    break; // the program has ended
-                }
-            }
-            for (ssize_t i = 0; i < n; ++i) {
-                output += buffer[i];
-                if (buffer[i] != '\n') {
-                    line += buffer[i];
-                    continue;
-                }
-                int value = 0;
-                if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                    scene = value;
-                    since = Clock::now();
-                    std::fprintf(stderr, "scene %d\n", scene);
-                }
-                line.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!live.ReadAvailable()) {
+                break; // the program has ended
             }
             const auto now = Clock::now();
             const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
@@ -191,10 +153,6 @@ void BM_ScreenTimes(benchmark::State& state) {
                     lastTap = Clock::now();
                 }
             };
-            if (now > guard && !quitSent) {
-                std::fprintf(stderr, "the road stopped at scene %d (stage %d)\n", scene, stage);
-                stage = kDone;
-            }
             switch (stage) {
             case kToSongList:
                 if (scene == kMainMenu && held > kHoldMs) {
@@ -263,16 +221,17 @@ void BM_ScreenTimes(benchmark::State& state) {
                 break;
             case kDone:
                 if (!quitSent) {
-                    send("0 quit\n");
+                    live.Quit();
                     quitSent = true;
                 }
                 break;
             }
         }
-        ::close(in);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(out);
+        if (!quitSent) {
+            // The program quit by itself at its frame count.
+            std::fprintf(stderr, "the road stopped at scene %d (stage %d)\n", scene, stage);
+        }
+        live.Wait();
         fs::remove_all(work);
 
         // The program's table: "  <id>  <name> <ticks> <drawn> <median> <p95> <p99> <max>
@@ -280,7 +239,7 @@ void BM_ScreenTimes(benchmark::State& state) {
         std::map<int, Row> rows;
         std::string boot;
         std::istringstream lines(output);
-        while (std::getline(lines, line)) {
+        for (std::string line; std::getline(lines, line);) {
             if (line.rfind("start to the first frame showing the main menu", 0) == 0) {
                 boot = line;
                 double ms = 0;

@@ -1,9 +1,10 @@
 #pragma once
 
-// A whole game application on a manual clock over the bundle's library with the test scenes
-// of SceneTestSupport.h: screens are stand-in scenes (PackageScene) that carry a name, count
-// their loads and focus, and note their deletion; every change of a transition state is
-// written down with the tick it happened in.
+// The game's world (test::GameWorld) over a library made from the bundle's with the test
+// scenes of SceneTestSupport.h, in one folder that is both the bundle and the data folder:
+// screens are stand-in scenes (PackageScene) that carry a name, count their loads and focus,
+// and note their deletion; every change of a transition state is written down with the tick it
+// happened in.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@
 #include "game/SceneTransitionController.h"
 #include "graphics/GraphicsTypes.h"
 #include "songs/GameLibrary.h"
+#include "tests/support/GameWorld.h"
 
 namespace sceneworld {
 
@@ -113,7 +115,7 @@ public:
     VnRect rect{0, 0, 320, 480};
 };
 
-class SceneWorld : public ::testing::Test,
+class SceneWorld : public test::GameWorld,
                    public SceneTransitionController::Observer {
 protected:
     // Package sizes of the test scenes, in 32-bit words of padding.
@@ -126,42 +128,32 @@ protected:
                 {kSlotBroken, BrokenPackage()}};
     }
 
-    void SetUp() override {
-        RegisterFrameworkTypes();
-        RegisterGraphicsTypes();
-        RegisterAudioTypes();
-        fakes::Log().clear();
-        folder = std::filesystem::temp_directory_path() /
-                 ("tarnwick_scenes_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    GameManagerFactory* ManagerFactory() override { return &factory; }
+    DeviceServices* InstalledServices() override { return &services; }
+    DisplayManagerLink* DisplayLink() override { return &display; }
+    void MakeFolders() override {
+        folder = root;
+        bundle = root;
+        data = root;
         std::filesystem::create_directories(folder);
+    }
+    void MakeBundle() override {
         ASSERT_TRUE(scenetest::WriteLibraryFromBundle(folder.string(), Packages()));
         std::ofstream(folder / "config.txt") << "Force-Locale en\n";
-        VnLang::ResetBestLangCache();
-        Application::SetFolders(folder.string().c_str(), folder.string().c_str());
-        VnLang::SetPropertyReader(&Application::GetPropertyValue);
-        ApplicationLinks links = Application::GetLinks();
-        savedLinks = links;
-        links.display = &display;
-        Application::SetLinks(links);
-        GameManagerFactory::Install(&factory);
-        DeviceServices::Install(&services);
-        app = std::make_unique<GameApp>();
-        Transitions()->SetObserver(this);
+    }
+
+    void SetUp() override {
+        fakes::Log().clear();
+        GameWorld::SetUp();
+        if (app != nullptr) {
+            Transitions()->SetObserver(this);
+        }
     }
     void TearDown() override {
         if (app != nullptr) {
             Transitions()->SetObserver(nullptr);
         }
-        app.reset();
-        GameManagerFactory::Install(nullptr);
-        DeviceServices::Install(nullptr);
-        Application::SetLinks(savedLinks);
-        VnLang::SetPropertyReader(nullptr);
-        VnLang::ResetBestLangCache();
-        VibrationManager::Destroy();
-        SoundManager::Destroy();
-        std::filesystem::remove_all(folder);
+        GameWorld::TearDown();
     }
 
     void OnStateChange(BaseScene* scene, int32_t from, int32_t to) override {
@@ -173,18 +165,6 @@ protected:
         return named != nullptr ? named->name : "?";
     }
 
-    // One frame: the application's iteration on a 15 ms tick, then the queued loads.
-    void Tick() {
-        ++tick;
-        now += 15;
-        app->Iteration(now, 15);
-        PackageLoader::GetInstance()->LoadQueuedPackages();
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) {
-            Tick();
-        }
-    }
     // Ticks until the named scene is the active current scene (at most `limit` ticks).
     bool RunUntilActive(const std::string& name, int limit = 200) {
         for (int i = 0; i < limit; ++i) {
@@ -204,12 +184,6 @@ protected:
         trace.clear();
         fakes::Log().clear();
     }
-    int32_t Execute(int32_t command) { return GameCommandHandler::Get()->Execute(command); }
-
-    SceneTransitionController* Transitions() const {
-        return app->GetImpl()->GetSceneTransitionController();
-    }
-    SceneStack* Stack() const { return app->GetImpl()->GetSceneStack(); }
     std::vector<std::string> StackNames() const {
         std::vector<std::string> names;
         for (int32_t i = 0; i < Stack()->GetCount(); ++i) {
@@ -221,15 +195,11 @@ protected:
         return dynamic_cast<NamedScene*>(Transitions()->GetCurrentScene());
     }
 
-    std::filesystem::path folder;
+    std::filesystem::path folder; // the bundle and data folder
     Factory factory;
     fakes::Services services;
     Display display;
-    ApplicationLinks savedLinks;
-    std::unique_ptr<GameApp> app;
     std::vector<std::string> trace;
-    int tick = 0;
-    int32_t now = 0;
 };
 
 } // namespace sceneworld

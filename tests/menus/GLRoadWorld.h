@@ -48,15 +48,11 @@ protected:
         ASSERT_TRUE(gl.IsValid()) << gl.Error();
         const VideoMode phone(320, 480, 16);
         ASSERT_TRUE(manager.Initialize(phone, phone, false));
-        previous = DisplayManager::SetInstance(&manager);
         PlayRoadWorld::SetUp();
         std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
     }
-    void TearDown() override {
-        PlayRoadWorld::TearDown();
-        DisplayManager::SetInstance(previous);
-    }
     GameManagerFactory* Factory() override { return &program; }
+    DisplayManager* Renderer() override { return &manager; }
 
     // Renders the screen into `presenter.frame`.
     void Render() {
@@ -99,7 +95,6 @@ protected:
     test::GLContext gl{320, 480};
     ReadBackPresenter presenter{gl};
     DisplayManager manager{&presenter};
-    DisplayManager* previous = nullptr;
     ProgramScreens program;
     int shots = 0;
     static constexpr int32_t kMakerSplash = 3;

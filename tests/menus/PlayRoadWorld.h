@@ -1,8 +1,8 @@
 #pragma once
 
-// The whole game application on a manual clock over a copy of the built bundle (every file
-// linked, config.txt forcing English) and an empty data folder. The screens of the road of a
-// song are the real ones; every other screen is the game's stand-in scene.
+// The game's world (test::GameWorld) over a copy of the built bundle (every file linked,
+// config.txt forcing English) and an empty data folder. The screens of the road of a song are
+// the real ones; every other screen is the game's stand-in scene.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,6 +49,7 @@
 #include "songs/TWFacade.h"
 #include "songs/TWScore.h"
 #include "songs/TWSession.h"
+#include "tests/support/GameWorld.h"
 
 namespace playroad {
 
@@ -100,7 +101,7 @@ inline std::string Displayed(const Text* text) {
     return caption != nullptr ? Utf8(*caption) : std::string("<none>");
 }
 
-class PlayRoadWorld : public ::testing::Test, public SceneTransitionController::Observer {
+class PlayRoadWorld : public test::GameWorld, public SceneTransitionController::Observer {
 protected:
     // Every scene id that became active, in order.
     void OnStateChange(BaseScene* scene, int32_t, int32_t to) override {
@@ -110,52 +111,28 @@ protected:
     }
 
     void SetUp() override {
-        RegisterFrameworkTypes();
-        RegisterGraphicsTypes();
-        RegisterAudioTypes();
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = std::filesystem::temp_directory_path() /
-               ("tarnwick_road_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(root);
-        bundle = root / "bundle";
-        data = root / "data";
-        std::filesystem::create_directories(bundle);
-        std::filesystem::create_directories(data);
-        for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_BUNDLE_DIR)) {
-            if (entry.path().filename() != "config.txt") {
-                std::filesystem::create_symlink(entry.path(), bundle / entry.path().filename());
-            }
+        GameWorld::SetUp();
+        if (app != nullptr) {
+            Transitions()->SetObserver(this);
         }
-        std::ofstream(bundle / "config.txt") << "Force-Locale en\n";
-        PrepareBundle();
-        VnLang::ResetBestLangCache();
-        Application::SetFolders((bundle.string() + "/").c_str(), (data.string() + "/").c_str());
-        VnLang::SetPropertyReader(&Application::GetPropertyValue);
-        ApplicationLinks links = Application::GetLinks();
-        savedLinks = links;
-        links.display = &display;
-        Application::SetLinks(links);
-        GameManagerFactory::Install(Factory());
-        app = std::make_unique<GameApp>();
-        Transitions()->SetObserver(this);
     }
     void TearDown() override {
         if (app != nullptr) {
             Transitions()->SetObserver(nullptr);
         }
-        app.reset();
-        GameManagerFactory::Install(nullptr);
-        Application::SetLinks(savedLinks);
-        VnLang::SetPropertyReader(nullptr);
-        VnLang::ResetBestLangCache();
-        VibrationManager::Destroy();
-        SoundManager::Destroy();
-        std::filesystem::remove_all(root);
+        GameWorld::TearDown();
     }
     // A test may change the bundle copy before the game starts.
     virtual void PrepareBundle() {}
     // The manager factory the game is built with.
     virtual GameManagerFactory* Factory() { return &screens; }
+
+    GameManagerFactory* ManagerFactory() override { return Factory(); }
+    DisplayManagerLink* DisplayLink() override { return &display; }
+    void MakeBundle() override {
+        GameWorld::MakeBundle();
+        PrepareBundle();
+    }
 
     // Replaces a linked bundle file by a file of its own with these bytes.
     void WriteBundleFile(const std::string& name, const std::string& bytes) {
@@ -163,17 +140,7 @@ protected:
         std::ofstream(bundle / name, std::ios::binary) << bytes;
     }
 
-    void Tick(int32_t ms = 15) {
-        now += ms;
-        app->Iteration(now, ms);
-        PackageLoader::GetInstance()->LoadQueuedPackages();
-    }
-    SceneTransitionController* Transitions() const {
-        return app->GetImpl()->GetSceneTransitionController();
-    }
-    SceneStack* Stack() const { return app->GetImpl()->GetSceneStack(); }
     BaseScene* Current() const { return Transitions()->GetCurrentScene(); }
-    int32_t Execute(int32_t command) { return GameCommandHandler::Get()->Execute(command); }
 
     // Ticks until the current scene is active and has the scene id (at most `limit` ticks).
     bool RunUntilActive(int32_t sceneId, int limit = 400) {
@@ -314,14 +281,8 @@ protected:
     static constexpr int32_t kTourResults = 40;
     static constexpr int32_t kGameScene = 82;
 
-    std::filesystem::path root;
-    std::filesystem::path bundle;
-    std::filesystem::path data;
     Screens screens;
     Display display;
-    ApplicationLinks savedLinks;
-    std::unique_ptr<GameApp> app;
-    int32_t now = 0;
     std::vector<int32_t> shown;
 };
 

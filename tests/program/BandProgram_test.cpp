@@ -15,7 +15,6 @@
 // leaves a band before the others have been seen in it.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +44,7 @@
 #include "songs/TWTypes.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/HostilePeers.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -61,9 +62,10 @@ constexpr int kBandResults = 41;
 // The select soft key (the lobby's start key).
 constexpr int kStartKeyX = 32;
 constexpr int kStartKeyY = 463;
-// A guard against a hang, not a speed target (a band that plays a song gets more).
-constexpr int kGuardSeconds = 120;
-constexpr int kSongGuardSeconds = 240; // under the test run's time-out of 300 s
+// A guard against a hang, in frames of the programs (15 ms each), not a speed target (a band
+// that plays a song gets more).
+constexpr int64_t kGuardFrames = 8000;
+constexpr int64_t kSongGuardFrames = 16000;
 // The built-in songs the song list offers (the others are locked), with their rows.
 constexpr int32_t kListedSongs[2] = {0, 1};
 constexpr int kSongRowY[2] = {135, 232};
@@ -250,22 +252,26 @@ bool IsUnderAWarningPopup(const Image& image) {
     }
 }
 
+// What a program reported of its song, as the test reads it.
+struct SongReports {
+    int32_t songTime = 0;  // the last song time reported while a song plays
+    bool reported = false; // a song time came since the last look
+    bool playing = false;  // a song plays (its time came since the last screen)
+    std::vector<std::chrono::steady_clock::time_point> sceneTimes; // when each screen came
+};
+
 // One running program and the screens it reported.
 struct Program {
-    pid_t pid = -1;
-    int out = -1;
-    int in = -1; // the live script (standard input), when the test drives the program
-    // The last song time reported while a song plays, and when it came.
-    int32_t songTime = 0;
-    int32_t songStep = 0; // how far the song time moves in a frame, on average
-    bool reported = false; // a song time came since the last look
-    bool playing = false;
-    std::string pending;
-    std::vector<int> scenes;
-    std::vector<std::chrono::steady_clock::time_point> sceneTimes; // when each scene came
+    std::unique_ptr<test::LiveProgram> live;
+    // Where the program's reports are noted as they are read: it stays in place when the
+    // program's slot in the list moves.
+    std::unique_ptr<SongReports> heard = std::make_unique<SongReports>();
+    bool driven = true; // its steps come from the test (no script file)
+    bool ended = false; // ended by the test
     std::string shot;
     Image image;
-    int Current() const { return scenes.empty() ? -1 : scenes.back(); }
+    int Current() const { return live->Current(); }
+    const std::vector<int>& Scenes() const { return live->Scenes(); }
 };
 
 class BandProgramTest : public ::testing::Test {
@@ -279,7 +285,7 @@ protected:
         realm = "band-program-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         port = 20000 + static_cast<int>((::getpid() + 311) % 500) * 16;
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
+        guard = kGuardFrames;
     }
     void TearDown() override {
         for (pid_t helper : helpers) {
@@ -289,144 +295,100 @@ protected:
         if (hostileReport >= 0) {
             ::close(hostileReport);
         }
-        for (Program& p : programs) {
-            if (p.pid > 0) {
-                ::kill(p.pid, SIGKILL);
-                ::waitpid(p.pid, nullptr, 0);
-            }
-            if (p.out >= 0) {
-                ::close(p.out);
-            }
-            if (p.in >= 0) {
-                ::close(p.in);
-            }
-        }
+        programs.clear();
         fs::remove_all(folder);
     }
 
-    // Starts a program in the band's realm (`group` keeps programs apart); its standard
-    // output is read by the test.
-    // With `live` the script is read from a pipe that Tap and Press write to.
+    // Starts a program in the band's realm (`group` keeps programs apart); its reports are
+    // read by the test. Its steps come from the test (Tap, Send), or from `script` when one is
+    // given.
     Program& Start(const std::string& role, const std::string& shot, const std::string& script = "",
-                   const std::string& group = "", bool live = false) {
-        const size_t index = programs.size();
-        fs::path scriptPath = folder / ("script-" + std::to_string(index) + ".txt");
-        std::ofstream(scriptPath) << script;
-        if (live) {
-            scriptPath = "-";
-        }
+                   const std::string& group = "") {
+        const std::string index = std::to_string(programs.size());
         const std::string shotPath = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shot;
         fs::remove(shotPath);
-        const std::string command =
-            "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
-            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true "
-            "TARNWICK_PEER_REALM='" + realm + group + "' TARNWICK_PEER_PORT=" +
-            std::to_string(port) + " '" + TARNWICK_PROGRAM + "' --band " + role +
-            " --headless --bundle '" + bundle.string() + "' --data '" +
-            (folder / ("data-" + std::to_string(index))).string() + "' --script '" +
-            scriptPath.string() + "' --movie-duration 300 --screenshot '" + shotPath +
-            "' 2>/dev/null";
-        int pipeFds[2];
-        EXPECT_EQ(::pipe(pipeFds), 0);
-        int inFds[2] = {-1, -1};
-        if (live) {
-            EXPECT_EQ(::pipe(inFds), 0);
+        test::LiveProgram::Setup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / ("data-" + index);
+        setup.environment = "TARNWICK_PEER_REALM='" + realm + group +
+                            "' TARNWICK_PEER_PORT=" + std::to_string(port);
+        setup.arguments =
+            "--band " + role + " --movie-duration 300 --screenshot '" + shotPath + "'";
+        setup.errors = "/dev/null";
+        setup.shot = folder / ("live-" + index + ".png");
+        if (!script.empty()) {
+            setup.script = folder / ("script-" + index + ".txt");
+            std::ofstream(setup.script) << script;
         }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(pipeFds[1], STDOUT_FILENO);
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
-            if (live) {
-                ::dup2(inFds[0], STDIN_FILENO);
-                ::close(inFds[0]);
-                ::close(inFds[1]);
-            }
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(pipeFds[1]);
-        ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
         programs.push_back(Program{});
         Program& p = programs.back();
-        p.pid = pid;
-        p.out = pipeFds[0];
-        if (live) {
-            ::close(inFds[0]);
-            p.in = inFds[1];
-        }
+        p.live = std::make_unique<test::LiveProgram>(setup);
+        p.driven = script.empty();
         p.shot = shot;
+        SongReports* heard = p.heard.get();
+        p.live->OnReport([heard](const std::string& line) {
+            if (line.rfind("band scene ", 0) == 0) {
+                heard->sceneTimes.push_back(std::chrono::steady_clock::now());
+                heard->playing = false;
+            } else if (line.rfind("band song time ", 0) == 0) {
+                heard->songTime = std::atoi(line.c_str() + 15);
+                heard->reported = true;
+                heard->playing = true;
+            }
+        });
         return p;
     }
 
-    // Reads what the programs reported until the condition holds; false at the guard.
-    bool WaitFor(const std::function<bool()>& condition, int pollMs = 200) {
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::vector<pollfd> fds;
-            for (Program& p : programs) {
-                fds.push_back({p.out, POLLIN, 0});
-            }
-            ::poll(fds.data(), fds.size(), pollMs);
-            for (Program& p : programs) {
-                char buffer[512];
-                ssize_t n;
-                while ((n = ::read(p.out, buffer, sizeof buffer)) > 0) {
-                    p.pending.append(buffer, static_cast<size_t>(n));
-                }
-                size_t end;
-                while ((end = p.pending.find('\n')) != std::string::npos) {
-                    const std::string line = p.pending.substr(0, end);
-                    p.pending.erase(0, end + 1);
-                    if (line.rfind("band scene ", 0) == 0) {
-                        p.scenes.push_back(std::atoi(line.c_str() + 11));
-                        p.sceneTimes.push_back(std::chrono::steady_clock::now());
-                        p.playing = false;
-                    } else if (line.rfind("band song time ", 0) == 0) {
-                        const int32_t t = std::atoi(line.c_str() + 15);
-                        if (p.playing && t > p.songTime) {
-                            p.songStep = p.songStep == 0 ? t - p.songTime : (3 * p.songStep + t - p.songTime) / 4;
-                        }
-                        p.songTime = t;
-                        p.reported = true;
-                        p.playing = true;
-                    }
-                }
+    // Reads what the running programs report until the condition holds; false when one of
+    // them ended or the guard's frames passed.
+    bool WaitFor(const std::function<bool()>& condition) {
+        std::vector<test::LiveProgram*> running;
+        for (Program& p : programs) {
+            if (!p.ended) {
+                running.push_back(p.live.get());
             }
         }
-        return true;
+        return test::LiveProgram::WaitForAll(running, condition, guard);
+    }
+    // Lets `ms` of the programs' time pass (a screen's opening), reading their reports.
+    void Settle(int ms) {
+        for (Program& p : programs) {
+            if (p.driven && !p.ended) {
+                const int64_t until = p.live->Frame() + ms / 15;
+                WaitFor([&] { return p.live->Frame() >= until; });
+                return;
+            }
+        }
     }
 
     // Ends the programs together (as the system's termination does), so none sees another
     // leave first, and reads their last frames.
     void EndAll() {
         for (Program& p : programs) {
-            if (p.pid > 0) {
-                ASSERT_EQ(::kill(p.pid, SIGTERM), 0);
+            if (!p.ended) {
+                ASSERT_TRUE(p.live->Signal(SIGTERM));
             }
         }
         for (Program& p : programs) {
-            if (p.pid > 0) {
+            if (!p.ended) {
                 End(p);
             }
         }
     }
     // Ends the program (as the system's termination does) and reads its last frame.
     void End(Program& p) {
-        ::kill(p.pid, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(::waitpid(p.pid, &status, 0), p.pid);
-        p.pid = -1;
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        p.live->Signal(SIGTERM);
+        const int status = p.live->Wait();
+        p.ended = true;
+        ASSERT_EQ(status, 0);
         ASSERT_TRUE(test::ReadPng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + p.shot, p.image));
         ASSERT_EQ(p.image.width, 320);
     }
 
     // Writes script steps to a live program; they run at its next frame.
     static void Send(const Program& p, const std::string& steps) {
-        ASSERT_EQ(::write(p.in, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
+        ASSERT_TRUE(p.live->Send(steps));
     }
     static std::string Touch(const char* phase, int x, int y, int finger = 0) {
         return std::string("0 ") + phase + " " + std::to_string(x) + " " + std::to_string(y) +
@@ -435,8 +397,7 @@ protected:
     // A tap: the finger goes down, and up a little later (the next frames).
     void Tap(const Program& p, int x, int y) {
         Send(p, Touch("down", x, y));
-        const auto up = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-        WaitFor([&] { return std::chrono::steady_clock::now() >= up; }, 20);
+        p.live->Advance(4);
         Send(p, Touch("up", x, y));
     }
 
@@ -496,19 +457,16 @@ protected:
         const int instrumentRowY[4] = {285, 230, 342, 397};
         programs.reserve(static_cast<size_t>(count));
         if (!hostile) {
-            Start("host", "band-program-" + shots + "-host.png", "", "", true);
+            Start("host", "band-program-" + shots + "-host.png");
         }
         for (int i = 1; i < count; ++i) {
-            Start("join", "band-program-" + shots + "-joiner-" + std::to_string(i) + ".png", "", "",
-                  true);
+            Start("join", "band-program-" + shots + "-joiner-" + std::to_string(i) + ".png");
         }
         if (hostile) {
             ASSERT_TRUE(WaitFor(Everyone(kGameList)));
-            const auto searching =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-            WaitFor([&] { return std::chrono::steady_clock::now() >= searching; });
+            Settle(500);
             ASSERT_NO_FATAL_FAILURE(StartHostilePeers());
-            Start("host", "band-program-" + shots + "-host.png", "", "", true);
+            Start("host", "band-program-" + shots + "-host.png");
             std::rotate(programs.begin(), programs.end() - 1, programs.end());
         }
         if (count < 4) {
@@ -521,9 +479,7 @@ protected:
             ASSERT_TRUE(WaitFor([this] {
                 if (programs[0].Current() == kHostLobby) {
                     Tap(programs[0], kStartKeyX, kStartKeyY);
-                    const auto next =
-                        std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-                    WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
+                    Settle(500);
                 }
                 return Everyone(kSongList)();
             }));
@@ -543,8 +499,7 @@ protected:
                     Tap(p, kEasyRowX, kEasyRowY);
                 }
             }
-            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-            WaitFor([&] { return std::chrono::steady_clock::now() >= next; }, 50);
+            Settle(1500);
             if (std::none_of(programs.begin(), programs.end(),
                              [](const Program& p) { return p.Current() == kMusicianSelect; })) {
                 break;
@@ -556,7 +511,7 @@ protected:
     fs::path bundle;
     std::string realm;
     int port = 0;
-    std::chrono::steady_clock::time_point deadline;
+    int64_t guard = 0; // frames a wait may take
     std::vector<Program> programs; // reserved up front: Start hands out references
     std::vector<pid_t> helpers;    // hostile processes, killed at the end
     int hostileReport = -1;        // the hostile process's reports (read end)
@@ -584,9 +539,10 @@ TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
     // to the song list: printed for a person to read (they depend on the machine's load, so
     // they are not asserted).
     const auto when = [](const Program& p, int scene) {
-        const auto at = std::find(p.scenes.begin(), p.scenes.end(), scene);
-        return at == p.scenes.end() ? std::chrono::steady_clock::time_point::max()
-                                    : p.sceneTimes[static_cast<size_t>(at - p.scenes.begin())];
+        const auto at = std::find(p.Scenes().begin(), p.Scenes().end(), scene);
+        return at == p.Scenes().end()
+                   ? std::chrono::steady_clock::time_point::max()
+                   : p.heard->sceneTimes[static_cast<size_t>(at - p.Scenes().begin())];
     };
     const auto ms = [](std::chrono::steady_clock::duration d) {
         return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
@@ -602,8 +558,8 @@ TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
     std::printf("joiners in the host's lobby at most %d ms after searching; all four on the song "
                 "list %d ms after their start\n", slowestJoin, formed);
     for (const Program& p : programs) {
-        const bool inLobby = std::find(p.scenes.begin(), p.scenes.end(),
-                                       &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.scenes.end();
+        const bool inLobby = std::find(p.Scenes().begin(), p.Scenes().end(),
+                                       &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.Scenes().end();
         EXPECT_TRUE(inLobby) << p.shot;
     }
     EndAll();
@@ -633,8 +589,7 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
     End(host);
     EXPECT_TRUE(IsLobby(host.image));
     ASSERT_TRUE(WaitFor([&] { return joiner.Current() == kGameList; }));
-    const auto told = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    WaitFor([&] { return std::chrono::steady_clock::now() >= told; });
+    Settle(1500);
     End(joiner);
     EXPECT_TRUE(IsUnderAWarningPopup(joiner.image));
     // The lone host never left its lobby, however often it pressed start.
@@ -646,7 +601,7 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
 
 TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsTheBandsResults) {
     ::signal(SIGPIPE, SIG_IGN);
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    guard = kSongGuardFrames;
     // Each device's part (the host plays guitar), all on the easy charts of the song.
     const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
                                     TWTypes::kVocals};
@@ -685,14 +640,14 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
         [&] {
             for (int i = 0; i < 4; ++i) {
                 Program& p = programs[i];
-                if (!p.playing || !p.reported) {
+                if (!p.heard->playing || !p.heard->reported) {
                     continue;
                 }
-                p.reported = false;
+                p.heard->reported = false;
                 // A press written now reaches the program before its next frame moves the
                 // song on (a late one, one frame later), so it is judged at the reported time:
                 // it goes out once that time lies inside the gem's window.
-                const int32_t songNow = p.songTime;
+                const int32_t songNow = p.heard->songTime;
                 std::string steps;
                 for (auto it = held[i].begin(); it != held[i].end();) {
                     if (it->end <= songNow) {
@@ -725,16 +680,14 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
                 }
             }
             return Everyone(kBandResults)();
-        },
-        5))
+        }))
         << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
         << " " << programs[3].Current();
     // Every device played the song to its end, most of its gems pressed.
     // The results' opening fade has time to end before the last frames are kept.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    Settle(2000);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_GE(programs[i].songTime, parts[i].back().start) << i;
+        EXPECT_GE(programs[i].heard->songTime, parts[i].back().start) << i;
         EXPECT_GT(pressed[i], static_cast<int>(parts[i].size()) / 2) << i;
     }
     // The hostile process was at work all along: the host kept closing its idle streams,
@@ -753,31 +706,29 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
 // back on the list of bands, where a popup tells that the connection was lost.
 TEST_F(BandProgramTest, AJoinerWhoseHostIsKilledMidSongIsToldTheConnectionWasLost) {
     ::signal(SIGPIPE, SIG_IGN);
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    guard = kSongGuardFrames;
     ASSERT_NO_FATAL_FAILURE(StartSong(0, "host-killed", 2));
     Program& host = programs[0];
     Program& joiner = programs[1];
-    ASSERT_TRUE(WaitFor([&] { return joiner.playing && joiner.songTime > 1000; }))
+    ASSERT_TRUE(WaitFor([&] { return joiner.heard->playing && joiner.heard->songTime > 1000; }))
         << joiner.Current();
-    ASSERT_EQ(::kill(host.pid, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(host.pid, nullptr, 0), host.pid);
-    host.pid = -1;
+    ASSERT_TRUE(host.live->Signal(SIGKILL));
+    ASSERT_EQ(host.live->Wait(), 128 + SIGKILL);
+    host.ended = true;
     ASSERT_TRUE(WaitFor([&] { return joiner.Current() == kGameList; })) << joiner.Current();
     // The popup's opening animation ends before the last frame is kept.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    Settle(1500);
     End(joiner);
     EXPECT_TRUE(IsUnderAWarningPopup(joiner.image)) << joiner.shot;
 }
 
 TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheFailedResults) {
     ::signal(SIGPIPE, SIG_IGN);
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSongGuardSeconds);
+    guard = kSongGuardFrames;
     ASSERT_NO_FATAL_FAILURE(StartSong(0, "failed"));
     // Nobody presses: every gem passes, every player fails and so does the band.
     ASSERT_TRUE(WaitFor(Everyone(kBandResults)));
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
+    Settle(2000);
     EndAll();
     for (const Program& p : programs) {
         EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/Look.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -33,12 +34,13 @@ TEST(BootProgramTest, TheBuiltBundleBootsToTheHourglassAlone) {
     fs::remove(shot);
     // A language the game can choose by itself: with one it cannot (LANG=C) the boot asks for
     // it on the language menu instead of loading on.
-    const test::ProgramRun run = test::RunCommand(
-        std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
-                    "SDL_AUDIODRIVER=disk "
-                    "SDL_DISKAUDIOFILE=/dev/null '") +
-        TARNWICK_PROGRAM + "' --headless --frames 3 --bundle '" + TARNWICK_BUNDLE_DIR +
-        "' --data '" + data.string() + "' --screenshot '" + shot + "' 2>&1");
+    test::ProgramSetup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = TARNWICK_BUNDLE_DIR;
+    setup.data = data;
+    setup.arguments = "--frames 3 --screenshot '" + shot + "'";
+    setup.errorsWithOutput = true;
+    const test::ProgramRun run = test::RunProgram(setup);
     fs::remove_all(data);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -87,11 +89,13 @@ TEST(BootProgramTest, ALibraryCutShortEndsTheProgramWithAMessage) {
         std::ofstream(root / "bundle" / "gamelib.rlb", std::ios::binary) << bytes;
     }
     // Frames enough for the boot and its first screens many times over.
-    const test::ProgramRun run = test::RunCommand(
-        std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
-                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '") +
-        TARNWICK_PROGRAM + "' --headless --frames 600 --bundle '" + (root / "bundle").string() +
-        "' --data '" + (root / "data").string() + "' 2>&1");
+    test::ProgramSetup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = root / "bundle";
+    setup.data = root / "data";
+    setup.arguments = "--frames 600";
+    setup.errorsWithOutput = true;
+    const test::ProgramRun run = test::RunProgram(setup);
     fs::remove_all(root);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("gamelib.rlb"), std::string::npos) << run.output;

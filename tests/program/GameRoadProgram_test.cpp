@@ -7,20 +7,16 @@
 // sanitizer report on the way, and each frame kept at the end (in the build's artefacts
 // folder) is read back.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +24,7 @@
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
 #include "game/SceneFactory.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -55,12 +52,17 @@ constexpr int kResumeX = 160, kResumeY = 152;
 constexpr int kRestartX = 160, kRestartY = 196;
 constexpr int kYesX = 160, kYesY = 388;
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359;
-// Guards against a hang, not speed targets.
-constexpr int kGuardSeconds = 150;
-constexpr int kRoundsGuardSeconds = 420; // the test's time-out is 600 s
+// Guards against a hang, in frames of the program (15 ms each), not speed targets: a screen
+// takes test::LiveProgram::kScreenGuardFrames at most, a song to its time this long.
+constexpr int64_t kSongGuardFrames = 4000;
 
 using test::Near;
 using test::Count;
+
+// Frames of the program for a stretch of its time (15 ms a frame).
+constexpr int64_t Frames(int ms) {
+    return ms / 15;
+}
 
 class GameRoadProgramTest : public ::testing::Test {
 protected:
@@ -74,121 +76,61 @@ protected:
         shot = std::string(TARNWICK_ARTEFACT_DIR) + "/game-road-" + name + ".png";
         fs::remove(shot);
         errors = folder / "stderr.txt";
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kGuardSeconds);
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        for (int fd : {out, in}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
+        program.reset();
         fs::remove_all(folder);
     }
 
-    // Starts the program; its script comes from a pipe, its reports go to a pipe the test
-    // reads, its errors (the sanitizers' reports) to a file.
+    // Starts the program; its script comes from the test, its reports go to the test, its
+    // errors (the sanitizers' reports) to a file, its last frame to the artefacts at its end.
     void Start() {
-        const std::string command =
-            "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-            "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '" + std::string(TARNWICK_PROGRAM) +
-            "' --report-screens --headless --bundle '" + bundle.string() + "' --data '" +
-            (folder / "data").string() + "' --script - --movie-duration 300 --screenshot '" + shot +
-            "' 2>'" + errors.string() + "'";
-        int outFds[2];
-        int inFds[2];
-        ASSERT_EQ(::pipe(outFds), 0);
-        ASSERT_EQ(::pipe(inFds), 0);
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(outFds[1], STDOUT_FILENO);
-            ::dup2(inFds[0], STDIN_FILENO);
-            for (int fd : {outFds[0], outFds[1], inFds[0], inFds[1]}) {
-                ::close(fd);
-            }
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(outFds[1]);
-        ::close(inFds[0]);
-        ::fcntl(outFds[0], F_SETFL, O_NONBLOCK);
-        out = outFds[0];
-        in = inFds[1];
+        test::LiveProgram::Setup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / "data";
+        setup.arguments = "--movie-duration 300 --screenshot '" + shot + "'";
+        setup.errors = errors;
+        setup.shot = folder / "live.png";
+        program = std::make_unique<test::LiveProgram>(setup);
+        ASSERT_FALSE(program->HasEnded());
     }
 
-    // Reads the program's reports until the condition holds; false at the guard or when the
-    // program has ended.
-    bool WaitFor(const std::function<bool()>& condition) {
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline || HasEnded()) {
-                return false;
-            }
-            pollfd fd{out, POLLIN, 0};
-            ::poll(&fd, 1, 100);
-            char buffer[512];
-            ssize_t n;
-            while ((n = ::read(out, buffer, sizeof buffer)) > 0) {
-                pending.append(buffer, static_cast<size_t>(n));
-            }
-            size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                const std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                if (line.rfind("scene ", 0) == 0) {
-                    scene = std::atoi(line.c_str() + 6);
-                    songTime = -1;
-                } else if (line.rfind("song time ", 0) == 0) {
-                    songTime = std::atoi(line.c_str() + 10);
-                }
-            }
-        }
-        return true;
-    }
     // How the program ended, if it has.
     std::string Ended() {
-        if (!HasEnded()) {
+        if (!program->HasEnded()) {
             return "";
         }
-        return WIFSIGNALED(endStatus) ? "; the program was ended by signal " + std::to_string(WTERMSIG(endStatus))
-                                      : "; the program ended with status " + std::to_string(WEXITSTATUS(endStatus));
+        const int status = program->Wait();
+        return status > 128 ? "; the program was ended by signal " + std::to_string(status - 128)
+                            : "; the program ended with status " + std::to_string(status);
     }
-    bool HasEnded() {
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            endStatus = status;
-            return true;
-        }
-        return pid <= 0;
-    }
-    // Waits a while (the screen's opening animation), reading the reports meanwhile.
-    void Settle(int ms) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        WaitFor([&] { return std::chrono::steady_clock::now() >= until; });
-    }
+    // Lets a while of the program pass (the screen's opening animation).
+    void Settle(int ms) { program->Advance(Frames(ms)); }
     void WaitForScene(int wanted) {
-        ASSERT_TRUE(WaitFor([&] { return scene == wanted; }))
-            << "waiting for screen " << wanted << ", at " << scene << Ended() << "\n" << Errors();
+        ASSERT_TRUE(program->WaitFor([&] { return program->Current() == wanted; }))
+            << "waiting for screen " << wanted << ", at " << program->Current() << Ended()
+            << "\n" << Errors();
     }
     // The song plays again (its time is reported) and has reached `ms`.
     void WaitForSongTime(int32_t ms) {
-        ASSERT_TRUE(WaitFor([&] { return scene == kInstrumentScene && songTime >= ms; }))
-            << "waiting for song time " << ms << ", at screen " << scene << " time " << songTime
-            << Ended() << "\n" << Errors();
+        ASSERT_TRUE(program->WaitFor(
+            [&] {
+                return program->Current() == kInstrumentScene &&
+                       program->SongTime() != test::LiveProgram::kNoSongTime &&
+                       program->SongTime() >= ms;
+            },
+            kSongGuardFrames))
+            << "waiting for song time " << ms << ", at screen " << program->Current() << " time "
+            << program->SongTime() << Ended() << "\n" << Errors();
     }
 
-    void Send(const std::string& steps) {
-        ASSERT_EQ(::write(in, steps.data(), steps.size()), static_cast<ssize_t>(steps.size()));
-    }
+    void Send(const std::string& steps) { program->Send(steps); }
     // A tap: the finger goes down, and up a little later (the next frames).
     void Tap(int x, int y) {
-        const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        Send("0 down" + at);
+        program->Touch("down", x, y);
         Settle(100);
-        Send("0 up" + at);
+        program->Touch("up", x, y);
     }
 
     // From the main menu to the guitar's chart of the first song (the easy one unless the
@@ -204,7 +146,7 @@ protected:
         Settle(800);
         Tap(kGuitarRowX, kGuitarRowY);
         // The difficulty list opens with an animation: the row is tapped until the song loads.
-        for (int i = 0; i < 10 && scene == kMusicianSelect; ++i) {
+        for (int i = 0; i < 10 && program->Current() == kMusicianSelect; ++i) {
             Settle(1200);
             Tap(kDifficultyRowX, difficultyRowY);
             Settle(300);
@@ -224,12 +166,10 @@ protected:
     // Ends the program (as the system's termination does) and reads its last frame; it must
     // end by itself with status 0 and no sanitizer report.
     void End(Image& image) {
-        ASSERT_GT(pid, 0) << "the program ended early, status " << endStatus << "\n" << Errors();
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        pid = -1;
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Errors();
+        ASSERT_FALSE(program->HasEnded()) << "the program ended early" << Ended() << "\n" << Errors();
+        ASSERT_TRUE(program->Signal(SIGTERM));
+        const int status = program->Wait();
+        ASSERT_EQ(status, 0) << status << "\n" << Errors();
         EXPECT_EQ(Errors().find("Sanitizer"), std::string::npos) << Errors();
         ASSERT_TRUE(test::ReadPng(shot, image));
         ASSERT_EQ(image.width, 320);
@@ -275,14 +215,7 @@ protected:
     fs::path bundle;
     fs::path errors;
     std::string shot;
-    pid_t pid = -1;
-    int endStatus = 0;
-    int out = -1;
-    int in = -1;
-    std::string pending;
-    int scene = -1;
-    int32_t songTime = -1;
-    std::chrono::steady_clock::time_point deadline;
+    std::unique_ptr<test::LiveProgram> program;
 };
 
 TEST_F(GameRoadProgramTest, AFocusLossPausesAndResumeGoesOnWithTheSceneAloneOnTheScreen) {
@@ -319,17 +252,14 @@ TEST_F(GameRoadProgramTest, ThePauseButtonAndTheClearKeyOpenThePauseMenu) {
 }
 
 TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) {
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRoundsGuardSeconds);
     ASSERT_NO_FATAL_FAILURE(Start());
     // The hard chart: its many gems passed by fail the song sooner.
     ASSERT_NO_FATAL_FAILURE(PlayFirstSong(kHardRowY));
-    const auto begun = std::chrono::steady_clock::now();
+    const int64_t begun = program->Frame();
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        std::printf("round %d after %lld s\n", round,
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
-                                               std::chrono::steady_clock::now() - begun)
-                                               .count()));
+        std::printf("round %d after %lld frames\n", round,
+                    static_cast<long long>(program->Frame() - begun));
         // Pause by the key, resume.
         Send("0 key backspace\n");
         ASSERT_NO_FATAL_FAILURE(Resume());
@@ -339,7 +269,7 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
         Settle(600);
         Tap(kRestartX, kRestartY);
         // The question comes up with an animation: yes is tapped until the song loads.
-        for (int i = 0; i < 10 && scene == kPauseMenu; ++i) {
+        for (int i = 0; i < 10 && program->Current() == kPauseMenu; ++i) {
             Settle(700);
             Tap(kYesX, kYesY);
             Settle(300);
@@ -350,7 +280,7 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
         // They go to the strip's bottom (left of lane 0 clear of the pause button), where the
         // results screen that follows has nothing to tap.
         const int laneX[4] = {72, playlinelook::kLaneX[1], playlinelook::kLaneX[2], playlinelook::kLaneX[3]};
-        for (int i = 0; i < 400 && scene == kInstrumentScene; ++i) {
+        for (int i = 0; i < 400 && program->Current() == kInstrumentScene; ++i) {
             const std::string at = " " + std::to_string(laneX[i % 4]) + " 465\n";
             Send("0 down" + at);
             Settle(40);
@@ -358,7 +288,7 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
             Settle(40);
         }
         ASSERT_NO_FATAL_FAILURE(WaitForScene(kFailedResults));
-        for (int i = 0; i < 10 && scene == kFailedResults; ++i) {
+        for (int i = 0; i < 10 && program->Current() == kFailedResults; ++i) {
             Settle(700);
             Tap(kPlayAgainX, kPlayAgainY);
             Settle(300);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "content/Look.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
@@ -50,13 +51,15 @@ protected:
         std::ofstream(scriptPath) << script;
         const std::string shot = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shotName;
         fs::remove(shot);
-        const test::ProgramRun run = test::RunCommand(
-            std::string("LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                        "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
-            TARNWICK_PROGRAM + "' --headless --frames " + std::to_string(frames) + " --bundle '" +
-            bundle.string() + "' --data '" + (folder / "data").string() + "' --script '" +
-            scriptPath.string() + "' --movie-duration " + std::to_string(movieMs) +
-            " --screenshot '" + shot + "' 2>&1");
+        test::ProgramSetup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / "data";
+        setup.arguments = "--frames " + std::to_string(frames) + " --script '" +
+                          scriptPath.string() + "' --movie-duration " + std::to_string(movieMs) +
+                          " --screenshot '" + shot + "'";
+        setup.errorsWithOutput = true;
+        const test::ProgramRun run = test::RunProgram(setup);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         ASSERT_TRUE(test::ReadPng(shot, image));
         ASSERT_EQ(image.width, 320);

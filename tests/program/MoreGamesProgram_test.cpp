@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
 
@@ -23,12 +24,19 @@ using test::ProgramRun;
 using test::ReadPng;
 using Image = test::PngImage;
 
+// The program on the bundle, reporting its input, with no language of the system.
+test::ProgramSetup Program(const fs::path& bundle, const std::string& arguments) {
+    test::ProgramSetup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = bundle;
+    setup.lang = "C";
+    setup.arguments = "--log-input " + arguments;
+    setup.errors = "/dev/null";
+    return setup;
+}
+
 ProgramRun RunProgram(const fs::path& bundle, const std::string& arguments) {
-    return test::RunCommand(
-        std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                    "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
-        TARNWICK_PROGRAM + "' --headless --log-input --bundle '" + bundle.string() + "' " +
-        arguments + " 2>/dev/null");
+    return test::RunProgram(Program(bundle, arguments));
 }
 
 class MoreGamesProgramTest : public ::testing::Test {
@@ -115,11 +123,10 @@ TEST_F(MoreGamesProgramTest, TouchTracesArePrintedOnlyWhenVerbose) {
     const std::string steps =
         Script("5 key m\n45 down 300 20\n46 move 302 22\n47 up 302 22\n") + " --frames 60";
     auto run = [&](const std::string& flags) {
-        return test::RunCommand(
-            std::string("LANG=C LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                        "SDL_DISKAUDIOFILE=/dev/null TARNWICK_URL_OPENER=true '") +
-            TARNWICK_PROGRAM + "' --headless --log-input --bundle '" +
-            (folder / "bundle").string() + "' " + steps + flags + " 2>&1");
+        test::ProgramSetup setup = Program(folder / "bundle", steps + flags);
+        setup.errors.clear();
+        setup.errorsWithOutput = true;
+        return test::RunProgram(setup);
     };
     const ProgramRun quiet = run("");
     ASSERT_EQ(quiet.exitCode, 0) << quiet.output;

@@ -17,6 +17,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include "host/Shell.h"
+#include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestGameLibrary.h"
 
@@ -37,12 +38,21 @@ using test::ProgramRun;
 using test::ReadPng;
 using Image = test::PngImage;
 
-// Runs the program; its error output is kept with the standard output when asked.
+// The program with these arguments; its error output is kept with the standard output when
+// asked.
+test::ProgramSetup Program(const std::string& arguments, bool withErrors = false) {
+    test::ProgramSetup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.arguments = arguments;
+    setup.errorsWithOutput = withErrors;
+    if (!withErrors) {
+        setup.errors = "/dev/null";
+    }
+    return setup;
+}
+
 ProgramRun RunProgram(const std::string& arguments, bool withErrors = false) {
-    return test::RunCommand(std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-                                        "SDL_DISKAUDIOFILE=/dev/null '") +
-                            TARNWICK_PROGRAM + "' " + arguments +
-                            (withErrors ? " 2>&1" : " 2>/dev/null"));
+    return test::RunProgram(Program(arguments, withErrors));
 }
 
 constexpr uint8_t kColour[3] = {0x20, 0x40, 0x80};
@@ -92,7 +102,7 @@ TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
     }
     const fs::path shot = folder / "shot.png";
     const ProgramRun run =
-        RunProgram(Folders() + " --headless --frames 8 --screenshot '" + shot.string() + "'");
+        RunProgram(Folders() + " --frames 8 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(0, run.exitCode);
     EXPECT_TRUE(fs::is_directory(folder / "data"));
     EXPECT_FALSE(fs::exists(folder / "data" / "a1.tmp-Xy12Z3"));
@@ -117,7 +127,7 @@ TEST_F(ProgramTest, QuitsAfterTheFrameCountAndWritesTheLastFrame) {
 }
 
 TEST_F(ProgramTest, TheGameBootsWithTheLibraryItFinds) {
-    const ProgramRun run = RunProgram(Folders() + " --headless --frames 100", true);
+    const ProgramRun run = RunProgram(Folders() + " --frames 100", true);
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("tarnwick:")) << run.output;
 }
@@ -137,7 +147,7 @@ TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
             ASSERT_TRUE(testlib::WriteGameLibrary((folder / "bundle").string(),
                                                   {{0, testlib::CorruptPackage()}}));
         }
-        const ProgramRun run = RunProgram(Folders() + " --headless --frames 100", true);
+        const ProgramRun run = RunProgram(Folders() + " --frames 100", true);
         EXPECT_EQ(1, run.exitCode) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("gamelib.rlb")) << run.output;
@@ -152,13 +162,11 @@ TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
 #endif
     for (const int limit : {4, 5, 6, 7, 8, 10}) {
         SCOPED_TRACE(limit);
-        // Only the three standard descriptors are open at the start; the shell's own
-        // redirections come before the limit, which would refuse them.
-        const ProgramRun run = test::RunCommand(
-            "exec </dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
-            std::to_string(limit) +
-            " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec '" +
-            TARNWICK_PROGRAM + "' " + Folders() + " --headless --frames 30");
+        // Only the three standard descriptors are open at the start, standard error already
+        // joined to the output before the limit, which would refuse a redirection.
+        test::ProgramSetup setup = Program(Folders() + " --frames 30", true);
+        setup.fileLimit = limit;
+        const ProgramRun run = test::RunProgram(setup);
         if (run.exitCode != 0) {
             EXPECT_EQ(1, run.exitCode) << run.output;
             EXPECT_NE(std::string::npos, run.output.find("Too many open files (the limit of open "
@@ -183,8 +191,8 @@ TEST_F(ProgramTest, ScriptedTapReachesAComponentAsPenMessages) {
                              "5 move 35 45 7\n"
                              "6 up 35 45 7\n"
                              "7 key a\n";
-    const ProgramRun run = RunProgram(Folders() + " --headless --log-input --frames 10 --script '" +
-                                      script.string() + "'");
+    const ProgramRun run =
+        RunProgram(Folders() + " --log-input --frames 10 --script '" + script.string() + "'");
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ("pen -117 x=100 y=200 index=0 self=1\n"
               "pen -118 x=100 y=200 index=0 self=1\n"
@@ -198,21 +206,20 @@ TEST_F(ProgramTest, ScriptedTapReachesAComponentAsPenMessages) {
 
 TEST_F(ProgramTest, AScriptFromStandardInputRunsItsStepsAndSkipsABadLine) {
     // Steps arrive as a driver writes them: a bad line is reported and skipped, not fatal.
-    auto piped = [this](const std::string& errors) {
-        return test::RunCommand(
-            "printf '2 down 100 200\\n2 down 10\\n3 up 100 200\\n' | SDL_VIDEODRIVER=offscreen "
-            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null '" +
-            std::string(TARNWICK_PROGRAM) + "' " + Folders() +
-            " --headless --log-input --frames 10 --script - " + errors);
-    };
-    const ProgramRun taps = piped("2>/dev/null");
+    const std::string steps = "2 down 100 200\n2 down 10\n3 up 100 200\n";
+    test::ProgramSetup setup = Program(Folders() + " --log-input --frames 10 --script -");
+    const ProgramRun taps = test::RunProgram(setup, steps);
     EXPECT_EQ(0, taps.exitCode);
     EXPECT_EQ("pen -117 x=100 y=200 index=0 self=1\n"
               "pen -118 x=100 y=200 index=0 self=1\n",
               taps.output);
-    const ProgramRun errors = piped("2>&1 >/dev/null");
-    EXPECT_EQ(0, errors.exitCode);
-    EXPECT_NE(errors.output.find("cannot read \"2 down 10\""), std::string::npos) << errors.output;
+    setup.errors = folder / "errors.txt";
+    const ProgramRun again = test::RunProgram(setup, steps);
+    std::ifstream file(setup.errors);
+    std::stringstream errors;
+    errors << file.rdbuf();
+    EXPECT_EQ(0, again.exitCode);
+    EXPECT_NE(errors.str().find("cannot read \"2 down 10\""), std::string::npos) << errors.str();
 }
 
 TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
@@ -220,8 +227,7 @@ TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
     EXPECT_EQ(2, RunProgram("--unknown").exitCode);
     const fs::path script = folder / "bad.txt";
     std::ofstream(script) << "1 down 10\n";
-    EXPECT_EQ(2, RunProgram(Folders() + " --headless --frames 2 --script '" + script.string() + "'")
-                     .exitCode);
+    EXPECT_EQ(2, RunProgram(Folders() + " --frames 2 --script '" + script.string() + "'").exitCode);
 }
 
 // The flags a reader finds in the README (every "--name" inside a code span) are the flags
@@ -260,10 +266,10 @@ TEST_F(ProgramTest, FolderPathsTooLongForTheirBuffersAreRefused) {
     const std::string fits = base + std::string(254 - base.size(), 'd');
     const std::string tooLong = fits + "e";
     const std::string bundle = "--bundle '" + (folder / "bundle").string() + "'";
-    EXPECT_EQ(1, RunProgram(bundle + " --headless --frames 1 --data '" + tooLong + "'").exitCode);
+    EXPECT_EQ(1, RunProgram(bundle + " --frames 1 --data '" + tooLong + "'").exitCode);
     EXPECT_FALSE(fs::exists(tooLong));
     EXPECT_FALSE(fs::exists(fits));
-    EXPECT_EQ(0, RunProgram(bundle + " --headless --frames 1 --data '" + fits + "'").exitCode);
+    EXPECT_EQ(0, RunProgram(bundle + " --frames 1 --data '" + fits + "'").exitCode);
     EXPECT_TRUE(fs::is_directory(fits));
 }
 

@@ -6,6 +6,10 @@
 // back key, the confirm key (the pause button in a song), a popup's choices, the pause menu's
 // way out of the song. Then the program quits cleanly. A failure prints the seed, the screens
 // met and the last steps taken.
+//
+// A longer run needs no new build: TARNWICK_RANDOMPLAY_SEEDS lists the seeds to run (e.g.
+// "3 4 5 6"; a test each, in place of seeds 1 and 2), TARNWICK_RANDOMPLAY_PROGRAM and
+// TARNWICK_RANDOMPLAY_BUNDLE name another build of the program and its bundle.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,14 +144,31 @@ private:
     std::vector<std::string> mSteps;
 };
 
+// A setting of the environment, or `fallback` when it is not set.
+std::string Setting(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != 0 ? value : fallback;
+}
+
+// The seeds to run: TARNWICK_RANDOMPLAY_SEEDS, else 1 and 2.
+std::vector<uint32_t> Seeds() {
+    std::istringstream words(Setting("TARNWICK_RANDOMPLAY_SEEDS", "1 2"));
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = 0; words >> seed;) {
+        seeds.push_back(seed);
+    }
+    return seeds;
+}
+
 class RandomPlayProgramTest : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomPlayProgramTest, RandomTouchesAndKeysNeverStopTheGameOrLoseThePlayer) {
     const uint32_t seed = GetParam();
     const fs::path folder = test::FreshTestFolder("tarnwick_randomplay_" + std::to_string(seed));
-    test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle", "");
+    test::LinkBundle(Setting("TARNWICK_RANDOMPLAY_BUNDLE", TARNWICK_BUNDLE_DIR), folder / "bundle",
+                     "");
     test::LiveProgram::Setup setup;
-    setup.program = TARNWICK_PROGRAM;
+    setup.program = Setting("TARNWICK_RANDOMPLAY_PROGRAM", TARNWICK_PROGRAM);
     setup.bundle = folder / "bundle";
     setup.data = folder / "data";
     // A band hosted or searched for stays among this run's own programs (none).
@@ -181,7 +203,7 @@ TEST_P(RandomPlayProgramTest, RandomTouchesAndKeysNeverStopTheGameOrLoseThePlaye
     fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayProgramTest, ::testing::Values(1u, 2u),
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlayProgramTest, ::testing::ValuesIn(Seeds()),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });

@@ -17,6 +17,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The device's blocks of 2,304 bytes reach the pipe in chunks of 4,096 bytes, each passed on
+// by the write of the block that overflows the stream's buffer; a chunk that ends where a
+// block ends (every 16th block, every 9th chunk) waits for the next block's write.
+TEST(SongClockArrivals, AnArrivalIsTheBlockWhoseWritePassedTheChunkOn) {
+    struct Case {
+        int64_t bytes; // written in all when the chunk arrived
+        int64_t block; // the block being written then
+    } const cases[] = {
+        {4096, 1},   {8192, 3},   {12288, 5},  {16384, 7},  {20480, 8},  {24576, 10},
+        {28672, 12}, {32768, 14}, {36864, 16}, {40960, 17}, {73728, 32}, {77824, 33},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(test::songclock::BlockWrittenAt(c.bytes), c.block) << c.bytes;
+    }
+    // The same from the stream's side: blocks written one after another into a 4,096-byte
+    // buffer that passes on a full chunk once a block's bytes do not all fit.
+    int64_t buffered = 0;
+    int64_t passed = 0;
+    for (int64_t block = 0; block < 64; ++block) {
+        buffered += test::songclock::kBlockBytes;
+        while (buffered > 4096) {
+            buffered -= 4096;
+            passed += 4096;
+            EXPECT_EQ(test::songclock::BlockWrittenAt(passed), block) << passed;
+        }
+    }
+}
+
 TEST(SongClockProgram, TheSongTimeIsTheTimeOfTheSoundTheDeviceWrites) {
     const fs::path folder =
         fs::temp_directory_path() / ("tarnwick_songclock_" + std::to_string(::getpid()));

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
-// Running the real program from a test: a shell command's standard output and exit code,
-// and the PNG screenshots the program writes.
+// What a test reads of the real program (started by LiveProgram.h): a run's standard output
+// and exit status, the PNG screenshots the program writes; and the folders of a run.
 namespace test {
 
 struct ProgramRun {
     int exitCode = -1;
     std::string output;
 };
-
-// Runs the command through the shell and collects its standard output.
-ProgramRun RunCommand(const std::string& command);
 
 struct PngImage {
     int width = 0;
@@ -54,6 +51,10 @@ inline int Count(const PngImage& image, int x0, int y0, int x1, int y1,
 // An empty folder for the running test: the system's temporary folder / `prefix`_<test
 // name>_<process id>, emptied first if an earlier run left it.
 std::filesystem::path FreshTestFolder(const std::string& prefix);
+
+// Makes `to` a bundle folder of links to every file of the built bundle `from` but its
+// settings (config.txt), which the caller writes.
+void LinkBundleFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Makes `to` a bundle folder for one run: links to every file of the built bundle `from`,
 // and a copy of its settings with `extraSettings` appended (e.g. a content server that

@@ -4,10 +4,12 @@
 // runs headless with SDL's disk audio driver writing into a named pipe that is read here as it
 // comes (so each block of sound is seen the moment the device writes it), and with --report-screens,
 // which prints the song time of every frame with the frame's moment on the monotonic clock.
-// A live script takes it from the main menu through quick play into the first built-in song on
-// guitar, easy, which then plays for a given stretch or until the song ends: unpressed, or with
-// every gem pressed by the autoplay cheat (typed at the main menu), which keeps the crowd from
-// ending the song before its end.
+// A live script (test::LiveProgram) takes it from the main menu through quick play into the
+// first built-in song on guitar, easy, which then plays for a given stretch or until the song
+// ends: unpressed, or with every gem pressed by the autoplay cheat (typed at the main menu),
+// which keeps the crowd from ending the song before its end. The waits count the program's
+// frames; while the song plays they look only every half second, so that the frames written
+// to tell them are few.
 //
 // With a pause, the pause button is tapped once the song time passes a given point, and the
 // pause menu's Resume a second later; the device writes silence meanwhile, so the song's
@@ -16,17 +18,15 @@
 // Where the song's sound lies in what the device wrote is found by correlating the written
 // sound with the song's own backing track, decoded from the bundle (again after a resume). The device writes a block
 // of 576 frames at a time and plays it out at the sample rate from that moment, so the frame
-// heard at any moment follows from the last block seen before it. The offset of a frame is its
+// heard at any moment follows from the block written last before it (BlockWrittenAt). The offset of a frame is its
 // song time less the position of the track heard at its moment: above 0 the clock is ahead of
 // the sound.
 //
-// Header only, for the program tests and the benchmarks alike.
+// For the program tests and the benchmarks alike.
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <tremor/ivorbisfile.h>
@@ -44,6 +44,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/LiveProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace test {
 
@@ -73,6 +76,16 @@ namespace songclock {
 constexpr int kRate = 22050;
 constexpr int kBlockFrames = 576;
 constexpr int kBlockBytes = kBlockFrames * 4;
+
+// The block the device was writing when `bytes` bytes in all had come through the pipe. The
+// device writes its blocks into a buffered stream, which passes them on in chunks of 4,096
+// bytes, each when a block's write overflows it: the block being written is the one that
+// holds the first byte not passed on yet. (A chunk that ends where a block ends, every 16th
+// block, is passed on with the next block's write, not with the block whose last byte it
+// holds.)
+constexpr int64_t BlockWrittenAt(int64_t bytes) {
+    return bytes / kBlockBytes;
+}
 
 inline int64_t NowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -122,17 +135,7 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     SongClockOffsets result;
     // The bundle with a content server that refuses at once.
     const fs::path bundle = work / "bundle";
-    fs::create_directories(bundle);
-    for (const auto& entry : fs::directory_iterator(bundleDir)) {
-        if (entry.path().filename() != "config.txt") {
-            fs::create_symlink(entry.path(), bundle / entry.path().filename());
-        }
-    }
-    {
-        std::ifstream in(fs::path(bundleDir) / "config.txt");
-        std::ofstream out(bundle / "config.txt");
-        out << in.rdbuf() << "\nMTServerURL=http://127.0.0.1:9/\n";
-    }
+    LinkBundle(bundleDir, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
     const std::vector<float> track =
         DecodeMono((fs::path(bundleDir) / "harbourlights_gtr_trks.dat").string());
     if (track.size() < static_cast<size_t>(kRate) * 10) {
@@ -145,34 +148,24 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         result.error = "no named pipe";
         return result;
     }
-    const std::string command =
-        "exec env LANG=en_US.UTF-8 LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen "
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + fifo.string() +
-        "' TARNWICK_URL_OPENER=true '" + program + "' --report-screens --headless --bundle '" +
-        bundle.string() + "' --data '" + (work / "data").string() +
-        "' --script - --movie-duration 300 2>/dev/null";
-    int outFds[2];
-    int inFds[2];
-    if (::pipe(outFds) != 0 || ::pipe(inFds) != 0) {
-        result.error = "no pipes";
-        return result;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outFds[1], STDOUT_FILENO);
-        ::dup2(inFds[0], STDIN_FILENO);
-        ::close(outFds[0]);
-        ::close(outFds[1]);
-        ::close(inFds[0]);
-        ::close(inFds[1]);
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(outFds[1]);
-    ::close(inFds[0]);
-    const int out = outFds[0];
-    const int in = inFds[1];
-    ::signal(SIGPIPE, SIG_IGN);
+
+    // Song time reports: (song ms, moment us), and the screens reported, in order.
+    std::vector<std::pair<int32_t, int64_t>> reports;
+    std::string scenes;
+    constexpr int kGameScene = 82;
+    constexpr int kPauseMenu = 39;
+    bool pauseTapped = false;
+    bool resumed = false;
+    bool done = false;
+    LiveProgram::Setup setup;
+    setup.program = program;
+    setup.bundle = bundle;
+    setup.data = work / "data";
+    setup.audio = fifo;
+    setup.errors = "/dev/null";
+    setup.arguments = "--movie-duration 300";
+    setup.shot = work / "shot.png";
+    LiveProgram live(setup);
 
     // The device's blocks as they come: (moment, bytes written so far).
     std::vector<std::pair<int64_t, int64_t>> arrivals;
@@ -213,116 +206,80 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         (void)pending;
     });
 
-    auto send = [&](const std::string& steps) {
-        (void)!::write(in, steps.data(), steps.size());
-    };
-    auto tap = [&](int x, int y) {
-        send("0 down " + std::to_string(x) + " " + std::to_string(y) + "\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        send("0 up " + std::to_string(x) + " " + std::to_string(y) + "\n");
-    };
-    // Song time reports: (song ms, moment us).
-    std::vector<std::pair<int32_t, int64_t>> reports;
-    std::string line;
-    int scene = -1;
-    constexpr int kGameScene = 82;
-    constexpr int kPauseMenu = 39;
-    std::string scenes; // the screens reported, in order
-    bool pauseTapped = false;
-    bool resumed = false;
-    auto lastTap = std::chrono::steady_clock::now();
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120) +
-                       std::chrono::milliseconds(playMs);
-    bool done = false;
-    while (!done && std::chrono::steady_clock::now() < guard) {
-        pollfd p{out, POLLIN, 0};
-        ::poll(&p, 1, 200);
-        char buffer[4096];
-        const ssize_t n = ::read(out, buffer, sizeof buffer);
-        if (n == 0) {
-            break;
+    live.OnReport([&](const std::string& line) {
+        int value = 0;
+        long long us = 0;
+        if (std::sscanf(line.c_str(), "song time %d at %lld", &value, &us) == 2) {
+            reports.emplace_back(value, us);
+            done = done || (value > playMs + (pauseAtMs > 0 ? pauseAtMs : 0) &&
+                            (pauseAtMs <= 0 || resumed));
+        } else if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+            scenes += std::to_string(value) + " ";
+            // A song that ends (or that the crowd gives up on) ends the measure; the pause
+            // menu and the song again after it do not.
+            const bool pausing = pauseTapped && (value == kPauseMenu || value == kGameScene);
+            done = done || (!reports.empty() && !pausing);
         }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                line += buffer[i];
-                continue;
-            }
-            int value = 0;
-            long long us = 0;
-            if (std::sscanf(line.c_str(), "song time %d at %lld", &value, &us) == 2) {
-                reports.emplace_back(value, us);
-                if (pauseAtMs > 0 && !pauseTapped && value > pauseAtMs) {
-                    pauseTapped = true;
-                    tap(32, 463); // the game scene's pause button
-                }
-                done = done || (value > playMs + (pauseAtMs > 0 ? pauseAtMs : 0) &&
-                                (pauseAtMs <= 0 || resumed));
-            } else if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                scenes += std::to_string(value) + " ";
-                // A song that ends (or that the crowd gives up on) ends the measure; the pause
-                // menu and the song again after it do not.
-                const bool pausing = pauseTapped && (value == kPauseMenu || value == kGameScene);
-                done = done || (!reports.empty() && !pausing);
-                if (value == kPauseMenu && pauseTapped && !resumed) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                    tap(160, 152); // Resume, the pause menu's first row
-                    resumed = true;
-                }
-                scene = value;
-                lastTap = std::chrono::steady_clock::now();
-                // The main menu's quick-play row, the song list's first song, the musician
-                // select's guitar row and then its difficulty list's easy row.
-                if (scene == 16) {
-                    if (pressGems) {
-                        // The cheat entry's sequence, then the autoplay cheat's code.
-                        send("0 key 1\n0 key 3\n0 key 7\n0 key 9\n0 key 2\n0 key 8\n0 key 8\n"
-                             "0 key 6\n");
-                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    }
-                    tap(160, 117);
-                } else if (scene == 29) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                    tap(100, 135);
-                } else if (scene == 30) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                    tap(60, 230);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                    tap(185, 249);
-                }
-            }
-            line.clear();
+    });
+    // While the song plays: a look every half second, within the song's length and two
+    // minutes more.
+    constexpr int64_t kSongStep = 33;
+    const int64_t songGuard = (playMs + std::max(pauseAtMs, 0)) / 15 + 8000;
+    // The main menu's quick-play row, the song list's first song, the musician select's
+    // guitar row and then its difficulty list's easy row, each a while after its screen came.
+    if (live.WaitForScene(16)) {
+        if (pressGems) {
+            // The cheat entry's sequence, then the autoplay cheat's code.
+            live.Send("0 key 1\n0 key 3\n0 key 7\n0 key 9\n0 key 2\n0 key 8\n0 key 8\n0 key 6\n");
+            live.Advance(20);
         }
+        live.Tap(160, 117);
+    }
+    if (live.WaitForScene(29) && live.Advance(53)) {
+        live.Tap(100, 135);
+    }
+    if (live.WaitForScene(30) && live.Advance(53)) {
+        live.Tap(60, 230);
+        live.Advance(100);
+        live.Tap(185, 249);
         // The difficulty list opens with an animation: the easy row again until it is taken.
-        if (scene == 30 && std::chrono::steady_clock::now() - lastTap > std::chrono::seconds(3)) {
-            tap(185, 249);
-            lastTap = std::chrono::steady_clock::now();
+        int64_t tapped = live.Frame();
+        live.WaitFor([&] {
+            if (live.Current() == 30 && live.Frame() - tapped > 200) {
+                live.Tap(185, 249);
+                tapped = live.Frame();
+            }
+            return live.Current() != 30;
+        });
+    }
+    if (pauseAtMs > 0) {
+        // The pause button once the song passes the point; Resume, the pause menu's first
+        // row, a second after the pause menu came.
+        live.WaitFor([&] { return done || (!reports.empty() && reports.back().first > pauseAtMs); },
+                     songGuard, kSongStep);
+        if (!done) {
+            pauseTapped = true;
+            live.Tap(32, 463);
+            if (live.WaitForScene(kPauseMenu) && live.Advance(66)) {
+                live.Tap(160, 152);
+                resumed = true;
+            }
         }
     }
-    send("0 quit\n");
-    ::close(in);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            break;
-        }
-        if (i == 99) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    live.WaitFor([&] { return done; }, songGuard, kSongStep);
+    live.Quit();
     stop = true;
     reader.join();
-    ::close(out);
     result.reports = static_cast<int>(reports.size());
     if (!done || reports.size() < 20) {
         result.error = "the song did not play for long enough (" + std::to_string(reports.size()) +
                        " frames reported)";
         return result;
     }
-    // Each arrival ends inside the block that the device wrote at that moment.
+    // The block that the device was writing at each arrival.
     std::vector<std::pair<int64_t, int64_t>> blocks; // (moment, block index)
     for (const auto& a : arrivals) {
-        blocks.emplace_back(a.first, (a.second - 1) / kBlockBytes);
+        blocks.emplace_back(a.first, BlockWrittenAt(a.second));
     }
     auto heardFrame = [&](int64_t us) {
         size_t j = 0;
