@@ -489,8 +489,9 @@ void ReportUnreadableSettings(const String& path, int error) {
     }
     std::vector<signed char> bytes(String::GetUtf8EncodedDataSize(path.GetData()));
     String::ConvertCharToUtf8(path.GetData(), bytes.data());
-    std::fprintf(stderr, "tarnwick: the settings file %s cannot be read: %s; no setting of it is used\n",
-                 reinterpret_cast<const char*>(bytes.data()), FileStream::DescribeError(error).c_str());
+    std::fprintf(
+        stderr, "tarnwick: the settings file %s cannot be read: %s; no setting of it is used\n",
+        reinterpret_cast<const char*>(bytes.data()), FileStream::DescribeError(error).c_str());
     std::fflush(stderr);
 }
 

@@ -282,10 +282,9 @@ int64_t AudioOutputQueue::GetPendingFrames() {
     // the played count holds still then, so the heard position never goes back.
     uint64_t heard = mConsumedFrames;
     if (mPullBytes > 0) {
-        double const played = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            mPullTime)
-                                  .count() *
-                              mFormat.sampleRate;
+        double const played =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - mPullTime).count() *
+            mFormat.sampleRate;
         double const left = mPullBytes / mFormat.bytesPerFrame - played;
         if (left > 0.0) {
             heard -= std::min<uint64_t>(mConsumedFrames, static_cast<uint64_t>(left + 0.5));

@@ -152,7 +152,7 @@ private:
     uint32_t mPlayedBytes = 0;
     uint64_t mPendingBytes = 0; // queued buffers and the rest of the playing one
     std::chrono::steady_clock::time_point mPullTime{}; // when the device last asked
-    uint32_t mPullBytes = 0;                            // what it was given then
+    uint32_t mPullBytes = 0;                           // what it was given then
     uint64_t mConsumedFrames = 0; // every frame the device (or the capture) has taken
     uint64_t mHeardFrames = 0;    // the last estimate of the frames played; never goes back
     std::vector<AudioOutputBuffer*> mBuffers; // owned

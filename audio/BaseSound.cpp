@@ -63,4 +63,3 @@ void BaseSoundImp::SetDataBlob(OggBlob* blob) {
     }
     mBlob = blob;
 }
-

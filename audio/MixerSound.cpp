@@ -47,4 +47,3 @@ int MixerSoundImp::GetPositionInMS() {
     int64_t const frames = mRing->GetStartPosition() / GetBytesPerFrame();
     return static_cast<int>(frames * 1000 / GetSampleRate());
 }
-

@@ -36,4 +36,3 @@ void MixerSoundManagerImp::UnregisterSoundPlayerUnlocked(MixerSoundPlayerImp& pl
         }
     }
 }
-

@@ -124,7 +124,6 @@ int MixerSoundPlayerImp::GetTrackPositionInMS() const {
     return ms;
 }
 
-
 int MixerSoundPlayerImp::GetHeardPositionInMS() const {
     SoundEngine& engine = mManager->GetEngine();
     SoundEngine::MixGuard guard(engine);

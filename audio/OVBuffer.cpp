@@ -40,4 +40,3 @@ void OVBuffer::DestroyInstance() {
     // The callbacks hold no state; the instance stays valid for any decoder
     // still open, so teardown only happens at exit.
 }
-

@@ -81,4 +81,3 @@ int OggBlob::Seek(int64_t& offset, int& whence) {
     mPosition = target;
     return 0;
 }
-

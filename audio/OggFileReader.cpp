@@ -73,4 +73,3 @@ void OggFileReader::Close() {
     }
     mPosition = 0;
 }
-

@@ -45,4 +45,3 @@ uint32_t PCMSoundImp::GetSize() const {
                           static_cast<uint64_t>(GetChannelCount());
     return static_cast<uint32_t>(bits / 8);
 }
-

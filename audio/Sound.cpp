@@ -52,4 +52,3 @@ void Sound::OnSerialize(Package& package) {
 void RegisterAudioTypes() {
     TypeTable::RegisterClass<Sound>(Sound::kTypeId);
 }
-

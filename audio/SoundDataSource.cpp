@@ -35,4 +35,3 @@ int VnSoundDataSource::Seek(int64_t& offset, int& whence) {
     mPosition = mBlob->GetPosition();
     return r;
 }
-

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/PhoneSoundManager.h"
 #include "audio/MixerSound.h"
+#include "audio/PhoneSoundManager.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 

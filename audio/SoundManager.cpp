@@ -73,4 +73,3 @@ SoundManager::MusicMode SoundManager::GetMusicMode() const {
 bool SoundManager::IsMuted() const {
     return mPhone->IsMuted();
 }
-

@@ -39,7 +39,8 @@ __attribute__((noinline)) void* operator new(std::size_t size, const std::nothro
     bench::gAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size != 0 ? size : 1);
 }
-__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+__attribute__((noinline)) void* operator new[](std::size_t size,
+                                               const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept {

@@ -32,8 +32,8 @@ inline Spread SpreadOf(std::vector<double> values) {
     spread.min = values.front();
     spread.max = values.back();
     const size_t middle = values.size() / 2;
-    spread.median = values.size() % 2 == 1 ? values[middle]
-                                            : (values[middle - 1] + values[middle]) / 2;
+    spread.median =
+        values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
     return spread;
 }
 
@@ -89,8 +89,7 @@ inline void Print(const std::string& what, const std::string& library, const Com
                 "rounds, CPU time); ratio %.2f/%.2f/%.2f (target %.2f)\n",
                 what.c_str(), c.ours.min * 1e3, c.ours.median * 1e3, c.ours.max * 1e3,
                 library.c_str(), c.reference.min * 1e3, c.reference.median * 1e3,
-                c.reference.max * 1e3, c.rounds, c.ratio.min, c.ratio.median, c.ratio.max,
-                target);
+                c.reference.max * 1e3, c.rounds, c.ratio.min, c.ratio.median, c.ratio.max, target);
     std::fflush(stdout);
 }
 

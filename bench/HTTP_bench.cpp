@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 struct Loopback {
     explicit Loopback(size_t size) {
         IPhoneHTTPSocket_StartReadThread();
-        server.Route("/data", test::ScriptedReply{.body = test::Letters(size), .pieceSize = 256 * 1024});
+        server.Route("/data",
+                     test::ScriptedReply{.body = test::Letters(size), .pieceSize = 256 * 1024});
     }
     ~Loopback() { IPhoneHTTPSocket_StopReadThread(); }
     test::ScriptedHTTPServer server;
@@ -118,8 +119,8 @@ void BM_DownloadRatio(benchmark::State& state) {
     }
     state.counters["ours_MBps"] = double(kDownloadSize) * double(state.iterations()) / 1e6 /
                                   std::chrono::duration<double>(ours).count();
-    state.counters["ratio"] = std::chrono::duration<double>(ours).count() /
-                              std::chrono::duration<double>(theirs).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
 }
 BENCHMARK(BM_DownloadRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -148,8 +149,8 @@ void BM_FramedSocketDownload(benchmark::State& state) {
                 n = socket.Recv(buffer.data(), 0, static_cast<int>(buffer.size()));
                 total += static_cast<size_t>(std::max(n, 0));
             } while (n == static_cast<int>(buffer.size()) && socket.GetState() == 2);
-            longest = std::max(longest,
-                               std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
         if (socket.GetState() != 0 || total != size) {
             state.SkipWithError("the download failed");

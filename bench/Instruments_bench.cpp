@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
+#include "audio/Sound.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BenchTiming.h"
-#include "audio/Sound.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
-#include "host/GLSurface.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Settings.h"
@@ -33,6 +32,7 @@
 #include "gameplay/instruments/NoteGenerator.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"
+#include "host/GLSurface.h"
 #include "songs/Event.h"
 #include "songs/GameLibrary.h"
 #include "songs/Song.h"
@@ -85,8 +85,9 @@ void BM_PoolRatio(benchmark::State& state) {
     state.counters["pool_ns"] = best.first * 1e9;
     state.counters["construct_ns"] = best.second * 1e9;
     state.counters["construct_over_pool"] = best.second / best.first;
-    std::printf("pool acquire+release %.1f ns, constructing a note %.1f ns: %.0fx (target 20 ns, 10x)\n",
-                best.first * 1e9, best.second * 1e9, best.second / best.first);
+    std::printf(
+        "pool acquire+release %.1f ns, constructing a note %.1f ns: %.0fx (target 20 ns, 10x)\n",
+        best.first * 1e9, best.second * 1e9, best.second / best.first);
 }
 BENCHMARK(BM_PoolRatio)->Iterations(1);
 
@@ -192,9 +193,10 @@ void BM_TickLogic(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["ticks"] = static_cast<double>(ticks.size());
     state.counters["gems_hit"] = static_cast<double>(hit);
-    std::printf("tick logic over %zu ticks (song time %d of %d ms), %d gems (%d hit), %d tempo events: "
-                "median %.3f ms, p99 %.3f ms (target 1 ms); %lld allocations while playing (target 0)\n",
-                ticks.size(), songTime, duration, gems, hit, tempos, p50, p99, allocations);
+    std::printf(
+        "tick logic over %zu ticks (song time %d of %d ms), %d gems (%d hit), %d tempo events: "
+        "median %.3f ms, p99 %.3f ms (target 1 ms); %lld allocations while playing (target 0)\n",
+        ticks.size(), songTime, duration, gems, hit, tempos, p50, p99, allocations);
 }
 BENCHMARK(BM_TickLogic)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -227,14 +229,16 @@ struct FrameTimes {
     int32_t missed = 0;
 
     static double At(const std::vector<double>& sorted, int percent) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)];
+        return sorted.empty() ? 0.0
+                              : sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)];
     }
 };
 
 // Whole frames of the instrument scene (the tick's logic, drawing the bundle's scene package,
 // glFinish) on Mesa's software OpenGL ES 1.1 at 320 x 480 over the first built-in song, or over
 // the given chart; every gem is pressed on its frame. The first `warm` frames are not measured.
-FrameTimes RunFrames(benchmark::State& state, const std::vector<uint8_t>& chart, int warm, int frames) {
+FrameTimes RunFrames(benchmark::State& state, const std::vector<uint8_t>& chart, int warm,
+                     int frames) {
     FrameTimes times;
     GLSurface surface;
     if (!surface.CreateHeadless(320, 480)) {
@@ -275,7 +279,8 @@ FrameTimes RunFrames(benchmark::State& state, const std::vector<uint8_t>& chart,
     }
     const SongData& song = scene->GetSongData();
     int32_t next = 0;
-    while (next < song.GetGemCount() && song.GetInstrumentGemEvent(next)->GetStartTime() < scene->GetSongTime()) {
+    while (next < song.GetGemCount() &&
+           song.GetInstrumentGemEvent(next)->GetStartTime() < scene->GetSongTime()) {
         ++next;
     }
     GLDisplayContext display(VideoMode(320, 480, 16));
@@ -294,7 +299,9 @@ FrameTimes RunFrames(benchmark::State& state, const std::vector<uint8_t>& chart,
         display.FlushRenderRequests2D();
         glFinish();
         if (i >= warm) {
-            times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.wall.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
             times.cpu.push_back((bench::ThreadCpuSeconds() - cpu) * 1e3);
         }
         times.mostNotes = std::max(times.mostNotes, pool.CountUsed());
@@ -309,17 +316,19 @@ FrameTimes RunFrames(benchmark::State& state, const std::vector<uint8_t>& chart,
     return times;
 }
 
-void Report(benchmark::State& state, const std::string& prefix, const char* what, const FrameTimes& t) {
+void Report(benchmark::State& state, const std::string& prefix, const char* what,
+            const FrameTimes& t) {
     state.counters[prefix + "median_ms"] = FrameTimes::At(t.wall, 50);
     state.counters[prefix + "p99_ms"] = FrameTimes::At(t.wall, 99);
     state.counters[prefix + "cpu_median_ms"] = FrameTimes::At(t.cpu, 50);
     state.counters[prefix + "most_notes"] = t.mostNotes;
-    std::printf("%s, a whole frame at 320 x 480 on llvmpipe over %zu frames: median %.2f ms, p99 %.2f ms, "
-                "max %.2f ms (main thread: median %.2f ms, p99 %.2f ms); up to %d notes of 150 on the "
-                "highway, %d gems hit, %d missed\n",
-                what, t.wall.size(), FrameTimes::At(t.wall, 50), FrameTimes::At(t.wall, 99),
-                t.wall.empty() ? 0.0 : t.wall.back(), FrameTimes::At(t.cpu, 50), FrameTimes::At(t.cpu, 99),
-                t.mostNotes, t.hit, t.missed);
+    std::printf(
+        "%s, a whole frame at 320 x 480 on llvmpipe over %zu frames: median %.2f ms, p99 %.2f ms, "
+        "max %.2f ms (main thread: median %.2f ms, p99 %.2f ms); up to %d notes of 150 on the "
+        "highway, %d gems hit, %d missed\n",
+        what, t.wall.size(), FrameTimes::At(t.wall, 50), FrameTimes::At(t.wall, 99),
+        t.wall.empty() ? 0.0 : t.wall.back(), FrameTimes::At(t.cpu, 50), FrameTimes::At(t.cpu, 99),
+        t.mostNotes, t.hit, t.missed);
 }
 
 void BM_Frame(benchmark::State& state) {
@@ -341,7 +350,8 @@ void BM_FrameFullHighway(benchmark::State& state) {
     }
     Report(state, "", "a full highway of chords (target: median 8 ms, p99 16 ms)", dense);
     Report(state, "song_", "the first built-in song", real);
-    const double ratio = FrameTimes::At(dense.wall, 50) / std::max(1e-9, FrameTimes::At(real.wall, 50));
+    const double ratio =
+        FrameTimes::At(dense.wall, 50) / std::max(1e-9, FrameTimes::At(real.wall, 50));
     state.counters["ratio_to_song"] = ratio;
     std::printf("full highway over the song: median %.2fx\n", ratio);
 }

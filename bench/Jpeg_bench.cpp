@@ -21,9 +21,9 @@ const std::vector<unsigned char>& Jpeg50() {
         std::vector<unsigned char> pixels;
         for (int y = 0; y < 50; ++y) {
             for (int x = 0; x < 50; ++x) {
-                pixels.insert(pixels.end(), {static_cast<unsigned char>(x * 5),
-                                             static_cast<unsigned char>(y * 5),
-                                             static_cast<unsigned char>((x * y) & 0xFF)});
+                pixels.insert(pixels.end(),
+                              {static_cast<unsigned char>(x * 5), static_cast<unsigned char>(y * 5),
+                               static_cast<unsigned char>((x * y) & 0xFF)});
             }
         }
         return test::CompressJpeg(50, 50, 3, pixels, false, 85);

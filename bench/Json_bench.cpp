@@ -13,9 +13,9 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <chrono>
-#include <utility>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -79,8 +79,7 @@ void BM_JsonWrite200K(benchmark::State& state) {
     };
     auto writeRapid = [&] {
         Utf16Buffer buffer;
-        rapidjson::PrettyWriter<Utf16Buffer, rapidjson::UTF16<char16_t>,
-                                rapidjson::UTF16<char16_t>>
+        rapidjson::PrettyWriter<Utf16Buffer, rapidjson::UTF16<char16_t>, rapidjson::UTF16<char16_t>>
             writer(buffer);
         writer.SetIndent('\t', 1);
         document.Accept(writer);

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameplay/instruments/Highway.h"
 #include "bench/BareMidiWalk.h"
+#include "gameplay/instruments/Highway.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
@@ -88,7 +88,8 @@ void Run(benchmark::State& state, const std::vector<uint8_t>& bytes, int events)
 
 void BM_EveryGemItsOwnPhrase(benchmark::State& state) {
     int events = 0;
-    const std::vector<uint8_t> bytes = PhraseChart(static_cast<int>(state.range(0)), false, &events);
+    const std::vector<uint8_t> bytes =
+        PhraseChart(static_cast<int>(state.range(0)), false, &events);
     Run(state, bytes, events);
 }
 

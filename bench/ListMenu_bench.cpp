@@ -2,9 +2,9 @@
 // 320 x 480: eight list rows of the bundle's list-row package whose long titles scroll in
 // their tickers, the scrollbar of the bundle beside them, and a message popup (the bundle's
 // popup frame and message panel) over the list. Each frame ticks the clock by 16 ms (the
-// tickers move) and renders the whole tree through the display manager until its pixels are finished.
-// Reports the frames per second, their ratio to the 60 frames a second the screen must reach
-// and the draw calls of one frame.
+// tickers move) and renders the whole tree through the display manager until its pixels are
+// finished. Reports the frames per second, their ratio to the 60 frames a second the screen must
+// reach and the draw calls of one frame.
 
 #include <benchmark/benchmark.h>
 
@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
-#include "host/GLSurface.h"
 #include "game/PackageEntries.h"
 #include "game/widgets/Scrollbar.h"
 #include "graphics/DisplayManager.h"
@@ -30,6 +29,7 @@
 #include "graphics/Selector.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "host/GLSurface.h"
 #include "menus/lists/ListMenuSelection.h"
 #include "songs/GameLibrary.h"
 #include "songs/PackageIdsGenerated.h"

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "bench/HeadlessSurface.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"
-#include "game/popups/PopupManager.h"
 #include "game/Settings.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/GL.h"
 #include "graphics/GLDisplayContext.h"
 #include "graphics/GraphicsTypes.h"

@@ -40,8 +40,7 @@ struct PlayLine {
             effect->SetEmissionCount(3);
             effect->SetEmissionTimeInterval(10);
             effect->SetMaxLifeTime(240);
-            auto renderer =
-                std::make_unique<FadingIndexedSpriteRenderer>(&viewport, nullptr, 0);
+            auto renderer = std::make_unique<FadingIndexedSpriteRenderer>(&viewport, nullptr, 0);
             renderer->SetStartingOpacity(85, 100);
             renderer->SetFading(150, 240);
             auto system = std::make_unique<ParticleSystem>(effect.get(), renderer.get());

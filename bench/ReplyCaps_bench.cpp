@@ -200,9 +200,8 @@ void SocialRequest(benchmark::State& state, size_t bytes, bool expectRefusal) {
     Run run;
     for (auto _ : state) {
         SocialOutcome outcome;
-        HTTPMessage message(&outcome, HTTPMessage::kFriendsQuery,
-                            test::Latin1(server.Url("/text")), false, false, true, false, false,
-                            false);
+        HTTPMessage message(&outcome, HTTPMessage::kFriendsQuery, test::Latin1(server.Url("/text")),
+                            false, false, true, false, false, false);
         run = TickFrames([&] { root.OnTime(0, 15); }, [&] { return outcome.ended; });
         if (!run.done || outcome.failed != expectRefusal ||
             (!expectRefusal && outcome.length != bytes)) {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/Package.h"
@@ -149,8 +149,8 @@ void BM_ImmediateLoadOfTheLargestMenuPackage(benchmark::State& state) {
             break;
         }
     }
-    state.SetLabel("package " + std::to_string(largest.id) + ", " +
-                   std::to_string(largest.size) + " bytes");
+    state.SetLabel("package " + std::to_string(largest.id) + ", " + std::to_string(largest.size) +
+                   " bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * largest.size);
 }
 BENCHMARK(BM_ImmediateLoadOfTheLargestMenuPackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -205,8 +205,8 @@ void BM_FirstPlayOfEachMenuSound(benchmark::State& state) {
         MetaPackage* handle = library.library->GetPackage(PackageIds::kMenuSounds);
         Package* package = handle != nullptr ? handle->GetPackage() : nullptr;
         int count = 0;
-        for (int32_t i = 0; package != nullptr && package->IsLoaded() && i < package->GetEntryCount();
-             ++i) {
+        for (int32_t i = 0;
+             package != nullptr && package->IsLoaded() && i < package->GetEntryCount(); ++i) {
             auto* sound = static_cast<Sound*>(package->GetEntryPoint(i));
             if (auto* ogg = dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation())) {
                 const auto t0 = Clock::now();
@@ -215,8 +215,8 @@ void BM_FirstPlayOfEachMenuSound(benchmark::State& state) {
                 total += t1 - t0;
                 ++count;
                 if (longestMs != nullptr) {
-                    *longestMs = std::max(*longestMs,
-                                          std::chrono::duration<double, std::milli>(t1 - t0).count());
+                    *longestMs = std::max(
+                        *longestMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
                 }
             }
         }

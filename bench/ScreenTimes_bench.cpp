@@ -132,8 +132,17 @@ void BM_ScreenTimes(benchmark::State& state) {
         };
 
         // The road: each step waits for its screen, holds it, then taps on.
-        enum Stage { kToSongList, kToSong, kPlaying, kToMenuAfterSong, kToTour, kInTour, kToStore,
-                     kInStore, kDone };
+        enum Stage {
+            kToSongList,
+            kToSong,
+            kPlaying,
+            kToMenuAfterSong,
+            kToTour,
+            kInTour,
+            kToStore,
+            kInStore,
+            kDone
+        };
         Stage stage = kToSongList;
         auto lastTap = Clock::now();
         int tourScene = -100; // not reached yet
@@ -144,7 +153,8 @@ void BM_ScreenTimes(benchmark::State& state) {
                 break; // the program has ended
             }
             const auto now = Clock::now();
-            const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+            const auto held =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
             const auto sinceTap =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTap).count();
             auto tapOnce = [&](int x, int y) {

@@ -112,7 +112,7 @@ double DjpegRunSeconds(const std::string& file) {
 }
 
 struct DjpegProcesses {
-    double page = 0;    // the 50 files' runs minus 50 start-ups
+    double page = 0;     // the 50 files' runs minus 50 start-ups
     double startup = -1; // median run on the 1 x 1 file
     double spread = -1;  // distance between the start-up runs' quartiles
 };
@@ -191,9 +191,9 @@ bool DjpegWork(const std::string& bytes) {
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                 JPOOL_IMAGE,
-                                                 cinfo.output_width * cinfo.output_components, 1);
+    JSAMPARRAY rows =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                   cinfo.output_width * cinfo.output_components, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         jpeg_read_scanlines(&cinfo, rows, 1);
         benchmark::DoNotOptimize(rows[0][0]);
@@ -244,8 +244,7 @@ void BM_FiftyProfilePictures(benchmark::State& state) {
     state.counters["target_ms"] = 25;
     state.counters["djpeg_ms"] = reference * 1000;
     state.counters["ratio_to_djpeg"] = page / reference;
-    state.counters["ratio_pixels"] =
-        (page - Median(oursTiny)) / (reference - Median(djpegTiny));
+    state.counters["ratio_pixels"] = (page - Median(oursTiny)) / (reference - Median(djpegTiny));
     state.counters["djpeg_proc_ms"] = processes.startup > 0 ? processes.page * 1000 : -1;
     state.counters["djpeg_startup_ms"] = processes.startup * 1000;
     state.counters["startup_spread_ms"] = processes.spread * 1000;
@@ -269,8 +268,8 @@ void BM_PagesOfPicturesResident(benchmark::State& state) {
         for (size_t i = 0; i < pictures.size(); ++i) {
             const std::string url = server.Url("/p" + std::to_string(i));
             const std::u16string address(url.begin(), url.end());
-            friends.push_back(std::make_unique<FacebookFriendImpl>(
-                u"1", u"Friend", false, false, String(address.c_str())));
+            friends.push_back(std::make_unique<FacebookFriendImpl>(u"1", u"Friend", false, false,
+                                                                   String(address.c_str())));
         }
         for (int page = 0; page < 2; ++page) {
             for (int i = page * kPage; i < (page + 1) * kPage; ++i) {

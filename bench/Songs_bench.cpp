@@ -131,8 +131,8 @@ void BM_ChartQueries100Tempos(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
     // Two queries a round.
-    state.counters["ns/query"] =
-        std::chrono::duration<double, std::nano>(ours).count() / (state.iterations() * kBatch * 2.0);
+    state.counters["ns/query"] = std::chrono::duration<double, std::nano>(ours).count() /
+                                 (state.iterations() * kBatch * 2.0);
     state.counters["ours/binary search"] =
         search.count() > 0 ? double(ours.count()) / search.count() : 0;
 }
@@ -144,8 +144,9 @@ struct Bundle256 {
         for (int id = 0; id < 256; ++id) {
             songtest::SongRecordFields fields;
             fields.id = id;
-            fields.title = u"Song title " + std::u16string(1, static_cast<char16_t>(u'a' + (id * 7) % 26)) +
-                         std::u16string(1, static_cast<char16_t>(u'a' + id % 26));
+            fields.title = u"Song title " +
+                           std::u16string(1, static_cast<char16_t>(u'a' + (id * 7) % 26)) +
+                           std::u16string(1, static_cast<char16_t>(u'a' + id % 26));
             const std::string name = "song" + std::to_string(id);
             songtest::WriteFile(bundle.Path(name + ".blob"), songtest::SongRecordBytes(fields));
             paths.push_back(bundle.Path(name + ".blob"));

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "bench/HeadlessSurface.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "game/PackageEntries.h"
@@ -125,7 +125,8 @@ struct Frames {
         RegisterFrameworkTypes();
         RegisterGraphicsTypes();
         RegisterAudioTypes();
-        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                data.Path().c_str());
         languages = std::make_unique<LanguageManager>();
         library = std::make_unique<GameLibrary>();
         library->SetImmediateLoadModeEnabled(true);
@@ -193,8 +194,10 @@ struct Frames {
                 // Corners 0 1 2 0 2 3 of each quad.
                 for (int corner : {0, 1, 2, 0, 2, 3}) {
                     const int at = 8 * q + 2 * corner;
-                    hand.vertices.insert(hand.vertices.end(), {batch.vertices[at], batch.vertices[at + 1]});
-                    hand.texCoords.insert(hand.texCoords.end(), {batch.texCoords[at], batch.texCoords[at + 1]});
+                    hand.vertices.insert(hand.vertices.end(),
+                                         {batch.vertices[at], batch.vertices[at + 1]});
+                    hand.texCoords.insert(hand.texCoords.end(),
+                                          {batch.texCoords[at], batch.texCoords[at + 1]});
                     const GLfloat* c = &batch.colours[16 * q + 4 * corner];
                     hand.colours.insert(hand.colours.end(), c, c + 4);
                 }
@@ -261,7 +264,9 @@ struct Frames {
                 glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
             } else {
                 glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, batch.bitmap->HasFlag(Bitmap::AdditiveFlag) ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                glBlendFunc(GL_SRC_ALPHA, batch.bitmap->HasFlag(Bitmap::AdditiveFlag)
+                                              ? GL_ONE
+                                              : GL_ONE_MINUS_SRC_ALPHA);
                 glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
                 glEnableClientState(GL_COLOR_ARRAY);
                 glColorPointer(4, GL_FLOAT, 0, batch.colours.data());
@@ -305,7 +310,8 @@ double Ms(std::chrono::steady_clock::duration d) {
 
 // Per-frame wall times of each drawing, rounds interleaved so that the machine's load falls on
 // all of them alike; returns the median of each.
-template <size_t N> std::vector<double> Medians(Frames& frames, void (Frames::*const (&draws)[N])()) {
+template <size_t N>
+std::vector<double> Medians(Frames& frames, void (Frames::*const (&draws)[N])()) {
     std::vector<std::vector<double>> times(N);
     for (int round = 0; round < kRounds; ++round) {
         for (size_t d = 0; d < N; ++d) {
@@ -328,11 +334,13 @@ template <size_t N> std::vector<double> Medians(Frames& frames, void (Frames::*c
 void BM_SpritesAndTheHud(benchmark::State& state) {
     Frames frames;
     if (!frames.Open()) {
-        state.SkipWithError("no headless OpenGL ES 1.1 context, no built bundle, or not 600 quads drawn");
+        state.SkipWithError(
+            "no headless OpenGL ES 1.1 context, no built bundle, or not 600 quads drawn");
         return;
     }
-    static void (Frames::*const kDraws[])() = {&Frames::DrawFrame, &Frames::DrawHud, &Frames::DrawSprites,
-                                               &Frames::DrawQuads, &Frames::DrawHudThenQuads};
+    static void (Frames::*const kDraws[])() = {&Frames::DrawFrame, &Frames::DrawHud,
+                                               &Frames::DrawSprites, &Frames::DrawQuads,
+                                               &Frames::DrawHudThenQuads};
     // Both sides must put the same pixels on the screen.
     frames.DrawSprites();
     const std::vector<uint8_t> renderer = ReadBack();
@@ -340,7 +348,8 @@ void BM_SpritesAndTheHud(benchmark::State& state) {
     const std::vector<uint8_t> byHand = ReadBack();
     size_t differing = 0;
     for (size_t i = 0; i < renderer.size(); i += 4) {
-        differing += std::equal(renderer.begin() + i, renderer.begin() + i + 3, byHand.begin() + i) ? 0 : 1;
+        differing +=
+            std::equal(renderer.begin() + i, renderer.begin() + i + 3, byHand.begin() + i) ? 0 : 1;
     }
     std::vector<double> m;
     for (auto _ : state) {
@@ -359,15 +368,19 @@ void BM_SpritesAndTheHud(benchmark::State& state) {
     state.counters["ratio"] = sprites / quads;
     double load[3] = {0, 0, 0};
     const int loads = getloadavg(load, 3);
-    std::printf("600 sprites plus the head-up display: median %.2f ms a frame (target %.0f ms); the display alone "
+    std::printf("600 sprites plus the head-up display: median %.2f ms a frame (target %.0f ms); "
+                "the display alone "
                 "%.2f ms\n",
                 frame, kTargetMs, hud);
-    std::printf("600 sprites through the renderer %.2f ms, the same 600 quads hand-batched (%zu draw calls) %.2f ms: "
+    std::printf("600 sprites through the renderer %.2f ms, the same 600 quads hand-batched (%zu "
+                "draw calls) %.2f ms: "
                 "%.2fx (target within %.0fx)\n",
                 sprites, frames.handBatches.size(), quads, sprites / quads, kTargetRatio);
-    std::printf("whole frame %.2f ms against the display plus the hand-batched quads %.2f ms: %.2fx\n", frame,
-                hudQuads, frame / hudQuads);
-    std::printf("pixels differing between the renderer's sprites and the hand-batched quads: %zu\n", differing);
+    std::printf(
+        "whole frame %.2f ms against the display plus the hand-batched quads %.2f ms: %.2fx\n",
+        frame, hudQuads, frame / hudQuads);
+    std::printf("pixels differing between the renderer's sprites and the hand-batched quads: %zu\n",
+                differing);
     if (loads > 0) {
         std::printf("machine load average %.2f\n", load[0]);
     }

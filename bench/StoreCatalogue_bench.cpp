@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/Comparison.h"
 #include "application/Application.h"
+#include "bench/Comparison.h"
 #include "services/VnMTNetworkClient.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
@@ -107,7 +107,8 @@ double Ms(std::chrono::steady_clock::duration d) {
 
 void BM_CatalogueTicks(benchmark::State& state) {
     const Catalogue& catalogue = CatalogueOf(kCap);
-    const fs::path data = fs::temp_directory_path() / ("catalogue-ticks-" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("catalogue-ticks-" + std::to_string(::getpid()));
     fs::create_directories(data);
     const std::string folder = data.string() + "/";
     test::ReadThreadScope readThread;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "graphics/GraphicsTypes.h"

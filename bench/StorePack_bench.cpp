@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/Comparison.h"
 #include "application/Application.h"
+#include "bench/Comparison.h"
 #include "services/VnMTServer.h"
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"
@@ -94,8 +94,9 @@ bool Minizip(const PackFixture& fixture) {
         } else if (unzOpenCurrentFile(archive) == UNZ_OK) {
             FILE* out = std::fopen(path.c_str(), "wb");
             int got = 0;
-            while (out != nullptr && (got = unzReadCurrentFile(archive, buffer.data(),
-                                                               static_cast<unsigned>(buffer.size()))) > 0) {
+            while (out != nullptr &&
+                   (got = unzReadCurrentFile(archive, buffer.data(),
+                                             static_cast<unsigned>(buffer.size()))) > 0) {
                 ok = std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) ==
                      static_cast<size_t>(got);
             }

@@ -87,8 +87,8 @@ std::u16string Words(int units) {
 
 // The reference: a plain greedy loop over the characters' advances, measured beforehand, that
 // breaks at the last space before the character that does not fit and records each line.
-int32_t PlainGreedyWrap(const std::u16string& text, const std::vector<int16_t>& advances,
-                        int width, std::vector<int32_t>& records) {
+int32_t PlainGreedyWrap(const std::u16string& text, const std::vector<int16_t>& advances, int width,
+                        std::vector<int32_t>& records) {
     records.clear();
     int32_t lineStart = 0;
     int32_t sum = 0;

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     if (gSmall.ticks != 0 && gLarge.ticks != 0) {
         std::printf("voice update, 100 elements: %.3f us a tick, 5,000 elements: %.3f us a tick, "
                     "ratio %.2f (target under 2)\n",
-                    gSmall.PerTickUs(), gLarge.PerTickUs(), gLarge.PerTickUs() / gSmall.PerTickUs());
+                    gSmall.PerTickUs(), gLarge.PerTickUs(),
+                    gLarge.PerTickUs() / gSmall.PerTickUs());
         std::printf("allocations while playing: %lld and %lld (target 0)\n", gSmall.allocations,
                     gLarge.allocations);
     }

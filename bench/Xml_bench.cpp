@@ -22,7 +22,7 @@ std::string FriendsReply(int users) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<fql_query_response xmlns=\"http://api.example.net/1.0/\" "
                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" list=\"true\">\n";
-    static const char* const kNames[] = {"Zoë Müller", "José Álvarez", "Anna Berg",
+    static const char* const kNames[] = {"Zoë Müller",       "José Álvarez", "Anna Berg",
                                          "François Lefèvre", "Kai Sørensen", "Mia Wong"};
     for (int i = 0; i < users; ++i) {
         const std::string uid = std::to_string(100000123456789LL + i * 7919LL);
@@ -104,6 +104,10 @@ void BM_XmlManyAttributes(benchmark::State& state) {
     bench::SetCounters(state, "pugixml", comparison, 3.0);
     state.counters["ns_per_attribute"] = comparison.ours.median * 1e9 / attributes;
 }
-BENCHMARK(BM_XmlManyAttributes)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XmlManyAttributes)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -49,7 +49,8 @@ void AddBox(MeshForm& mesh, std::vector<uint8_t>* bones, uint8_t bone, Vec3 low,
                                                (corner & 2) ? high.y : low.y,
                                                (corner & 4) ? high.z : low.z});
             mesh.vertices.colours.insert(mesh.vertices.colours.end(),
-                                         {Shaded(colour.r, face.shade), Shaded(colour.g, face.shade),
+                                         {Shaded(colour.r, face.shade),
+                                          Shaded(colour.g, face.shade),
                                           Shaded(colour.b, face.shade), 255});
             if (bones != nullptr) {
                 bones->push_back(bone);
@@ -81,13 +82,13 @@ constexpr Colour kShoeColour{30, 24, 20};
 
 // Bind-pose places of the bones, relative to their parents (see the tree in BandMember).
 constexpr Vec3 kBonePlace[kBoneCount] = {
-    {0, 0, 0},       // hips
-    {0, 0, 0},       // torso
-    {0, 0.8f, 0},    // head: the neck
+    {0, 0, 0},          // hips
+    {0, 0, 0},          // torso
+    {0, 0.8f, 0},       // head: the neck
     {-0.38f, 0.75f, 0}, // left shoulder
     {0.38f, 0.75f, 0},  // right shoulder
-    {-0.15f, 0, 0},  // left hip joint
-    {0.15f, 0, 0},   // right hip joint
+    {-0.15f, 0, 0},     // left hip joint
+    {0.15f, 0, 0},      // right hip joint
 };
 
 Figure Build(int id, bool skinned) {
@@ -101,8 +102,8 @@ Figure Build(int id, bool skinned) {
     if (look.woman) {
         // Long hair down the back and a skirt over the hips.
         AddBox(m, bones, kHead, {-0.19f, 0.72f, -0.22f}, {0.19f, 1.14f, -0.14f}, look.hair, kHair);
-        AddBox(m, bones, kTorso, {-0.34f, -0.35f, -0.18f}, {0.34f, 0.05f, 0.18f},
-               look.trousers, kTrousers);
+        AddBox(m, bones, kTorso, {-0.34f, -0.35f, -0.18f}, {0.34f, 0.05f, 0.18f}, look.trousers,
+               kTrousers);
     }
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
@@ -126,8 +127,9 @@ Figure Build(int id, bool skinned) {
         BoneForm torso{kBonePlace[kTorso],
                        {BoneForm{kBonePlace[kHead], {}}, BoneForm{kBonePlace[kLeftArm], {}},
                         BoneForm{kBonePlace[kRightArm], {}}}};
-        BoneForm hips{kBonePlace[kHips],
-                      {torso, BoneForm{kBonePlace[kLeftLeg], {}}, BoneForm{kBonePlace[kRightLeg], {}}}};
+        BoneForm hips{
+            kBonePlace[kHips],
+            {torso, BoneForm{kBonePlace[kLeftLeg], {}}, BoneForm{kBonePlace[kRightLeg], {}}}};
         f.bones = {hips};
     }
     return f;
@@ -189,9 +191,9 @@ bundle::Image LeaderboardOutfit(int id) {
         for (int face = 0; face < 6; ++face) {
             const Colour c = parts[part];
             const float shade = kFaces[face].shade;
-            picture.FillRect(part * kOutfitCell, face * kOutfitCell, kOutfitCell, kOutfitCell,
-                             bundle::Opaque({Shaded(c.r, shade), Shaded(c.g, shade),
-                                             Shaded(c.b, shade)}));
+            picture.FillRect(
+                part * kOutfitCell, face * kOutfitCell, kOutfitCell, kOutfitCell,
+                bundle::Opaque({Shaded(c.r, shade), Shaded(c.g, shade), Shaded(c.b, shade)}));
         }
     }
     return picture;
@@ -220,15 +222,17 @@ Reaction MemberReaction(int id) {
     switch (std::clamp(id, 0, kMemberCount - 1)) {
     case 0: // waves the right arm above his head
         r.durationMs = 1600;
-        turns[kRightArm] = Turns({{0, 0}, {350, 150}, {650, 125}, {950, 165}, {1250, 140},
-                                  {1600, 0}},
-                                 kAxisZ);
+        turns[kRightArm] =
+            Turns({{0, 0}, {350, 150}, {650, 125}, {950, 165}, {1250, 140}, {1600, 0}}, kAxisZ);
         turns[kHead] = Turns({{0, 0}, {400, -10}, {1200, -10}, {1600, 0}}, kAxisZ);
         break;
     case 1: // jumps twice with both arms up
         r.durationMs = 1200;
-        places[kHips] = {{0, {0, 0, 0, 0}},    {300, {0, 0.25f, 0, 0}}, {600, {0, 0, 0, 0}},
-                         {900, {0, 0.25f, 0, 0}}, {1200, {0, 0, 0, 0}}};
+        places[kHips] = {{0, {0, 0, 0, 0}},
+                         {300, {0, 0.25f, 0, 0}},
+                         {600, {0, 0, 0, 0}},
+                         {900, {0, 0.25f, 0, 0}},
+                         {1200, {0, 0, 0, 0}}};
         turns[kLeftArm] = Turns({{0, 0}, {250, -160}, {950, -160}, {1200, 0}}, kAxisZ);
         turns[kRightArm] = Turns({{0, 0}, {250, 160}, {950, 160}, {1200, 0}}, kAxisZ);
         break;
@@ -261,8 +265,7 @@ MeshForm Amplifier() {
     MeshForm m;
     AddBox(m, nullptr, 0, {x - 0.3f, -1.0f, -0.25f}, {x + 0.3f, -0.45f, 0.15f}, {36, 32, 30});
     AddBox(m, nullptr, 0, {x - 0.24f, -0.93f, 0.15f}, {x + 0.24f, -0.56f, 0.17f}, {90, 84, 70});
-    AddBox(m, nullptr, 0, {x - 0.26f, -0.52f, 0.15f}, {x + 0.26f, -0.48f, 0.17f},
-           {220, 180, 60});
+    AddBox(m, nullptr, 0, {x - 0.26f, -0.52f, 0.15f}, {x + 0.26f, -0.48f, 0.17f}, {220, 180, 60});
     m.centre = {x, -0.72f, -0.05f};
     m.radius = 0.6f;
     return m;

@@ -12,12 +12,18 @@ using bundle::Written;
 namespace {
 
 // Screen pixels to the plane's coordinates.
-float PlaneX(float x) { return x - look::kScreenWidth / 2.0f; }
-float PlaneY(float y) { return look::kScreenHeight / 2.0f - y; }
+float PlaneX(float x) {
+    return x - look::kScreenWidth / 2.0f;
+}
+float PlaneY(float y) {
+    return look::kScreenHeight / 2.0f - y;
+}
 
 // A picture's v (0 at its top row) to the texture's: the texture holds the rows bottom-up.
 // Exact for pictures whose height is a power of two, which the texture keeps unpadded.
-float TextureV(float pictureV) { return 1.0f - pictureV; }
+float TextureV(float pictureV) {
+    return 1.0f - pictureV;
+}
 
 } // namespace
 
@@ -64,35 +70,37 @@ Obj AlphaAppearance(Obj texture0, Obj texture1) {
 }
 
 Obj Quad(Box box, Obj appearance, UvBox uv) {
-    return Written(packwriter::kMeshNodeType, [box, appearance, uv](PackageWriter& w,
-                                                                WriteContext& context) {
-        packwriter::VertexBufferForm v;
-        const float l = PlaneX(box.x), r = PlaneX(box.x + box.width);
-        const float t = PlaneY(box.y), b = PlaneY(box.y + box.height);
-        v.positions = {{l, b, kPlaneZ}, {r, b, kPlaneZ}, {r, t, kPlaneZ}, {l, t, kPlaneZ}};
-        // The box is in picture space (top-left origin); the texture holds the picture's rows
-        // bottom-up, so the picture's top edge is the texture's v 1.
-        const float top = TextureV(uv.v0), bottom = TextureV(uv.v1);
-        v.uvs = {uv.u0, bottom, uv.u1, bottom, uv.u1, top, uv.u0, top};
-        w.Int8(0).Int8(0).Int8(1);
-        w.Inline(packwriter::kVertexBufferType, false);
-        packwriter::WriteVertexBuffer(w, v);
-        w.Inline(packwriter::kIndexBufferType, false);
-        packwriter::WriteIndexBuffer(w, {0, 1, 2, 0, 2, 3});
-        RefTo(appearance, context)(w, true);
-        w.Float((l + r) / 2).Float((t + b) / 2).Float(kPlaneZ);
-        w.Float(static_cast<float>(box.width + box.height));
-        w.Int8(0);
-    });
+    return Written(
+        packwriter::kMeshNodeType, [box, appearance, uv](PackageWriter& w, WriteContext& context) {
+            packwriter::VertexBufferForm v;
+            const float l = PlaneX(box.x), r = PlaneX(box.x + box.width);
+            const float t = PlaneY(box.y), b = PlaneY(box.y + box.height);
+            v.positions = {{l, b, kPlaneZ}, {r, b, kPlaneZ}, {r, t, kPlaneZ}, {l, t, kPlaneZ}};
+            // The box is in picture space (top-left origin); the texture holds the picture's rows
+            // bottom-up, so the picture's top edge is the texture's v 1.
+            const float top = TextureV(uv.v0), bottom = TextureV(uv.v1);
+            v.uvs = {uv.u0, bottom, uv.u1, bottom, uv.u1, top, uv.u0, top};
+            w.Int8(0).Int8(0).Int8(1);
+            w.Inline(packwriter::kVertexBufferType, false);
+            packwriter::WriteVertexBuffer(w, v);
+            w.Inline(packwriter::kIndexBufferType, false);
+            packwriter::WriteIndexBuffer(w, {0, 1, 2, 0, 2, 3});
+            RefTo(appearance, context)(w, true);
+            w.Float((l + r) / 2).Float((t + b) / 2).Float(kPlaneZ);
+            w.Float(static_cast<float>(box.width + box.height));
+            w.Int8(0);
+        });
 }
 
 Obj MoveAnimation(Obj node, std::vector<bundle::Key> keys) {
     std::vector<packwriter::TrackKey> track;
     for (const bundle::Key& key : keys) {
-        track.push_back({key.timeMs, {static_cast<float>(key.value), static_cast<float>(key.value2),
-                                      0.0f, 0.0f}});
+        track.push_back(
+            {key.timeMs,
+             {static_cast<float>(key.value), static_cast<float>(key.value2), 0.0f, 0.0f}});
     }
-    Obj animation = bundle::Animation({packwriter::TrackBlock(packwriter::kTranslationTrack, track)});
+    Obj animation =
+        bundle::Animation({packwriter::TrackBlock(packwriter::kTranslationTrack, track)});
     return Written(107, [animation, node](PackageWriter& w, WriteContext& context) {
         RefTo(animation, context)(w, true);
         RefTo(node, context)(w, true);
@@ -170,7 +178,8 @@ void DrawText(bundle::Image& image, int top, const std::u16string& text, int hei
             }
             for (int y = 0; y < g->rows; ++y) {
                 for (int x = 0; x < g->width; ++x) {
-                    const float coverage = g->coverage[static_cast<size_t>(y) * g->width + x] / 255.0f;
+                    const float coverage =
+                        g->coverage[static_cast<size_t>(y) * g->width + x] / 255.0f;
                     if (coverage <= 0.0f) {
                         continue;
                     }
@@ -180,7 +189,8 @@ void DrawText(bundle::Image& image, int top, const std::u16string& text, int hei
                         // The outline: the glyph spread by one pixel.
                         for (int dy = -1; dy <= 1; ++dy) {
                             for (int dx = -1; dx <= 1; ++dx) {
-                                if (px + dx >= 0 && px + dx < width && py + dy >= top && py + dy < top + height) {
+                                if (px + dx >= 0 && px + dx < width && py + dy >= top &&
+                                    py + dy < top + height) {
                                     image.Blend(px + dx, py + dy, outline, coverage);
                                 }
                             }

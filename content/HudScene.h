@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "content/Look.h"
 #include "content/Lists.h"
+#include "content/Look.h"
 #include "tools/packwriter/SceneWriter.h"
 
 namespace hudscene {

@@ -42,21 +42,45 @@ constexpr int kBodySize = 14;
 constexpr int kHudDigitSize = 20;
 constexpr int kSmallSize = 11;
 
-inline FontSpec TitleFont() { return {kBoldFace, kTitleSize, kText, 2}; }
-inline FontSpec MenuFont() { return {kBoldFace, kMenuSize, kText, 2}; }
-inline FontSpec MenuSelectedFont() { return {kBoldFace, kMenuSize, kAccent, 2}; }
-inline FontSpec MenuDisabledFont() { return {kBoldFace, kMenuSize, kTextDisabled, 2}; }
-inline FontSpec BodyFont() { return {kFace, kBodySize, kText, 3}; }
-inline FontSpec BodyAccentFont() { return {kBoldFace, kBodySize, kAccent, 3}; }
-inline FontSpec HudDigitFont() { return {kBoldFace, kHudDigitSize, kText, 0}; }
+inline FontSpec TitleFont() {
+    return {kBoldFace, kTitleSize, kText, 2};
+}
+inline FontSpec MenuFont() {
+    return {kBoldFace, kMenuSize, kText, 2};
+}
+inline FontSpec MenuSelectedFont() {
+    return {kBoldFace, kMenuSize, kAccent, 2};
+}
+inline FontSpec MenuDisabledFont() {
+    return {kBoldFace, kMenuSize, kTextDisabled, 2};
+}
+inline FontSpec BodyFont() {
+    return {kFace, kBodySize, kText, 3};
+}
+inline FontSpec BodyAccentFont() {
+    return {kBoldFace, kBodySize, kAccent, 3};
+}
+inline FontSpec HudDigitFont() {
+    return {kBoldFace, kHudDigitSize, kText, 0};
+}
 // The score lines of the results: the digits of the HUD with a star for "s".
-inline FontSpec ScoreFont() { return {kBoldFace, kHudDigitSize, kText, 0, u's'}; }
-inline FontSpec SmallFont() { return {kCondensedFace, kSmallSize, kTextDim, 1}; }
-inline FontSpec SmallSelectedFont() { return {kCondensedFace, kSmallSize, kAccent, 1}; }
+inline FontSpec ScoreFont() {
+    return {kBoldFace, kHudDigitSize, kText, 0, u's'};
+}
+inline FontSpec SmallFont() {
+    return {kCondensedFace, kSmallSize, kTextDim, 1};
+}
+inline FontSpec SmallSelectedFont() {
+    return {kCondensedFace, kSmallSize, kAccent, 1};
+}
 // The "new" markers: a small word in the slot left of a name.
-inline FontSpec MarkerFont() { return {kCondensedBoldFace, kSmallSize, kAccent, 1}; }
+inline FontSpec MarkerFont() {
+    return {kCondensedBoldFace, kSmallSize, kAccent, 1};
+}
 // Names in the narrow slots of the tour's city and gig rows.
-inline FontSpec CityNameFont(Rgb colour) { return {kCondensedBoldFace, kBodySize - 1, colour, 2}; }
+inline FontSpec CityNameFont(Rgb colour) {
+    return {kCondensedBoldFace, kBodySize - 1, colour, 2};
+}
 
 // The letters the texts write for pictures, and the fonts that draw the pictures: "s" a star,
 // "p" and "P" fans, "g", "b", "d" and "v" the instruments guitar, bass, drums and vocals. A

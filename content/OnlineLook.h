@@ -27,9 +27,12 @@ inline const std::vector<uint32_t> kRunY = {
     packages::kPackage16, packages::kPackage17, packages::kPackage18,
     packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
     packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
-inline const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring, packages::kPackage14,
-                                            packages::kListRows, packages::kPackage45,
-                                            packages::kCheckBox, packages::kPackage48};
+inline const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring,
+                                            packages::kPackage14,
+                                            packages::kListRows,
+                                            packages::kPackage45,
+                                            packages::kCheckBox,
+                                            packages::kPackage48};
 
 inline std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -48,10 +51,9 @@ struct OnlinePage : ScreenFrame {
     std::shared_ptr<bundle::TextNode> title;
     bundle::Obj bar = bundle::Shape({246, 40, 58, 3}, look::kAccent);
 
-    explicit OnlinePage(int titleText, int16_t selectCommand = 0)
-        : ScreenFrame(selectCommand) {
-        title = bundle::TextObj({kMargin, 18, 230, 30}, MenuText(titleText),
-                                {MenuFont(kTitleFont)});
+    explicit OnlinePage(int titleText, int16_t selectCommand = 0) : ScreenFrame(selectCommand) {
+        title =
+            bundle::TextObj({kMargin, 18, 230, 30}, MenuText(titleText), {MenuFont(kTitleFont)});
         root->Add(title);
         root->Add(bar);
     }

@@ -28,8 +28,9 @@ inline std::shared_ptr<bundle::SelectionNode> Row(int16_t width, int16_t height,
                                                   int text) {
     using namespace bundle;
     auto row = Selection({0, 0, width, height}, command);
-    row->Add(MenuText({12, static_cast<int16_t>((height - 20) / 2), static_cast<int16_t>(width - 24), 20},
-                      text, kRowFont));
+    row->Add(MenuText(
+        {12, static_cast<int16_t>((height - 20) / 2), static_cast<int16_t>(width - 24), 20}, text,
+        kRowFont));
     row->Add(Shape({4, static_cast<int16_t>(height - 2), static_cast<int16_t>(width - 8), 1},
                    look::kPanelEdge));
     return row;

@@ -30,8 +30,8 @@ inline std::shared_ptr<bundle::SelectionNode> Key(Side side, int16_t command) {
     const int16_t y = look::kScreenHeight - look::kSoftKeyHeight;
     const int16_t labelX = (look::kSoftKeyWidth - look::kSoftKeyLabelWidth) / 2;
     auto key = Selection({x, y, look::kSoftKeyWidth, look::kSoftKeyHeight}, command);
-    key->Add(Sprite({0, 0, look::kSoftKeyWidth, look::kSoftKeyHeight},
-                    From(kPackage, kButtonEntry)));
+    key->Add(
+        Sprite({0, 0, look::kSoftKeyWidth, look::kSoftKeyHeight}, From(kPackage, kButtonEntry)));
     key->Add(IndexedSprite({labelX, 0, look::kSoftKeyLabelWidth, look::kSoftKeyHeight},
                            From(kPackage, kLabelsEntry), side == kSelect ? kTick : kBack));
     return key;

@@ -38,18 +38,22 @@ void Crowd(Image& image, Rgb colour, int frame) {
         const float x = 7.0f + k * 14.0f;
         const float bob = ((k + frame) % 3) * 2.0f;
         image.Circle(x, 212.0f - bob, 7.0f, Opaque(colour));
-        image.FillRect(static_cast<int>(x) - 8, static_cast<int>(218 - bob), 16, 30, Opaque(colour));
+        image.FillRect(static_cast<int>(x) - 8, static_cast<int>(218 - bob), 16, 30,
+                       Opaque(colour));
     }
 }
 
 } // namespace
 
-Rgb FloorColour() { return {12, 10, 18}; }
+Rgb FloorColour() {
+    return {12, 10, 18};
+}
 
 Image VenueFrame(int venue, int variant, int frame) {
     const Scheme& s = kVenues[std::clamp(venue, 0, 2)];
     Image image(kStageWidth, kStageHeight);
-    image.VerticalGradient(0, 0, kStageWidth, kStageHeight, Opaque(s.wallTop), Opaque(s.wallBottom));
+    image.VerticalGradient(0, 0, kStageWidth, kStageHeight, Opaque(s.wallTop),
+                           Opaque(s.wallBottom));
     // The truss with its lamps.
     image.FillRect(0, 6, kStageWidth, 6, Opaque({70, 70, 80}));
     const int lamps = variant == 0 ? 4 : 5;
@@ -65,7 +69,8 @@ Image VenueFrame(int venue, int variant, int frame) {
 
 Image ShowFrame(int type, int frame) {
     Image image(kStageWidth, kStageHeight);
-    image.VerticalGradient(0, 0, kStageWidth, kStageHeight, Opaque({8, 8, 14}), Opaque({24, 20, 34}));
+    image.VerticalGradient(0, 0, kStageWidth, kStageHeight, Opaque({8, 8, 14}),
+                           Opaque({24, 20, 34}));
     switch (type) {
     case 1: // strobes: the whole stage flashes every other frame
         if (frame % 2 == 0) {
@@ -76,8 +81,10 @@ Image ShowFrame(int type, int frame) {
         for (int k = 0; k < 8; ++k) {
             const float x = 20.0f + k * 40.0f;
             const float h = 60.0f + ((k + frame) % 4) * 20.0f;
-            image.Triangle(x - 16, 200.0f, x + 16, 200.0f, x, 200.0f - h, Opaque({255, 110, 20}, 220));
-            image.Triangle(x - 8, 200.0f, x + 8, 200.0f, x, 200.0f - h / 2, Opaque({255, 230, 90}, 230));
+            image.Triangle(x - 16, 200.0f, x + 16, 200.0f, x, 200.0f - h,
+                           Opaque({255, 110, 20}, 220));
+            image.Triangle(x - 8, 200.0f, x + 8, 200.0f, x, 200.0f - h / 2,
+                           Opaque({255, 230, 90}, 230));
         }
         break;
     case 3: // smoke: grey clouds drifting

@@ -47,8 +47,9 @@ BlJsonObject::~BlJsonObject() {
 
 void BlJsonObject::AddToList(const BlString& name, BlJsonElement* value) {
     if (mCount == mCapacity) {
-        const int32_t capacity =
-            mCapacity == 0 ? kFirstCapacity : mCapacity + (mCount > kGrowthStep ? mCount : kGrowthStep);
+        const int32_t capacity = mCapacity == 0
+                                     ? kFirstCapacity
+                                     : mCapacity + (mCount > kGrowthStep ? mCount : kGrowthStep);
         auto* members = static_cast<BlJsonMember*>(
             BlockPool::Allocate(static_cast<size_t>(capacity) * sizeof(BlJsonMember)));
         for (int32_t i = 0; i < mCount; ++i) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "framework/BlString.h"
-#include "framework/BlockPool.h"
 #include "framework/BlVector.h"
+#include "framework/BlockPool.h"
 #include "framework/HashIndex.h"
 
 // The JSON element tree. Elements are created with new and destroyed through the

@@ -240,9 +240,8 @@ BlString BlJsonParser::ParseName() {
         }
     }
     const uint32_t hash = HashUnits(units, length);
-    const int32_t* known = mNameIndex.Find(hash, [&](int32_t i) {
-        return mNames[static_cast<size_t>(i)].Is(units, length);
-    });
+    const int32_t* known = mNameIndex.Find(
+        hash, [&](int32_t i) { return mNames[static_cast<size_t>(i)].Is(units, length); });
     int32_t id = known != nullptr ? *known : -1;
     if (id < 0 && static_cast<int32_t>(mNames.size()) < kMaxNames) {
         id = static_cast<int32_t>(mNames.size());

@@ -71,7 +71,7 @@ private:
     BlString ParseName();
     double ParseNumber();
 
-    BlString mText; // a shared copy of the caller's text
+    BlString mText;      // a shared copy of the caller's text
     BlUtf16Array mUnits; // a copy of its units, only for a text not held as UTF-16
     const char16_t* mData;
     int32_t mLength;

@@ -360,11 +360,9 @@ void BlString::Assign(const BlString& other) {
     mBuffer->AddRef();
 }
 
-
 char16_t BlString::GetCharAt(int32_t index) const {
     return mBuffer != nullptr ? mBuffer->GetCharAt(index) : 0;
 }
-
 
 BlStringBufferUtf16* BlString::Reserve(int32_t n, bool geometric) {
     if (mBuffer == nullptr) {

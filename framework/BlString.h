@@ -185,9 +185,8 @@ public:
     // Appends `count` units (no terminator needed).
     void Append(const char16_t* units, int32_t count) {
         BlStringBufferUtf16* buffer = count > 0 && units != nullptr ? RoomFor(count) : nullptr;
-        if (buffer != nullptr &&
-            (units + count <= buffer->GetUnits() ||
-             units >= buffer->GetUnits() + buffer->GetCapacity())) {
+        if (buffer != nullptr && (units + count <= buffer->GetUnits() ||
+                                  units >= buffer->GetUnits() + buffer->GetCapacity())) {
             buffer->AppendUnits(units, count);
         } else {
             AppendGrowing(units, count);

@@ -9,8 +9,7 @@ namespace {
 // The slot storage comes from the block pool (JSON trees hold many small vectors). Slots at
 // and beyond the size are never read, so they are not cleared.
 void** NewSlots(int32_t capacity) {
-    return static_cast<void**>(
-        BlockPool::Allocate(static_cast<size_t>(capacity) * sizeof(void*)));
+    return static_cast<void**>(BlockPool::Allocate(static_cast<size_t>(capacity) * sizeof(void*)));
 }
 
 void FreeSlots(void** slots, int32_t capacity) {

@@ -7,8 +7,9 @@
 class BlVector {
 public:
     // Allocates `capacity` slots when the capacity is above 0 and the growth step is not
-    // negative (from the block pool; slots past the size are never read). A full vector grows by at least `step` slots per append;
-    // with step 0 it stays at its first capacity and ignores further appends.
+    // negative (from the block pool; slots past the size are never read). A full vector grows by at
+    // least `step` slots per append; with step 0 it stays at its first capacity and ignores further
+    // appends.
     BlVector(int32_t capacity, int32_t step);
     virtual ~BlVector();
     BlVector(const BlVector&) = delete;

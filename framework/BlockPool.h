@@ -27,5 +27,9 @@ public:
 // Gives a class (and its subclasses, whose sizes reach operator delete through their virtual
 // destructors) blocks of the pool.
 #define BLOCK_POOL_ALLOCATED                                                                       \
-    static void* operator new(size_t size) { return BlockPool::Allocate(size); }                   \
-    static void operator delete(void* block, size_t size) { BlockPool::Release(block, size); }
+    static void* operator new(size_t size) {                                                       \
+        return BlockPool::Allocate(size);                                                          \
+    }                                                                                              \
+    static void operator delete(void* block, size_t size) {                                        \
+        BlockPool::Release(block, size);                                                           \
+    }

@@ -108,7 +108,8 @@ EventHandler* GetEventHandler() {
     return gHandler;
 }
 
-InputEventTimeScope::InputEventTimeScope(int32_t time) : mHadTime(gHasInputTime), mTime(gInputTime) {
+InputEventTimeScope::InputEventTimeScope(int32_t time)
+    : mHadTime(gHasInputTime), mTime(gInputTime) {
     gHasInputTime = time != kNoEventTime;
     gInputTime = time;
 }

@@ -26,7 +26,9 @@ public:
     // The language the player picked (2 until one is picked): once set, it is the answer to
     // QueryLanguage, so the boot stops asking. Anything but one of the five means 2.
     VnLang::Type GetPreset() const { return mPreset; }
-    void SetPreset(VnLang::Type lang) { mPreset = GetLanguageIndex(lang) >= 0 ? lang : VnLang::kMenu; }
+    void SetPreset(VnLang::Type lang) {
+        mPreset = GetLanguageIndex(lang) >= 0 ? lang : VnLang::kMenu;
+    }
     VnLang::Type QueryLanguage() const;
 
 private:

@@ -201,7 +201,8 @@ void VnPenManager::Activate() {
     // and the next frame hands the strokes to what it draws under them.
     for (int i = 0; i < mHeldCount; ++i) {
         const HeldEvent& e = mHeld[i];
-        AddEventAt(static_cast<IPhoneEventType>(e.type), PackPenEventPosition(e.x, e.y), e.pen, e.time);
+        AddEventAt(static_cast<IPhoneEventType>(e.type), PackPenEventPosition(e.x, e.y), e.pen,
+                   e.time);
     }
     DropHeld();
 }

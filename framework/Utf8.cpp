@@ -35,8 +35,8 @@ int32_t Utf8::DecodeText(const unsigned char* bytes, size_t length, char16_t* ou
         const __m128i zero = _mm_setzero_si128();
         while (end - p >= 16) {
             const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int stop = _mm_movemask_epi8(bytes16) |
-                             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, zero));
+            const int stop =
+                _mm_movemask_epi8(bytes16) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes16, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes16, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes16, zero));
             if (stop == 0) {

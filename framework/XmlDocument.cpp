@@ -298,8 +298,8 @@ template <class T, class... Args> T* VnXMLObject::Make(VnXMLArena* arena, Args&&
 // VnXMLNode
 
 VnXMLNode::VnXMLNode(int32_t kind, VnXMLNode* parent)
-    : VnXMLObject(parent != nullptr ? parent->ChildArena() : nullptr), mKind(kind),
-      mParent(parent), mDepth(parent != nullptr ? parent->mDepth + 1 : 0),
+    : VnXMLObject(parent != nullptr ? parent->ChildArena() : nullptr), mKind(kind), mParent(parent),
+      mDepth(parent != nullptr ? parent->mDepth + 1 : 0),
       mMaxDepth(parent != nullptr ? parent->mMaxDepth : kDefaultMaxDepth) {}
 
 VnXMLNode::~VnXMLNode() {
@@ -482,9 +482,8 @@ const char16_t* VnXMLElement::FindAttribute(const char16_t* name) const {
     return nullptr;
 }
 
-VnXMLAttribute* VnXMLElement::NewAttribute(const char16_t* text, int32_t nameStart,
-                                           int32_t nameEnd, int32_t valueStart,
-                                           int32_t valueEnd) {
+VnXMLAttribute* VnXMLElement::NewAttribute(const char16_t* text, int32_t nameStart, int32_t nameEnd,
+                                           int32_t valueStart, int32_t valueEnd) {
     if (mArena == nullptr) {
         auto* attribute = new VnXMLAttribute();
         attribute->SetName(text, nameStart, nameEnd);
@@ -549,8 +548,8 @@ int32_t VnXMLElement::Parse(const char16_t* text, int32_t pos) {
     const int32_t nameStart = pos + 1;
     int32_t end = nameStart;
     // Up to whitespace, "/", ">" or the end of the text, in one test a unit.
-    constexpr uint64_t kNameEnds = 1ull << 0 | 1ull << 9 | 1ull << 10 | 1ull << 13 |
-                                   1ull << 32 | 1ull << u'/' | 1ull << u'>';
+    constexpr uint64_t kNameEnds =
+        1ull << 0 | 1ull << 9 | 1ull << 10 | 1ull << 13 | 1ull << 32 | 1ull << u'/' | 1ull << u'>';
     for (char16_t u = text[end]; u >= 64 || (kNameEnds >> u & 1) == 0; u = text[++end]) {
     }
     if (text[end] == 0) {

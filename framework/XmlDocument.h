@@ -78,7 +78,9 @@ public:
     VnXMLAttributeIndex* NewIndex();
     // Gives back every block and index (the thread keeps a few blocks for the next arena).
     void Reset();
-    ~VnXMLArena() { Reset(); }
+    ~VnXMLArena() {
+        Reset();
+    }
 
 private:
     static constexpr size_t kBlockSize = 32 * 1024;

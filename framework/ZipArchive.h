@@ -12,22 +12,22 @@
 // otherwise would land outside the target folder is refused. A backslash counts as a
 // folder separator, like "/". Each file is written beside its target under a temporary
 // name, flushed to disk (unless the caller flushes the folder itself) and renamed into place
-// only after the entry gave exactly the size its header declares and its CRC checked, so a failed entry leaves no partial file and
-// keeps the file it would replace. The bytes an archive may write in all are capped: an
-// archive whose entries declare more is refused before anything is written, and one that
-// would still write more has every file it wrote removed.
+// only after the entry gave exactly the size its header declares and its CRC checked, so a failed
+// entry leaves no partial file and keeps the file it would replace. The bytes an archive may write
+// in all are capped: an archive whose entries declare more is refused before anything is written,
+// and one that would still write more has every file it wrote removed.
 class UnzipArchive {
 public:
     enum Error {
         kNone = 0,
-        kNotOpen,      // no archive open
-        kOpenEntry,    // an entry could not be opened
-        kEntryInfo,    // an entry's information could not be read
-        kBadName,      // an entry name was refused
-        kCreateFailed, // a folder or file could not be created
-        kReadFailed,   // reading an entry failed (corrupt or CRC mismatch)
-        kWriteFailed,  // writing a file failed
-        kTooLarge,     // the archive would write more than its limit
+        kNotOpen,        // no archive open
+        kOpenEntry,      // an entry could not be opened
+        kEntryInfo,      // an entry's information could not be read
+        kBadName,        // an entry name was refused
+        kCreateFailed,   // a folder or file could not be created
+        kReadFailed,     // reading an entry failed (corrupt or CRC mismatch)
+        kWriteFailed,    // writing a file failed
+        kTooLarge,       // the archive would write more than its limit
         kTooManyEntries, // the archive holds more entries than its limit
     };
     // What a step of a stepwise extraction left.

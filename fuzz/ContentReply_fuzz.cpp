@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static const VnMTRequest::RequestType kKinds[] = {
-        VnMTRequest::kUserId,   VnMTRequest::kAllProductInfo, VnMTRequest::kPushToken,
+        VnMTRequest::kUserId,    VnMTRequest::kAllProductInfo, VnMTRequest::kPushToken,
         VnMTRequest::kLogEvents, VnMTRequest::kDownloadAsset,
     };
     VnMTServer* client = VnMTXServer::GetInstance();

@@ -42,7 +42,9 @@ public:
         Player(p);
         Check(f >= -128 && f <= 127);
     }
-    void OnMenuInitSongListReady(int32_t, const BitArray& b) override { Check(b.GetBitCount() == 256); }
+    void OnMenuInitSongListReady(int32_t, const BitArray& b) override {
+        Check(b.GetBitCount() == 256);
+    }
     void OnMenuInitSongListReadyMerged(int32_t, const BitArray& b) override {
         Check(b.GetBitCount() == 256);
     }

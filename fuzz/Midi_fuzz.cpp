@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<signed char> chart(data + 1, data + size);
     SongData song;
     song.SetupSongData(instrument, difficulty);
-    const int32_t duration =
-        MidiDecoder::BuildTargets(chart.empty() ? nullptr : chart.data(),
-                                  static_cast<int32_t>(chart.size()), song);
+    const int32_t duration = MidiDecoder::BuildTargets(chart.empty() ? nullptr : chart.data(),
+                                                       static_cast<int32_t>(chart.size()), song);
     for (int32_t t : {-1, 0, duration / 2, duration, duration + 1}) {
         song.Get4thNoteDuration(t);
         song.Get16thNoteDuration(t);

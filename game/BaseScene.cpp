@@ -8,14 +8,14 @@
 #include "game/CheatActivationController.h"
 #include "game/FacebookManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/widgets/Hourglass.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Softkey.h"
 #include "game/SubtypeHandler.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Hourglass.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Messages.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
@@ -405,9 +405,8 @@ void BaseScene::OnTextFieldFocus(Component* sender) {
     }
     const PopupManager* popups = PopupManager::Get();
     const bool popupUp = popups != nullptr && popups->HasActivePopup();
-    mClearSoftkey->SetIndexedSpriteFrameIndex(popupUp || HasEmptyCaption(field)
-                                                  ? kClearLabelFrameEmpty
-                                                  : kClearLabelFrameText);
+    mClearSoftkey->SetIndexedSpriteFrameIndex(
+        popupUp || HasEmptyCaption(field) ? kClearLabelFrameEmpty : kClearLabelFrameText);
 }
 
 int32_t BaseScene::OnKeyMsg(Component*, int32_t id, int32_t key) {

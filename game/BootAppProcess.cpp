@@ -8,9 +8,9 @@
 #include "framework/LanguageManager.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/widgets/Hourglass.h"
 #include "game/Settings.h"
 #include "game/TarnwickEventsTracker.h"
+#include "game/widgets/Hourglass.h"
 #include "songs/GameLibrary.h"
 
 namespace {

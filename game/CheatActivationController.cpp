@@ -25,11 +25,15 @@ void PlayEffect(int32_t sound) {
     }
 }
 
-int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+int32_t Distance(int32_t a, int32_t b) {
+    return a > b ? a - b : b - a;
+}
 
 } // namespace
 
-CheatActivationController::CheatActivationController() { mControllable.SetController(this); }
+CheatActivationController::CheatActivationController() {
+    mControllable.SetController(this);
+}
 
 CheatActivationController::~CheatActivationController() {
     Terminate();

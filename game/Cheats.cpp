@@ -4,7 +4,10 @@
 
 #include "framework/EventQueue.h"
 #include "framework/Lang.h"
+#include "game/CommandIds.h"
+#include "game/GameCommandHandler.h"
 #include "game/Rewards.h"
+#include "game/Settings.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitContext.h"
 #include "songs/CircuitEvent.h"
@@ -12,9 +15,6 @@
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
-#include "game/CommandIds.h"
-#include "game/GameCommandHandler.h"
-#include "game/Settings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "audio/SoundId.h"
 #include "application/Application.h"
+#include "audio/SoundId.h"
 #include "framework/Lang.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectManager.h"
@@ -18,10 +18,7 @@
 #include "game/LeaderboardResult.h"
 #include "game/LoginFlowHandler.h"
 #include "game/Menu.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/popups/PopupManager.h"
 #include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
@@ -31,6 +28,9 @@
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
+#include "game/popups/NetworkPopupController.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/popups/PopupManager.h"
 #include "songs/MediaPlayer.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"

@@ -1,7 +1,7 @@
 #include "game/Contact.h"
 
-Contact::Contact(const String& appId, const String& name, const String& defaultEmail,
-                 bool online, bool gameInstalled)
+Contact::Contact(const String& appId, const String& name, const String& defaultEmail, bool online,
+                 bool gameInstalled)
     : mAppId(appId), mName(name), mDefaultEmail(defaultEmail), mOnline(online),
       mGameInstalled(gameInstalled) {}
 

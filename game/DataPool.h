@@ -81,7 +81,9 @@ public:
     T* GetEntry(int32_t index) const {
         return index >= 0 && index < mCapacity ? mEntries[index] : nullptr;
     }
-    bool IsUsed(int32_t index) const { return index >= 0 && index < mCapacity && mUsed[index] != 0; }
+    bool IsUsed(int32_t index) const {
+        return index >= 0 && index < mCapacity && mUsed[index] != 0;
+    }
     int32_t CountUsed() const {
         int32_t n = 0;
         for (int32_t i = 0; i < mNext; ++i) {

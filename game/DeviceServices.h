@@ -6,8 +6,8 @@
 #include "framework/String.h"
 
 // The device services the game asks for, which the layers above it provide: push
-// notifications, mail, the browser, the peer-to-peer link and the cross-promotion screen. The program
-// installs its services before the game application is built; without them, the built-in
+// notifications, mail, the browser, the peer-to-peer link and the cross-promotion screen. The
+// program installs its services before the game application is built; without them, the built-in
 // services support nothing (no push, mail through the system's mail application, no
 // peer-to-peer link, no cross-promotion screen) and do nothing.
 class DeviceServices : public Installable<DeviceServices> {

@@ -137,10 +137,11 @@ void FileHandler::ReadFromStream(Stream& stream, bool checksumValid) {
     signed char header[8] = {};
     const bool headerRead = stream.Read(header, 8) == 8;
     const auto word = [&header](int at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(header[at])) |
-                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 1])) << 8 |
-                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 2])) << 16 |
-                                    static_cast<uint32_t>(static_cast<uint8_t>(header[at + 3])) << 24);
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(static_cast<uint8_t>(header[at])) |
+            static_cast<uint32_t>(static_cast<uint8_t>(header[at + 1])) << 8 |
+            static_cast<uint32_t>(static_cast<uint8_t>(header[at + 2])) << 16 |
+            static_cast<uint32_t>(static_cast<uint8_t>(header[at + 3])) << 24);
     };
     mMagic = word(0);
     if (!headerRead || mMagic != kMagic) {
@@ -177,8 +178,9 @@ bool FileHandler::OnWriteSync() {
     // it must run even after a failure so the buffer is freed.
     ok = stream.Close() && ok;
     if (!ok) {
-        std::fprintf(stderr, "tarnwick: the save file %s could not be written; the changes are "
-                             "kept for the next save\n",
+        std::fprintf(stderr,
+                     "tarnwick: the save file %s could not be written; the changes are "
+                     "kept for the next save\n",
                      PrintablePath(mPath).c_str());
         return false;
     }

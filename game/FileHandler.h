@@ -41,8 +41,8 @@ public:
         kDamaged = 3,     // not of a save's size, or a good checksum but a wrong magic or a
                           // bad text count
         kValid = 4,
-        kUnreadable = 5,  // a file is there but could not be opened (no right to read it,
-                          // too many files open): said on standard error
+        kUnreadable = 5, // a file is there but could not be opened (no right to read it,
+                         // too many files open): said on standard error
     };
 
     // Takes ownership of the array (allocated with new[]) and of its segments.

@@ -42,15 +42,15 @@ struct SegmentLayout {
 // The save layout: body sizes by segment id, with the fixed text fields (the best score
 // title of the statistics, the account id of the online profile).
 constexpr SegmentLayout kLayout[FileManager::kSegmentCount] = {
-    {38, -1},   // settings
+    {38, -1},     // settings
     {6028, 5420}, // statistics
-    {8, -1},    // tutorials
-    {4, -1},    // game model
-    {52, 4},    // online profile
-    {1, -1},    // reserved
-    {400, -1},  // tour progress
-    {28, -1},   // rewards
-    {2065, -1}, // catalogue
+    {8, -1},      // tutorials
+    {4, -1},      // game model
+    {52, 4},      // online profile
+    {1, -1},      // reserved
+    {400, -1},    // tour progress
+    {28, -1},     // rewards
+    {2065, -1},   // catalogue
 };
 
 // A record of the game reached through its class's live instance; nothing while there is none.
@@ -84,8 +84,7 @@ constexpr int32_t kSaveOrder[] = {0, 1, 2, 4, 3, 6, 7, 8};
 FileManager::FileManager() : FileManager(Application::GetDataDir()) {}
 
 FileManager::FileManager(const String& folder)
-    : mCurrent(NewHandler(folder, 1)), mOther(NewHandler(folder, 2)) {
-}
+    : mCurrent(NewHandler(folder, 1)), mOther(NewHandler(folder, 2)) {}
 
 FileManager::~FileManager() {
     delete mCurrent;

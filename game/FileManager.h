@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "framework/SingleInstance.h"
 #include "framework/String.h"
 #include "game/FileHandler.h"
-#include "framework/SingleInstance.h"
 
 class SaveRecord;
 

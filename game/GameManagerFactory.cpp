@@ -3,12 +3,12 @@
 #include "game/CircuitInbox.h"
 #include "game/FacebookManager.h"
 #include "game/LoginFlowHandler.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageScene.h"
 #include "game/ParticleGenerator.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
+#include "game/popups/NetworkPopupController.h"
 
 ParticleGenerator* GameManagerFactory::NewParticleGenerator() {
     return new ParticleGenerator();

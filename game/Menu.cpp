@@ -4,10 +4,10 @@
 #include "audio/SoundChannelGroup.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
-#include "game/widgets/Scrollbar.h"
-#include "game/widgets/ScrollerPenController.h"
 #include "game/TutorialManager.h"
 #include "game/Utilities.h"
+#include "game/widgets/Scrollbar.h"
+#include "game/widgets/ScrollerPenController.h"
 #include "graphics/Font.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
@@ -29,7 +29,9 @@ SoundChannelGroup* AudibleEffects() {
     return group;
 }
 
-bool IsPaused(const TimeSystem* ts) { return ts == nullptr || ts->IsPaused(); }
+bool IsPaused(const TimeSystem* ts) {
+    return ts == nullptr || ts->IsPaused();
+}
 
 } // namespace
 

@@ -13,6 +13,7 @@ void PackageScene::ReceiveFocus() {
         return;
     }
     mEnded = true;
-    OnCommand(mOrder.ending == SceneOrder::kRunsNextCommand ? mOrder.nextCommand
-                                                           : CommandIds::cmdPopToNextBootSequenceScene);
+    OnCommand(mOrder.ending == SceneOrder::kRunsNextCommand
+                  ? mOrder.nextCommand
+                  : CommandIds::cmdPopToNextBootSequenceScene);
 }

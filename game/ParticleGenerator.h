@@ -14,8 +14,11 @@
 class ParticleGenerator {
 public:
     static constexpr int32_t kPoolCapacity = 1250;
-    enum PhysicalParticleDataId : int32_t { kSparkPhysical = 0, kReservedPhysical = 1,
-                                            kFloatingPhysical = 2 };
+    enum PhysicalParticleDataId : int32_t {
+        kSparkPhysical = 0,
+        kReservedPhysical = 1,
+        kFloatingPhysical = 2
+    };
     enum VisualParticleDataId : int32_t { kSpriteVisual = 0, kIndexedSpriteVisual = 1 };
 
     ParticleGenerator();

@@ -20,9 +20,8 @@ void RecordingEventTracker::ConfigureParameters(bool enabled, int32_t capacity,
     }
 }
 
-void RecordingEventTracker::LogEvent(int32_t id, int32_t key1, const String& value1,
-                                     int32_t key2, const String& value2, int32_t priorityClass,
-                                     bool) {
+void RecordingEventTracker::LogEvent(int32_t id, int32_t key1, const String& value1, int32_t key2,
+                                     const String& value2, int32_t priorityClass, bool) {
     if (mConfiguration.enabled) {
         mEvents.push_back({id, key1, Cut(value1), key2, Cut(value2), priorityClass});
     }

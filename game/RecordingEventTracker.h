@@ -33,8 +33,8 @@ public:
         int32_t periodMs = 0;
     };
 
-    void ConfigureParameters(bool enabled, int32_t capacity, int32_t counterTableSize,
-                             bool option1, bool option2, int32_t periodMs) override;
+    void ConfigureParameters(bool enabled, int32_t capacity, int32_t counterTableSize, bool option1,
+                             bool option2, int32_t periodMs) override;
     void LogEvent(int32_t id, int32_t key1, const String& value1, int32_t key2,
                   const String& value2, int32_t priorityClass, bool flag) override;
     bool IsLastEventLoggedOfType(int32_t id) const override;

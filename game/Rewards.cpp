@@ -1,10 +1,10 @@
 #include "game/Rewards.h"
 
 #include "game/Constants.h"
-#include "game/popups/ProfileContext.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
+#include "game/popups/ProfileContext.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/TWScore.h"
 

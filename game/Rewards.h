@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "songs/TWTypes.h"
 #include "framework/SingleInstance.h"
+#include "songs/TWTypes.h"
 
 class FileSegmentStream;
 

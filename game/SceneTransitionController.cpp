@@ -16,14 +16,14 @@
 #include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
 #include "game/SceneFactory.h"
-#include "game/widgets/Hourglass.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/popups/PopupManager.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionListener.h"
 #include "game/Settings.h"
 #include "game/SharedResourcesHandler.h"
 #include "game/View.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Hourglass.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Shape.h"
@@ -43,7 +43,6 @@ std::string LibraryPath() {
     String::ConvertCharToUtf8(path.GetData(), bytes.data());
     return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
-
 
 // The main display context's rectangle: through the application's display link, else the
 // display manager's context, else the application's own rectangle, else the phone screen.

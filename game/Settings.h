@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "framework/Lang.h"
-#include "game/Constants.h"
 #include "framework/SingleInstance.h"
+#include "game/Constants.h"
 
 class FileSegmentStream;
 

@@ -1,8 +1,8 @@
 #include "game/Statistics.h"
 
-#include "game/popups/ProfileContext.h"
 #include "game/Rewards.h"
 #include "game/Utilities.h"
+#include "game/popups/ProfileContext.h"
 #include "songs/FileSegmentStream.h"
 
 namespace {

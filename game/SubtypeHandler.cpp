@@ -26,27 +26,62 @@ struct FontLook {
 
 bool FontLookOf(int32_t subtype, FontLook& look) {
     switch (subtype) {
-    case -10: look = {0, F::kItem, F::kItemSelected}; return true;
-    case -9: look = {1, F::kItem, F::kItemSelected}; return true;
+    case -10:
+        look = {0, F::kItem, F::kItemSelected};
+        return true;
+    case -9:
+        look = {1, F::kItem, F::kItemSelected};
+        return true;
     case -2:
-    case -1: look = {0, F::kItem, F::kItemSelected}; return true;
-    case 3: look = {0, F::kMainMenuItem, F::kMainMenuItemSelected}; return true;
-    case 4: look = {0, F::kUnavailableItem, F::kMainMenuItemSelected}; return true;
-    case 5: look = {0, F::kMoreGamesItem, F::kMoreGamesItemSelected}; return true;
-    case 6: look = {0, F::kDifficultyItem, F::kDifficultyItemSelected}; return true;
-    case 8: look = {0, F::kPauseMenuItem, F::kPauseMenuItemSelected}; return true;
-    case 9: look = {0, F::kPromptChoice, F::kPromptChoiceSelected}; return true;
+    case -1:
+        look = {0, F::kItem, F::kItemSelected};
+        return true;
+    case 3:
+        look = {0, F::kMainMenuItem, F::kMainMenuItemSelected};
+        return true;
+    case 4:
+        look = {0, F::kUnavailableItem, F::kMainMenuItemSelected};
+        return true;
+    case 5:
+        look = {0, F::kMoreGamesItem, F::kMoreGamesItemSelected};
+        return true;
+    case 6:
+        look = {0, F::kDifficultyItem, F::kDifficultyItemSelected};
+        return true;
+    case 8:
+        look = {0, F::kPauseMenuItem, F::kPauseMenuItemSelected};
+        return true;
+    case 9:
+        look = {0, F::kPromptChoice, F::kPromptChoiceSelected};
+        return true;
     case 10:
-    case 11: look = {2, F::kSubMenuItem, F::kSubMenuItemSelected}; return true;
-    case 12: look = {0, F::kResultsItem, F::kResultsItemSelected}; return true;
-    case 15: look = {1, F::kCoopItem, F::kCoopItemSelected}; return true;
+    case 11:
+        look = {2, F::kSubMenuItem, F::kSubMenuItemSelected};
+        return true;
+    case 12:
+        look = {0, F::kResultsItem, F::kResultsItemSelected};
+        return true;
+    case 15:
+        look = {1, F::kCoopItem, F::kCoopItemSelected};
+        return true;
     case 16:
-    case 17: look = {0, F::kLoginItem, F::kLoginItemSelected}; return true;
-    case 19: look = {0, F::kNameEntryItem, F::kNameEntryItemSelected}; return true;
-    case 21: look = {0, F::kNameEntryName, F::kNameEntryNameSelected}; return true;
-    case 22: look = {1, F::kProgressionItem, F::kProgressionItemSelected}; return true;
-    case 24: look = {3, F::kTermsItem, F::kTermsItemSelected}; return true;
-    default: return false;
+    case 17:
+        look = {0, F::kLoginItem, F::kLoginItemSelected};
+        return true;
+    case 19:
+        look = {0, F::kNameEntryItem, F::kNameEntryItemSelected};
+        return true;
+    case 21:
+        look = {0, F::kNameEntryName, F::kNameEntryNameSelected};
+        return true;
+    case 22:
+        look = {1, F::kProgressionItem, F::kProgressionItemSelected};
+        return true;
+    case 24:
+        look = {3, F::kTermsItem, F::kTermsItemSelected};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -63,8 +98,7 @@ Component* ChildOf(Component* component, int32_t index) {
 }
 
 const Font* MenuFont(int32_t index) {
-    return PackageEntries::As<Font>(static_cast<PackageId>(SubtypeHandler::kFontsPackage),
-                                    index);
+    return PackageEntries::As<Font>(static_cast<PackageId>(SubtypeHandler::kFontsPackage), index);
 }
 
 void SetFrame(Component* component, int32_t frame) {

@@ -57,9 +57,7 @@ public:
 
     // Queries (a player outside 0 to 3 reads as an empty slot) --------------------------
     // The record of a slot, null when empty.
-    virtual const TWNetworkPlayerState* GetPlayerState(int32_t /*player*/) const {
-        return nullptr;
-    }
+    virtual const TWNetworkPlayerState* GetPlayerState(int32_t /*player*/) const { return nullptr; }
     bool Exists(int32_t /*player*/) const override { return false; }
     // Occupied slots, 0 to 4.
     int32_t GetPlayerCount() const override { return 0; }

@@ -18,8 +18,7 @@ void TWNetworkPlayerGameState::SetAliveTest(AliveTest test) {
     gAliveTest = test != nullptr ? test : &BuiltInAlive;
 }
 
-bool TWNetworkPlayerGameState::IsAlive(int32_t instrument, int32_t difficulty,
-                                       int32_t crowdValue) {
+bool TWNetworkPlayerGameState::IsAlive(int32_t instrument, int32_t difficulty, int32_t crowdValue) {
     return gAliveTest(instrument, difficulty, crowdValue);
 }
 
@@ -128,8 +127,8 @@ int TWNetworkPlayerGameState::Read(const int8_t* buffer, int pos, int end) {
     pos = WireBytes::ReadByte(buffer, pos, end, solo);
     const auto u8 = [](int8_t v) { return static_cast<int32_t>(static_cast<uint8_t>(v)); };
     const auto u16 = [](int16_t v) { return static_cast<int32_t>(static_cast<uint16_t>(v)); };
-    if (pos == WireBytes::kFailed || u8(fail) > kMaxFailCount ||
-        u8(overdrive) > kOverdriveActive || u8(phrase) > kPhraseCompleted || u8(solo) > 1) {
+    if (pos == WireBytes::kFailed || u8(fail) > kMaxFailCount || u8(overdrive) > kOverdriveActive ||
+        u8(phrase) > kPhraseCompleted || u8(solo) > 1) {
         return WireBytes::kFailed;
     }
     mFailCount = u8(fail);

@@ -10,8 +10,8 @@
 // A crowd value at or below the failing line fails the player (fail count + 1, held at
 // kMaxFailCount; overdrive, phrase and solo cleared); where that line lies is the
 // gameplay's crowd meter rule, which the gameplay installs with SetAliveTest whenever it
-// makes a game scene (built in: a value above 0 is alive). A player can be saved while failed and failed at most twice so
-// far. The crowd value goes on the wire held within 0 to kMaxCrowdValue.
+// makes a game scene (built in: a value above 0 is alive). A player can be saved while failed and
+// failed at most twice so far. The crowd value goes on the wire held within 0 to kMaxCrowdValue.
 //
 // Read takes outside bytes: a form cut short by the end, or one whose values are out of
 // their ranges (fail count above kMaxFailCount, overdrive or phrase above 2, solo above 1),

@@ -11,9 +11,9 @@
 #include "game/Utilities.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitContext.h"
-#include "songs/texts/MenuText.h"
 #include "songs/SongManager.h"
 #include "songs/TWTypes.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ namespace {
 constexpr int32_t kBassRatio[5] = {21, 50, 90, 277, 462};
 constexpr int32_t kRatio[5] = {21, 46, 77, 185, 308};
 // Live multiplayer, by player count 2-4 and star 1-5: without a bass player, with one.
-constexpr int32_t kBandRatio[3][5] = {{25, 54, 91, 218, 364}, {29, 63, 105, 252, 420},
-                                      {35, 80, 134, 321, 535}};
-constexpr int32_t kBandBassRatio[3][5] = {{25, 60, 99, 273, 455}, {29, 63, 105, 294, 490},
-                                          {35, 80, 134, 321, 535}};
+constexpr int32_t kBandRatio[3][5] = {
+    {25, 54, 91, 218, 364}, {29, 63, 105, 252, 420}, {35, 80, 134, 321, 535}};
+constexpr int32_t kBandBassRatio[3][5] = {
+    {25, 60, 99, 273, 455}, {29, 63, 105, 294, 490}, {35, 80, 134, 321, 535}};
 
 char16_t Separator(VnLang::Type language) {
     switch (language) {
@@ -66,8 +66,8 @@ void SplitItem(const String& item, String& userId, String& score, String& rank) 
 
 // Appends the player's own entry to the friends board and records its position.
 void AppendOwnEntry(LeaderboardResult& store, const String& myUserId) {
-    store.friendLeaders.Add(new LeaderboardLeader(myUserId, String(static_cast<int>(store.playerScore)),
-                                                  store.friendLeaders.GetCount() + 1));
+    store.friendLeaders.Add(new LeaderboardLeader(
+        myUserId, String(static_cast<int>(store.playerScore)), store.friendLeaders.GetCount() + 1));
     store.playerFriendRank = store.friendLeaders.GetCount();
 }
 
@@ -293,7 +293,8 @@ int32_t TWUtils::GetNoteBaseScore(const BaseScoreChart& chart) {
         const int64_t sixteenth = chart.Get16thNoteDuration(start);
         const int64_t eighth = chart.Get8thNoteDuration(start);
         if (sixteenth > 0 && length > eighth + 5) {
-            score += Constants::sustain16thNoteValue * ((length - eighth + sixteenth / 2) / sixteenth);
+            score +=
+                Constants::sustain16thNoteValue * ((length - eighth + sixteenth / 2) / sixteenth);
         }
     }
     return Saturate(score);

@@ -88,11 +88,11 @@ public:
     static String GetPercentSymbol();
 
     // Menu texts (owned by the menu text package; null while it is not loaded).
-    static String* GetInstrumentString(int32_t instrument);     // text 245 + instrument
-    static String* GetDifficultyString(int32_t difficulty);     // text 210 + difficulty
-    static String* GetObsessionLevelString(int32_t ranking);    // text 249 + ranking
-    static String* GetInstrumentIcon(int32_t instrument);       // 118-121; null otherwise
-    static String* GetTAFInstrumentString(int32_t instrument);  // text 171 + instrument
+    static String* GetInstrumentString(int32_t instrument);        // text 245 + instrument
+    static String* GetDifficultyString(int32_t difficulty);        // text 210 + difficulty
+    static String* GetObsessionLevelString(int32_t ranking);       // text 249 + ranking
+    static String* GetInstrumentIcon(int32_t instrument);          // 118-121; null otherwise
+    static String* GetTAFInstrumentString(int32_t instrument);     // text 171 + instrument
     static String* GetTAFInstrumentIconString(int32_t instrument); // text 309 + instrument
     // Append a name to a text: plain, or highlighted as "\n<1>" NAME "</>\n" (upper case, in
     // the text's font 1). Names: menu texts 64 + city, 193 + 2 reward, 20 + 2 achievement;

@@ -16,10 +16,9 @@ struct IdRange {
 };
 
 constexpr IdRange kClasses[] = {
-    {121, 121, 1},     {141, 160, 1},     {10000, 10000, 1}, {30000, 30002, 1},
-    {30008, 30008, 1}, {40000, 40000, 1}, {40002, 40004, 1}, {10001, 10003, 2},
-    {30009, 30009, 2}, {50002, 50002, 2}, {50005, 50005, 2}, {50007, 50007, 2},
-    {20000, 20001, 3}, {30010, 30010, 3}, {50012, 50012, 3},
+    {121, 121, 1},     {141, 160, 1},     {10000, 10000, 1}, {30000, 30002, 1}, {30008, 30008, 1},
+    {40000, 40000, 1}, {40002, 40004, 1}, {10001, 10003, 2}, {30009, 30009, 2}, {50002, 50002, 2},
+    {50005, 50005, 2}, {50007, 50007, 2}, {20000, 20001, 3}, {30010, 30010, 3}, {50012, 50012, 3},
 };
 
 String Pick(int32_t value, std::initializer_list<const char16_t*> texts) {
@@ -75,8 +74,8 @@ void TarnwickEventsTracker::ApplicationLaunched() {
     }
 }
 
-void TarnwickEventsTracker::LogEvent(int32_t id, int32_t key1, const String& value1,
-                                     int32_t key2, const String& value2) {
+void TarnwickEventsTracker::LogEvent(int32_t id, int32_t key1, const String& value1, int32_t key2,
+                                     const String& value2) {
     GetFrameworkTracker().LogEvent(id, key1, value1, key2, value2, GetPriorityClass(id), false);
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "framework/String.h"
 #include "framework/SingleInstance.h"
+#include "framework/String.h"
 
 class EventTracker;
 

@@ -1,8 +1,8 @@
 #include "game/TutorialManager.h"
 
 #include "game/Constants.h"
-#include "game/popups/ProfileContext.h"
 #include "game/Utilities.h"
+#include "game/popups/ProfileContext.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/TWTypes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include "framework/SingleInstance.h"
+#include <cstdint>
 
 class FileSegmentStream;
 

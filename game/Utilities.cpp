@@ -228,8 +228,8 @@ int Utilities::FindMaxValueIndex(const int32_t* values, int count) {
     return best;
 }
 
-int16_t Utilities::InterpolateIncreasingExponentially(int16_t time, int16_t startTime,
-                                                      int16_t from, int16_t endTime, int16_t to) {
+int16_t Utilities::InterpolateIncreasingExponentially(int16_t time, int16_t startTime, int16_t from,
+                                                      int16_t endTime, int16_t to) {
     if (endTime == startTime) {
         return time < startTime ? from : to;
     }
@@ -237,8 +237,8 @@ int16_t Utilities::InterpolateIncreasingExponentially(int16_t time, int16_t star
     return CutTo16(from + p * p * p * (to - from) / 1000000);
 }
 
-int16_t Utilities::InterpolateDecreasingExponentially(int16_t time, int16_t startTime,
-                                                      int16_t from, int16_t endTime, int16_t to) {
+int16_t Utilities::InterpolateDecreasingExponentially(int16_t time, int16_t startTime, int16_t from,
+                                                      int16_t endTime, int16_t to) {
     if (endTime == startTime) {
         return time < startTime ? from : to;
     }

@@ -120,10 +120,10 @@ public:
     // Eased values between from (at startTime) and to (at endTime): slow then fast, or fast
     // then slow, with p = 100 (time - startTime) / (endTime - startTime). Computed wide and
     // cut to 16 bits; an interval of no length gives from before it and to from its end.
-    static int16_t InterpolateIncreasingExponentially(int16_t time, int16_t startTime,
-                                                      int16_t from, int16_t endTime, int16_t to);
-    static int16_t InterpolateDecreasingExponentially(int16_t time, int16_t startTime,
-                                                      int16_t from, int16_t endTime, int16_t to);
+    static int16_t InterpolateIncreasingExponentially(int16_t time, int16_t startTime, int16_t from,
+                                                      int16_t endTime, int16_t to);
+    static int16_t InterpolateDecreasingExponentially(int16_t time, int16_t startTime, int16_t from,
+                                                      int16_t endTime, int16_t to);
     // The framework's scalar is a float: precisions change nothing.
     static VnFixed ChangeFixedPointPrecision(VnFixed value, int, int) { return value; }
     // Reads the text from its last character with a place value growing tenfold per

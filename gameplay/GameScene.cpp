@@ -12,13 +12,13 @@
 #include "game/CommandIds.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/widgets/Hourglass.h"
 #include "game/PackageEntries.h"
 #include "game/Settings.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
+#include "game/widgets/Hourglass.h"
 #include "gameplay/GameSceneRenderer.h"
 #include "gameplay/GameplayContext.h"
 #include "gameplay/HitListener.h"
@@ -121,7 +121,8 @@ GameScene::GameScene(int32_t sceneId, PackageId packageId)
         MidiDecoder::BuildTargets(mSong->GetMidiBuffer(), mSong->GetMidiBufferSize(), mSongData);
     }
     const SongDataScoreChart chart(mSongData);
-    mHitListener = HitListenerFactory::Create(mInstrument, mSender, static_cast<TWTypes::Difficulty>(mDifficulty),
+    mHitListener = HitListenerFactory::Create(mInstrument, mSender,
+                                              static_cast<TWTypes::Difficulty>(mDifficulty),
                                               TWUtils::GetBaseScore(chart));
     LogStartEvents();
 }
@@ -148,8 +149,7 @@ void GameScene::LogStartEvents() const {
                           TarnwickEventsTracker::GetEventStartModeString(mode), -1, none);
     }
     if (mSongId != -1) {
-        tracker->LogEvent(TarnwickEventsTracker::kGameSongId, 15, String(mSongId), -1,
-                          none);
+        tracker->LogEvent(TarnwickEventsTracker::kGameSongId, 15, String(mSongId), -1, none);
     }
     if (mInstrument != -1) {
         tracker->LogEvent(TarnwickEventsTracker::kGameInstrument, 15,
@@ -217,8 +217,8 @@ SoundChannel* GameScene::MusicChannel(SoundId::Id id) const {
 
 bool GameScene::IsLoaded() const {
     const GameLibrary* library = GameLibrary::Get();
-    if (library != nullptr && (!IsPackageLoaded(mGameSoundsPackage) ||
-                               !IsPackageLoaded(mInstrumentSoundsPackage))) {
+    if (library != nullptr &&
+        (!IsPackageLoaded(mGameSoundsPackage) || !IsPackageLoaded(mInstrumentSoundsPackage))) {
         return false;
     }
     if (!mAnimatedBackground.IsLoaded()) {
@@ -336,7 +336,8 @@ void GameScene::Initialize() {
         cheats->SetCheatingEnabled(false);
     }
 
-    const int32_t introDuration = mIntroAnimator != nullptr ? mIntroAnimator->GetIntroDurationMS() : 0;
+    const int32_t introDuration =
+        mIntroAnimator != nullptr ? mIntroAnimator->GetIntroDurationMS() : 0;
     if (mGameState == kSongOver || !IsGamePausable()) {
         // Nothing is left to play: the song ends at once.
         if (mIntroAnimator != nullptr) {
@@ -432,8 +433,7 @@ void GameScene::SetMusicVolume(SoundId::Id id, int32_t volume) {
     const MediaPlayer* player = MediaPlayer::Get();
     const SoundChannelGroup* group = player != nullptr ? player->GetMusicGroup() : nullptr;
     SoundChannel* channel = group != nullptr ? group->GetChannel(id) : nullptr;
-    const int32_t present =
-        channel != nullptr && group->IsEnabled() ? channel->GetVolume() : 0;
+    const int32_t present = channel != nullptr && group->IsEnabled() ? channel->GetVolume() : 0;
     if (volume != present && channel != nullptr) {
         channel->SetMuted(volume == 0);
         channel->SetVolume(static_cast<short>(volume));
@@ -595,7 +595,8 @@ int32_t GameScene::OnMsg(Component* sender, int32_t id, int32_t param) {
         mPartAudible = false;
         mCrowdMeter.OnNote(instrument, false, false, overdrive);
         if (mHitListener != nullptr && TWTypes::IsValidInstrument(instrument)) {
-            mHitListener->Update(static_cast<TWTypes::Instruments>(instrument), TWTypes::kEmptyTouch);
+            mHitListener->Update(static_cast<TWTypes::Instruments>(instrument),
+                                 TWTypes::kEmptyTouch);
         }
         return 1;
     case TWTypes::kMsgGemPassed:
@@ -757,7 +758,8 @@ void GameScene::OnBackgroundChanged() {
         break;
     }
     const int32_t next = mSongData.GetNextBackgroundEventTime(now);
-    mAnimatedBackground.SetBackgroundSequenceType(type, next != -1 ? next : mSongData.GetDuration());
+    mAnimatedBackground.SetBackgroundSequenceType(type,
+                                                  next != -1 ? next : mSongData.GetDuration());
 }
 
 // --- Commands, pause and resume ---
@@ -792,7 +794,8 @@ void GameScene::ResumeFromPause() {
     if (mGameState == kPaused) {
         return;
     }
-    const int32_t introDuration = mIntroAnimator != nullptr ? mIntroAnimator->GetIntroDurationMS() : 0;
+    const int32_t introDuration =
+        mIntroAnimator != nullptr ? mIntroAnimator->GetIntroDurationMS() : 0;
     if (mResumePoint > 0) {
         // The tracks start at the resume point when the intro ends, heard after the output
         // already queued.
@@ -995,7 +998,8 @@ void GameScene::UpdatePlayerScoreDisconnected(int32_t player) {
     score.SetDifficulty(mDifficulty);
     score.SetMaxStreak(band->GetNoteStreakMax(player));
     // A player whose chart has no notes played nothing: 0 %.
-    score.SetGemSuccessPercent(Percent(band->GetNoteHitCount(player), band->GetSongNoteCount(player)));
+    score.SetGemSuccessPercent(
+        Percent(band->GetNoteHitCount(player), band->GetSongNoteCount(player)));
     score.SetComeBackFromRed(false);
     score.SetOverdriveOverload(false);
     score.SetBandSavior(false);
@@ -1041,7 +1045,8 @@ void GameScene::Reset() {
     }
     if (mHitListener != nullptr) {
         mHitListener->Reset();
-        OnMsg(nullptr, TWTypes::kMsgStreakDigitsCleared, Utilities::InstrumentMerge(0, mInstrument));
+        OnMsg(nullptr, TWTypes::kMsgStreakDigitsCleared,
+              Utilities::InstrumentMerge(0, mInstrument));
         OnMsg(nullptr, TWTypes::kMsgScoreChanged,
               Utilities::InstrumentMerge(mHitListener->GetPoints(), mInstrument));
     }

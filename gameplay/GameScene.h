@@ -211,7 +211,8 @@ protected:
     OverdriveMeter& GetOverdriveMeterForUpdate() { return mOverdriveMeter; }
     // The key a touch (0 to 4) holds; 0 for none and for a touch outside the table.
     int32_t GetTouchKey(int32_t touch) const {
-        return mTouchKeys != nullptr && touch >= 0 && touch < kTouchKeyCount ? mTouchKeys[touch] : 0;
+        return mTouchKeys != nullptr && touch >= 0 && touch < kTouchKeyCount ? mTouchKeys[touch]
+                                                                             : 0;
     }
     OverdriveIntervalMonitor& GetOverdriveIntervalMonitor() { return mIntervalMonitor; }
     CrowdMeter& GetCrowdMeter() { return mCrowdMeter; }

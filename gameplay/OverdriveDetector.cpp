@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "framework/Accelerometer.h"
 #include "application/Application.h"
+#include "framework/Accelerometer.h"
 #include "game/BaseController.h"
 #include "game/Settings.h"
 #include "graphics/Messages.h"
@@ -47,7 +47,8 @@ void OverdriveDetector::ResetHistoryAcceleration() {
 }
 
 int32_t OverdriveDetector::Slot(int64_t time) {
-    const int64_t slot = (time >= 0 ? time / kSlotMs : -((-time + kSlotMs - 1) / kSlotMs)) % kHistorySize;
+    const int64_t slot =
+        (time >= 0 ? time / kSlotMs : -((-time + kSlotMs - 1) / kSlotMs)) % kHistorySize;
     return static_cast<int32_t>(slot < 0 ? slot + kHistorySize : slot);
 }
 
@@ -92,7 +93,8 @@ void OverdriveDetector::OnTime(int32_t total, int32_t dt) {
         angle = std::acos(dot) * kDegreesPerRadian;
     }
     const Settings* settings = Settings::Get();
-    const int32_t limit = settings != nullptr ? settings->GetOverdriveDetectionAngle() : kDefaultAngle;
+    const int32_t limit =
+        settings != nullptr ? settings->GetOverdriveDetectionAngle() : kDefaultAngle;
     if (static_cast<int32_t>(std::floor(angle)) > limit) {
         mEnabled = false;
         mLastTrigger = now;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 class GameplayEventSender;
 class OverdriveEvent;
 class SongData;

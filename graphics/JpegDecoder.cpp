@@ -93,8 +93,12 @@ struct Frame {
     int vMax = 1;
 
     static long long Ceil(long long a, long long b) { return (a + b - 1) / b; }
-    long long WidthInBlocks(const FrameComponent& c) const { return Ceil(Ceil(width * c.h, hMax), 8); }
-    long long HeightInBlocks(const FrameComponent& c) const { return Ceil(Ceil(height * c.v, vMax), 8); }
+    long long WidthInBlocks(const FrameComponent& c) const {
+        return Ceil(Ceil(width * c.h, hMax), 8);
+    }
+    long long HeightInBlocks(const FrameComponent& c) const {
+        return Ceil(Ceil(height * c.v, vMax), 8);
+    }
     const FrameComponent* Find(int id) const {
         for (int i = 0; i < count; ++i) {
             if (components[i].id == id) {
@@ -151,8 +155,8 @@ long long ScanBlocks(const unsigned char* p, int n, const Frame& frame) {
         const FrameComponent* c = frame.Find(p[1 + 2 * i]);
         perMcu += c != nullptr ? static_cast<long long>(c->h) * c->v : 0;
     }
-    return Frame::Ceil(frame.width, 8LL * frame.hMax) * Frame::Ceil(frame.height, 8LL * frame.vMax) *
-           perMcu;
+    return Frame::Ceil(frame.width, 8LL * frame.hMax) *
+           Frame::Ceil(frame.height, 8LL * frame.vMax) * perMcu;
 }
 
 // Walks a JPEG file's segments (their lengths are skipped, so bytes inside a segment never
@@ -311,7 +315,8 @@ void ConvertRgbRow(const JSAMPLE* row, int width, uint16_t* out) {
     auto* pixels = reinterpret_cast<uint16_t*>(state->bitmap->GetPixels());
     const int width = state->bitmap->GetWidth();
     while (cinfo->output_scanline < cinfo->output_height) {
-        uint16_t* out = pixels + static_cast<size_t>(cinfo->output_scanline) * static_cast<size_t>(width);
+        uint16_t* out =
+            pixels + static_cast<size_t>(cinfo->output_scanline) * static_cast<size_t>(width);
         JSAMPROW rows[1] = {state->row};
         jpeg_read_scanlines(cinfo, rows, 1);
         if (cmyk) {
@@ -333,7 +338,8 @@ bool Decode(signed char const* data, int length, DecodeState* state) {
     gLastWork = {};
     const ScanPlan plan = PlanScans(reinterpret_cast<const unsigned char*>(data), length);
     if (OverBudget(plan.scans, plan.blocks, plan.imageBlocks)) {
-        std::fprintf(stderr, "Too many progressive scans: %d scans, %lld passes; refused before decoding\n",
+        std::fprintf(stderr,
+                     "Too many progressive scans: %d scans, %lld passes; refused before decoding\n",
                      plan.scans, plan.blocks / (plan.imageBlocks > 0 ? plan.imageBlocks : 1));
         return false;
     }

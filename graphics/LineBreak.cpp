@@ -13,8 +13,8 @@ constexpr char16_t kCarriageReturn = 13;
 constexpr char16_t kSoftHyphen = 173;
 
 // Classes that need the full rules: the character ends a word or a line or may break.
-constexpr uint32_t kSpecial = Characters::kLineSeparator | Characters::kWordSeparator |
-                              Characters::kOptionalWordBreak;
+constexpr uint32_t kSpecial =
+    Characters::kLineSeparator | Characters::kWordSeparator | Characters::kOptionalWordBreak;
 
 // Line states: 0 the line ends, 1 after a space break, 2 after a break between two
 // characters, 3 after an optional word break, 4 no break opportunity yet.

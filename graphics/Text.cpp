@@ -278,14 +278,14 @@ void Text::CreateSegments() {
 }
 
 int32_t* Text::WidthTableFor(const Font* font) const {
-    const void* key[3] = {font, font != nullptr ? static_cast<const void*>(font->GetBlob()) : nullptr,
+    const void* key[3] = {font,
+                          font != nullptr ? static_cast<const void*>(font->GetBlob()) : nullptr,
                           font != nullptr ? static_cast<const void*>(font->GetAtlas()) : nullptr};
     if (mWidthTable == nullptr) {
         mWidthTable = new int32_t[LineBreaker::kWidthTableSize];
         mWidthTableKey[0] = nullptr;
     }
-    if (key[0] != mWidthTableKey[0] || key[1] != mWidthTableKey[1] ||
-        key[2] != mWidthTableKey[2]) {
+    if (key[0] != mWidthTableKey[0] || key[1] != mWidthTableKey[1] || key[2] != mWidthTableKey[2]) {
         std::fill(mWidthTable, mWidthTable + LineBreaker::kWidthTableSize,
                   LineBreaker::kUnknownWidth);
         std::copy(key, key + 3, mWidthTableKey);

@@ -20,9 +20,9 @@ void EventPump::WaitForTick(const bool& active, const Handler& handle,
             const auto remaining =
                 std::chrono::duration_cast<std::chrono::milliseconds>(mPacer.GetDeadline() - now)
                     .count();
-            got = SDL_WaitEventTimeout(&event, active ? static_cast<int>(std::max<int64_t>(
-                                                            remaining, 1))
-                                                      : 100) != 0;
+            got =
+                SDL_WaitEventTimeout(
+                    &event, active ? static_cast<int>(std::max<int64_t>(remaining, 1)) : 100) != 0;
         }
         if (afterRead) {
             afterRead();

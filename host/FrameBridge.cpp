@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
+#include "application/Application.h"
 #include "audio/OVBuffer.h"
 #include "audio/PhoneSoundManager.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Accelerometer.h"
-#include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FrameworkTypes.h"
@@ -21,12 +21,12 @@
 #include "framework/PenManager.h"
 #include "framework/Vibration.h"
 #include "framework/VideoPlayer.h"
-#include "host/PhoneApp.h"
-#include "host/PhoneHosts.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"
 #include "graphics/TextureManager.h"
+#include "host/PhoneApp.h"
+#include "host/PhoneHosts.h"
 
 __attribute__((weak)) bool IPhoneMoreGames_IsActive() {
     return false;

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "audio/PhoneSoundManager.h"
 #include "application/Application.h"
+#include "audio/PhoneSoundManager.h"
 #include "framework/EventQueue.h"
 #include "framework/StringUtils.h"
 

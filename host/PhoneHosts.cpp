@@ -1,16 +1,16 @@
 #include "host/PhoneHosts.h"
 
+#include "application/Application.h"
 #include "audio/SoundManager.h"
 #include "framework/Accelerometer.h"
-#include "application/Application.h"
 #include "framework/KeyManager.h"
 #include "framework/PenManager.h"
 #include "framework/VideoPlayer.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/Messages.h"
 #include "host/FrameBridge.h"
 #include "host/MoviePlayer.h"
 #include "host/ShellHooks.h"
-#include "graphics/DisplayManager.h"
-#include "graphics/Messages.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "application/Application.h"
-#include "framework/KeyManager.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
+#include "framework/KeyManager.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
 #include "host/EventPump.h"
@@ -201,7 +201,8 @@ void PushKey(const std::string& name, bool released) {
 // with its own tick count, so the age of the event is carried over.
 int32_t EventTimeMs(Uint32 timestamp) {
     const Uint32 now = SDL_GetTicks();
-    const int32_t age = timestamp != 0 && timestamp <= now ? static_cast<int32_t>(now - timestamp) : 0;
+    const int32_t age =
+        timestamp != 0 && timestamp <= now ? static_cast<int32_t>(now - timestamp) : 0;
     return GetTimeMs() - age;
 }
 
@@ -669,13 +670,11 @@ int RunShell(const ShellOptions& options, const char* programPath) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT &&
-                event.button.which != SDL_TOUCH_MOUSEID) {
-                input.Touch(kMouseTouchId,
-                            event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan
-                                                              : TouchView::kEnded,
-                            event.button.x * sx, event.button.y * sy,
-                            EventTimeMs(event.button.timestamp));
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                input.Touch(
+                    kMouseTouchId,
+                    event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan : TouchView::kEnded,
+                    event.button.x * sx, event.button.y * sy, EventTimeMs(event.button.timestamp));
             }
             break;
         case SDL_MOUSEMOTION:

@@ -3,11 +3,11 @@
 #include "menus/band/BandScreens.h"
 #include "menus/front/MainMenu.h"
 #include "menus/front/MakerSplash.h"
+#include "menus/front/TipViewerScene.h"
 #include "menus/online/OnlineScreens.h"
 #include "menus/road/PlayRoadScreens.h"
-#include "menus/settings/SettingsScreens.h"
 #include "menus/road/SongListMenu.h"
-#include "menus/front/TipViewerScene.h"
+#include "menus/settings/SettingsScreens.h"
 #include "menus/store/StoreScenes.h"
 #include "songs/SongManager.h"
 

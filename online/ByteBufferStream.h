@@ -7,8 +7,8 @@
 
 // A growable byte buffer that collects one reply. It grows at least to double its
 // capacity when a write does not fit (so a large reply costs few copies), keeps one spare
-// byte past the data, and is reused by Clear; Release gives the storage back. Growth beyond `maximum` bytes
-// or a failed allocation is refused: the write returns false and nothing changes.
+// byte past the data, and is reused by Clear; Release gives the storage back. Growth beyond
+// `maximum` bytes or a failed allocation is refused: the write returns false and nothing changes.
 class ByteBufferStream {
 public:
     explicit ByteBufferStream(int32_t capacity, int32_t maximum = INT32_MAX - 1);

@@ -28,8 +28,8 @@ std::string Utf8(const String& text) {
 }
 
 bool IsPlain(unsigned char b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-           b == '-' || b == '.' || b == '_' || b == ',';
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+           b == '.' || b == '_' || b == ',';
 }
 
 // Values that are not free text (keys, ids, names of fields) stand as they are; a byte that
@@ -117,10 +117,8 @@ String FacebookAuthenticator::BuildRequest(const String& method, const String& s
     mLastCallId = callId;
 
     std::vector<Parameter> parameters = {
-        {u"api_key", mKey, false},
-        {u"call_id", String(static_cast<long long>(callId)), false},
-        {u"method", method, false},
-        {u"session_key", sessionKey, false},
+        {u"api_key", mKey, false},     {u"call_id", String(static_cast<long long>(callId)), false},
+        {u"method", method, false},    {u"session_key", sessionKey, false},
         {u"v", String(u"1.0"), false},
     };
     parameters.insert(parameters.end(), own, own + ownCount);
@@ -136,13 +134,12 @@ String FacebookAuthenticator::BuildRequest(const String& method, const String& s
         base += name + "=" + value;
         query += String(p.name);
         query += u"=";
-        query += p.text ? StringUtils::EncodeURL(p.value, true)
-                        : EncodeValue(value);
+        query += p.text ? StringUtils::EncodeURL(p.value, true) : EncodeValue(value);
         query += u"&";
     }
     base += Utf8(mSecret);
-    const String signature = Memory::CalculateMD5(
-        reinterpret_cast<const signed char*>(base.data()), 0, static_cast<int>(base.size()));
+    const String signature = Memory::CalculateMD5(reinterpret_cast<const signed char*>(base.data()),
+                                                  0, static_cast<int>(base.size()));
     String url(u"https://");
     url += mHost;
     url += u"/restserver.php?";

@@ -51,9 +51,9 @@ int32_t FacebookFriendImpl::GetLivePictureCount() {
 
 void FacebookFriendImpl::LoadProfilePicture() {
     if (!mPictureAddress.IsEmpty() && mPictureRequest == nullptr) {
-        mPictureRequest = std::make_unique<HTTPMessage>(&mListener, HTTPMessage::kProfilePicture,
-                                                        mPictureAddress, false, false, true,
-                                                        true, false, false);
+        mPictureRequest =
+            std::make_unique<HTTPMessage>(&mListener, HTTPMessage::kProfilePicture, mPictureAddress,
+                                          false, false, true, true, false, false);
         mPictureRequest->SetMaxBodySize(kMaxPictureBytes);
     }
     mPictureWanted = true;

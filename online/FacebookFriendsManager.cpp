@@ -80,8 +80,8 @@ void FacebookFriendsManager::SendFacebookInvite(const String& recipientIds,
     }
     mInviteRequest.reset();
     mInvitedIds = ids;
-    mInviteRequest = std::make_unique<HTTPMessage>(this, HTTPMessage::kNotificationsSend, url,
-                                                   true, false, true, false, false, false);
+    mInviteRequest = std::make_unique<HTTPMessage>(this, HTTPMessage::kNotificationsSend, url, true,
+                                                   false, true, false, false, false);
 }
 
 void FacebookFriendsManager::CancelRequest() {
@@ -161,8 +161,8 @@ void FacebookFriendsManager::OnInviteReply(HTTPMessage*, const String& answer) {
         Fail(false, kUnexpectedReply);
         return;
     }
-    const bool sent = root->GetFirstChild() != nullptr &&
-                      NetworkUtils::FirstChildText(root).Equals(mInvitedIds);
+    const bool sent =
+        root->GetFirstChild() != nullptr && NetworkUtils::FirstChildText(root).Equals(mInvitedIds);
     NetworkUtils::ReportToSocialManager(sent ? kInvitesSent : kInvitesNotSent);
 }
 

@@ -10,12 +10,13 @@
 #include "game/CommandHandler.h"
 #include "game/CommandIds.h"
 #include "game/LeaderboardResult.h"
+#include "game/TWUtils.h"
+#include "game/TarnwickEventsTracker.h"
+#include "game/Utilities.h"
 #include "game/popups/NetworkPopupController.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/RequestPopup.h"
-#include "game/TarnwickEventsTracker.h"
-#include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "online/DRXRequests.h"
 #include "online/FacebookAuthenticator.h"
@@ -28,7 +29,6 @@
 #include "online/NetworkUtils.h"
 #include "services/VnConnectionManager.h"
 #include "services/VnFacebookConnect.h"
-#include "game/TWUtils.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 
@@ -314,8 +314,9 @@ void FacebookManagerImpl::OnRequestFilterLeaderboardUsernames() {
     if (const Application* app = Application::GetInstance()) {
         language = app->GetGameLanguage();
     }
-    if (language != VnLang::kGerman && language != VnLang::kEnglish && language != VnLang::kSpanish &&
-        language != VnLang::kFrench && language != VnLang::kItalian) {
+    if (language != VnLang::kGerman && language != VnLang::kEnglish &&
+        language != VnLang::kSpanish && language != VnLang::kFrench &&
+        language != VnLang::kItalian) {
         language = VnLang::kEnglish;
     }
     String code = VnLang::VnLangToStr(static_cast<VnLang::Type>(language));
@@ -362,8 +363,7 @@ void FacebookManagerImpl::PostOnWall(bool fans) {
         message = MenuText(kScorePostText);
         FacebookStreamManager::ReplaceFirst(message, String(u"[rank]"), rank);
         FacebookStreamManager::ReplaceFirst(message, String(u"[points]"), points);
-        FacebookStreamManager::ReplaceFirst(message, String(u"[instrument]"),
-                                            PostInstrumentText());
+        FacebookStreamManager::ReplaceFirst(message, String(u"[instrument]"), PostInstrumentText());
         FacebookStreamManager::ReplaceFirst(message, String(u"[song name]"), PostSongTitle());
         FacebookStreamManager::ReplaceFirst(message, String(u"[band name]"), PostBandName());
     }
@@ -580,7 +580,7 @@ void FacebookManagerImpl::PermissionDialog(int32_t permission) {
 }
 
 String FacebookManagerImpl::GetInviteFriendsRequestString(const String& ids,
-                                                         const String& text) const {
+                                                          const String& text) const {
     return mAuthenticator->GetInviteFriendsRequestString(mAuthenticator->GetToken(), ids, text);
 }
 

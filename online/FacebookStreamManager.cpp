@@ -19,9 +19,8 @@ constexpr int32_t kPostFail = 239;
 FacebookStreamManager::FacebookStreamManager(const String& permissionUrl, const String& postUrl,
                                              int32_t postType)
     : mPostUrl(postUrl), mPostType(postType) {
-    mPermissionRequest =
-        std::make_unique<HTTPMessage>(this, HTTPMessage::kHasAppPermission, permissionUrl, true,
-                                      false, true, false, false, true);
+    mPermissionRequest = std::make_unique<HTTPMessage>(
+        this, HTTPMessage::kHasAppPermission, permissionUrl, true, false, true, false, false, true);
 }
 
 FacebookStreamManager::~FacebookStreamManager() = default;

@@ -53,8 +53,8 @@ void FacebookUsersDownloadManager::PostEnqueuedFacebookUsers() {
             url = social->GetUsersInfoRequestString(joined);
         }
         // Signed requests carry the session key: always over https.
-        mRequest = std::make_unique<HTTPMessage>(this, HTTPMessage::kUsersGetInfo, url, true,
-                                                 false, true, false, false, true);
+        mRequest = std::make_unique<HTTPMessage>(this, HTTPMessage::kUsersGetInfo, url, true, false,
+                                                 true, false, false, true);
     }
     ClearFacebookUsersList();
 }
@@ -99,10 +99,9 @@ void FacebookUsersDownloadManager::ReadUsers(const String& answer) {
                 continue;
             }
             const VnXMLNode* name = NetworkUtils::FindChild(user, u"name");
-            mNames[static_cast<size_t>(read)] =
-                name != nullptr && name->GetFirstChild() != nullptr
-                    ? NetworkUtils::FirstChildText(name)
-                    : UnknownName();
+            mNames[static_cast<size_t>(read)] = name != nullptr && name->GetFirstChild() != nullptr
+                                                    ? NetworkUtils::FirstChildText(name)
+                                                    : UnknownName();
             mIds[static_cast<size_t>(read)] =
                 NetworkUtils::FirstChildText(NetworkUtils::FindChild(user, u"uid"));
             ++read;

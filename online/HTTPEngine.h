@@ -25,8 +25,8 @@ class IHTTPListener;
 //               not restart it).
 // After a time-out, a failure or a Cancel the bytes of that reply are dropped: a late or
 // partial reply is never delivered. The reply buffer goes back to its first size after every
-// request, so one large reply does not stay in memory. A new request replaces a running one. Times come
-// from the framework's real-time clock (GetTimeMs). Main thread only.
+// request, so one large reply does not stay in memory. A new request replaces a running one. Times
+// come from the framework's real-time clock (GetTimeMs). Main thread only.
 //
 // The application creates one engine, registers it with the global time system and sets
 // its listener; Get returns the live engine (the constructor records it, the destructor

@@ -18,8 +18,8 @@ bool NeverReconnects(HTTPMessage::MessageType type) {
 HTTPMessage::HTTPMessage(HTTPRequestListener* listener, MessageType type, const String& url,
                          bool secure, bool post, bool start, bool binary, bool /*unused*/,
                          bool retryable)
-    : mListener(listener), mSocket(std::make_unique<HTTPSocket>()), mType(type),
-      mBinary(binary), mRetryable(retryable), mReconnectsLeft(NeverReconnects(type) ? 0 : 1) {
+    : mListener(listener), mSocket(std::make_unique<HTTPSocket>()), mType(type), mBinary(binary),
+      mRetryable(retryable), mReconnectsLeft(NeverReconnects(type) ? 0 : 1) {
     mSocket->Init(url, post ? HTTPSocket::kPost : HTTPSocket::kGet, secure);
     if (start) {
         mSocket->Connect();

@@ -7,10 +7,10 @@
 #include "game/DeviceServices.h"
 #include "game/FacebookManager.h"
 #include "game/GameCommandHandler.h"
+#include "game/Rewards.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
-#include "game/Rewards.h"
 #include "online/DRXRequests.h"
 #include "online/NetworkProfileImpl.h"
 

@@ -106,9 +106,10 @@ String DecodeCharacterReferences(const char16_t* text) {
         }
         out.append(in.substr(i, amp - i));
         const size_t semicolon = in.substr(0, amp + 2 + kMaxReferenceName).find(u';', amp + 1);
-        const int32_t character = semicolon == std::u16string_view::npos
-                                      ? -1
-                                      : ReferencedCharacter(in.substr(amp + 1, semicolon - amp - 1));
+        const int32_t character =
+            semicolon == std::u16string_view::npos
+                ? -1
+                : ReferencedCharacter(in.substr(amp + 1, semicolon - amp - 1));
         if (character < 0) {
             out += u'&'; // kept as it stands; scanning goes on after the "&"
             i = amp + 1;

@@ -39,7 +39,8 @@ FacebookManager* OnlineManagerFactory::NewFacebookManager() {
     return new FacebookManagerImpl();
 }
 
-LoginFlowHandler* OnlineManagerFactory::NewLoginFlowHandler(
-    SceneStack* stack, SceneTransitionController* transitions) {
+LoginFlowHandler*
+OnlineManagerFactory::NewLoginFlowHandler(SceneStack* stack,
+                                          SceneTransitionController* transitions) {
     return new LoginFlowHandlerImpl(stack, transitions);
 }

@@ -278,7 +278,8 @@ int32_t TWLocalMessages::Read(TWLocalNetworkReceiver& r, int32_t sender, const i
             return end;
         }
         if (ValidPlayer(player)) {
-            code == kPlayerLeft ? r.OnPlayerLeft(sender, player) : r.OnPlayerFoundSelf(sender, player);
+            code == kPlayerLeft ? r.OnPlayerLeft(sender, player)
+                                : r.OnPlayerFoundSelf(sender, player);
         }
         return p;
     case kPlayerFound:

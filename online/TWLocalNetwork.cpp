@@ -144,8 +144,7 @@ void TWLocalNetwork::WriteMenuMusicianSelectUpdateQuery(int32_t to, int32_t inst
     Send(to, TWLocalMessages::MenuMusicianSelectUpdateQuery(instrument));
 }
 
-void TWLocalNetwork::WriteMenuMusicianSelectUpdate(int32_t to, int32_t player,
-                                                   int32_t instrument) {
+void TWLocalNetwork::WriteMenuMusicianSelectUpdate(int32_t to, int32_t player, int32_t instrument) {
     Send(to, TWLocalMessages::MenuMusicianSelectUpdate(player, instrument));
 }
 

@@ -25,38 +25,39 @@ public:
     virtual void OnPeerLeft(int32_t connection) = 0;
 
     // Messages, by code.
-    virtual void OnPlayerLeft(int32_t sender, int32_t player) = 0;                          // 59
-    virtual void OnPlayerFound(int32_t sender, int32_t player, const String& name) = 0;     // 60
-    virtual void OnPlayerFoundSelf(int32_t sender, int32_t player) = 0;                     // 61
-    virtual void OnPlayerFoundSelfInfo(int32_t sender, int32_t player, const String& name) = 0; // 62
-    virtual void OnNetworkStatusUpdate(int32_t sender, int32_t player, int32_t flags) = 0;  // 63
-    virtual void OnMenuInitSongListReady(int32_t sender, const BitArray& songs) = 0;        // 64
-    virtual void OnMenuInitSongListReadyMerged(int32_t sender, const BitArray& songs) = 0;  // 65
+    virtual void OnPlayerLeft(int32_t sender, int32_t player) = 0;                      // 59
+    virtual void OnPlayerFound(int32_t sender, int32_t player, const String& name) = 0; // 60
+    virtual void OnPlayerFoundSelf(int32_t sender, int32_t player) = 0;                 // 61
+    virtual void OnPlayerFoundSelfInfo(int32_t sender, int32_t player,
+                                       const String& name) = 0;                            // 62
+    virtual void OnNetworkStatusUpdate(int32_t sender, int32_t player, int32_t flags) = 0; // 63
+    virtual void OnMenuInitSongListReady(int32_t sender, const BitArray& songs) = 0;       // 64
+    virtual void OnMenuInitSongListReadyMerged(int32_t sender, const BitArray& songs) = 0; // 65
     virtual void OnMenuSongListUpdate(int32_t sender, int32_t sort, int32_t scroll,
-                                      int32_t row) = 0;                                     // 66
-    virtual void OnMenuSongListReady(int32_t sender, int32_t song) = 0;                     // 70
-    virtual void OnMenuMusicianSelectUpdateQuery(int32_t sender, int32_t instrument) = 0;   // 71
+                                      int32_t row) = 0;                                   // 66
+    virtual void OnMenuSongListReady(int32_t sender, int32_t song) = 0;                   // 70
+    virtual void OnMenuMusicianSelectUpdateQuery(int32_t sender, int32_t instrument) = 0; // 71
     virtual void OnMenuMusicianSelectUpdate(int32_t sender, int32_t player,
-                                            int32_t instrument) = 0;                        // 72
+                                            int32_t instrument) = 0; // 72
     virtual void OnMenuDifficultySelectUpdate(int32_t sender, int32_t player,
-                                              int32_t difficulty) = 0;                      // 73
+                                              int32_t difficulty) = 0; // 73
     virtual void OnMenuCommandSynchronized(int32_t sender, int32_t player, int32_t scene,
-                                           int32_t command) = 0;                            // 74
+                                           int32_t command) = 0; // 74
     virtual void OnSongSpecUpdate(int32_t sender, int32_t player, int32_t baseScore,
-                                  int32_t noteCount) = 0;                                   // 75
-    virtual void OnGameStartReady(int32_t sender) = 0;                                      // 76
-    virtual void V1OnClockSynchReady(int32_t sender) = 0;                                   // 77
-    virtual void V1OnClockSynchReadyOk(int32_t sender) = 0;                                 // 78
-    virtual void V1OnClockSynch(int32_t sender, int32_t leaderTime) = 0;                    // 79
-    virtual void V1OnClockSynchOk(int32_t sender, int32_t leaderTime) = 0;                  // 80
-    virtual void V1OnGameStart(int32_t sender, int32_t leaderTime) = 0;                     // 81
+                                  int32_t noteCount) = 0;                  // 75
+    virtual void OnGameStartReady(int32_t sender) = 0;                     // 76
+    virtual void V1OnClockSynchReady(int32_t sender) = 0;                  // 77
+    virtual void V1OnClockSynchReadyOk(int32_t sender) = 0;                // 78
+    virtual void V1OnClockSynch(int32_t sender, int32_t leaderTime) = 0;   // 79
+    virtual void V1OnClockSynchOk(int32_t sender, int32_t leaderTime) = 0; // 80
+    virtual void V1OnGameStart(int32_t sender, int32_t leaderTime) = 0;    // 81
     virtual void OnGameStateUpdateRemote(int32_t sender, int32_t player,
-                                         const TWNetworkPlayerGameState& state) = 0;        // 82
-    virtual void OnUnisonBonusStart(int32_t sender) = 0;                                    // 83
-    virtual void OnUnisonBonusFailed(int32_t sender) = 0;                                   // 84
-    virtual void OnUnisonBonusUpdate(int32_t sender, int32_t instrument) = 0;               // 85
-    virtual void OnUnisonBonusSucceed(int32_t sender) = 0;                                  // 86
-    virtual void OnPlayerSavior(int32_t sender) = 0;                                        // 88
+                                         const TWNetworkPlayerGameState& state) = 0; // 82
+    virtual void OnUnisonBonusStart(int32_t sender) = 0;                             // 83
+    virtual void OnUnisonBonusFailed(int32_t sender) = 0;                            // 84
+    virtual void OnUnisonBonusUpdate(int32_t sender, int32_t instrument) = 0;        // 85
+    virtual void OnUnisonBonusSucceed(int32_t sender) = 0;                           // 86
+    virtual void OnPlayerSavior(int32_t sender) = 0;                                 // 88
     virtual void OnPlayerScoreUpdateRemote(int32_t sender, int32_t player,
                                            const TWScore& score) = 0;                       // 89
     virtual void OnNetworkProtocolAvailable(int32_t sender, int32_t version) = 0;           // 90

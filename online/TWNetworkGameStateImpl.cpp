@@ -173,7 +173,8 @@ bool TWNetworkGameStateImpl::IsAbout(int32_t sender, int32_t player) const {
     return sender == TWTypes::kThisDevice ? player == mLocalPlayer : player != mLocalPlayer;
 }
 
-void TWNetworkGameStateImpl::RelayToOthers(int32_t sender, const TWLocalMessages::Message& message) {
+void TWNetworkGameStateImpl::RelayToOthers(int32_t sender,
+                                           const TWLocalMessages::Message& message) {
     if (mLocalPlayer != 0 || !IsPeerConnection(sender)) {
         return;
     }
@@ -823,9 +824,8 @@ void TWNetworkGameStateImpl::OnGameStartTime(int32_t elapsed) {
     }
     const int32_t before = mSynchWindow;
     mSynchWindow -= elapsed;
-    const bool versionTwo =
-        mV1PingTime == -1 &&
-        SmallestProtocolVersion() >= TWLocalNetwork::GetNetworkProtocolVersion();
+    const bool versionTwo = mV1PingTime == -1 && SmallestProtocolVersion() >=
+                                                     TWLocalNetwork::GetNetworkProtocolVersion();
     if (!versionTwo) {
         // The version-1 ping (or a band that fell back) waits out its window, then starts
         // the synchronisation over.
@@ -856,8 +856,7 @@ void TWNetworkGameStateImpl::V2OnClockSynch(int32_t sender, int32_t leaderTime) 
     }
 }
 
-void TWNetworkGameStateImpl::V2OnClockSynchOk(int32_t sender, int32_t leaderTime,
-                                              int32_t ownTime) {
+void TWNetworkGameStateImpl::V2OnClockSynchOk(int32_t sender, int32_t leaderTime, int32_t ownTime) {
     TWNetworkPlayerState* record = ForLeader() ? PlayerOnConnection(sender) : nullptr;
     if (record == nullptr) {
         return;
@@ -1091,7 +1090,8 @@ void TWNetworkGameStateImpl::OnGameStateUpdateRemote(int32_t sender, int32_t pla
     RelayToOthers(sender, TWLocalMessages::GameStateUpdate(player, state));
 }
 
-void TWNetworkGameStateImpl::ApplyRemoteState(int32_t player, const TWNetworkPlayerGameState& state) {
+void TWNetworkGameStateImpl::ApplyRemoteState(int32_t player,
+                                              const TWNetworkPlayerGameState& state) {
     TWNetworkPlayerState* record = Player(player);
     if (record == nullptr) {
         return;
@@ -1120,26 +1120,32 @@ void TWNetworkGameStateImpl::ApplyRemoteState(int32_t player, const TWNetworkPla
                  : Notify(kOverdriveOver, Utilities::InstrumentMerge(0, instrument));
     }
     if (after.IsInSolo() != before.IsInSolo()) {
-        Notify(after.IsInSolo() ? kSoloStarted : kSoloOver, Utilities::InstrumentMerge(0, instrument));
+        Notify(after.IsInSolo() ? kSoloStarted : kSoloOver,
+               Utilities::InstrumentMerge(0, instrument));
     }
     const GameState now(after);
     OnGameStateUpdate(player, before, now);
 }
 
 int32_t TWNetworkGameStateImpl::CountOverdriveActive() const {
-    return static_cast<int32_t>(std::count_if(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
-        return p != nullptr && p->GetGameState().GetOverdriveState() == GameState::kOverdriveActive;
-    }));
+    return static_cast<int32_t>(
+        std::count_if(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
+            return p != nullptr &&
+                   p->GetGameState().GetOverdriveState() == GameState::kOverdriveActive;
+        }));
 }
 
-void TWNetworkGameStateImpl::OnGameStateUpdate(int32_t player, const TWNetworkPlayerGameState& before,
+void TWNetworkGameStateImpl::OnGameStateUpdate(int32_t player,
+                                               const TWNetworkPlayerGameState& before,
                                                const TWNetworkPlayerGameState& after) {
     if (after.GetEnergyPhraseState() != before.GetEnergyPhraseState()) {
         switch (after.GetEnergyPhraseState()) {
         case GameState::kPhraseRunning: {
-            const bool everyone = std::all_of(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
-                return p == nullptr || p->GetGameState().GetEnergyPhraseState() == GameState::kPhraseRunning;
-            });
+            const bool everyone =
+                std::all_of(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
+                    return p == nullptr ||
+                           p->GetGameState().GetEnergyPhraseState() == GameState::kPhraseRunning;
+                });
             if (!mUnisonRunning && mLocalPlayer == 0 && everyone) {
                 mNetwork->WriteUnisonBonusStart(TWTypes::kAllPeersAndThisDevice);
             }
@@ -1223,8 +1229,8 @@ void TWNetworkGameStateImpl::OnUnisonBonusSucceed(int32_t sender) {
 }
 
 void TWNetworkGameStateImpl::OnPlayerSavior(int32_t sender) {
-    const bool fromJoiner = mLocalPlayer == 0 && IsPeerConnection(sender) &&
-                            PlayerOnConnection(sender) != nullptr;
+    const bool fromJoiner =
+        mLocalPlayer == 0 && IsPeerConnection(sender) && PlayerOnConnection(sender) != nullptr;
     if (!fromJoiner && !(mLocalPlayer != 0 && IsFromLeader(sender))) {
         return;
     }

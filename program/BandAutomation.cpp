@@ -9,10 +9,10 @@
 #include "game/CommandIds.h"
 #include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
-#include "game/popups/PopupManager.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/TWNetworkGameState.h"
+#include "game/popups/PopupManager.h"
 #include "gameplay/GameScene.h"
 
 namespace {
@@ -72,7 +72,8 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     mSinceChoice += delta;
     const TWNetworkGameState* band = TWNetworkGameState::Get();
     if (mRole != kJoin || scene != kGameListScene || top == nullptr || band == nullptr ||
-        band->GetPeerCandidateCount() == 0 || band->GetConnectionCount() > 0 || (mChosen && mSinceChoice < kRetryMs)) {
+        band->GetPeerCandidateCount() == 0 || band->GetConnectionCount() > 0 ||
+        (mChosen && mSinceChoice < kRetryMs)) {
         return;
     }
     mChosen = true;

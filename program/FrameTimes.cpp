@@ -16,7 +16,8 @@ int64_t NearestRank(const std::vector<int64_t>& sorted, double p) {
     if (sorted.empty()) {
         return 0;
     }
-    const auto rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    const auto rank =
+        static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
@@ -58,8 +59,8 @@ const char* FrameTimes::NameOf(int32_t sceneId) {
     }
 }
 
-void FrameTimes::Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t cpuUs,
-                     bool rendered, Clock::time_point end) {
+void FrameTimes::Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t cpuUs, bool rendered,
+                     Clock::time_point end) {
     auto found = mTicks.find(sceneId);
     if (found == mTicks.end()) {
         mOrder.push_back(sceneId);
@@ -98,7 +99,8 @@ void FrameTimes::Print(std::FILE* out) const {
                      static_cast<long>(over), mLongestCpu.at(id) / 1000.0);
     }
     if (mBootUs >= 0) {
-        std::fprintf(out, "start to the first frame showing the main menu: %.1f ms\n", mBootUs / 1000.0);
+        std::fprintf(out, "start to the first frame showing the main menu: %.1f ms\n",
+                     mBootUs / 1000.0);
     } else {
         std::fprintf(out, "start to the first frame showing the main menu: never drawn\n");
     }

@@ -4,11 +4,11 @@
 
 #include "framework/Device.h"
 #include "framework/TimeControlled.h"
+#include "graphics/DisplayManager.h"
+#include "graphics/GLDisplayContext.h"
 #include "host/GLSurface.h"
 #include "host/MoviePlayer.h"
 #include "host/PhoneApp.h"
-#include "graphics/DisplayManager.h"
-#include "graphics/GLDisplayContext.h"
 
 namespace {
 

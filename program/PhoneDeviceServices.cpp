@@ -5,8 +5,8 @@
 
 #include "framework/String.h"
 #include "framework/StringUtils.h"
-#include "program/MoreGamesBridge.h"
 #include "host/PhoneApp.h"
+#include "program/MoreGamesBridge.h"
 #include "services/PeerMedium.h"
 #include "services/VnBrowser.h"
 

@@ -56,7 +56,7 @@ bool VersionAtLeast(const String& version, const char* wanted) {
 } // namespace
 
 IPhoneBluetoothConnection* IPhoneBluetooth_ConnectionInit(VnBluetoothConnectionImp* imp,
-                                                         int32_t mode, PeerMedium& medium) {
+                                                          int32_t mode, PeerMedium& medium) {
     return imp != nullptr ? new IPhoneBluetoothConnection(*imp, mode, medium) : nullptr;
 }
 

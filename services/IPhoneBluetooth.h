@@ -15,7 +15,7 @@ class VnBluetoothConnectionImp;
 // Implementor to glue. The glue handle is owned by the implementor and released with
 // IPhoneBluetooth_ConnectionRelease. A null handle does nothing and answers 0, false or -1.
 IPhoneBluetoothConnection* IPhoneBluetooth_ConnectionInit(VnBluetoothConnectionImp* imp,
-                                                         int32_t mode, PeerMedium& medium);
+                                                          int32_t mode, PeerMedium& medium);
 void IPhoneBluetooth_ConnectionRelease(IPhoneBluetoothConnection* glue);
 bool IPhoneBluetooth_StartPeerSearching(IPhoneBluetoothConnection* glue, bool autoConnect);
 void IPhoneBluetooth_SetAvailable(IPhoneBluetoothConnection* glue, bool available);

@@ -28,7 +28,8 @@ IPhoneBluetoothConnection::~IPhoneBluetoothConnection() {
     }
 }
 
-String IPhoneBluetoothConnection::MakeDisplayName(const String& uniqueId, const String& deviceName) {
+String IPhoneBluetoothConnection::MakeDisplayName(const String& uniqueId,
+                                                  const String& deviceName) {
     String name = uniqueId.Substring(0, kUniqueIdUnits);
     name += u"#";
     name += deviceName;
@@ -57,8 +58,7 @@ void IPhoneBluetoothConnection::ReleaseSession() {
 bool IPhoneBluetoothConnection::StartPeerSearching(bool autoConnect) {
     mAutoConnect = autoConnect;
     if (mGKSession == nullptr) {
-        const String name =
-            MakeDisplayName(mMedium.GetUniqueDeviceId(), mMedium.GetDeviceName());
+        const String name = MakeDisplayName(mMedium.GetUniqueDeviceId(), mMedium.GetDeviceName());
         mGKSession = mMedium.CreateSession(String(kSessionId), name, SessionMode(mMode), *this);
         mIsServer = false;
         mTryingToConnectToPeer = false;
@@ -95,7 +95,8 @@ bool IPhoneBluetoothConnection::Connect(const String& peer) {
     return true;
 }
 
-int32_t IPhoneBluetoothConnection::SendData(const int8_t* data, int32_t length, const String* peer) {
+int32_t IPhoneBluetoothConnection::SendData(const int8_t* data, int32_t length,
+                                            const String* peer) {
     if (mGKSession == nullptr || data == nullptr || length <= 0) {
         return 0;
     }
@@ -135,14 +136,16 @@ int32_t IPhoneBluetoothConnection::GetNumOfAvailablePeers() const {
     if (mGKSession == nullptr) {
         return 0;
     }
-    return static_cast<int32_t>(mGKSession->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
+    return static_cast<int32_t>(
+        mGKSession->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
 }
 
 int32_t IPhoneBluetoothConnection::GetAllAvailablePeers(String* ids, int32_t max) const {
     if (mGKSession == nullptr || ids == nullptr || max <= 0) {
         return 0;
     }
-    const std::vector<String> peers = mGKSession->GetPeersWithState(PeerSessionDelegate::kAvailable);
+    const std::vector<String> peers =
+        mGKSession->GetPeersWithState(PeerSessionDelegate::kAvailable);
     std::vector<String> names;
     names.reserve(peers.size());
     for (const String& id : peers) {

@@ -34,8 +34,8 @@ bool IsAcceptedURL(const char* url) {
     bool ok = curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
               curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
               curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    ok = ok && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0) &&
-         host[0] != 0;
+    ok =
+        ok && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0) && host[0] != 0;
     curl_free(scheme);
     curl_free(host);
     curl_url_cleanup(parsed);

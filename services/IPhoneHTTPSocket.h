@@ -97,7 +97,7 @@ private:
     bool mHasRequest = false;
     Request mRequest; // main thread only; copied at Connect
 
-    std::mutex mReadLock; // guards everything below
+    std::mutex mReadLock;               // guards everything below
     int32_t mAvailableReadDataSize = 0; // -1: failed or disconnected
     bool mSocketConnected = false;
     Stream mStream = Stream::kNone;

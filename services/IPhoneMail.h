@@ -36,8 +36,7 @@ void IPhoneInAppMail_ClearComposedMails();
 // already percent-encoded). When the opener refuses the address, up to 100 encoded spaces
 // are added before the body's encoded closing body tag (at its end when it has none), one
 // more per attempt, and after that, failing still, up to 100 after the subject.
-void IPhoneMail_SendMailUsingMailApp(const char* recipients, const char* subject,
-                                     const char* body);
+void IPhoneMail_SendMailUsingMailApp(const char* recipients, const char* subject, const char* body);
 // The address of one attempt.
 std::string IPhoneMail_MailAddress(const std::string& recipients, const std::string& subject,
                                    const std::string& body);

@@ -69,10 +69,9 @@ public:
 
     std::vector<String> GetPeersWithState(int32_t state) const override {
         std::vector<String> ids;
-        const std::vector<uint64_t>* list = state == PeerSessionDelegate::kAvailable ? &mKnown
-                                            : state == PeerSessionDelegate::kConnected
-                                                ? &mConnected
-                                                : nullptr;
+        const std::vector<uint64_t>* list = state == PeerSessionDelegate::kAvailable   ? &mKnown
+                                            : state == PeerSessionDelegate::kConnected ? &mConnected
+                                                                                       : nullptr;
         if (list != nullptr) {
             for (uint64_t serial : *list) {
                 ids.push_back(mNetwork.IdOf(serial));
@@ -104,8 +103,14 @@ public:
         mPendingTarget = target->mSerial;
         mPendingDeadline = mNetwork.mNow + timeoutSeconds * 1000;
         mNetwork.Send(mDevice, Event{0, 0, Kind::kRequest, target->mSerial, mSerial, 0, false, {}});
-        Event timeout{mPendingDeadline, 0, Kind::kTimeout, mSerial, target->mSerial,
-                      mPendingDeadline, true, {}};
+        Event timeout{mPendingDeadline,
+                      0,
+                      Kind::kTimeout,
+                      mSerial,
+                      target->mSerial,
+                      mPendingDeadline,
+                      true,
+                      {}};
         timeout.seq = mNetwork.mNextSeq++;
         mNetwork.mQueue.push(std::move(timeout));
     }
@@ -118,10 +123,16 @@ public:
         }
         from->mPendingTarget = 0;
         mConnected.push_back(from->mSerial);
-        mNetwork.Post(Event{0, 0, Kind::kState, mSerial, from->mSerial,
-                            PeerSessionDelegate::kConnected, true, {}});
-        mNetwork.Send(mDevice, Event{0, 0, Kind::kState, from->mSerial, mSerial,
-                                     PeerSessionDelegate::kConnected, false, {}});
+        mNetwork.Post(Event{
+            0, 0, Kind::kState, mSerial, from->mSerial, PeerSessionDelegate::kConnected, true, {}});
+        mNetwork.Send(mDevice, Event{0,
+                                     0,
+                                     Kind::kState,
+                                     from->mSerial,
+                                     mSerial,
+                                     PeerSessionDelegate::kConnected,
+                                     false,
+                                     {}});
         return true;
     }
 
@@ -132,8 +143,14 @@ public:
         }
         if (from->mPendingTarget == mSerial) {
             from->mPendingTarget = 0;
-            mNetwork.Send(mDevice, Event{0, 0, Kind::kFailed, from->mSerial, mSerial,
-                                         kErrorConnectionRefused, false, {}});
+            mNetwork.Send(mDevice, Event{0,
+                                         0,
+                                         Kind::kFailed,
+                                         from->mSerial,
+                                         mSerial,
+                                         kErrorConnectionRefused,
+                                         false,
+                                         {}});
         }
     }
 
@@ -158,8 +175,8 @@ public:
             const bool lost = mNetwork.Loses(mDevice, toDevice);
             mNetwork.mPackets.push_back(Packet{mNetwork.mNow, mDevice, toDevice, bytes, lost});
             if (!lost) {
-                mNetwork.Send(mDevice, Event{0, 0, Kind::kData, serial, mSerial, 0, false,
-                                             std::move(bytes)});
+                mNetwork.Send(
+                    mDevice, Event{0, 0, Kind::kData, serial, mSerial, 0, false, std::move(bytes)});
             }
         }
         return true;
@@ -189,10 +206,16 @@ public:
         if (!Remove(mConnected, serial)) {
             return;
         }
-        mNetwork.Post(Event{0, 0, Kind::kState, mSerial, serial,
-                            PeerSessionDelegate::kDisconnected, true, {}});
-        mNetwork.Send(mDevice, Event{0, 0, Kind::kState, serial, mSerial,
-                                     PeerSessionDelegate::kDisconnected, false, {}});
+        mNetwork.Post(Event{
+            0, 0, Kind::kState, mSerial, serial, PeerSessionDelegate::kDisconnected, true, {}});
+        mNetwork.Send(mDevice, Event{0,
+                                     0,
+                                     Kind::kState,
+                                     serial,
+                                     mSerial,
+                                     PeerSessionDelegate::kDisconnected,
+                                     false,
+                                     {}});
     }
 
     InProcessPeerNetwork& mNetwork;
@@ -280,9 +303,11 @@ String InProcessPeerNetwork::IdOf(uint64_t serial) const {
     return String(static_cast<int>(1000 + serial));
 }
 
-InProcessPeerNetwork::Session* InProcessPeerNetwork::CreateSession(
-    int32_t device, const String& sessionId, const String& displayName, int32_t mode,
-    PeerSessionDelegate& delegate) {
+InProcessPeerNetwork::Session* InProcessPeerNetwork::CreateSession(int32_t device,
+                                                                   const String& sessionId,
+                                                                   const String& displayName,
+                                                                   int32_t mode,
+                                                                   PeerSessionDelegate& delegate) {
     const uint64_t serial = mNextSerial++;
     auto* session = new Session(*this, serial, device, sessionId, displayName, mode, delegate);
     mSessions[serial] = session;
@@ -296,8 +321,9 @@ InProcessPeerNetwork::Session* InProcessPeerNetwork::CreateSession(
 void InProcessPeerNetwork::Forget(Session& session) {
     const uint64_t serial = session.mSerial;
     for (uint64_t other : session.mConnected) {
-        Send(session.mDevice, Event{0, 0, Kind::kState, other, serial,
-                                    PeerSessionDelegate::kDisconnected, false, {}});
+        Send(session.mDevice,
+             Event{
+                 0, 0, Kind::kState, other, serial, PeerSessionDelegate::kDisconnected, false, {}});
     }
     if (Session* target = Find(session.mPendingTarget)) {
         Remove(target->mIncoming, serial);
@@ -305,8 +331,14 @@ void InProcessPeerNetwork::Forget(Session& session) {
     for (const auto& [otherSerial, other] : mSessions) {
         if (other->mPendingTarget == serial) {
             other->mPendingTarget = 0;
-            Send(session.mDevice, Event{0, 0, Kind::kFailed, otherSerial, serial,
-                                        PeerSession::kErrorPeerNotFound, false, {}});
+            Send(session.mDevice, Event{0,
+                                        0,
+                                        Kind::kFailed,
+                                        otherSerial,
+                                        serial,
+                                        PeerSession::kErrorPeerNotFound,
+                                        false,
+                                        {}});
         }
         Remove(other->mIncoming, serial);
     }
@@ -375,8 +407,14 @@ void InProcessPeerNetwork::RefreshVisibility() {
         if (visible && (Find(pair.first) == nullptr || Find(pair.second) == nullptr)) {
             visible = false;
             if (Find(pair.first) != nullptr) {
-                Send(mDeviceOf.at(pair.second), Event{0, 0, Kind::kState, pair.first, pair.second,
-                                                      PeerSessionDelegate::kUnavailable, false, {}});
+                Send(mDeviceOf.at(pair.second), Event{0,
+                                                      0,
+                                                      Kind::kState,
+                                                      pair.first,
+                                                      pair.second,
+                                                      PeerSessionDelegate::kUnavailable,
+                                                      false,
+                                                      {}});
             }
         }
     }
@@ -389,11 +427,15 @@ void InProcessPeerNetwork::RefreshVisibility() {
             bool& told = mToldVisible[{watcherSerial, targetSerial}];
             if (visible != told) {
                 told = visible;
-                Send(target->mDevice,
-                     Event{0, 0, Kind::kState, watcherSerial, targetSerial,
-                           visible ? PeerSessionDelegate::kAvailable
-                                   : PeerSessionDelegate::kUnavailable,
-                           false, {}});
+                Send(target->mDevice, Event{0,
+                                            0,
+                                            Kind::kState,
+                                            watcherSerial,
+                                            targetSerial,
+                                            visible ? PeerSessionDelegate::kAvailable
+                                                    : PeerSessionDelegate::kUnavailable,
+                                            false,
+                                            {}});
             }
         }
     }

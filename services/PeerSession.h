@@ -46,7 +46,7 @@ public:
     static constexpr int32_t kErrorTimedOut = 30502;
     static constexpr int32_t kErrorConnectionRefused = 30503;
     static constexpr int32_t kErrorPeerNotFound = 30505;
-    static constexpr int32_t kErrorNotAvailable = 30509;       // the service cannot run
+    static constexpr int32_t kErrorNotAvailable = 30509;      // the service cannot run
     static constexpr int32_t kErrorAttemptInProgress = 30510; // a connection attempt runs
 
     virtual ~PeerSession() = default;

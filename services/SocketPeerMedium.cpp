@@ -35,8 +35,8 @@ SocketPeerMedium::Config SocketPeerMedium::ConfigFromEnvironment() {
 
 PeerSession* SocketPeerMedium::CreateSession(const String& sessionId, const String& displayName,
                                              int32_t mode, PeerSessionDelegate& delegate) {
-    auto* session = new SocketPeerSession(*this, mNextSerial++, sessionId, displayName, mode,
-                                          delegate);
+    auto* session =
+        new SocketPeerSession(*this, mNextSerial++, sessionId, displayName, mode, delegate);
     mSessions.push_back(session);
     if (!session->Open()) {
         delete session;

@@ -37,9 +37,9 @@ public:
         // joiner sends it as soon as its stream is open), so silent or garbage streams cannot
         // hold the host's waiting places.
         int32_t helloWaitMs = 2000;
-        String realm;      // only sessions of the same realm see each other
-        String uniqueId;   // empty: the device's
-        String deviceName; // empty: the device's
+        String realm;                   // only sessions of the same realm see each other
+        String uniqueId;                // empty: the device's
+        String deviceName;              // empty: the device's
         std::function<int32_t()> clock; // empty: the frame clock
     };
 

@@ -247,9 +247,10 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
             break;
         }
         ++accepted;
-        const size_t unanswered = static_cast<size_t>(std::count_if(
-            mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
-                return !l->closed && (l->stage == Link::kAwaitHello || l->stage == Link::kRequested);
+        const size_t unanswered = static_cast<size_t>(
+            std::count_if(mLinks.begin(), mLinks.end(), [](const std::unique_ptr<Link>& l) {
+                return !l->closed &&
+                       (l->stage == Link::kAwaitHello || l->stage == Link::kRequested);
             }));
         if (unanswered >= kMaxUnansweredLinks) {
             // The oldest stream still without a hello makes room (the links keep the order
@@ -347,12 +348,11 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
     switch (link.stage) {
     case Link::kAwaitHello: {
         PeerWire::Hello hello;
-        const bool valid = frame.type == PeerWire::kHello &&
-                           PeerWire::DecodeHello(frame.payload.data(), frame.payload.size(),
-                                                 hello) &&
-                           hello.sessionId == mSessionId && hello.toPeer == mPeerId &&
-                           !hello.fromPeer.IsEmpty() && hello.fromPeer != mPeerId &&
-                           !IsLinkedOrAsking(hello.fromPeer) && mMode != kClient;
+        const bool valid =
+            frame.type == PeerWire::kHello &&
+            PeerWire::DecodeHello(frame.payload.data(), frame.payload.size(), hello) &&
+            hello.sessionId == mSessionId && hello.toPeer == mPeerId && !hello.fromPeer.IsEmpty() &&
+            hello.fromPeer != mPeerId && !IsLinkedOrAsking(hello.fromPeer) && mMode != kClient;
         if (!valid) {
             Write(link, PeerWire::kDeny, {});
             Flush(link);
@@ -447,7 +447,9 @@ void SocketPeerSession::Close(Link& link, int32_t failureCode) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kDisconnected);
         });
     } else if (link.outgoing && failureCode != 0) {
-        Report([peer, failureCode](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, failureCode); });
+        Report([peer, failureCode](PeerSessionDelegate& d) {
+            d.OnConnectionFailed(peer, failureCode);
+        });
     }
 }
 

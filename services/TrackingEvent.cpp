@@ -72,10 +72,9 @@ private:
 
 TrackingEvent::TrackingEvent() = default;
 
-TrackingEvent::TrackingEvent(int32_t type, int32_t keyType1, const String& value1,
-                             int32_t keyType2, const String& value2, const String& timestamp,
-                             const String& session, int32_t step, int32_t priority,
-                             bool overwrite)
+TrackingEvent::TrackingEvent(int32_t type, int32_t keyType1, const String& value1, int32_t keyType2,
+                             const String& value2, const String& timestamp, const String& session,
+                             int32_t step, int32_t priority, bool overwrite)
     : mType(type), mKeyType1(keyType1), mValue1(value1), mKeyType2(keyType2), mValue2(value2),
       mTimestamp(timestamp), mSession(session), mStep(step), mPriority(priority),
       mOverwrite(overwrite) {}
@@ -83,8 +82,8 @@ TrackingEvent::TrackingEvent(int32_t type, int32_t keyType1, const String& value
 TrackingEvent::~TrackingEvent() = default;
 
 int32_t TrackingEvent::GetStoredSize() const {
-    const int32_t texts = mValue1.GetLength() + mValue2.GetLength() + mTimestamp.GetLength() +
-                          mSession.GetLength();
+    const int32_t texts =
+        mValue1.GetLength() + mValue2.GetLength() + mTimestamp.GetLength() + mSession.GetLength();
     return 4 * 5 + 2 * 4 + 2 * texts + 1;
 }
 

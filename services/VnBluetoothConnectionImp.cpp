@@ -78,13 +78,12 @@ void VnBluetoothConnectionImp::DataReceived(const String& peer, const signed cha
     }
 }
 
-int32_t VnBluetoothConnectionImp::Send(const String& peer, const signed char* data,
-                                       int32_t offset, int32_t length) {
+int32_t VnBluetoothConnectionImp::Send(const String& peer, const signed char* data, int32_t offset,
+                                       int32_t length) {
     if (data == nullptr || offset < 0 || length <= 0 || peer.IsEmpty()) {
         return 0;
     }
-    return IPhoneBluetooth_SendData(mGlue, data + offset, length, peer.GetData(),
-                                    peer.GetLength());
+    return IPhoneBluetooth_SendData(mGlue, data + offset, length, peer.GetData(), peer.GetLength());
 }
 
 int32_t VnBluetoothConnectionImp::SendToAllPeers(const signed char* data, int32_t offset,

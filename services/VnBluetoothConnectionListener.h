@@ -15,8 +15,7 @@ public:
     // A peer of the table disconnected; it is already out of the table.
     virtual void PeerLeft(const String& peer) = 0;
     // Bytes from a peer of the table, valid only during the call.
-    virtual void PeerMessageReceived(const String& peer, const signed char* data,
-                                     int32_t size) = 0;
+    virtual void PeerMessageReceived(const String& peer, const signed char* data, int32_t size) = 0;
     // The service cannot run on this device (for example the radio is off); the link has
     // already disconnected.
     virtual void BluetoothNotAvailableError() = 0;

@@ -205,7 +205,8 @@ void VnEventTrackerManager::Enqueue(EventPtr event) {
             OnQueueFull(std::move(event));
         }
     }
-    if (!mNearFullSent && static_cast<int64_t>(mQueue.size()) * 5 >= static_cast<int64_t>(mLimit) * 4) {
+    if (!mNearFullSent &&
+        static_cast<int64_t>(mQueue.size()) * 5 >= static_cast<int64_t>(mLimit) * 4) {
         mNearFullSent = true;
         if (Application* app = Application::GetInstance()) {
             app->SendMsg(nullptr, FrameworkMsg::kTrackerNearlyFull, 0);

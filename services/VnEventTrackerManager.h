@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/String.h"
-#include "services/EventTracker.h"
 #include "graphics/Component.h"
+#include "services/EventTracker.h"
 #include "services/TrackingEvent.h"
 #include "services/TrackingEventCounter.h"
 #include "services/VnMTServer.h"
@@ -36,9 +36,7 @@
 // events it gave back are only in memory: it goes when they are delivered, and it is replaced
 // when the store is written at the end of the run; a store that gave back nothing is deleted.
 // While disabled every call is ignored. Main thread only.
-class VnEventTrackerManager : public Component,
-                              public EventTracker,
-                              public VnMTServer::IdleWaiter {
+class VnEventTrackerManager : public Component, public EventTracker, public VnMTServer::IdleWaiter {
 public:
     enum State : int32_t { kIdle = 1, kBatchOut = 2, kWaitingForUserId = 3 };
 
@@ -58,8 +56,8 @@ public:
 
     // Enabled flag, counter size, the most events queued, priority mode, timer off, and the
     // interval between automatic sends (with the timer on).
-    void ConfigureParameters(bool enabled, int32_t counterSize, int32_t limit,
-                             bool priorityMode, bool timerOff, int32_t intervalMs) override;
+    void ConfigureParameters(bool enabled, int32_t counterSize, int32_t limit, bool priorityMode,
+                             bool timerOff, int32_t intervalMs) override;
     void LogEvent(int32_t type, int32_t keyType1, const String& value1, int32_t keyType2,
                   const String& value2, int32_t priority, bool overwrite) override;
     // Queues an event and takes it over.

@@ -61,9 +61,9 @@ String VnFacebookConnect::GetSessionKey() {
 
 String VnFacebookConnect::GetPermission(int32_t permission) {
     static const char16_t* const kNames[] = {
-        u"publish_stream", u"read_stream",   u"email",       u"offline_access",
-        u"create_event",   u"rsvp_event",    u"sms",         u"status_update",
-        u"photo_upload",   u"video_upload",  u"create_note", u"share_item",
+        u"publish_stream", u"read_stream",  u"email",       u"offline_access",
+        u"create_event",   u"rsvp_event",   u"sms",         u"status_update",
+        u"photo_upload",   u"video_upload", u"create_note", u"share_item",
     };
     if (permission < 0 || permission >= static_cast<int32_t>(std::size(kNames))) {
         return String();

@@ -76,10 +76,9 @@ void VnMTCatalogueReader::Run() {
         const String* fieldNames = mFieldNames;
         const std::u16string prefix = mPrefix;
         hold.unlock();
-        VnMTXRequest::Reading reading =
-            VnMTXRequest::Read(VnMTRequest::kAllProductInfo, bytes.data(),
-                               static_cast<int>(bytes.size()), fieldNames, prefix.c_str(),
-                               static_cast<int32_t>(prefix.size()));
+        VnMTXRequest::Reading reading = VnMTXRequest::Read(
+            VnMTRequest::kAllProductInfo, bytes.data(), static_cast<int>(bytes.size()), fieldNames,
+            prefix.c_str(), static_cast<int32_t>(prefix.size()));
         hold.lock();
         // A reading nobody waits for any more (dropped, or a newer job started) waits for the
         // owner's thread to destroy it.

@@ -27,8 +27,7 @@ public:
 
     // Starts reading a copy of a catalogue reply; a reply read before and not taken is
     // dropped.
-    void Start(const signed char* data, int length, const String* fieldNames,
-               const String& prefix);
+    void Start(const signed char* data, int length, const String* fieldNames, const String& prefix);
     // True once the reply started last was read: its reading is moved into `reading`.
     bool Take(VnMTXRequest::Reading& reading);
     // Drops the reply being read: its reading is thrown away when it comes.
@@ -46,9 +45,9 @@ private:
     bool mQuit = false;
     // The job, guarded by mLock: bytes to read (with its table and prefix) and, once read,
     // its reading.
-    uint64_t mJob = 0;      // the number of the last job started
-    uint64_t mDone = 0;     // the number of the last job read
-    uint64_t mWanted = 0;   // the job whose reading is wanted (0: none)
+    uint64_t mJob = 0;    // the number of the last job started
+    uint64_t mDone = 0;   // the number of the last job read
+    uint64_t mWanted = 0; // the job whose reading is wanted (0: none)
     std::vector<signed char> mBytes;
     const String* mFieldNames = nullptr;
     std::u16string mPrefix;

@@ -67,9 +67,7 @@ void VnMTContentStoreClient::Init(const String& prefix, int32_t timeoutMs, int32
 
 void VnMTContentStoreClient::Configure(const String& prefix, int32_t timeoutMs, int32_t chunk) {
     const String copy(prefix);
-    Run([copy, timeoutMs, chunk](VnMTServer& client) {
-        client.Configure(copy, timeoutMs, chunk);
-    });
+    Run([copy, timeoutMs, chunk](VnMTServer& client) { client.Configure(copy, timeoutMs, chunk); });
 }
 
 void VnMTContentStoreClient::Reset() {
@@ -92,10 +90,11 @@ void VnMTContentStoreClient::DownloadPack(int32_t sellId, const String& fileName
     Run([sellId, name](VnMTServer& client) {
         // Only the files of the pack's songs (and its list) reach the data folder; a pack
         // the catalogue would refuse installs nothing.
-        client.SetInstallFilter([sellId](const std::string& folder, std::vector<std::string>& files) {
-            const SongManager* songs = SongManager::Get();
-            return songs != nullptr && songs->SelectDownloadedPackFiles(sellId, folder, files);
-        });
+        client.SetInstallFilter(
+            [sellId](const std::string& folder, std::vector<std::string>& files) {
+                const SongManager* songs = SongManager::Get();
+                return songs != nullptr && songs->SelectDownloadedPackFiles(sellId, folder, files);
+            });
         client.DownloadAsset(sellId, -1, true, name, false, true);
     });
 }

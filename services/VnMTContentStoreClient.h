@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "songs/store/ContentStoreClient.h"
 #include "services/VnMTServer.h"
+#include "songs/store/ContentStoreClient.h"
 
 // The song-pack store's link to the shared content-server client (VnMTXServer). The store
 // never takes the client from another user: while the tracker's or the push layer's request

@@ -70,8 +70,8 @@ bool VnMTNetworkClient::GrowBuffer() {
     if (wanted - mCount < kMinimumFreeRoom) {
         return false;
     }
-    std::unique_ptr<signed char[]> grown(new (std::nothrow)
-                                             signed char[static_cast<size_t>(wanted)]);
+    std::unique_ptr<signed char[]> grown(
+        new (std::nothrow) signed char[static_cast<size_t>(wanted)]);
     if (grown == nullptr) {
         return false;
     }
@@ -219,8 +219,8 @@ void VnMTNetworkClient::TryToRead() {
             Refuse();
             return;
         }
-        const bool chunkFull = mMode == kGetToFile && mChunk != -1 && mCount >= mChunk &&
-                               !mJSONReply;
+        const bool chunkFull =
+            mMode == kGetToFile && mChunk != -1 && mCount >= mChunk && !mJSONReply;
         if (chunkFull || taken >= kMaxBytesPerTick || mSocket.GetState() != 2) {
             break;
         }

@@ -34,14 +34,14 @@ class VnMTServer;
 class VnMTNetworkClient {
 public:
     enum NetworkState : int32_t {
-        kIdle = 0,            // idle, or the reply is complete
+        kIdle = 0, // idle, or the reply is complete
         kConnecting = 1,
         kConnected = 2,       // reading the reply
         kConnectionError = 3, // the connection failed or the stream broke
         kTimedOut = 4,
-        kWriteFailed = 5,   // the received bytes could not be written
-        kRefusedReply = 6,  // a download answered with a status it did not ask for, or a
-                            // reply beyond its size cap
+        kWriteFailed = 5,  // the received bytes could not be written
+        kRefusedReply = 6, // a download answered with a status it did not ask for, or a
+                           // reply beyond its size cap
     };
     enum TransactionMode : int32_t {
         kGetInMemory = 0,

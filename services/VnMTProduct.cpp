@@ -9,9 +9,10 @@
 #include "services/VnMTServer.h"
 
 const char16_t* const VnMTProduct::kFieldNames[kFieldCount] = {
-    u"sellid",           u"title", u"desc",     u"ver",  u"gamecode",   u"new",  u"mainassetdate",
-    u"descriptionpack", u"lastmodifieddate", u"size", u"released", u"free", u"binarypack",
-    u"type",
+    u"sellid",           u"title", u"desc",          u"ver",
+    u"gamecode",         u"new",   u"mainassetdate", u"descriptionpack",
+    u"lastmodifieddate", u"size",  u"released",      u"free",
+    u"binarypack",       u"type",
 };
 
 namespace {
@@ -121,7 +122,8 @@ bool DecodeBinary(const char16_t* units, int32_t length, std::unique_ptr<signed 
     }
     const int32_t capacity = BlBase64Decoder::ComputeDecodedLength(narrowed);
     std::unique_ptr<signed char[]> decoded(new signed char[static_cast<size_t>(capacity) + 1]);
-    const int32_t written = BlBase64Decoder::Decode(bytes.data(), narrowed, decoded.get(), capacity);
+    const int32_t written =
+        BlBase64Decoder::Decode(bytes.data(), narrowed, decoded.get(), capacity);
     // The count really decoded: padding and skipped bytes make it smaller than the estimate.
     decodedLength = written > 0 ? written : 0;
     data = decodedLength > 0 ? std::move(decoded) : nullptr;
@@ -281,9 +283,9 @@ void VnMTProduct::SetValue(int32_t field, const String& value) {
         break;
     case kGameCode: {
         const String& prefix = VnMTServer::GetInstance()->GetPrefix();
-        mGameCode = value.Substring(GameCodeStart(value.GetData(), value.GetLength(),
-                                                  prefix.GetData(), prefix.GetLength()),
-                                    -1);
+        mGameCode = value.Substring(
+            GameCodeStart(value.GetData(), value.GetLength(), prefix.GetData(), prefix.GetLength()),
+            -1);
         break;
     }
     case kNew:

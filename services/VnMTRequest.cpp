@@ -22,8 +22,8 @@ constexpr Chain kChains[] = {
      4},
     {VnMTRequest::kDownloadDescriptionPack,
      {VnMTRequest::kDownloadDescriptionPack, VnMTRequest::kDescriptionPack,
-      VnMTRequest::kLastModifiedDate, VnMTRequest::kProductSize,
-      VnMTRequest::kSingleProductInfo, VnMTRequest::kDownloadAsset},
+      VnMTRequest::kLastModifiedDate, VnMTRequest::kProductSize, VnMTRequest::kSingleProductInfo,
+      VnMTRequest::kDownloadAsset},
      6},
 };
 

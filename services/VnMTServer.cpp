@@ -84,9 +84,8 @@ bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::st
     std::error_code error;
     for (const fs::path& relative : entries) {
         const std::string top = relative.begin()->string();
-        if (top == unpack ||
-            std::any_of(std::begin(kProtectedNames), std::end(kProtectedNames),
-                        [&](const char* name) { return top == name; })) {
+        if (top == unpack || std::any_of(std::begin(kProtectedNames), std::end(kProtectedNames),
+                                         [&](const char* name) { return top == name; })) {
             return false;
         }
         const bool folder = fs::is_directory(from / relative, error);
@@ -589,7 +588,8 @@ void VnMTServer::Iteration() {
 }
 
 void VnMTServer::WhenIdle(IdleWaiter* waiter) {
-    if (waiter != nullptr && std::find(mWaiters.begin(), mWaiters.end(), waiter) == mWaiters.end()) {
+    if (waiter != nullptr &&
+        std::find(mWaiters.begin(), mWaiters.end(), waiter) == mWaiters.end()) {
         mWaiters.push_back(waiter);
     }
 }

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/Array.h"
 #include "framework/ApplicationLinks.h"
+#include "framework/Array.h"
 #include "framework/String.h"
 #include "services/VnMTNetworkClient.h"
 #include "services/VnMTProduct.h"
@@ -39,17 +39,17 @@ class VnMTCatalogueReader;
 //
 // Downloads are written to "<data folder><name>" in chunks. A completed download is checked
 // against the product's size (an archive whose reply ended whole short of it is taken at its
-// own size: the catalogue's size was wrong, and no resume could ever complete it), then unpacked with the hardened extraction (at most twice the
-// pack's size and kMaxPackEntries entries in all) into a private folder of the data folder,
-// a few milliseconds of it per tick so that frames go on (the flushes to disk run on a thread
-// of their own), and moved into place only when
-// every entry came out whole; an archive that names the save files ("a1", "a2") or the event
-// store ("tracking") is refused. With an install filter (SetInstallFilter) only the files it
-// keeps are moved, and it may refuse the pack. Every unpacking attempt deletes the archive
-// and the private folder; a failed one reports error 4 and leaves nothing of the pack
-// behind; a cancel while unpacking ends it the same way with event 6. A download answered with an
-// unexpected status leaves the partial file as it was before the request (deleted without
-// resume). Cancelling while no request runs does nothing. Main thread only.
+// own size: the catalogue's size was wrong, and no resume could ever complete it), then unpacked
+// with the hardened extraction (at most twice the pack's size and kMaxPackEntries entries in all)
+// into a private folder of the data folder, a few milliseconds of it per tick so that frames go on
+// (the flushes to disk run on a thread of their own), and moved into place only when every entry
+// came out whole; an archive that names the save files ("a1", "a2") or the event store ("tracking")
+// is refused. With an install filter (SetInstallFilter) only the files it keeps are moved, and it
+// may refuse the pack. Every unpacking attempt deletes the archive and the private folder; a failed
+// one reports error 4 and leaves nothing of the pack behind; a cancel while unpacking ends it the
+// same way with event 6. A download answered with an unexpected status leaves the partial file as
+// it was before the request (deleted without resume). Cancelling while no request runs does
+// nothing. Main thread only.
 //
 // A catalogue reply is read (decoded, parsed and made into records) on a thread of its own
 // (VnMTCatalogueReader), and its records are merged into the list a few milliseconds of them

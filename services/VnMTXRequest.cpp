@@ -236,8 +236,7 @@ VnMTXRequest::VnMTXRequest(VnMTServer* client)
 
 VnMTXRequest::~VnMTXRequest() = default;
 
-void VnMTXRequest::Init(RequestType kind, int id, int value, bool saveOnDisk,
-                        const String* text) {
+void VnMTXRequest::Init(RequestType kind, int id, int value, bool saveOnDisk, const String* text) {
     mUserId = mClient->GetUserId();
     mBaseURL = mClient->GetBaseURL();
     mDeviceId = mClient->GetDeviceId();
@@ -344,8 +343,8 @@ int32_t VnMTXRequest::ProcessReceivedData(const signed char* data, int length) {
     }
     mReplyIsJSON = false;
     const String& prefix = mClient->GetPrefix();
-    Reading reading = Read(mKind, data, length, mClient->GetFieldNames(), prefix.GetData(),
-                           prefix.GetLength());
+    Reading reading =
+        Read(mKind, data, length, mClient->GetFieldNames(), prefix.GetData(), prefix.GetLength());
     mClient->ReserveProducts(static_cast<int32_t>(reading.products.size()));
     for (std::unique_ptr<VnMTProduct>& product : reading.products) {
         mClient->AddProduct(std::move(product));

@@ -105,7 +105,7 @@ String VnPushNotificationManagerIPhoneImp::GetNotificationStringValueWithKey(con
     char text[kTextBufferSize] = {};
     const std::vector<char> narrow = Narrow(key);
     return IPhoneApp_GetNotificationStringValueWithKey(narrow.data(), text) ? Widen(text)
-                                                                             : String();
+                                                                            : String();
 }
 
 int32_t VnPushNotificationManagerIPhoneImp::GetNotificationIntValueWithKey(const String& key) {

@@ -82,9 +82,9 @@ void CircuitCity::UnlockEvents(CircuitTypes::Cities cityId, UnlockedData& record
 void CircuitCity::UpdateSongStatus() const {
     for (int32_t i = 0; i < mEvents.GetCount(); ++i) {
         const CircuitEvent& event = *mEvents[i];
-        const bool open = IsUnlocked(event) ||
-                          (event.GetInfo() != nullptr &&
-                           mContext.HasOpenGigWithSong(event.GetInfo()->GetSongId()));
+        const bool open =
+            IsUnlocked(event) || (event.GetInfo() != nullptr &&
+                                  mContext.HasOpenGigWithSong(event.GetInfo()->GetSongId()));
         event.UpdateSongStatus(!open);
     }
 }

@@ -8,11 +8,11 @@
 #include "songs/CircuitSession.h"
 #include "songs/EventInfo.h"
 #include "songs/FileSegmentStream.h"
-#include "songs/texts/MenuText.h"
 #include "songs/SessionCommands.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/SongPool.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -176,8 +176,7 @@ void CircuitEvent::Read(FileSegmentStream& segment) {
     // because another gig won it, would later be given to the pool as if it had been taken).
     const auto played = static_cast<uint8_t>(segment.ReadByte());
     const bool mystery = mInfo != nullptr && EventInfo::IsMysteryInfo(*mInfo);
-    mPlayedSong = mystery && played != kNoSong &&
-                          mContext.GetMysterySongPool().Contains(played)
+    mPlayedSong = mystery && played != kNoSong && mContext.GetMysterySongPool().Contains(played)
                       ? played
                       : -1;
     const int32_t stars = segment.ReadByte();

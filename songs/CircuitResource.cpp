@@ -51,8 +51,7 @@ int32_t CircuitResource::ReadCount(int32_t most) {
 
 bool CircuitResource::FillContext(CircuitContext& context) {
     mFailed = false;
-    const int32_t mysteries =
-        ReadCount(PackageEntries::Count(mPackage.GetHandle()) - mCursor);
+    const int32_t mysteries = ReadCount(PackageEntries::Count(mPackage.GetHandle()) - mCursor);
     for (int32_t i = 0; i < mysteries && !mFailed; ++i) {
         const TWTypes::SongId song = GetIntValue();
         mFailed = mFailed || !TWTypes::IsValidSong(song);
@@ -88,9 +87,8 @@ bool CircuitResource::LoadEvent(CircuitContext& context, CircuitCity& city) {
         return false;
     }
     EventInfo* info = mBuilders[type]->Build(*this, context);
-    const bool sound =
-        info->GetEventId() >= 0 && info->GetEventId() < CircuitTypes::kEventCount &&
-        (EventInfo::IsMysteryInfo(*info) || TWTypes::IsValidSong(info->GetSongId()));
+    const bool sound = info->GetEventId() >= 0 && info->GetEventId() < CircuitTypes::kEventCount &&
+                       (EventInfo::IsMysteryInfo(*info) || TWTypes::IsValidSong(info->GetSongId()));
     mFailed = mFailed || !sound;
     auto* event = new CircuitEvent(context);
     event->SetInfo(info);

@@ -4,9 +4,9 @@
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/FileSegmentStream.h"
-#include "songs/texts/MenuText.h"
 #include "songs/SessionCommands.h"
 #include "songs/TWFacade.h"
+#include "songs/texts/MenuText.h"
 
 int32_t CircuitSession::GetResultScreenCommand() const {
     return SessionCommands::kGotoCircuitResultScreen;

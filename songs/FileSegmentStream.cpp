@@ -183,9 +183,9 @@ bool FileSegmentStream::Write(Stream* stream) {
     for (int i = 0; i < 4; ++i) {
         flag[i] = static_cast<signed char>(static_cast<uint8_t>(word >> (8 * i)));
     }
-    const bool ok = stream->Write(flag, 4) == 4 &&
-                    stream->Write(reinterpret_cast<const signed char*>(mBody), mBodySize) ==
-                        mBodySize;
+    const bool ok =
+        stream->Write(flag, 4) == 4 &&
+        stream->Write(reinterpret_cast<const signed char*>(mBody), mBodySize) == mBodySize;
     return ok;
 }
 

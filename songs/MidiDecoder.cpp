@@ -291,7 +291,8 @@ int32_t MidiDecoder::BuildTargets(const signed char* data, int32_t size, SongDat
                 const int32_t exponent = track.Byte(1);
                 // A denominator beyond 2^30 is no time signature.
                 if (exponent <= 30) {
-                    chart.AddTimeSignature(new TimeSignatureEvent(timeMs, numerator, 1 << exponent));
+                    chart.AddTimeSignature(
+                        new TimeSignatureEvent(timeMs, numerator, 1 << exponent));
                 }
                 if (!track.Skip(4)) {
                     cut = true;

@@ -38,10 +38,10 @@ public:
 
     enum Status : int32_t {
         kOk = 0,
-        kTruncated = 1,         // the track ran past the buffer: decoded up to its end
-        kNotAChart = 2,         // shorter than the 22-byte header
+        kTruncated = 1,           // the track ran past the buffer: decoded up to its end
+        kNotAChart = 2,           // shorter than the 22-byte header
         kUnsupportedDivision = 3, // time division 0 or SMPTE
-        kBadTempo = 4,          // a tempo of 0 microseconds a quarter, or one beyond 32 bits
+        kBadTempo = 4,            // a tempo of 0 microseconds a quarter, or one beyond 32 bits
     };
 
     // The tempo before the first tempo event: microseconds a quarter note.

@@ -24,14 +24,14 @@ public:
     explicit SaveRecordOf(T* record) : mRecord(record) {}
 
     void ReadRecord(FileSegmentStream& segment) override {
-        if constexpr (requires(T& t) { t.Read(&segment); }) {
+        if constexpr (requires(T & t) { t.Read(&segment); }) {
             mRecord->Read(&segment);
         } else {
             mRecord->Read(segment);
         }
     }
     void WriteRecord(FileSegmentStream& segment) override {
-        if constexpr (requires(T& t) { t.Write(&segment); }) {
+        if constexpr (requires(T & t) { t.Write(&segment); }) {
             mRecord->Write(&segment);
         } else {
             mRecord->Write(segment);

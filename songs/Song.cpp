@@ -1,7 +1,7 @@
 #include "songs/Song.h"
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectManager.h"
 #include "songs/FileSegmentStream.h"

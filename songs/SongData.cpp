@@ -228,7 +228,8 @@ int32_t SongData::GetHighwaySegment(int32_t time, float* beatsBefore) const {
     int32_t segment = 0;
     float beats = 0.0f;
     if (n > 1 && Usable(mTempos, mTempoIndex) && !mTempoIndex.beatsBefore.empty()) {
-        const auto at = std::lower_bound(mTempoIndex.starts.begin() + 1, mTempoIndex.starts.end(), time);
+        const auto at =
+            std::lower_bound(mTempoIndex.starts.begin() + 1, mTempoIndex.starts.end(), time);
         segment = static_cast<int32_t>(at - mTempoIndex.starts.begin()) - 1;
         beats = mTempoIndex.beatsBefore[static_cast<size_t>(segment)];
     } else {

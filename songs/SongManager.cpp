@@ -14,10 +14,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "audio/SoundDataSource.h"
-#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
@@ -35,8 +35,8 @@ namespace {
 // Kind word of an Ogg Vorbis sound.
 constexpr uint32_t kOggSoundKind = 12;
 
-const char16_t* const kInstrumentSuffix[TWTypes::kInstrumentCount] = {u"_gtr", u"_bass",
-                                                                       u"_drums", u"_vox"};
+const char16_t* const kInstrumentSuffix[TWTypes::kInstrumentCount] = {u"_gtr", u"_bass", u"_drums",
+                                                                      u"_vox"};
 
 // A whole file read into a new buffer (new[]); null when it is missing, empty or larger
 // than the catalogue reads.
@@ -330,8 +330,8 @@ bool SongManager::InitSong(TWTypes::SongId id, int32_t instrument) {
         return false;
     }
     const SongPack* pack = song->GetSongPack();
-    if (pack == nullptr || (pack->GetType() != TWTypes::kBuiltInPack &&
-                            pack->GetType() != TWTypes::kInstalledPack)) {
+    if (pack == nullptr ||
+        (pack->GetType() != TWTypes::kBuiltInPack && pack->GetType() != TWTypes::kInstalledPack)) {
         return false;
     }
     String path;
@@ -343,9 +343,8 @@ bool SongManager::InitSong(TWTypes::SongId id, int32_t instrument) {
         }
     }
     // The layers held before are released as the new ones replace them.
-    song->SetSoloSound(instrument, GetSongFilePath(id, instrument, kSoloLayer, path)
-                                       ? OpenStream(path)
-                                       : nullptr);
+    song->SetSoloSound(
+        instrument, GetSongFilePath(id, instrument, kSoloLayer, path) ? OpenStream(path) : nullptr);
     song->SetTrackSound(instrument, GetSongFilePath(id, instrument, kTrackLayer, path)
                                         ? OpenStream(path)
                                         : nullptr);
@@ -450,8 +449,7 @@ void SongManager::CleanMemory() {
 
 // --- Files ---
 
-String SongManager::GetSongFileName(TWTypes::SongId id, int32_t instrument,
-                                    int32_t layer) const {
+String SongManager::GetSongFileName(TWTypes::SongId id, int32_t instrument, int32_t layer) const {
     const Song* song = GetSong(id);
     if (song == nullptr) {
         return String();
@@ -1019,8 +1017,7 @@ bool SongManager::MustCheckNewSongPack() const {
 }
 
 bool SongManager::MustShowNewPackPopup() const {
-    return mHasFoundNewPack &&
-           TimeUtils::GetElapsedDays(mNewPackPopupTimer) > kNewPackIntervalDays;
+    return mHasFoundNewPack && TimeUtils::GetElapsedDays(mNewPackPopupTimer) > kNewPackIntervalDays;
 }
 
 void SongManager::OnShowNewPackPopup() {

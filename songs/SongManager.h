@@ -13,9 +13,9 @@
 #include "songs/Song.h"
 #include "songs/SongPack.h"
 #include "songs/SongPool.h"
-#include "songs/store/StoreProduct.h"
 #include "songs/TWArray.h"
 #include "songs/TWTypes.h"
+#include "songs/store/StoreProduct.h"
 
 class FileSegmentStream;
 struct StoreProduct;
@@ -219,8 +219,7 @@ public:
 private:
     // The path of a song's file for a layer in its pack's folder; false when the song has no
     // pack or its name may not become part of a path.
-    bool GetSongFilePath(TWTypes::SongId id, int32_t instrument, int32_t layer,
-                         String& path) const;
+    bool GetSongFilePath(TWTypes::SongId id, int32_t instrument, int32_t layer, String& path) const;
     String GetPkgFilePath(const SongPack* pack) const;
     // Another pack than `pack` on the device (in the data folder) lists the name.
     bool IsNameOfAnotherPack(const SongPack* pack, const String& name) const;

@@ -11,8 +11,7 @@ bool SongRecord::Parse(const signed char* data, int32_t size, SongRecord& out) {
     const int32_t magic = stream.ReadLong();
     const int32_t version = stream.ReadLong();
     const int32_t id = stream.ReadLong();
-    if (!stream.IsValid() || magic != kMagic || version != kVersion ||
-        !TWTypes::IsValidSong(id)) {
+    if (!stream.IsValid() || magic != kMagic || version != kVersion || !TWTypes::IsValidSong(id)) {
         return false;
     }
     SongRecord record;

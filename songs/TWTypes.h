@@ -47,8 +47,8 @@ public:
     };
 
     enum SongPackType : int32_t {
-        kBuiltInPack = 0,  // in the application bundle
-        kOfferedPack = 1,  // offered by the content server, not on disk
+        kBuiltInPack = 0,    // in the application bundle
+        kOfferedPack = 1,    // offered by the content server, not on disk
         kRecordOnlyPack = 2, // record on disk, songs not
         kInstalledPack = 3,  // record and songs on disk
     };
@@ -123,8 +123,8 @@ public:
         kMsgOverdriveResumed = 30,       // instrument
         kMsgMultiplierRestored = 31,     // shown multiplier
         kMsgSoloResumed = 32,
-        kMsgStarGained = 33,  // new star count 1..5
-        kMsgStarProgress = 34, // tenths 1..10 towards the next star
+        kMsgStarGained = 33,         // new star count 1..5
+        kMsgStarProgress = 34,       // tenths 1..10 towards the next star
         kMsgOverdriveIncreased = 35, // merged (0, instrument)
         kMsgOverdriveReady = 36,     // merged (0, instrument)
         kMsgOverdriveActivated = 37, // instrument, not merged
@@ -136,7 +136,7 @@ public:
         kMsgSoloOver = 43,    // merged (bonus points, instrument)
         kMsgPitchLineContextChanged = 44,
         kMsgBackgroundChanged = 45,
-        kMsgPlayerLeft = 59, // player 0..3
+        kMsgPlayerLeft = 59,  // player 0..3
         kMsgGameStartV1 = 81, // ms until the start
         kMsgUnisonStarted = 83,
         kMsgUnisonFailed = 84,

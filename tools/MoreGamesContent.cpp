@@ -20,15 +20,15 @@ struct PictureSpec {
 
 // Every picture the catalogue names, by id (file names z, zy, yy, zx, yx, aa, nny, x, w).
 const PictureSpec kPictures[] = {
-    {0, 256, 256, 0x3060C0, 0x102040, true, false},     // Starfall front (z)
-    {26, 256, 170, 0x203050, 0x90A0C0, false, false},   // Starfall back, wide (zy)
-    {27, 64, 64, 0xE0A020, 0, false, true},             // Starfall button (yy)
-    {52, 192, 192, 0x20A0A0, 0x104848, true, false},    // Cobalt front (zx)
-    {53, 170, 256, 0x405060, 0xB0C0D0, false, false},   // Cobalt back, upright (yx)
-    {675, 256, 256, 0xE06080, 0x602030, false, false},  // Pebble front (aa)
-    {1000, 256, 256, 0xD08020, 0x503010, true, false},  // Lantern front (nny)
-    {2, 256, 256, 0x8040C0, 0x301850, false, false},    // Hoshi front (x)
-    {3, 224, 224, 0x40B040, 0x185018, true, false},     // Maple front (w)
+    {0, 256, 256, 0x3060C0, 0x102040, true, false},    // Starfall front (z)
+    {26, 256, 170, 0x203050, 0x90A0C0, false, false},  // Starfall back, wide (zy)
+    {27, 64, 64, 0xE0A020, 0, false, true},            // Starfall button (yy)
+    {52, 192, 192, 0x20A0A0, 0x104848, true, false},   // Cobalt front (zx)
+    {53, 170, 256, 0x405060, 0xB0C0D0, false, false},  // Cobalt back, upright (yx)
+    {675, 256, 256, 0xE06080, 0x602030, false, false}, // Pebble front (aa)
+    {1000, 256, 256, 0xD08020, 0x503010, true, false}, // Lantern front (nny)
+    {2, 256, 256, 0x8040C0, 0x301850, false, false},   // Hoshi front (x)
+    {3, 224, 224, 0x40B040, 0x185018, true, false},    // Maple front (w)
 };
 
 // The language bits of the catalogue's masks.
@@ -97,17 +97,18 @@ std::vector<GameRecord> ContentGames() {
     starfall.extraText = "starfall";
     starfall.movieLink = "starfall.mov";
     starfall.productText = "tarnwick.starfall";
-    AddGame(games, starfall,
-            {{kEnglishAndJapanese, u"Catch falling stars in time with the music across forty night skies.",
-              u"Get it now"},
-             {kGerman, u"Fange Sternschnuppen im Takt der Musik unter vierzig Nachthimmeln.",
-              u"Jetzt holen"},
-             {kFrench, u"Attrape les étoiles filantes en rythme sous quarante ciels nocturnes.",
-              u"Télécharger"},
-             {kItalian, u"Cattura le stelle cadenti a tempo di musica sotto quaranta cieli notturni.",
-              u"Scaricalo"},
-             {kSpanish, u"Atrapa estrellas fugaces al ritmo de la música en cuarenta cielos nocturnos.",
-              u"Consíguelo"}});
+    AddGame(
+        games, starfall,
+        {{kEnglishAndJapanese,
+          u"Catch falling stars in time with the music across forty night skies.", u"Get it now"},
+         {kGerman, u"Fange Sternschnuppen im Takt der Musik unter vierzig Nachthimmeln.",
+          u"Jetzt holen"},
+         {kFrench, u"Attrape les étoiles filantes en rythme sous quarante ciels nocturnes.",
+          u"Télécharger"},
+         {kItalian, u"Cattura le stelle cadenti a tempo di musica sotto quaranta cieli notturni.",
+          u"Scaricalo"},
+         {kSpanish, u"Atrapa estrellas fugaces al ritmo de la música en cuarenta cielos nocturnos.",
+          u"Consíguelo"}});
 
     GameRecord cobalt;
     cobalt.title = u"Cobalt Harbor";
@@ -117,17 +118,19 @@ std::vector<GameRecord> ContentGames() {
     cobalt.storeURL = "https://store.tarnwick.invalid/app?id=1002";
     cobalt.movieLink = "cobalt.MOV";
     cobalt.productText = "tarnwick.cobalt";
-    AddGame(games, cobalt,
-            {{kEnglishAndJapanese, u"Build a harbour town, trade with passing ships and weather the storms.",
-              u"Free trial"},
-             {kGerman, u"Baue eine Hafenstadt, handle mit Schiffen und trotze den Stürmen.",
-              u"Gratis testen"},
-             {kFrench, u"Bâtis une ville portuaire, commerce avec les navires et brave les tempêtes.",
-              u"Essai gratuit"},
-             {kItalian, u"Costruisci una città portuale, commercia con le navi e sfida le tempeste.",
-              u"Prova gratis"},
-             {kSpanish, u"Construye un pueblo portuario, comercia con los barcos y resiste las tormentas.",
-              u"Prueba gratis"}});
+    AddGame(
+        games, cobalt,
+        {{kEnglishAndJapanese,
+          u"Build a harbour town, trade with passing ships and weather the storms.", u"Free trial"},
+         {kGerman, u"Baue eine Hafenstadt, handle mit Schiffen und trotze den Stürmen.",
+          u"Gratis testen"},
+         {kFrench, u"Bâtis une ville portuaire, commerce avec les navires et brave les tempêtes.",
+          u"Essai gratuit"},
+         {kItalian, u"Costruisci una città portuale, commercia con le navi e sfida le tempeste.",
+          u"Prova gratis"},
+         {kSpanish,
+          u"Construye un pueblo portuario, comercia con los barcos y resiste las tormentas.",
+          u"Prueba gratis"}});
 
     GameRecord pebble;
     pebble.title = u"Pebble Parade";
@@ -158,7 +161,8 @@ std::vector<GameRecord> ContentGames() {
 
 std::vector<TextureSpec> ContentTextures() {
     std::vector<TextureSpec> textures;
-    TextureSpec fallback{"default", 4, 0x8, 64, 64, MakeCardPicture(64, 64, 0x707070, 0x404040), true};
+    TextureSpec fallback{"default", 4, 0x8, 64, 64, MakeCardPicture(64, 64, 0x707070, 0x404040),
+                         true};
     textures.push_back(fallback);
     textures.push_back({"glow", 0, 0x8, 64, 64, MakeGlow(64), true});
     textures.push_back({"arrow", 0, 0, 32, 32, MakeIcon("arrow", 32, 0x3070D0), false});
@@ -194,8 +198,9 @@ bool WriteContent(const std::string& folder) {
     }
     ::mkdir((folder + "/Movies").c_str(), 0755);
     const std::string placeholder = "a trailer placeholder: this machine has no movie decoder\n";
-    ok = WriteFile(folder + "/Movies/starfall.mov", Bytes(placeholder.begin(), placeholder.end())) &&
-         ok;
+    ok =
+        WriteFile(folder + "/Movies/starfall.mov", Bytes(placeholder.begin(), placeholder.end())) &&
+        ok;
     return ok;
 }
 

@@ -134,8 +134,9 @@ Bytes WriteCatalogue(const std::vector<GameRecord>& games, const CatalogueOption
         PutText8(body, g.productText);
     }
     Bytes out;
-    PutU16(out, static_cast<uint16_t>(options.countOverride >= 0 ? options.countOverride
-                                                                   : static_cast<int32_t>(games.size())));
+    PutU16(out,
+           static_cast<uint16_t>(options.countOverride >= 0 ? options.countOverride
+                                                            : static_cast<int32_t>(games.size())));
     PutU16(out, static_cast<uint16_t>(options.bodyLengthOverride >= 0
                                           ? options.bodyLengthOverride
                                           : static_cast<int32_t>(body.size())));
@@ -176,8 +177,9 @@ Bytes WriteTexturePack(const std::vector<TextureSpec>& textures) {
             std::snprintf(name, sizeof name, "%s", t.name.c_str());
         }
         table.insert(table.end(), name, name + 32);
-        PutU32(table, static_cast<uint32_t>(t.storedSizeOverride >= 0 ? t.storedSizeOverride
-                                                                        : static_cast<int64_t>(stored.size())));
+        PutU32(table, static_cast<uint32_t>(t.storedSizeOverride >= 0
+                                                ? t.storedSizeOverride
+                                                : static_cast<int64_t>(stored.size())));
         PutU16(table, t.format);
         PutU16(table, t.flags);
         PutU16(table, t.width);
@@ -221,7 +223,8 @@ Bytes MakeCardPicture(uint32_t width, uint32_t height, uint32_t top, uint32_t bo
     out.reserve(static_cast<size_t>(width) * height * 2);
     for (uint32_t row = 0; row < height; ++row) {
         // Rows are stored bottom first: row 0 is the picture's bottom.
-        const float t = height > 1 ? static_cast<float>(row) / static_cast<float>(height - 1) : 0.0f;
+        const float t =
+            height > 1 ? static_cast<float>(row) / static_cast<float>(height - 1) : 0.0f;
         const uint32_t base = Mix(bottom, top, t);
         for (uint32_t x = 0; x < width; ++x) {
             uint32_t colour = base;
@@ -288,8 +291,9 @@ Bytes MakeGlow(uint32_t size) {
     const float c = static_cast<float>(size) / 2.0f;
     for (uint32_t row = 0; row < size; ++row) {
         for (uint32_t col = 0; col < size; ++col) {
-            const float r = std::hypot(static_cast<float>(col) + 0.5f - c,
-                                       static_cast<float>(row) + 0.5f - c) / c;
+            const float r =
+                std::hypot(static_cast<float>(col) + 0.5f - c, static_cast<float>(row) + 0.5f - c) /
+                c;
             const float a = std::clamp(1.0f - r, 0.0f, 1.0f);
             out.push_back(255);
             out.push_back(255);
@@ -305,7 +309,8 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     if (file == nullptr) {
         return false;
     }
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool ok =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
 

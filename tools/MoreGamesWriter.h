@@ -34,12 +34,12 @@ struct CatalogueOptions {
 };
 
 struct TextureSpec {
-    std::string name; // at most 31 characters unless the test wants a bad name
+    std::string name;    // at most 31 characters unless the test wants a bad name
     uint16_t format = 0; // 0 8888, 1 5551, 2 4444, 3 L8A8, 4 565
     uint16_t flags = 0;
     uint16_t width = 0;
     uint16_t height = 0;
-    Bytes pixels;      // width x height in the format, rows bottom first
+    Bytes pixels; // width x height in the format, rows bottom first
     bool compress = false;
     int64_t storedSizeOverride = -1;
     bool unterminatedName = false;

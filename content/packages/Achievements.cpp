@@ -66,7 +66,7 @@ TARNWICK_PACKAGE(achievements_list) {
     frame.Start(p, {TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 157),
                             {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}),
                     list});
-    p.Add(list); // 3
+    p.Add(list);                    // 3
     for (const Obj& icon : icons) { // 4-25
         p.Add(icon);
     }

@@ -12,12 +12,12 @@ using namespace bundle;
 
 TARNWICK_PACKAGE(band_multiplier) {
     Description p("band-multiplier", packages::kBandMultiplier);
-    const Obj texture = hudscene::TextureOf(hudscene::TextBitmap(
-        {{"Band x2", "Band x2", "Banda x2", "Groupe x2", "Band x2"},
-         {"Band x4", "Band x4", "Banda x4", "Groupe x4", "Band x4"},
-         {"Band x6", "Band x6", "Banda x6", "Groupe x6", "Band x6"},
-         {"Band x8", "Band x8", "Banda x8", "Groupe x8", "Band x8"}},
-        128, 32, 18, look::kAccent, Opaque(look::kPanel, 220)));
+    const Obj texture = hudscene::TextureOf(
+        hudscene::TextBitmap({{"Band x2", "Band x2", "Banda x2", "Groupe x2", "Band x2"},
+                              {"Band x4", "Band x4", "Banda x4", "Groupe x4", "Band x4"},
+                              {"Band x6", "Band x6", "Banda x6", "Groupe x6", "Band x6"},
+                              {"Band x8", "Band x8", "Banda x8", "Groupe x8", "Band x8"}},
+                             128, 32, 18, look::kAccent, Opaque(look::kPanel, 220)));
     const Obj appearance = hudscene::AlphaAppearance(texture);
     std::vector<Obj> banners;
     for (int k = 0; k < 4; ++k) {

@@ -13,15 +13,15 @@
 //   players 0-3 in the name boxes 9-12, 13 the device picture, 14 the first-generation device
 //   picture (hidden), 15 the searching caption, 16 the background animation (empty).
 // Package 0x288051, the band's results:
-//   0 root, 1-2 soft keys, 3 the action rows (continue: back to the band's lobby on every device), 4 the
-//   title, 5 the song name scrolling in the viewport 6, 7-10 the players' slots (hidden until
+//   0 root, 1-2 soft keys, 3 the action rows (continue: back to the band's lobby on every device),
+//   4 the title, 5 the song name scrolling in the viewport 6, 7-10 the players' slots (hidden until
 //   filled), 11-14 their instrument icons, 15-18 difficulties, 19-22 hit percentages, 23 the
 //   completion line (hidden), 24 the score line, 25-28 the slots' streaks, 29 the background
 //   banner, 30 its failure colours, 31-33 failure decorations, 34 and 35 the passed and
 //   failed titles, 36 the completion suffix.
 
-#include "content/Lists.h"
 #include "content/Art.h"
+#include "content/Lists.h"
 #include "content/RoadLook.h"
 #include "content/ScreenFrame.h"
 #include "content/SoftKeys.h"
@@ -63,9 +63,12 @@ const std::vector<uint32_t> kRunY = {
     packages::kPackage16, packages::kPackage17, packages::kPackage18,
     packages::kPackage20, packages::kPackage21, packages::kSubMenuAnimation,
     packages::kPackage24, packages::kPackage27, packages::kSubMenuDecoration};
-const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring, packages::kPackage14,
-                                     packages::kListRows, packages::kPackage45,
-                                     packages::kCheckBox, packages::kPackage48};
+const std::vector<uint32_t> kRunZ = {packages::kLeaderboardColouring,
+                                     packages::kPackage14,
+                                     packages::kListRows,
+                                     packages::kPackage45,
+                                     packages::kCheckBox,
+                                     packages::kPackage48};
 
 std::vector<uint32_t> Join(std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -77,7 +80,9 @@ std::shared_ptr<TextNode> Title(int text) {
                    {From(packages::kMenuFonts, kTitleFont)});
 }
 
-Obj TitleBar() { return Shape({246, 40, 58, 3}, look::kAccent); }
+Obj TitleBar() {
+    return Shape({246, 40, 58, 3}, look::kAccent);
+}
 
 // The count beside the title ("(3)"), far enough right that the longest title (German) keeps a
 // space before it.
@@ -162,7 +167,8 @@ TARNWICK_PACKAGE(band_game_list) {
     // it, whole on the screen between the soft keys.
     auto hosts = List({0, 96, 320, 4 * kRowHeight}, false);
     const auto count = Count();
-    const auto searching = TextObj({0, 288, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
+    const auto searching =
+        TextObj({0, 288, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
     const DevicePictures devices = Devices(130, 320);
     const Obj title = Title(kGameListTitle);
     frame.Start(p, {hosts, title, count, searching, devices.other, devices.firstGeneration});
@@ -182,7 +188,8 @@ TARNWICK_PACKAGE(band_lobby) {
     p.DependsOn(Join({packages::kPackage46}, Join(kRunX, kRunZ)));
     ScreenFrame frame(110);
     const auto count = Count();
-    const auto searching = TextObj({0, 336, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
+    const auto searching =
+        TextObj({0, 336, 0, 20}, nullptr, {From(packages::kMenuFonts, kBodyFont)});
     std::vector<Obj> components = {Title(kLobbyTitle), count, searching};
     std::vector<Obj> names;
     std::vector<Obj> boxes;
@@ -239,8 +246,8 @@ TARNWICK_PACKAGE(band_results) {
     const Obj banner = MaskBitmap(art::ResultsBanner(), look::kPanel);
     root->Add(Shape(look::kScreen, look::kBackground));
     root->Add(Sprite({0, 8, 320, 96}, banner));
-    const auto actions = road::List({30, 400, 260, 40}, 40,
-                                    {road::Row(260, 40, kLobbySynchCommand, kContinueText)});
+    const auto actions =
+        road::List({30, 400, 260, 40}, 40, {road::Row(260, 40, kLobbySynchCommand, kContinueText)});
     const auto title = road::MenuText({0, 18, 320, 30}, -1, road::kTitleFont, {1, false});
     const auto songName = road::MenuText({0, 2, 280, 20}, -1, 1);
     const auto songView = Viewport({20, 56, 280, 24})->Clip();

@@ -13,8 +13,8 @@ using namespace bundle;
 TARNWICK_PACKAGE(character_views) {
     Description p("character-views", packages::kCharacterViews);
     p.Add(Mesh(figures::Amplifier()));
-    const Box places[4] = {{8, 110, 150, 180}, {162, 110, 150, 180}, {8, 290, 150, 180},
-                           {162, 290, 150, 180}};
+    const Box places[4] = {
+        {8, 110, 150, 180}, {162, 110, 150, 180}, {8, 290, 150, 180}, {162, 290, 150, 180}};
     for (int v = 0; v < 4; ++v) {
         packwriter::Viewport3DForm view;
         // Views on the right see the member a little from its left, and the other way round.

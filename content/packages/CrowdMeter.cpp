@@ -32,7 +32,8 @@ Image BarStrip() {
         const Rgb light{static_cast<uint8_t>(std::min(255, c.r + 50)),
                         static_cast<uint8_t>(std::min(255, c.g + 50)),
                         static_cast<uint8_t>(std::min(255, c.b + 50))};
-        strip.VerticalGradient(frame * kBarWidth, 0, kBarWidth, kBarHeight, Opaque(light), Opaque(c));
+        strip.VerticalGradient(frame * kBarWidth, 0, kBarWidth, kBarHeight, Opaque(light),
+                               Opaque(c));
     }
     return strip;
 }
@@ -107,7 +108,7 @@ TARNWICK_PACKAGE(crowd_meter) {
     p.Add(overlay);     // 3
     p.Add(Sequence({Animate(overlay, Channel::kFrame, {{0, 0}, {199, 0}, {200, 1}, {400, 1}})},
                    {{0, 400}})); // 4
-    p.Add(bar);         // 5
+    p.Add(bar);                  // 5
     for (const auto& icon : iconSprites) {
         p.Add(icon); // 6-9
     }

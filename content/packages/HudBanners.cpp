@@ -79,8 +79,8 @@ TARNWICK_PACKAGE(hud_banners) {
          {"", "", "", "", ""}},
         256, 32, 18, look::kText, panel)));
     const Obj promptTexture = hudscene::TextureOf(hudscene::TextBitmap(
-        {{"Overdrive bereit!", "Overdrive ready!", "\u00a1Overdrive listo!", "Overdrive pr\u00eat !",
-          "Overdrive pronto!"},
+        {{"Overdrive bereit!", "Overdrive ready!", "\u00a1Overdrive listo!",
+          "Overdrive pr\u00eat !", "Overdrive pronto!"},
          {"Jetzt einsetzen!", "Use it now!", "\u00a1\u00dasalo ya!", "Utilise-le !", "Usalo ora!"}},
         256, 32, 18, look::kAccent, panel));
     const Obj savedTexture = hudscene::TextureOf(hudscene::TextBitmap(
@@ -97,10 +97,9 @@ TARNWICK_PACKAGE(hud_banners) {
     for (int g = 0; g < 6; ++g) {
         groups.push_back(Group());
     }
-    const Obj bannerNode = Translate(
-        Group({groups[0], Translate(groups[1], {-28, 0, 0}), groups[2], Translate(groups[3], {28, 0, 0}),
-               groups[4]}),
-        {});
+    const Obj bannerNode = Translate(Group({groups[0], Translate(groups[1], {-28, 0, 0}), groups[2],
+                                            Translate(groups[3], {28, 0, 0}), groups[4]}),
+                                     {});
     std::vector<Obj> pieces(17); // by entry - 6
     pieces[7 - 6] = Translate(Quad({32, 150, 256, 32}, words, RowOf(0, kRows)), {});
     pieces[8 - 6] = Translate(Quad({32, 182, 256, 32}, words, RowOf(1, kRows)), {});
@@ -131,14 +130,16 @@ TARNWICK_PACKAGE(hud_banners) {
     }
     // The frame also holds an empty quad wearing the unlit texture: the game swaps the icons'
     // textures, and an object the package's entries no longer reach is never destroyed.
-    const Obj frame = Translate(Group({Quad({48, 120, 224, 3}, words, RowOf(7, kRows)),
-                                     Quad({48, 210, 224, 3}, words, RowOf(7, kRows)),
-                                     Quad({0, 0, 0, 0}, hudscene::AlphaAppearance(unlit)), slotParent}),
-                              {});
+    const Obj frame =
+        Translate(Group({Quad({48, 120, 224, 3}, words, RowOf(7, kRows)),
+                         Quad({48, 210, 224, 3}, words, RowOf(7, kRows)),
+                         Quad({0, 0, 0, 0}, hudscene::AlphaAppearance(unlit)), slotParent}),
+                  {});
     std::vector<Obj> iconAppearances, iconNodes;
     for (int i = 0; i < 4; ++i) {
         iconAppearances.push_back(hudscene::AlphaAppearance(unlit));
-        iconNodes.push_back(Translate(Quad({144, 168, 32, 32}, iconAppearances.back(), CellOf(i, 4)), {}));
+        iconNodes.push_back(
+            Translate(Quad({144, 168, 32, 32}, iconAppearances.back(), CellOf(i, 4)), {}));
     }
     const Obj unisonTitle = Translate(Quad({32, 128, 256, 32}, words, RowOf(3, kRows)), {});
 
@@ -149,13 +150,13 @@ TARNWICK_PACKAGE(hud_banners) {
     for (int e = 7; e <= 22; ++e) {
         p.Add(e == 15 ? promptNode : pieces[e - 6]); // 7-22
     }
-    p.Add(hudscene::MoveAnimation(bannerNode, {{0, 0, 320}, {400, 0, 0}}));         // 23
-    p.Add(hudscene::MoveAnimation(promptNode, {{0, -320, 0}, {400, 0, 0}}));        // 24
+    p.Add(hudscene::MoveAnimation(bannerNode, {{0, 0, 320}, {400, 0, 0}}));                // 23
+    p.Add(hudscene::MoveAnimation(promptNode, {{0, -320, 0}, {400, 0, 0}}));               // 24
     p.Add(hudscene::MoveAnimation(pieces[18 - 6], {{0, 0, 0}, {200, 0, 4}, {400, 0, 0}})); // 25
-    p.Add(promptTexture); // 26
-    p.Add(savedTexture);  // 27
-    p.Add(Group());       // 28
-    p.Add(slotParent);    // 29
+    p.Add(promptTexture);                                                                  // 26
+    p.Add(savedTexture);                                                                   // 27
+    p.Add(Group());                                                                        // 28
+    p.Add(slotParent);                                                                     // 29
     for (const Obj& g : evenSlots) {
         p.Add(g); // 30-33
     }
@@ -176,9 +177,9 @@ TARNWICK_PACKAGE(hud_banners) {
     for (const Obj& a : iconAppearances) {
         p.Add(a); // 50-53
     }
-    p.Add(lit);   // 54
-    p.Add(unlit); // 55
+    p.Add(lit);                                                        // 54
+    p.Add(unlit);                                                      // 55
     p.Add(hudscene::MoveAnimation(frame, {{0, 0, 320}, {400, 0, 0}})); // 56
-    p.Add(Group()); // 57
+    p.Add(Group());                                                    // 57
     return p;
 }

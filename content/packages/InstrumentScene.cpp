@@ -9,7 +9,8 @@
 //
 // Entries the game reads (everything else is empty):
 //   0 root viewport (an opaque backdrop first); 1, 2 the soft keys (1 hidden, 2 the pause
-//       button at the bottom left); 7 the highway's viewport; 5 the highway's 3D view (rendered component 0)
+//       button at the bottom left); 7 the highway's viewport; 5 the highway's 3D view (rendered
+//       component 0)
 //   3, 4, 155, 156, 153, 154, 165: head-up display viewports (streak, overdrive, crowd, score,
 //       background, solo meter = rendered component 1)
 //   157 the overdrive meter's ready animation, 158 its key-frame track, 159 its length, 160
@@ -76,7 +77,8 @@ constexpr Vec3 kNotesShift{0.0f, kNotesEye.y - kHighwayEye.y, kNotesEye.z - kHig
 
 class GroupObject : public Node {
 public:
-    GroupObject(std::vector<Obj> children, bool visible) : mChildren(std::move(children)), mVisible(visible) {}
+    GroupObject(std::vector<Obj> children, bool visible)
+        : mChildren(std::move(children)), mVisible(visible) {}
     int Type() const override { return packwriter::kGroupNodeType; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override {
         std::vector<packwriter::ObjectRef> refs;
@@ -118,7 +120,8 @@ public:
         }
         const int16_t* block = track.GetBlock();
         packwriter::WriteKeyFrameSequence(
-            w, std::vector<int16_t>(block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(mKeys.size()), 1, 4)));
+            w, std::vector<int16_t>(block, block + KeyFrameSequence::BlockWords(
+                                                       static_cast<int32_t>(mKeys.size()), 1, 4)));
     }
 
 private:
@@ -132,7 +135,8 @@ public:
         : mTarget(std::move(target)), mChannel(channel), mSequence(std::move(sequence)) {}
     int Type() const override { return packwriter::kKeyFrameControllerType; }
     void WriteBody(PackageWriter& w, WriteContext& context) const override {
-        packwriter::WriteKeyFrameController(w, RefTo(mTarget, context), mChannel, true, RefTo(mSequence, context));
+        packwriter::WriteKeyFrameController(w, RefTo(mTarget, context), mChannel, true,
+                                            RefTo(mSequence, context));
     }
 
 private:
@@ -156,16 +160,17 @@ void AddBox(MeshForm& mesh, Vec3 low, Vec3 high, Rgb colour) {
         float shade;
     };
     static constexpr Face kFaces[5] = {
-        {{6, 7, 3, 2}, 1.0f},  // top (+y)
-        {{4, 5, 7, 6}, 0.7f},  // front (+z)
-        {{1, 0, 2, 3}, 0.5f},  // back
-        {{5, 1, 3, 7}, 0.6f},  // right
-        {{0, 4, 6, 2}, 0.6f},  // left
+        {{6, 7, 3, 2}, 1.0f}, // top (+y)
+        {{4, 5, 7, 6}, 0.7f}, // front (+z)
+        {{1, 0, 2, 3}, 0.5f}, // back
+        {{5, 1, 3, 7}, 0.6f}, // right
+        {{0, 4, 6, 2}, 0.6f}, // left
     };
     for (const Face& face : kFaces) {
         const auto first = static_cast<uint16_t>(mesh.vertices.positions.size());
         for (int corner : face.corners) {
-            mesh.vertices.positions.push_back({(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+            mesh.vertices.positions.push_back({(corner & 1) ? high.x : low.x,
+                                               (corner & 2) ? high.y : low.y,
                                                (corner & 4) ? high.z : low.z});
             auto shade = [&](uint8_t c) {
                 return static_cast<uint8_t>(std::min(255.0f, std::round(c * face.shade)));
@@ -177,7 +182,9 @@ void AddBox(MeshForm& mesh, Vec3 low, Vec3 high, Rgb colour) {
             mesh.indices.push_back(static_cast<uint16_t>(first + k));
         }
     }
-    mesh.radius = std::max({std::fabs(low.x), std::fabs(high.x), std::fabs(low.z), std::fabs(high.z), 1.0f}) * 2.0f;
+    mesh.radius =
+        std::max({std::fabs(low.x), std::fabs(high.x), std::fabs(low.z), std::fabs(high.z), 1.0f}) *
+        2.0f;
 }
 
 Obj BoxMesh(Vec3 low, Vec3 high, Rgb colour) {
@@ -187,14 +194,17 @@ Obj BoxMesh(Vec3 low, Vec3 high, Rgb colour) {
 }
 
 Rgb Mix(Rgb a, Rgb b, float t) {
-    auto m = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::round(x + (y - x) * t)); };
+    auto m = [t](uint8_t x, uint8_t y) {
+        return static_cast<uint8_t>(std::round(x + (y - x) * t));
+    };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
 // A gem: a flat slab centred on its place. A hammer-on is narrower and brighter.
 Obj Gem(Rgb colour, bool hammerOn) {
     const float half = hammerOn ? 0.17f : 0.24f;
-    return BoxMesh({-half, 0.0f, -0.12f}, {half, 0.12f, 0.12f}, hammerOn ? Mix(colour, {255, 255, 255}, 0.45f) : colour);
+    return BoxMesh({-half, 0.0f, -0.12f}, {half, 0.12f, 0.12f},
+                   hammerOn ? Mix(colour, {255, 255, 255}, 0.45f) : colour);
 }
 
 // A trail piece `eighths` long going back (-z) from its origin.
@@ -230,7 +240,9 @@ Obj SurfaceTexture(Rgb top, Rgb bottom) {
     const Obj bitmap = Bitmap(image, BitmapFormat::kRgb565);
     return Written(kTextureType, [bitmap](PackageWriter& w, WriteContext& context) {
         RefTo(bitmap, context)(w, true);
-        w.Int8(static_cast<int8_t>(255)).Int8(static_cast<int8_t>(255)).Int8(static_cast<int8_t>(255));
+        w.Int8(static_cast<int8_t>(255))
+            .Int8(static_cast<int8_t>(255))
+            .Int8(static_cast<int8_t>(255));
         w.Int8(1).Int8(1).Int8(0).Int8(1).Int8(1);
     });
 }
@@ -246,17 +258,18 @@ Obj AppearanceOf(int8_t layer, Obj texture0, Obj texture1 = nullptr) {
 
 // A mesh wearing an appearance of the package (by reference).
 Obj MeshWearing(const MeshForm& m, Obj appearance) {
-    return Written(packwriter::kMeshNodeType, [m, appearance](PackageWriter& w, WriteContext& context) {
-        w.Int8(0).Int8(0).Int8(m.visible ? 1 : 0);
-        w.Inline(packwriter::kVertexBufferType, false);
-        packwriter::WriteVertexBuffer(w, m.vertices);
-        w.Inline(packwriter::kIndexBufferType, false);
-        packwriter::WriteIndexBuffer(w, m.indices);
-        RefTo(appearance, context)(w, true);
-        w.Float(m.centre.x).Float(m.centre.y).Float(m.centre.z);
-        w.Float(m.radius);
-        w.Int8(0);
-    });
+    return Written(packwriter::kMeshNodeType,
+                   [m, appearance](PackageWriter& w, WriteContext& context) {
+                       w.Int8(0).Int8(0).Int8(m.visible ? 1 : 0);
+                       w.Inline(packwriter::kVertexBufferType, false);
+                       packwriter::WriteVertexBuffer(w, m.vertices);
+                       w.Inline(packwriter::kIndexBufferType, false);
+                       packwriter::WriteIndexBuffer(w, m.indices);
+                       RefTo(appearance, context)(w, true);
+                       w.Float(m.centre.x).Float(m.centre.y).Float(m.centre.z);
+                       w.Float(m.radius);
+                       w.Int8(0);
+                   });
 }
 
 // A node animation: an animation (null: none) played on a transform node (null: none); one
@@ -327,7 +340,8 @@ Obj WheelAtlas() {
         strip.Circle(cx, cy, 12.0f, Opaque(look::kPanel));
         for (int k = 0; k < frame; ++k) {
             const float angle = static_cast<float>(k) * 6.2831853f / 10.0f;
-            strip.Circle(cx + 12.5f * std::sin(angle), cy - 12.5f * std::cos(angle), 2.5f, Opaque(look::kAccent));
+            strip.Circle(cx + 12.5f * std::sin(angle), cy - 12.5f * std::cos(angle), 2.5f,
+                         Opaque(look::kAccent));
         }
     }
     return Atlas(strip, kCell, BitmapFormat::kRgba4444);
@@ -338,7 +352,8 @@ Obj WheelAtlas() {
 Obj BoxAtlas() {
     Image strip(2 * kDigitBox.width, kDigitBox.height);
     strip.RoundedFrame(0, 0, kDigitBox.width, kDigitBox.height, 6, 2, Opaque(look::kPanelEdge));
-    strip.RoundedFrame(kDigitBox.width, 0, kDigitBox.width, kDigitBox.height, 6, 3, Opaque(look::kAccent));
+    strip.RoundedFrame(kDigitBox.width, 0, kDigitBox.width, kDigitBox.height, 6, 3,
+                       Opaque(look::kAccent));
     return Atlas(strip, kDigitBox.width, BitmapFormat::kRgba4444);
 }
 
@@ -395,13 +410,16 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
         const std::string caption = "x" + std::to_string(multiplier);
         rows.push_back({caption, caption, caption, caption, caption});
     }
-    const Obj digits = hudscene::AlphaAppearance(hudscene::TextureOf(
-        hudscene::TextBitmap(rows, 64, 32, 24, look::kText)));
+    const Obj digits = hudscene::AlphaAppearance(
+        hudscene::TextureOf(hudscene::TextBitmap(rows, 64, 32, 24, look::kText)));
     const Obj digitParent = hudscene::Group();
     p.Set(211, digitParent);
     for (int i = 0; i < 8; ++i) {
-        const Obj node = hudscene::Translate(
-            hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2), kDigitBox.width, 32}, digits, hudscene::RowOf(i, 8)), {});
+        const Obj node =
+            hudscene::Translate(hudscene::Quad({kDigitBox.x, static_cast<int16_t>(kDigitBox.y - 2),
+                                                kDigitBox.width, 32},
+                                               digits, hudscene::RowOf(i, 8)),
+                                {});
         p.Set(212 + i, node);
         // A new multiplier drops in from above.
         p.Set(220 + i, hudscene::MoveAnimation(node, {{0, 0, 6}, {150, 0, 0}}));
@@ -413,7 +431,8 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
     p.Set(241, white);
     const Obj glowLook = hudscene::AlphaAppearance(red);
     p.Set(231, glowLook);
-    const Box ringBox{static_cast<int16_t>(kWheelBox.x - 8), static_cast<int16_t>(kWheelBox.y - 8), 48, 48};
+    const Box ringBox{static_cast<int16_t>(kWheelBox.x - 8), static_cast<int16_t>(kWheelBox.y - 8),
+                      48, 48};
     const Obj glowMesh = hudscene::Quad(ringBox, glowLook);
     p.Set(230, glowMesh);
     p.Set(232, hudscene::Translate(glowMesh, {}));
@@ -428,7 +447,8 @@ std::vector<Obj> StreakMeter(Description& p, const std::shared_ptr<ViewportNode>
     for (int i = 0; i < 2; ++i) {
         const Obj node = hudscene::Translate(hudscene::Quad(ringBox, halo), {});
         p.Set(233 + i, node);
-        p.Set(235 + i, hudscene::MoveAnimation(node, {{0, 0, 0}, {300, 0, i == 0 ? 3 : -3}, {600, 0, 0}}));
+        p.Set(235 + i,
+              hudscene::MoveAnimation(node, {{0, 0, 0}, {300, 0, i == 0 ? 3 : -3}, {600, 0, 0}}));
     }
     std::vector<Obj> parents;
     for (int i = 0; i < 3; ++i) {
@@ -473,8 +493,8 @@ TARNWICK_PACKAGE(instrument_scene) {
         const float x = (static_cast<float>(lane) - 2.0f) * kLaneSpacing;
         AddBox(road, {x - 0.015f, 0.0f, -2.0f}, {x + 0.015f, 0.01f, 12.0f}, kRoadEdge);
     }
-    AddBox(road, {-kRoadHalfWidth, 0.0f, kPlayLine - 0.04f}, {kRoadHalfWidth, 0.02f, kPlayLine + 0.04f},
-           kPlayLineColour);
+    AddBox(road, {-kRoadHalfWidth, 0.0f, kPlayLine - 0.04f},
+           {kRoadHalfWidth, 0.02f, kPlayLine + 0.04f}, kPlayLineColour);
     const Obj roadLines = Mesh(road);
     roadParts.push_back(roadLines);
     for (int lane = 0; lane < 4; ++lane) {
@@ -492,7 +512,8 @@ TARNWICK_PACKAGE(instrument_scene) {
         p.Set(base + 6, Gem(colour, true));
         for (int i = 0; i < 4; ++i) {
             p.Set(base + 7 + i, Trail(Mix(colour, {255, 255, 255}, 0.5f), 0.25f));
-            p.Set(base + 11 + i, Trail(Mix(colour, {255, 255, 255}, 0.3f), static_cast<float>(i + 1)));
+            p.Set(base + 11 + i,
+                  Trail(Mix(colour, {255, 255, 255}, 0.3f), static_cast<float>(i + 1)));
         }
         // The gems ride on the road (in the group the game moves between the highways, below);
         // the trails and the held trails lie in views of their own (the same picture, seen
@@ -507,21 +528,22 @@ TARNWICK_PACKAGE(instrument_scene) {
     // the lane bands (45) and the strip along the play line (47) the second one. Looks
     // change by the textures the game puts on these appearances.
     const Rgb surfaceColours[11][2] = {
-        {{36, 40, 62}, {22, 24, 36}},    // 24 normal
-        {{30, 80, 140}, {16, 44, 90}},   // 25 overdrive
-        {{76, 40, 110}, {44, 22, 70}},   // 26 bass groove
-        {{60, 90, 170}, {36, 50, 120}},  // 27 bass groove in overdrive
-        {{150, 30, 30}, {90, 14, 14}},   // 28 danger
-        {{70, 76, 106}, {50, 54, 80}},   // 29 second texture of normal and groove
+        {{36, 40, 62}, {22, 24, 36}},      // 24 normal
+        {{30, 80, 140}, {16, 44, 90}},     // 25 overdrive
+        {{76, 40, 110}, {44, 22, 70}},     // 26 bass groove
+        {{60, 90, 170}, {36, 50, 120}},    // 27 bass groove in overdrive
+        {{150, 30, 30}, {90, 14, 14}},     // 28 danger
+        {{70, 76, 106}, {50, 54, 80}},     // 29 second texture of normal and groove
         {{120, 220, 250}, {70, 160, 210}}, // 30 second texture of overdrive
-        {{42, 46, 70}, {26, 28, 42}},    // 31 high-end normal and groove
-        {{36, 90, 156}, {20, 50, 100}},  // 32 high-end overdrive
-        {{0, 0, 0}, {0, 0, 0}},          // 33 not used
-        {{170, 36, 36}, {100, 16, 16}},  // 34 high-end danger
+        {{42, 46, 70}, {26, 28, 42}},      // 31 high-end normal and groove
+        {{36, 90, 156}, {20, 50, 100}},    // 32 high-end overdrive
+        {{0, 0, 0}, {0, 0, 0}},            // 33 not used
+        {{170, 36, 36}, {100, 16, 16}},    // 34 high-end danger
     };
     std::vector<Obj> textures;
     for (int i = 0; i < 11; ++i) {
-        textures.push_back(i == 9 ? nullptr : SurfaceTexture(surfaceColours[i][0], surfaceColours[i][1]));
+        textures.push_back(i == 9 ? nullptr
+                                  : SurfaceTexture(surfaceColours[i][0], surfaceColours[i][1]));
         if (i != 9) {
             p.Set(24 + i, textures.back());
         }
@@ -540,26 +562,33 @@ TARNWICK_PACKAGE(instrument_scene) {
     const Obj surfaceMeshes[4] = {
         MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, -2.0f, 12.0f, -0.03f), surfaceLooks[0]),
         MeshWearing(lanesBands, surfaceLooks[1]),
-        MeshWearing(Quad(-kRoadHalfWidth - 0.3f, -kRoadHalfWidth, -2.0f, 12.0f, -0.03f), surfaceLooks[2]),
-        MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 0.3f, kPlayLine - 0.05f, -0.01f), surfaceLooks[3]),
+        MeshWearing(Quad(-kRoadHalfWidth - 0.3f, -kRoadHalfWidth, -2.0f, 12.0f, -0.03f),
+                    surfaceLooks[2]),
+        MeshWearing(
+            Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 0.3f, kPlayLine - 0.05f, -0.01f),
+            surfaceLooks[3]),
     };
     for (int i = 0; i < 4; ++i) {
         p.Set(44 + i, surfaceMeshes[i]);
     }
     // Cross-fades and danger: opacity keys on the surface appearances (the game points the
     // controllers at its animated copies).
-    auto opacity = [](Obj target, std::vector<Key> keys) { return Animate(std::move(target), Channel::kOpacity, std::move(keys)); };
+    auto opacity = [](Obj target, std::vector<Key> keys) {
+        return Animate(std::move(target), Channel::kOpacity, std::move(keys));
+    };
     const std::vector<Key> fadeIn{{0, 0}, {333, 255}};
     const std::vector<Key> fadeOut{{0, 255}, {333, 0}};
-    const std::vector<Key> pulse{{0, 0}, {300, 200}, {600, 90}, {900, 200}, {1200, 90}, {1500, 200},
-                                 {1800, 90}, {2100, 200}, {2400, 90}, {2700, 200}, {3000, 90}};
+    const std::vector<Key> pulse{{0, 0},     {300, 200},  {600, 90},  {900, 200},
+                                 {1200, 90}, {1500, 200}, {1800, 90}, {2100, 200},
+                                 {2400, 90}, {2700, 200}, {3000, 90}};
     std::vector<Obj> fadeInControllers, fadeOutControllers, dangerControllers;
     // 48-55: fade-in main 48, second 49, fade-out main 50, second 51, then 52-55 the same for
     // meshes 46 and 47; 78-81 danger: main 78, second 79, main 80, second 81.
     for (int half = 0; half < 2; ++half) {
         const Obj main = surfaceLooks[2 * half];
         const Obj second = surfaceLooks[2 * half + 1];
-        const Obj c[4] = {opacity(main, fadeIn), opacity(second, fadeIn), opacity(main, fadeOut), opacity(second, fadeOut)};
+        const Obj c[4] = {opacity(main, fadeIn), opacity(second, fadeIn), opacity(main, fadeOut),
+                          opacity(second, fadeOut)};
         for (int k = 0; k < 4; ++k) {
             p.Set(48 + 4 * half + k, c[k]);
         }
@@ -591,8 +620,9 @@ TARNWICK_PACKAGE(instrument_scene) {
                                  MeshWearing(grooveLines, grooveLooks[0])};
     p.Set(42, grooveMeshes[0]);
     p.Set(43, grooveMeshes[1]);
-    const Obj grooveControllers[4] = {opacity(grooveLooks[1], fadeIn), opacity(grooveLooks[0], fadeIn),
-                                      opacity(grooveLooks[1], fadeOut), opacity(grooveLooks[0], fadeOut)};
+    const Obj grooveControllers[4] = {
+        opacity(grooveLooks[1], fadeIn), opacity(grooveLooks[0], fadeIn),
+        opacity(grooveLooks[1], fadeOut), opacity(grooveLooks[0], fadeOut)};
     for (int i = 0; i < 4; ++i) {
         p.Set(58 + i, grooveControllers[i]);
     }
@@ -615,8 +645,9 @@ TARNWICK_PACKAGE(instrument_scene) {
         p.Set(68 + i, mesh);
         p.Set(10 + i, Translate(mesh, {x, 0.0f, 0.0f}));
     }
-    const Obj overdriveFlashMesh = MeshWearing(Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 1.0f, kPlayLine + 0.3f, 0.01f),
-                                               overdriveFlashLook);
+    const Obj overdriveFlashMesh = MeshWearing(
+        Quad(-kRoadHalfWidth, kRoadHalfWidth, kPlayLine - 1.0f, kPlayLine + 0.3f, 0.01f),
+        overdriveFlashLook);
     p.Set(73, overdriveFlashMesh);
     p.Set(15, Translate(overdriveFlashMesh, {0.0f, 0.0f, 0.0f}));
     const Obj laneFlashFade = opacity(laneFlashLook, {{0, 255}, {1000, 0}});
@@ -642,8 +673,10 @@ TARNWICK_PACKAGE(instrument_scene) {
     // anchor (moved between them).
     const Obj multiplierParent = Group();
     p.Set(319, multiplierParent);
-    const Obj closing[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}), Translate(Group(), {0.0f, 0.0f, 0.0f})};
-    const Obj opening[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}), Translate(Group(), {0.0f, 0.0f, 0.0f})};
+    const Obj closing[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}),
+                            Translate(Group(), {0.0f, 0.0f, 0.0f})};
+    const Obj opening[2] = {Translate(Group(), {0.0f, 0.0f, 0.0f}),
+                            Translate(Group(), {0.0f, 0.0f, 0.0f})};
     p.Set(280, closing[0]);
     p.Set(281, closing[1]);
     p.Set(282, opening[0]);
@@ -654,7 +687,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     const Obj soloParent = hudscene::Group();
     p.Set(276, normalParent);
     p.Set(277, soloParent);
-    roadParts.insert(roadParts.begin(), {surfaceMeshes[0], surfaceMeshes[2], surfaceMeshes[1], surfaceMeshes[3]});
+    roadParts.insert(roadParts.begin(),
+                     {surfaceMeshes[0], surfaceMeshes[2], surfaceMeshes[1], surfaceMeshes[3]});
     roadParts.insert(roadParts.end(), {laneFlashParent, resting[1]});
 
     // The views: the highway over the whole screen, the play strip at the bottom.
@@ -674,9 +708,10 @@ TARNWICK_PACKAGE(instrument_scene) {
     // The camera: its target flies from behind and above to the highway's eye in 533 ms.
     const Obj cameraTarget = Translate(Group(), view.eye);
     p.Set(175, cameraTarget);
-    p.Set(174, NodeAnimation(Animation({packwriter::TrackBlock(packwriter::kTranslationTrack,
-                                                                {{0, {0.0f, 7.0f, 20.0f, 0.0f}},
-                                                                 {533, {view.eye.x, view.eye.y, view.eye.z, 0.0f}}})}),
+    p.Set(174, NodeAnimation(Animation({packwriter::TrackBlock(
+                                 packwriter::kTranslationTrack,
+                                 {{0, {0.0f, 7.0f, 20.0f, 0.0f}},
+                                  {533, {view.eye.x, view.eye.y, view.eye.z, 0.0f}}})}),
                              cameraTarget));
     // The solo highway: a golden road with the lanes' lines and the play line in its own
     // view, which grows over the highway from the top (its viewport cuts it); the gems ride on
@@ -722,7 +757,8 @@ TARNWICK_PACKAGE(instrument_scene) {
             From(packages::kPlayLine, 2), lane));
         glows->Add(glow);
         laneGlows.push_back(glow);
-        p.Set(285 + lane, Clock({Animate(glow, Channel::kVisibility, {{0, 1}, {199, 1}, {200, 0}})}));
+        p.Set(285 + lane,
+              Clock({Animate(glow, Channel::kVisibility, {{0, 1}, {199, 1}, {200, 0}})}));
         for (int k = 0; k < 4; ++k) {
             const auto burst = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - 24),
                                                      static_cast<int16_t>(kLineY - 36), 48, 48},
@@ -732,8 +768,9 @@ TARNWICK_PACKAGE(instrument_scene) {
                 laneBursts.push_back(burst);
             }
             p.Set(189 + 4 * lane + k, burst);
-            p.Set(242 + 4 * lane + k, Clock({Animate(burst, Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}),
-                                             Animate(burst, Channel::kFrame, {{0, 0}, {250, 3}})}));
+            p.Set(242 + 4 * lane + k,
+                  Clock({Animate(burst, Channel::kVisibility, {{0, 1}, {249, 1}, {250, 0}}),
+                         Animate(burst, Channel::kFrame, {{0, 0}, {250, 3}})}));
         }
     }
     p.Set(173, glows);
@@ -785,10 +822,13 @@ TARNWICK_PACKAGE(instrument_scene) {
     overdriveFill->Add(Shape({0, 0, look::kScreenWidth, 8}, kOverdrive));
     const auto overdriveReady =
         Hidden(IndexedSprite({kOverdriveMeter.width - 16, 0, 16, 16}, ReadyIndicatorAtlas(), 0));
-    overdrive->Add(Shape({0, 4, look::kScreenWidth, 8}, look::kPanel))->Add(overdriveFill)->Add(overdriveReady);
-    const Obj readyPulse = std::make_shared<KeySequenceObject>(
-        std::vector<bundle::Key>{{0, 0}, {kReadyPulseMs / 2 - 1, 0}, {kReadyPulseMs / 2, 1}, {kReadyPulseMs - 1, 1}});
-    p.Set(157, Clock({std::make_shared<KeyControllerObject>(overdriveReady, Channel::kFrame, readyPulse)}));
+    overdrive->Add(Shape({0, 4, look::kScreenWidth, 8}, look::kPanel))
+        ->Add(overdriveFill)
+        ->Add(overdriveReady);
+    const Obj readyPulse = std::make_shared<KeySequenceObject>(std::vector<bundle::Key>{
+        {0, 0}, {kReadyPulseMs / 2 - 1, 0}, {kReadyPulseMs / 2, 1}, {kReadyPulseMs - 1, 1}});
+    p.Set(157, Clock({std::make_shared<KeyControllerObject>(overdriveReady, Channel::kFrame,
+                                                            readyPulse)}));
     p.Set(158, readyPulse);
     p.Set(159, Int(kReadyPulseMs));
     p.Set(160, overdriveFill);
@@ -808,21 +848,30 @@ TARNWICK_PACKAGE(instrument_scene) {
     p.Set(168, Clock({}));
     // The solo meter's texts (hidden until the meter shows them): the percentage large, the
     // rating under it, the points on the right with their label.
-    const auto percentage = Hidden(TextObj({0, 2, 120, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false}));
-    const auto rating = Hidden(TextObj({0, 34, 120, 24}, nullptr, {FontObj(look::BodyAccentFont())}, {1, false}));
-    const auto points = Hidden(TextObj({124, 26, 76, 30}, nullptr, {FontObj(look::HudDigitFont())}, {1, false}));
-    const auto pointsLabel = Hidden(TextObj({124, 2, 76, 22},
-                                     bundle::String(Text5{"Punkte", "Points", "Puntos", "Points", "Punti"}),
-                                     {FontObj(look::SmallFont())}, {1, false}));
-    soloMeter->Add(Shape({0, 0, 200, 60}, look::kPanel, 200))->Add(percentage)->Add(rating)->Add(points)->Add(pointsLabel);
+    const auto percentage =
+        Hidden(TextObj({0, 2, 120, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false}));
+    const auto rating =
+        Hidden(TextObj({0, 34, 120, 24}, nullptr, {FontObj(look::BodyAccentFont())}, {1, false}));
+    const auto points =
+        Hidden(TextObj({124, 26, 76, 30}, nullptr, {FontObj(look::HudDigitFont())}, {1, false}));
+    const auto pointsLabel = Hidden(TextObj(
+        {124, 2, 76, 22}, bundle::String(Text5{"Punkte", "Points", "Puntos", "Points", "Punti"}),
+        {FontObj(look::SmallFont())}, {1, false}));
+    soloMeter->Add(Shape({0, 0, 200, 60}, look::kPanel, 200))
+        ->Add(percentage)
+        ->Add(rating)
+        ->Add(points)
+        ->Add(pointsLabel);
     p.Set(169, percentage);
     p.Set(170, rating);
     p.Set(171, points);
     p.Set(172, pointsLabel);
 
     // The intro's song title and band with the instrument's icon under them.
-    const auto title = TextObj({0, 96, look::kScreenWidth, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false});
-    const auto band = TextObj({0, 128, look::kScreenWidth, 24}, nullptr, {FontObj(look::BodyFont())}, {1, false});
+    const auto title =
+        TextObj({0, 96, look::kScreenWidth, 30}, nullptr, {FontObj(look::TitleFont())}, {1, false});
+    const auto band =
+        TextObj({0, 128, look::kScreenWidth, 24}, nullptr, {FontObj(look::BodyFont())}, {1, false});
     const auto icon = IndexedSprite({144, 156, 32, 32}, InstrumentIcons(), 0);
     p.Set(162, title);
     p.Set(163, band);
@@ -832,7 +881,8 @@ TARNWICK_PACKAGE(instrument_scene) {
     }
     // The first intro sequence shows them for 3.5 s.
     const std::vector<Key> shown{{0, 1}, {3500, 1}, {3501, 0}};
-    p.Set(180, Sequence({Animate(title, Channel::kVisibility, shown), Animate(band, Channel::kVisibility, shown),
+    p.Set(180, Sequence({Animate(title, Channel::kVisibility, shown),
+                         Animate(band, Channel::kVisibility, shown),
                          Animate(icon, Channel::kVisibility, shown)},
                         {{0, 4000}, {0, 4000}, {0, 4000}}));
 
@@ -854,13 +904,13 @@ TARNWICK_PACKAGE(instrument_scene) {
     // button, at the bottom left where the loading tips tell the player to find it, with the
     // pause label. The game shows it while something is left to play.
     const auto select = softkeys::UnusedKey(softkeys::kSelect);
-    const auto pause = Selection({0, look::kScreenHeight - look::kSoftKeyHeight, look::kSoftKeyWidth,
-                                  look::kSoftKeyHeight},
-                                 static_cast<int16_t>(kPauseCommand));
+    const auto pause = Selection(
+        {0, look::kScreenHeight - look::kSoftKeyHeight, look::kSoftKeyWidth, look::kSoftKeyHeight},
+        static_cast<int16_t>(kPauseCommand));
     pause->Add(Sprite({0, 0, look::kSoftKeyWidth, look::kSoftKeyHeight},
                       From(softkeys::kPackage, softkeys::kButtonEntry)));
-    pause->Add(IndexedSprite({(look::kSoftKeyWidth - look::kSoftKeyLabelWidth) / 2, 0, look::kSoftKeyLabelWidth,
-                              look::kSoftKeyHeight},
+    pause->Add(IndexedSprite({(look::kSoftKeyWidth - look::kSoftKeyLabelWidth) / 2, 0,
+                              look::kSoftKeyLabelWidth, look::kSoftKeyHeight},
                              From(softkeys::kPackage, softkeys::kLabelsEntry), softkeys::kPause));
     p.Set(1, select);
     p.Set(2, pause);

@@ -60,9 +60,9 @@ TARNWICK_PACKAGE(list_rows) {
     p.Add(Bitmap(TopLine()));
     p.Add(Bitmap(Fill(), BitmapFormat::kRgb565));
     p.Add(MaskBitmap(GroupMask(), look::kPanelEdge));
-    p.Add(FontObj(WithStars(look::MenuFont())));         // 3 unselected top-left: list items
+    p.Add(FontObj(WithStars(look::MenuFont())));                // 3 unselected top-left: list items
     p.Add(From(packages::kMenuFonts, MenuFontsEntries::kItem)); // 4 centre-left
-    p.Add(FontObj(WithStars(look::MenuSelectedFont()))); // 5 selected top-left
+    p.Add(FontObj(WithStars(look::MenuSelectedFont())));        // 5 selected top-left
     p.Add(From(packages::kMenuFonts, 67));                      // 6 small
     p.Add(From(packages::kMenuFonts, 66));                      // 7 small selected
     p.Add(From(packages::kMenuFonts, 4)); // 8 selected bottom-left: the accent body font

@@ -4,10 +4,10 @@
 //   3 the tip text, in the middle of the tip panel (fonts 77 and 87 of the menu fonts)
 //   4 the pack-download caption; 5 the progress frame (hidden until a download shows it);
 //   6 the progress bar inside it (222 x 32 when full)
-//   7 "preparing the song list" (menu text 277); 8 the pack-download tip; 9 the pack-download caption;
-//   10 download failed; 11 download succeeded
-//   12-15 the loading animations (guitar, bass, drums, vocals): a pulse of the accent band
-//   16 download succeeded with some of the pack's songs left out
+//   7 "preparing the song list" (menu text 277); 8 the pack-download tip; 9 the pack-download
+//   caption; 10 download failed; 11 download succeeded 12-15 the loading animations (guitar, bass,
+//   drums, vocals): a pulse of the accent band 16 download succeeded with some of the pack's songs
+//   left out
 
 #include "content/Look.h"
 #include "content/SoftKeys.h"
@@ -36,8 +36,8 @@ TARNWICK_PACKAGE(loading_screens) {
     tipPanel->Add(Shape({0, 0, 280, 160}, look::kPanel));
     const auto tip = TextObj({10, 60, 260, 40}, nullptr, {tipFont, tipAccent}, {1, true});
     tipPanel->Add(tip);
-    const auto caption = TextObj({20, 100, 280, 24}, nullptr, {FontObj(look::MenuFont())},
-                                 {1, false});
+    const auto caption =
+        TextObj({20, 100, 280, 24}, nullptr, {FontObj(look::MenuFont())}, {1, false});
     auto frame = Hidden(Viewport({(look::kScreenWidth - kBarWidth) / 2 - kFrameMargin, 310,
                                   kBarWidth + 2 * kFrameMargin, kBarHeight + 2 * kFrameMargin}));
     frame->Add(Shape({0, 0, kBarWidth + 2 * kFrameMargin, kBarHeight + 2 * kFrameMargin},
@@ -67,15 +67,15 @@ TARNWICK_PACKAGE(loading_screens) {
     p.Add(barHolder);
     // The screens' texts. The package has one variant, so they are in English.
     p.Add(From(packages::kMenuTexts, 277)); // preparing the song list, in the five languages
-    p.Add(bundle::String("Keep the game open while the pack downloads. Leaving this screen stops the "
-                 "download; it goes on from where it stopped next time."));
+    p.Add(
+        bundle::String("Keep the game open while the pack downloads. Leaving this screen stops the "
+                       "download; it goes on from where it stopped next time."));
     p.Add(bundle::String("Downloading the song pack"));
     p.Add(bundle::String("The song pack could not be downloaded. Please try again later."));
     p.Add(bundle::String("The song pack is installed. Its songs are in your song list."));
     // One pulse per instrument, at its own pace.
     for (int32_t period : {900, 1100, 700, 1300}) {
-        p.Add(Clock({Animate(band, Channel::kOpacity,
-                             {{0, 0}, {period / 2, 200}, {period, 0}})}));
+        p.Add(Clock({Animate(band, Channel::kOpacity, {{0, 0}, {period / 2, 200}, {period, 0}})}));
     }
     p.Add(bundle::String("The song pack is installed, but some of its songs were left out: they "
                          "would replace songs already on the device, or their files are "

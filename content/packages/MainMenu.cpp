@@ -31,7 +31,7 @@ struct Mode {
 };
 // Quick play, tour, local band, leaderboards, store, options, extras, more games.
 constexpr Mode kModes[] = {
-    {4, 4, 3, 42},  {5, 5, 3, 42},   {9, 6, 3, 42},   {48, 7, 3, 42},
+    {4, 4, 3, 42},  {5, 5, 3, 42},   {9, 6, 3, 42},    {48, 7, 3, 42},
     {30, 8, 3, 42}, {-21, 9, 3, 42}, {-20, 10, 3, 42}, {-33, 11, 5, 45},
 };
 constexpr int kModeCount = static_cast<int>(sizeof(kModes) / sizeof(kModes[0]));
@@ -124,9 +124,9 @@ TARNWICK_PACKAGE(main_menu) {
     std::vector<Obj> rows;
     for (int i = 0; i < kModeCount; ++i) {
         const Mode& mode = kModes[i];
-        auto row = Selection({0, static_cast<int16_t>(i * kRowHeight), look::kScreenWidth,
-                              kRowHeight},
-                             mode.command);
+        auto row =
+            Selection({0, static_cast<int16_t>(i * kRowHeight), look::kScreenWidth, kRowHeight},
+                      mode.command);
         row->Subtype(mode.subtype);
         row->Add(TextObj({0, 10, look::kScreenWidth, 22}, From(packages::kMenuTexts, mode.text),
                          {From(packages::kMenuFonts, mode.font)}, {1, false}));

@@ -34,9 +34,9 @@ TARNWICK_PACKAGE(maker_splash) {
     constexpr int kEmblem = 160;
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kPanel));
-    root->Add(Sprite({(look::kScreenWidth - kEmblem) / 2, (look::kScreenHeight - kEmblem) / 2,
-                      kEmblem, kEmblem},
-                     MaskBitmap(art::NoteEmblem(kEmblem), look::kAccent)));
+    root->Add(Sprite(
+        {(look::kScreenWidth - kEmblem) / 2, (look::kScreenHeight - kEmblem) / 2, kEmblem, kEmblem},
+        MaskBitmap(art::NoteEmblem(kEmblem), look::kAccent)));
     const auto select = softkeys::UnusedKey(softkeys::kSelect);
     const auto clear = softkeys::UnusedKey(softkeys::kClear);
     root->Add(select);

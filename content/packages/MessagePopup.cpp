@@ -13,8 +13,8 @@ TARNWICK_PACKAGE(message_popup) {
                  packages::kPopupTexts});
     const Obj plain = From(packages::kMenuFonts, MenuFontsEntries::kMessage);
     const Obj highlighted = From(packages::kMenuFonts, MenuFontsEntries::kMessageHighlight);
-    const auto message = TextObj({0, 0, look::kPopupTextWidth, 20}, nullptr, {plain, highlighted},
-                                 {0, true});
+    const auto message =
+        TextObj({0, 0, look::kPopupTextWidth, 20}, nullptr, {plain, highlighted}, {0, true});
     p.Add(Viewport({0, 0, look::kPopupTextWidth, 20})->Add(message));
     p.Add(message);
     p.Add(TextObj({0, 20, 40, 20}, nullptr, {plain}));

@@ -35,15 +35,16 @@ constexpr int kResultsCaption = 146;
 constexpr int kInvitationsCaption = 147;
 constexpr int kFansTemplate = 215;
 
-const Text5 kInvitationCaption = {
-    "lädt dich zu einer Private Party mit diesem Song ein.",
-    "invites you to play this song in a private party.",
-    "te invita a tocar esta canción en una fiesta privada.",
-    "t'invite à jouer ce morceau dans une soirée privée.",
-    "ti invita a suonare questa canzone in una festa privata."};
+const Text5 kInvitationCaption = {"lädt dich zu einer Private Party mit diesem Song ein.",
+                                  "invites you to play this song in a private party.",
+                                  "te invita a tocar esta canción en una fiesta privada.",
+                                  "t'invite à jouer ce morceau dans une soirée privée.",
+                                  "ti invita a suonare questa canzone in una festa privata."};
 const Text5 kBandCaption = {"Die Band", "The band", "La banda", "Le groupe", "La band"};
 
-Image Line(int width) { return Image(width, 2, Opaque(look::kPanelEdge)); }
+Image Line(int width) {
+    return Image(width, 2, Opaque(look::kPanelEdge));
+}
 
 std::shared_ptr<TextNode> Caption(Box box, Obj caption, int font, int8_t alignment = 0) {
     return TextObj(box, std::move(caption), {MenuFont(font)}, {alignment, false});
@@ -75,20 +76,20 @@ TARNWICK_PACKAGE(message_invite) {
     accept->Add(acceptLabel);
     auto decline = Selection({168, 370, 136, 40}, 119);
     decline->Add(Shape({0, 0, 136, 40}, look::kPanel));
-    decline->Add(TextObj({0, 10, 136, 22}, MenuText(kDeclineLabel), {MenuFont(kRowFont)},
-                         {1, false}));
+    decline->Add(
+        TextObj({0, 10, 136, 22}, MenuText(kDeclineLabel), {MenuFont(kRowFont)}, {1, false}));
     frame.Start(p, {titleView, invitation, band, accept, decline});
-    p.Add(title);                    // 3
-    p.Add(titleView);                // 4
-    p.Add(invitation);               // 5
-    p.Add(band);                     // 6
-    p.Add(accept);                   // 7
-    p.Add(acceptLabel);              // 8
-    p.Add(unavailable);              // 9
-    p.Add(available);                // 10
+    p.Add(title);                              // 3
+    p.Add(titleView);                          // 4
+    p.Add(invitation);                         // 5
+    p.Add(band);                               // 6
+    p.Add(accept);                             // 7
+    p.Add(acceptLabel);                        // 8
+    p.Add(unavailable);                        // 9
+    p.Add(available);                          // 10
     p.Add(bundle::String(kInvitationCaption)); // 11
-    p.Add(bundle::String(kBandCaption)); // 12
-    p.Add(Clock({}));                // 13
+    p.Add(bundle::String(kBandCaption));       // 12
+    p.Add(Clock({}));                          // 13
     return p;
 }
 
@@ -128,8 +129,7 @@ TARNWICK_PACKAGE(message_results) {
     remove->Add(body);
     remove->Add(end);
     remove->Add(label);
-    frame.Start(p, {rows[0], rows[1], rows[2], rows[3], separator, total, fans, titleView,
-                    remove});
+    frame.Start(p, {rows[0], rows[1], rows[2], rows[3], separator, total, fans, titleView, remove});
     for (const auto& row : rows) { // 3-6
         p.Add(row);
     }
@@ -149,8 +149,8 @@ TARNWICK_PACKAGE(message_results) {
     p.Add(Clock({}));               // 22
     p.Add(remove);                  // 23
     p.Set(25, body);
-    p.Add(end);                     // 26
-    p.Add(label);                   // 27
+    p.Add(end);   // 26
+    p.Add(label); // 27
     return p;
 }
 
@@ -160,8 +160,7 @@ TARNWICK_PACKAGE(message_list) {
     OnlinePage page(kInboxTitle);
     auto sorter = [](int caption) {
         auto header = Selection({0, 0, 288, 28}, 137);
-        header->Add(TextObj({0, 4, 288, 22}, MenuText(caption), {MenuFont(kRowFont)},
-                            {1, false}));
+        header->Add(TextObj({0, 4, 288, 22}, MenuText(caption), {MenuFont(kRowFont)}, {1, false}));
         auto list = List({kMargin, 56, 288, 28}, true, false);
         list->Element(header);
         return list;
@@ -188,17 +187,17 @@ TARNWICK_PACKAGE(message_list) {
     select->Add(label);
     button->Add(select);
     page.Start(p, {results, invitations, resultRows, invitationRows, button});
-    p.Add(results);                 // 3
-    p.Add(invitations);             // 4
+    p.Add(results);     // 3
+    p.Add(invitations); // 4
     p.Set(7, Atlas(icons, 32));
     p.Set(9, resultRows);
-    p.Add(invitationRows);          // 10
-    p.Add(Clock({}));               // 11
-    p.Add(Clock({}));               // 12
-    p.Add(button);                  // 13
-    p.Add(select);                  // 14
+    p.Add(invitationRows); // 10
+    p.Add(Clock({}));      // 11
+    p.Add(Clock({}));      // 12
+    p.Add(button);         // 13
+    p.Add(select);         // 14
     p.Set(16, body);
-    p.Add(end);                     // 17
-    p.Add(label);                   // 18
+    p.Add(end);   // 17
+    p.Add(label); // 18
     return p;
 }

@@ -109,8 +109,8 @@ TARNWICK_PACKAGE(musician_select) {
     for (int r = 0; r < 4; ++r) {
         auto row = Selection({0, static_cast<int16_t>(r * kRowHeight), kListWidth, kRowHeight},
                              kRowCommand[r]);
-        row->Add(road::MenuText({36, 6, kListWidth - 40, 20}, kInstrumentNames + kRowInstrument[r],
-                                69));
+        row->Add(
+            road::MenuText({36, 6, kListWidth - 40, 20}, kInstrumentNames + kRowInstrument[r], 69));
         row->Add(IndexedSprite({6, 16, 24, 24}, icons, 4 + kRowInstrument[r]));
         row->Add(Hidden(Shape({0, 0, kListWidth, kRowHeight}, look::kBackground, 160)));
         row->Add(road::MenuText({36, 30, kListWidth - 40, 18}, -1, 67));
@@ -118,15 +118,15 @@ TARNWICK_PACKAGE(musician_select) {
         row->Add(Hidden(road::MenuText({36, 30, kListWidth - 40, 18}, -1, 67, {2, false})));
         rows.push_back(row);
     }
-    const auto instruments = road::List({0, kListTop, kListWidth, 4 * kRowHeight}, kRowHeight, rows);
+    const auto instruments =
+        road::List({0, kListTop, kListWidth, 4 * kRowHeight}, kRowHeight, rows);
     std::vector<Obj> difficultyRows;
     for (int d = 0; d < 3; ++d) {
         difficultyRows.push_back(road::Row(104, kDifficultyRowHeight, static_cast<int16_t>(70 + d),
                                            kDifficultyNames + d));
     }
-    const auto difficulties =
-        Hidden(road::List({12, 14, 104, 3 * kDifficultyRowHeight}, kDifficultyRowHeight,
-                          difficultyRows));
+    const auto difficulties = Hidden(
+        road::List({12, 14, 104, 3 * kDifficultyRowHeight}, kDifficultyRowHeight, difficultyRows));
     const auto topBar = Sprite({0, 0, 154, 4}, Bitmap(Bar(8, 4, look::kAccent)));
     const auto topCap = Sprite({176, 0, 8, 4}, Bitmap(Bar(8, 4, look::kPanelEdge)));
     const auto bottomBar = Sprite({0, 160, 154, 4}, Bitmap(Bar(8, 4, look::kAccent)));

@@ -52,8 +52,8 @@ std::shared_ptr<ScrollerNode> Rows(std::vector<Obj> rows) {
     for (const Obj& row : rows) {
         window->Add(row);
     }
-    auto list = Scroller({kMargin, kTop, 288, static_cast<int16_t>(count * kRowHeight)}, count,
-                         kRowHeight);
+    auto list =
+        Scroller({kMargin, kTop, 288, static_cast<int16_t>(count * kRowHeight)}, count, kRowHeight);
     list->Add(window);
     return list->Window(window)->Elements(std::move(rows));
 }
@@ -73,8 +73,7 @@ TARNWICK_PACKAGE(play_live_menu) {
     holder->Add(caption);
     holder->Add(badge);
     messages->Add(holder);
-    auto list = Rows({messages, MenuRow(kRowHeight, 52, kCoopRow),
-                      MenuRow(2 * kRowHeight, 48, 7),
+    auto list = Rows({messages, MenuRow(kRowHeight, 52, kCoopRow), MenuRow(2 * kRowHeight, 48, 7),
                       MenuRow(3 * kRowHeight, 56, kTellAFriendRow)});
     page.Start(p, {list});
     p.Add(list);       // 3
@@ -118,17 +117,16 @@ TARNWICK_PACKAGE(coop_setup_menu) {
     const Box box{kMargin, 180, 288, 200};
     auto description = List(box, false);
     description->Element(TextObj({0, 0, box.width, box.height}, nullptr,
-                                 {MenuFont(kBodyFont), MenuFont(kBodyAccentFont)},
-                                 {0, true}));
+                                 {MenuFont(kBodyFont), MenuFont(kBodyAccentFont)}, {0, true}));
     page.Start(p, {choices, description});
-    p.Add(choices);                               // 3
-    p.Add(page.title);                            // 4
-    p.Add(page.bar);                              // 5
-    p.Add(description);                           // 6
-    p.Add(MenuText(kPrivatePartyDescription));    // 7
-    p.Add(MenuText(kOpenJamDescription));         // 8
-    p.Add(privateParty);                          // 9
-    p.Add(openJam);                               // 10
+    p.Add(choices);                            // 3
+    p.Add(page.title);                         // 4
+    p.Add(page.bar);                           // 5
+    p.Add(description);                        // 6
+    p.Add(MenuText(kPrivatePartyDescription)); // 7
+    p.Add(MenuText(kOpenJamDescription));      // 8
+    p.Add(privateParty);                       // 9
+    p.Add(openJam);                            // 10
     return p;
 }
 
@@ -147,8 +145,8 @@ TARNWICK_PACKAGE(leaderboard_menu) {
     friends->Add(friendsWindow);
     friends->Window(friendsWindow);
 
-    auto boardTitle = TextObj({kMargin, 18, 230, 30}, MenuText(kPlayersCaption),
-                              {MenuFont(kTitleFont)});
+    auto boardTitle =
+        TextObj({kMargin, 18, 230, 30}, MenuText(kPlayersCaption), {MenuFont(kTitleFont)});
     auto caption6 = TextObj({kMargin, 102, 140, 18}, nullptr, {MenuFont(kBodyFont)});
     auto caption7 =
         TextObj({kMargin, 80, 140, 20}, nullptr, {MenuFont(MenuFontsEntries::kInstrumentIcons)});
@@ -176,22 +174,22 @@ TARNWICK_PACKAGE(leaderboard_menu) {
 
     frame.Start(p, {boardTitle, subtitle, caption6, caption7, rank, caption10, score, players,
                     friends, wallPost});
-    p.Add(players);                      // 3
-    p.Add(friends);                      // 4
-    p.Add(boardTitle);                   // 5
-    p.Add(caption6);                     // 6
-    p.Add(caption7);                     // 7
-    p.Add(subtitle);                     // 8
-    p.Add(rank);                         // 9
-    p.Add(caption10);                    // 10
-    p.Add(score);                        // 11
-    p.Add(MenuText(kFriendsCaption));    // 12
-    p.Add(MenuText(kPlayersCaption));    // 13
+    p.Add(players);                   // 3
+    p.Add(friends);                   // 4
+    p.Add(boardTitle);                // 5
+    p.Add(caption6);                  // 6
+    p.Add(caption7);                  // 7
+    p.Add(subtitle);                  // 8
+    p.Add(rank);                      // 9
+    p.Add(caption10);                 // 10
+    p.Add(score);                     // 11
+    p.Add(MenuText(kFriendsCaption)); // 12
+    p.Add(MenuText(kPlayersCaption)); // 13
     p.Set(15, wallPost);
-    p.Add(body);                         // 16
-    p.Add(end);                          // 17
-    p.Add(label);                        // 18
-    p.Add(Clock({}));                    // 19
-    p.Add(Clock({}));                    // 20
+    p.Add(body);      // 16
+    p.Add(end);       // 17
+    p.Add(label);     // 18
+    p.Add(Clock({})); // 19
+    p.Add(Clock({})); // 20
     return p;
 }

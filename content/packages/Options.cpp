@@ -76,16 +76,16 @@ TARNWICK_PACKAGE(options) {
     auto bar = Shape({246, 40, 58, 3}, look::kAccent);
     ScreenFrame frame;
     frame.Start(p, {title, bar, rows});
-    p.Add(rows);                                         // 3
-    p.Add(Atlas(SliderSegments(), kSegmentWidth));       // 4
-    p.Add(title);                                        // 5
-    p.Add(bar);                                          // 6
+    p.Add(rows);                                                               // 3
+    p.Add(Atlas(SliderSegments(), kSegmentWidth));                             // 4
+    p.Add(title);                                                              // 5
+    p.Add(bar);                                                                // 6
     for (const Row* r : {&music, &effects, &overdrive, &vibration, &social}) { // 7-11
         p.Add(r->row);
     }
-    p.Add(social.label);                                 // 12
-    p.Add(From(packages::kMenuTexts, 167));              // 13
-    p.Add(From(packages::kMenuTexts, 168));              // 14
-    p.Add(Clock({}));                                    // 15
+    p.Add(social.label);                    // 12
+    p.Add(From(packages::kMenuTexts, 167)); // 13
+    p.Add(From(packages::kMenuTexts, 168)); // 14
+    p.Add(Clock({}));                       // 15
     return p;
 }

@@ -43,8 +43,7 @@ TARNWICK_PACKAGE(pause_menu) {
                                  {resume, restart, difficulty, newSong, city, studio, quit});
     const auto panel = Viewport(look::kScreen);
     panel->Add(Shape({20, 60, 280, 420}, look::kPanel, 235));
-    panel->Add(road::MenuText({20, 80, 280, 30}, 270, road::kTitleFont,
-                              {1, false}));
+    panel->Add(road::MenuText({20, 80, 280, 30}, 270, road::kTitleFont, {1, false}));
     panel->Add(list);
     const auto cover = Hidden(Shape(look::kScreen, look::kBackground));
     const auto root = Viewport(look::kScreen);

@@ -67,7 +67,8 @@ Obj GlowAtlas(Rgb colour, int16_t size) {
     Image strip(2 * size, size);
     const float c = size / 2.0f;
     for (int ring = 0; ring < 6; ++ring) {
-        strip.Circle(size + c, c, c - ring * 2, Opaque(colour, static_cast<uint8_t>(20 + ring * 12)));
+        strip.Circle(size + c, c, c - ring * 2,
+                     Opaque(colour, static_cast<uint8_t>(20 + ring * 12)));
     }
     return Atlas(strip, size, BitmapFormat::kRgba4444);
 }
@@ -101,12 +102,14 @@ TARNWICK_PACKAGE(pitch_line) {
     for (int i = 0; i < 4; ++i) {
         const int16_t y = kTrackY[i];
         const auto sustain = Shape({0, static_cast<int16_t>(y - 4), kPitchLineX, 8}, kCueActive, 0);
-        const auto glow = IndexedSprite({static_cast<int16_t>(kPitchLineX - kGlowSize / 2),
-                                         static_cast<int16_t>(y - kGlowSize / 2), kGlowSize, kGlowSize},
-                                        glows, 0);
-        const auto button = IndexedSprite({static_cast<int16_t>(kPitchLineX - half),
-                                           static_cast<int16_t>(y - half), kButtonSize, kButtonSize},
-                                          buttons, 1);
+        const auto glow =
+            IndexedSprite({static_cast<int16_t>(kPitchLineX - kGlowSize / 2),
+                           static_cast<int16_t>(y - kGlowSize / 2), kGlowSize, kGlowSize},
+                          glows, 0);
+        const auto button =
+            IndexedSprite({static_cast<int16_t>(kPitchLineX - half), static_cast<int16_t>(y - half),
+                           kButtonSize, kButtonSize},
+                          buttons, 1);
         const Box flashBox{static_cast<int16_t>(kPitchLineX - half + 6),
                            static_cast<int16_t>(y - half + 6), kButtonSize - 12, kButtonSize - 12};
         const auto hit = Shape(flashBox, look::kText, 0);
@@ -118,11 +121,12 @@ TARNWICK_PACKAGE(pitch_line) {
         missFlashes.push_back(miss);
         sustainBars.push_back(sustain);
     }
-    const Box clapBox{static_cast<int16_t>(kPitchLineX - kClapSize / 2), kClapY, kClapSize, kClapSize};
-    const auto clapLight = IndexedSprite({static_cast<int16_t>(kPitchLineX - kGlowSize / 2),
-                                          static_cast<int16_t>(kClapY + kClapSize / 2 - kGlowSize / 2),
-                                          kGlowSize, kGlowSize},
-                                         clapGlows, 0);
+    const Box clapBox{static_cast<int16_t>(kPitchLineX - kClapSize / 2), kClapY, kClapSize,
+                      kClapSize};
+    const auto clapLight = IndexedSprite(
+        {static_cast<int16_t>(kPitchLineX - kGlowSize / 2),
+         static_cast<int16_t>(kClapY + kClapSize / 2 - kGlowSize / 2), kGlowSize, kGlowSize},
+        clapGlows, 0);
     const auto clapButton = IndexedSprite(clapBox, buttons, 7);
     const auto clapFlash = Shape(clapBox, look::kText, 0);
     clapGroup->Add(clapLight)->Add(clapButton)->Add(clapFlash);
@@ -157,13 +161,16 @@ TARNWICK_PACKAGE(pitch_line) {
     p.Add(Sequence(contextParts, std::vector<std::pair<int16_t, int16_t>>(contextParts.size(),
                                                                           Window(264)))); // 5
     for (const Obj& miss : missFlashes) {
-        p.Add(Sequence({Animate(miss, Channel::kOpacity, {{0, 220}, {231, 0}})}, {Window(231)})); // 6-9
+        p.Add(Sequence({Animate(miss, Channel::kOpacity, {{0, 220}, {231, 0}})},
+                       {Window(231)})); // 6-9
     }
     for (const Obj& hit : hitFlashes) {
-        p.Add(Sequence({Animate(hit, Channel::kOpacity, {{0, 255}, {200, 0}})}, {Window(200)})); // 10-13
+        p.Add(Sequence({Animate(hit, Channel::kOpacity, {{0, 255}, {200, 0}})},
+                       {Window(200)})); // 10-13
     }
-    p.Add(Sequence({Animate(clapFlash, Channel::kOpacity, {{0, 255}, {200, 0}})}, {Window(200)})); // 14
-    p.Add(particles); // 15
+    p.Add(Sequence({Animate(clapFlash, Channel::kOpacity, {{0, 255}, {200, 0}})},
+                   {Window(200)})); // 14
+    p.Add(particles);               // 15
     for (const Obj& shadow : shadows) {
         p.Add(shadow); // 16-22
     }

@@ -66,16 +66,17 @@ TARNWICK_PACKAGE(play_line) {
     std::vector<Obj> explosions;
     for (int lane = 0; lane < 4; ++lane) {
         const auto sprite = IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kButtonWidth / 2),
-                                           static_cast<int16_t>(kLineY - kButtonHeight / 2), kButtonWidth,
-                                           kButtonHeight},
+                                           static_cast<int16_t>(kLineY - kButtonHeight / 2),
+                                           kButtonWidth, kButtonHeight},
                                           buttons, 2 * lane);
         sprites.push_back(sprite);
         line->Add(sprite);
     }
     for (int lane = 0; lane < 4; ++lane) {
-        const auto burst = Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kBurst / 2),
-                                                 static_cast<int16_t>(kLineY - kBurst / 2), kBurst, kBurst},
-                                                normalBursts, 0));
+        const auto burst =
+            Hidden(IndexedSprite({static_cast<int16_t>(kLaneX[lane] - kBurst / 2),
+                                  static_cast<int16_t>(kLineY - kBurst / 2), kBurst, kBurst},
+                                 normalBursts, 0));
         explosions.push_back(burst);
         line->Add(burst);
     }
@@ -87,10 +88,13 @@ TARNWICK_PACKAGE(play_line) {
     }
     for (int lane = 0; lane < 4; ++lane) {
         const int open = 2 * lane;
-        p.Set(14 + lane, Clock({Animate(sprites[lane], Channel::kFrame, {{0, open + 1}, {150, open + 1}, {151, open}})}));
-        p.Set(18 + lane, Clock({Animate(sprites[lane], Channel::kFrame, {{0, open + 1}, {1000, open + 1}})}));
-        p.Set(22 + lane, Clock({Animate(explosions[lane], Channel::kVisibility, {{0, 1}, {266, 1}, {267, 0}}),
-                                Animate(explosions[lane], Channel::kFrame, {{0, 0}, {200, 3}, {267, 3}})}));
+        p.Set(14 + lane, Clock({Animate(sprites[lane], Channel::kFrame,
+                                        {{0, open + 1}, {150, open + 1}, {151, open}})}));
+        p.Set(18 + lane,
+              Clock({Animate(sprites[lane], Channel::kFrame, {{0, open + 1}, {1000, open + 1}})}));
+        p.Set(22 + lane,
+              Clock({Animate(explosions[lane], Channel::kVisibility, {{0, 1}, {266, 1}, {267, 0}}),
+                     Animate(explosions[lane], Channel::kFrame, {{0, 0}, {200, 3}, {267, 3}})}));
         p.Set(26 + lane, explosions[lane]);
     }
     return p;

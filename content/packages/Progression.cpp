@@ -110,8 +110,8 @@ TARNWICK_PACKAGE(progression_menu) {
         auto rays = Hidden(Viewport({0, 0, kRewardW, 100}));
         const int16_t rayX[4] = {4, 30, 74, 100};
         for (int k = 0; k < 4; ++k) {
-            rays->Add(Sprite({rayX[k], static_cast<int16_t>(k % 2 == 0 ? 20 : 4), 6, 30},
-                             rayBitmap));
+            rays->Add(
+                Sprite({rayX[k], static_cast<int16_t>(k % 2 == 0 ? 20 : 4), 6, 30}, rayBitmap));
         }
         auto icon = IndexedSprite({15, 10, kIcon, kIcon}, pictures, kLockedFrame);
         icons[r] = icon;

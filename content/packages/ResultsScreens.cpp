@@ -50,8 +50,8 @@ Layout Common(const char* name, uint32_t id, std::vector<Obj> rows, Obj bannerSp
     p.DependsOn({packages::kSoftKeys, packages::kMenuFonts, packages::kAppTexts,
                  packages::kMenuTexts, packages::kMenuTransition, packages::kResultsShared});
     const auto count = static_cast<int16_t>(rows.size());
-    const auto actions =
-        road::List({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)}, kRowHeight, rows);
+    const auto actions = road::List({30, 300, kRowWidth, static_cast<int16_t>(count * kRowHeight)},
+                                    kRowHeight, rows);
     const auto title = road::MenuText({0, 18, 320, 30}, -1, road::kTitleFont, {1, false});
     const auto songName = road::MenuText({0, 2, 280, 20}, -1, 1);
     const auto songView = Viewport({20, 56, 280, 24})->Clip();

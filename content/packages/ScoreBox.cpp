@@ -10,7 +10,8 @@ using namespace bundle;
 TARNWICK_PACKAGE(score_box) {
     Description p("score-box", packages::kScoreBox);
     p.DependsOn({packages::kPackage137, packages::kAppTexts});
-    const auto text = TextObj({0, 2, 108, 24}, nullptr, {FontObj(look::HudDigitFont())}, {2, false});
+    const auto text =
+        TextObj({0, 2, 108, 24}, nullptr, {FontObj(look::HudDigitFont())}, {2, false});
     auto box = Viewport({0, 0, 112, 28});
     box->Add(Shape({0, 0, 112, 28}, look::kPanel, 200))->Add(text);
     p.Add(box);  // 0

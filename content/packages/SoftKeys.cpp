@@ -4,8 +4,8 @@
 //   1 the button behind a label
 // The soft keys themselves are entries 1 and 2 of each scene package (content/SoftKeys.h).
 
-#include "content/Art.h"
 #include "content/SoftKeys.h"
+#include "content/Art.h"
 
 using namespace bundle;
 

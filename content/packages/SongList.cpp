@@ -31,8 +31,8 @@ std::shared_ptr<ScrollerNode> Sorter(int caption) {
                       {From(packages::kMenuFonts, MenuFontsEntries::kItem)}));
     auto window = Viewport({0, 0, look::kScreenWidth, kSorterHeight})->Clip();
     window->Add(item);
-    auto sorter = Scroller({0, kSorterTop, look::kScreenWidth, kSorterHeight}, 1,
-                           look::kScreenWidth);
+    auto sorter =
+        Scroller({0, kSorterTop, look::kScreenWidth, kSorterHeight}, 1, look::kScreenWidth);
     sorter->Add(window);
     sorter->Window(window)->Elements({item})->AsSelector(0, 0);
     return sorter;

@@ -33,13 +33,33 @@ Description Show(const char* name, uint32_t id, int type) {
 
 } // namespace
 
-TARNWICK_PACKAGE(venue0_variant0) { return Venue("venue-0-0", packages::kVenue00, 0, 0); }
-TARNWICK_PACKAGE(venue0_variant1) { return Venue("venue-0-1", packages::kVenue01, 0, 1); }
-TARNWICK_PACKAGE(venue1_variant0) { return Venue("venue-1-0", packages::kVenue10, 1, 0); }
-TARNWICK_PACKAGE(venue1_variant1) { return Venue("venue-1-1", packages::kVenue11, 1, 1); }
-TARNWICK_PACKAGE(venue2_variant0) { return Venue("venue-2-0", packages::kVenue20, 2, 0); }
-TARNWICK_PACKAGE(venue2_variant1) { return Venue("venue-2-1", packages::kVenue21, 2, 1); }
-TARNWICK_PACKAGE(show_strobes) { return Show("show-strobes", packages::kShowStrobes, 1); }
-TARNWICK_PACKAGE(show_fire) { return Show("show-fire", packages::kShowFire, 2); }
-TARNWICK_PACKAGE(show_smoke) { return Show("show-smoke", packages::kShowSmoke, 3); }
-TARNWICK_PACKAGE(show_lasers) { return Show("show-lasers", packages::kShowLasers, 4); }
+TARNWICK_PACKAGE(venue0_variant0) {
+    return Venue("venue-0-0", packages::kVenue00, 0, 0);
+}
+TARNWICK_PACKAGE(venue0_variant1) {
+    return Venue("venue-0-1", packages::kVenue01, 0, 1);
+}
+TARNWICK_PACKAGE(venue1_variant0) {
+    return Venue("venue-1-0", packages::kVenue10, 1, 0);
+}
+TARNWICK_PACKAGE(venue1_variant1) {
+    return Venue("venue-1-1", packages::kVenue11, 1, 1);
+}
+TARNWICK_PACKAGE(venue2_variant0) {
+    return Venue("venue-2-0", packages::kVenue20, 2, 0);
+}
+TARNWICK_PACKAGE(venue2_variant1) {
+    return Venue("venue-2-1", packages::kVenue21, 2, 1);
+}
+TARNWICK_PACKAGE(show_strobes) {
+    return Show("show-strobes", packages::kShowStrobes, 1);
+}
+TARNWICK_PACKAGE(show_fire) {
+    return Show("show-fire", packages::kShowFire, 2);
+}
+TARNWICK_PACKAGE(show_smoke) {
+    return Show("show-smoke", packages::kShowSmoke, 3);
+}
+TARNWICK_PACKAGE(show_lasers) {
+    return Show("show-lasers", packages::kShowLasers, 4);
+}

@@ -76,13 +76,14 @@ TARNWICK_PACKAGE(star_rating) {
     std::vector<Obj> appearances, meshes, hops, flashes, controllers, clocks;
     for (int i = 0; i < 5; ++i) {
         appearances.push_back(hudscene::AlphaAppearance(textures[0]));
-        meshes.push_back(hudscene::Quad({static_cast<int16_t>(kLeft + i * kStep), kTop, kStarPixels,
-                                         kStarPixels},
-                                        appearances.back()));
+        meshes.push_back(hudscene::Quad(
+            {static_cast<int16_t>(kLeft + i * kStep), kTop, kStarPixels, kStarPixels},
+            appearances.back()));
         hops.push_back(hudscene::Translate(meshes.back(), {}));
-        flashes.push_back(hudscene::MoveAnimation(hops.back(), {{0, 0, 0}, {166, 0, 4}, {333, 0, 0}}));
-        controllers.push_back(Animate(appearances.back(), Channel::kOpacity,
-                                      {{0, 0}, {166, 255}, {333, 0}}));
+        flashes.push_back(
+            hudscene::MoveAnimation(hops.back(), {{0, 0, 0}, {166, 0, 4}, {333, 0, 0}}));
+        controllers.push_back(
+            Animate(appearances.back(), Channel::kOpacity, {{0, 0}, {166, 255}, {333, 0}}));
         clocks.push_back(Clock({controllers.back()}));
     }
     p.Add(hudscene::Group(hops)); // 0

@@ -71,7 +71,7 @@ TARNWICK_PACKAGE(statistics_page) {
     frame.Start(p, {TextObj({16, 18, 230, 30}, From(packages::kMenuTexts, 187),
                             {From(packages::kMenuFonts, MenuFontsEntries::kTitle)}),
                     page});
-    p.Add(page); // 3
+    p.Add(page);                  // 3
     for (const Obj& v : values) { // 4-17
         p.Add(v);
     }

@@ -61,11 +61,12 @@ TARNWICK_PACKAGE(store_list) {
                  packages::kMenuTexts, packages::kMenuTransition, packages::kLeaderboardColouring,
                  packages::kPackage14, packages::kListRows, packages::kPackage45,
                  packages::kCheckBox, packages::kPackage48});
-    const auto title = TextObj({0, 8, look::kScreenWidth, 28}, bundle::String(Text5{
-                                   "Musikladen", "Music store", "Tienda de música",
-                                   "Magasin de musique", "Negozio di musica"}),
+    const auto title = TextObj({0, 8, look::kScreenWidth, 28},
+                               bundle::String(Text5{"Musikladen", "Music store", "Tienda de música",
+                                                    "Magasin de musique", "Negozio di musica"}),
                                {FontObj(look::TitleFont())}, {1, false});
-    const auto glow = PassThrough(Shape({0, 0, look::kScreenWidth, kTitleHeight}, look::kAccent, 0));
+    const auto glow =
+        PassThrough(Shape({0, 0, look::kScreenWidth, kTitleHeight}, look::kAccent, 0));
     auto content = Viewport({0, 0, look::kScreenWidth, 380})->Clip();
     auto rows = Scroller({0, kTitleHeight + 4, look::kScreenWidth, 380}, 1, 62);
     rows->Add(content);

@@ -12,7 +12,6 @@
 //   16 + 3i, 17 + 3i, 18 + 3i: icon i's position track (2 keys), frame track (2 keys) and the
 //   controller of its frame (its position is driven by a controller of the clock)
 
-
 #include "content/Lists.h"
 #include "content/Look.h"
 #include "content/ScreenFrame.h"
@@ -50,11 +49,10 @@ Obj Track(int keys, int components) {
 
 // A controller driving `channel` of `target` along `track`.
 Obj Drive(Obj target, int32_t channel, Obj track) {
-    return Written(
-        88, [target, channel, track](PackageWriter& w, WriteContext& context) {
-            packwriter::WriteKeyFrameController(w, RefTo(target, context), channel, true,
-                                                RefTo(track, context));
-        });
+    return Written(88, [target, channel, track](PackageWriter& w, WriteContext& context) {
+        packwriter::WriteKeyFrameController(w, RefTo(target, context), channel, true,
+                                            RefTo(track, context));
+    });
 }
 
 // Five icons of seven frames: the resting look fading up to the current look.
@@ -67,7 +65,8 @@ Image Icons() {
             const auto mix = [t](uint8_t a, uint8_t b) {
                 return static_cast<uint8_t>(a + (b - a) * t);
             };
-            const Rgb ink{mix(look::kTextDim.r, look::kAccent.r), mix(look::kTextDim.g, look::kAccent.g),
+            const Rgb ink{mix(look::kTextDim.r, look::kAccent.r),
+                          mix(look::kTextDim.g, look::kAccent.g),
                           mix(look::kTextDim.b, look::kAccent.b)};
             strip.RoundedRect(x + 2, 2, kIcon - 4, kIcon - 4, 10, Opaque(look::kPanel));
             const auto c = Opaque(ink);
@@ -183,23 +182,23 @@ TARNWICK_PACKAGE(studio) {
 
     ScreenFrame frame(136);
     frame.Start(p, {room, popularity, stars, textStrip, hint, iconStrip, indicator, selector});
-    p.Add(selector);     // 3
-    p.Add(hint);         // 4
+    p.Add(selector); // 3
+    p.Add(hint);     // 4
     p.Set(6, popularity);
-    p.Add(stars);        // 7
-    p.Add(room);         // 8
-    p.Add(iconStrip);    // 9
-    p.Add(textStrip);    // 10
-    p.Add(iconClock);    // 11
-    p.Add(roomClock);    // 12
-    p.Add(roomTrack);    // 13
-    p.Add(textTrack);    // 14
-    p.Add(indicator);    // 15
+    p.Add(stars);                        // 7
+    p.Add(room);                         // 8
+    p.Add(iconStrip);                    // 9
+    p.Add(textStrip);                    // 10
+    p.Add(iconClock);                    // 11
+    p.Add(roomClock);                    // 12
+    p.Add(roomTrack);                    // 13
+    p.Add(textTrack);                    // 14
+    p.Add(indicator);                    // 15
     for (int i = 0; i < kEntries; ++i) { // 16-30
         p.Add(positionTracks[i]);
         p.Add(frameTracks[i]);
         p.Add(frameControllers[i]);
     }
-    p.Add(selector);     // 31, the last entry
+    p.Add(selector); // 31, the last entry
     return p;
 }

@@ -26,11 +26,11 @@ public:
     }
 };
 
-void AddPanel(packwriter::MeshForm& mesh, float left, float bottom, float right, float top,
-              float z, Rgb colour) {
+void AddPanel(packwriter::MeshForm& mesh, float left, float bottom, float right, float top, float z,
+              Rgb colour) {
     const auto first = static_cast<uint16_t>(mesh.vertices.positions.size());
-    const packwriter::Vec3 corners[4] = {{left, bottom, z}, {right, bottom, z}, {right, top, z},
-                                         {left, top, z}};
+    const packwriter::Vec3 corners[4] = {
+        {left, bottom, z}, {right, bottom, z}, {right, top, z}, {left, top, z}};
     for (const packwriter::Vec3& corner : corners) {
         mesh.vertices.positions.push_back(corner);
         mesh.vertices.colours.insert(mesh.vertices.colours.end(),
@@ -59,8 +59,8 @@ TARNWICK_PACKAGE(sub_menu_decoration) {
     view.front = 0.5f;
     view.back = 20.0f;
     view.halfHeight = 0.5f;
-    p.Add(Viewport(kViewBox)->Add(View3D({0, 0, kViewBox.width, kViewBox.height}, view,
-                                         Mesh(Panels()))));
+    p.Add(Viewport(kViewBox)->Add(
+        View3D({0, 0, kViewBox.width, kViewBox.height}, view, Mesh(Panels()))));
     for (int i = 1; i < 7; ++i) {
         p.Add(Int(0));
     }

@@ -31,7 +31,7 @@ namespace {
 using packwriter::MeshForm;
 using packwriter::Vec3;
 
-constexpr int16_t kListW = 239; // the English list width; the screen sets the language's
+constexpr int16_t kListW = 239;       // the English list width; the screen sets the language's
 constexpr int16_t kWidestListW = 257; // the Spanish one, the widest
 constexpr int16_t kFrameTop = 110;
 constexpr int16_t kFrameH = 434; // 342 + 92
@@ -41,26 +41,24 @@ constexpr int16_t kPiece = 15;
 constexpr float kPi = 3.14159265f;
 
 Obj Group(std::vector<Obj> children) {
-    return Written(
-        packwriter::kGroupNodeType, [children](PackageWriter& w, WriteContext& context) {
-            std::vector<packwriter::ObjectRef> refs;
-            for (const Obj& c : children) {
-                refs.push_back(RefTo(c, context));
-            }
-            packwriter::WriteGroup(w, false, true, refs);
-        });
+    return Written(packwriter::kGroupNodeType, [children](PackageWriter& w, WriteContext& context) {
+        std::vector<packwriter::ObjectRef> refs;
+        for (const Obj& c : children) {
+            refs.push_back(RefTo(c, context));
+        }
+        packwriter::WriteGroup(w, false, true, refs);
+    });
 }
 Obj Translation(Obj child, Vec3 at) {
-    return Written(
-        packwriter::kTranslationNodeType, [child, at](PackageWriter& w, WriteContext& context) {
-            packwriter::WriteTranslation(w, false, RefTo(child, context), at);
-        });
+    return Written(packwriter::kTranslationNodeType,
+                   [child, at](PackageWriter& w, WriteContext& context) {
+                       packwriter::WriteTranslation(w, false, RefTo(child, context), at);
+                   });
 }
 Obj Rotation(Obj child) {
-    return Written(
-        packwriter::kRotationNodeType, [child](PackageWriter& w, WriteContext& context) {
-            packwriter::WriteRotation(w, false, RefTo(child, context), {1, 0, 0, 0});
-        });
+    return Written(packwriter::kRotationNodeType, [child](PackageWriter& w, WriteContext& context) {
+        packwriter::WriteRotation(w, false, RefTo(child, context), {1, 0, 0, 0});
+    });
 }
 // A node animation (type 107): the animation and the node it drives, no nested ones.
 Obj NodeAnimation(Obj animation, Obj node) {
@@ -100,8 +98,9 @@ MeshForm Globe(float radius) {
             const float lon = 2 * kPi * static_cast<float>(s) / kSegments;
             const bool land = ((r + s / 3) % 3 == 0) && r > 1 && r < kRings - 1;
             const Rgb c = land ? Rgb{70, 160, 90} : Rgb{40, 90, 170};
-            AddVertex(m, {radius * std::cos(lat) * std::cos(lon), radius * std::sin(lat),
-                          radius * std::cos(lat) * std::sin(lon)},
+            AddVertex(m,
+                      {radius * std::cos(lat) * std::cos(lon), radius * std::sin(lat),
+                       radius * std::cos(lat) * std::sin(lon)},
                       c);
         }
     }
@@ -109,9 +108,9 @@ MeshForm Globe(float radius) {
         for (int s = 0; s < kSegments; ++s) {
             const auto a = static_cast<uint16_t>(r * (kSegments + 1) + s);
             const auto b = static_cast<uint16_t>(a + kSegments + 1);
-            m.indices.insert(m.indices.end(), {a, b, static_cast<uint16_t>(a + 1),
-                                               static_cast<uint16_t>(a + 1), b,
-                                               static_cast<uint16_t>(b + 1)});
+            m.indices.insert(m.indices.end(),
+                             {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
+                              static_cast<uint16_t>(b + 1)});
         }
     }
     m.radius = radius;
@@ -129,11 +128,10 @@ MeshForm Ring(float inner, float outer) {
     }
     for (int s = 0; s < kSegments; ++s) {
         const auto a = static_cast<uint16_t>(2 * s);
-        m.indices.insert(m.indices.end(), {a, static_cast<uint16_t>(a + 1),
-                                           static_cast<uint16_t>(a + 2),
-                                           static_cast<uint16_t>(a + 2),
-                                           static_cast<uint16_t>(a + 1),
-                                           static_cast<uint16_t>(a + 3)});
+        m.indices.insert(m.indices.end(),
+                         {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
+                          static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1),
+                          static_cast<uint16_t>(a + 3)});
     }
     m.radius = outer;
     return m;
@@ -262,52 +260,52 @@ TARNWICK_PACKAGE(tour_screen) {
     for (int c = 0; c < 5; ++c) {
         const float lon = 2 * kPi * static_cast<float>(c) / 5;
         const float lat = (c % 2 == 0 ? 0.35f : -0.25f);
-        cities.push_back(Translation(marker, {std::cos(lat) * std::sin(lon), std::sin(lat),
-                                              std::cos(lat) * std::cos(lon)}));
+        cities.push_back(Translation(
+            marker, {std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)}));
     }
 
     ScreenFrame screen;
     screen.Start(p, {planetView, header, title, frame, panel});
-    p.Add(planetView);                                   // 3
-    p.Add(planet);                                       // 4
-    p.Add(title);                                        // 5
-    p.Add(fans);                                         // 6
-    p.Add(stars);                                        // 7
-    p.Add(panel);                                        // 8
-    p.Add(needed);                                       // 9
-    p.Add(frame);                                        // 10
-    p.Add(cityWindow);                                   // 11
-    p.Add(NodeAnimation(Turn(666, false), switcher));    // 12
-    p.Add(NodeAnimation(Turn(24000, true), spinner));    // 13
+    p.Add(planetView);                                // 3
+    p.Add(planet);                                    // 4
+    p.Add(title);                                     // 5
+    p.Add(fans);                                      // 6
+    p.Add(stars);                                     // 7
+    p.Add(panel);                                     // 8
+    p.Add(needed);                                    // 9
+    p.Add(frame);                                     // 10
+    p.Add(cityWindow);                                // 11
+    p.Add(NodeAnimation(Turn(666, false), switcher)); // 12
+    p.Add(NodeAnimation(Turn(24000, true), spinner)); // 13
     for (int a = 14; a <= 18; ++a) {
         p.Add(NodeAnimation(nullptr, nullptr));
     }
-    for (const Obj& city : cities) {                     // 19-23
+    for (const Obj& city : cities) { // 19-23
         p.Add(city);
     }
-    p.Add(cityList);                                     // 24
-    for (const auto& gigs : gigLists) {                  // 25-29
+    p.Add(cityList);                    // 24
+    for (const auto& gigs : gigLists) { // 25-29
         p.Add(gigs);
     }
-    p.Add(Bitmap(Strip(1, 190, 1, {Opaque(look::kPanelEdge)}))); // 30
-    p.Add(Atlas(Strip(3, 8, 2, {Opaque(look::kAccent)}), 8));    // 31
+    p.Add(Bitmap(Strip(1, 190, 1, {Opaque(look::kPanelEdge)})));      // 30
+    p.Add(Atlas(Strip(3, 8, 2, {Opaque(look::kAccent)}), 8));         // 31
     p.Add(Atlas(Strip(3, 8, 8, {Opaque(look::kPanelEdge, 200)}), 8)); // 32
-    p.Add(Bitmap(Lock()));                               // 33
-    p.Set(35, Atlas(Stars(), 18));                       // 35
+    p.Add(Bitmap(Lock()));                                            // 33
+    p.Set(35, Atlas(Stars(), 18));                                    // 35
     // The city names, condensed to fit their narrow slot: unlocked, locked, locked selected.
     for (const Rgb colour : {look::kText, look::kTextDisabled, look::kAccent}) { // 36-38
         p.Add(FontObj(look::CityNameFont(colour)));
     }
     // The star counts of the city rows end with the star picture of their font.
-    p.Add(counts);                                                   // 39
-    p.Add(FontObj(look::WithCounts(look::MenuDisabledFont())));     // 40
-    p.Add(FontObj(look::WithCounts(look::MenuSelectedFont())));     // 41
+    p.Add(counts);                                              // 39
+    p.Add(FontObj(look::WithCounts(look::MenuDisabledFont()))); // 40
+    p.Add(FontObj(look::WithCounts(look::MenuSelectedFont()))); // 41
     // The gig rows' song and band names, on lines 18 pixels apart: unlocked, locked, locked
     // selected; then three spare slots and the difficulty.
     for (const Rgb colour : {look::kText, look::kTextDisabled, look::kAccent}) { // 42-44
         p.Add(FontObj(look::CityNameFont(colour)));
     }
-    for (int f : {33, 33, 33, 67}) {                     // 45-48
+    for (int f : {33, 33, 33, 67}) { // 45-48
         p.Add(From(packages::kMenuFonts, f));
     }
     for (const Obj& piece : {fill, left, right, bottom, bottomLeft, bottomRight}) { // 49-54

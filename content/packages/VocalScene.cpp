@@ -68,11 +68,14 @@ constexpr int32_t kGlowRestMs = 990;
 // The feedback caption: large over the middle of the display, then into the box.
 constexpr Box kFeedbackCaption{100, 92, 120, 32};
 constexpr int16_t kCaptionInBoxX = kStreakBox.x + kStreakBox.width / 2 - kFeedbackCaption.width / 2;
-constexpr int16_t kCaptionInBoxY = kStreakBox.y + kStreakBox.height / 2 - kFeedbackCaption.height / 2;
+constexpr int16_t kCaptionInBoxY =
+    kStreakBox.y + kStreakBox.height / 2 - kFeedbackCaption.height / 2;
 constexpr int32_t kCaptionSlideMs = 500;
 constexpr Box kBurst{96, 76, 128, 64};
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
 
 // The wheel: frame 0 a dark ring of ten notches, frame k (1-10) with k notches lit clockwise
 // from the top.
@@ -138,7 +141,8 @@ Obj Burst() {
             const float r = std::hypot(dx, dy);
             const float rays = 0.55f + 0.45f * std::cos(12.0f * std::atan2(dy, dx));
             const float strength = Clamp01(1.0f - r) * rays;
-            image.Set(x, y, Opaque(look::kAccent, static_cast<uint8_t>(std::lround(200.0f * strength))));
+            image.Set(x, y,
+                      Opaque(look::kAccent, static_cast<uint8_t>(std::lround(200.0f * strength))));
         }
     }
     return Bitmap(image, BitmapFormat::kRgba4444);
@@ -195,9 +199,9 @@ TARNWICK_PACKAGE(vocal_scene) {
                                        Bitmap(Ring({255, 40, 30}), BitmapFormat::kRgba4444)));
     const auto whiteGlow = Hidden(Sprite({0, 0, kStreakBox.width, kStreakBox.height},
                                          Bitmap(Ring(look::kText), BitmapFormat::kRgba4444)));
-    const auto overdriveSprite =
-        Hidden(IndexedSprite({0, 0, kStreakBox.width, kStreakBox.height},
-                             Atlas(Ring(kCueOverdrive), kStreakBox.width, BitmapFormat::kRgba4444), 0));
+    const auto overdriveSprite = Hidden(
+        IndexedSprite({0, 0, kStreakBox.width, kStreakBox.height},
+                      Atlas(Ring(kCueOverdrive), kStreakBox.width, BitmapFormat::kRgba4444), 0));
     const int16_t wheelAt = (kStreakBox.width - kWheelSize) / 2;
     const auto wheel = IndexedSprite({wheelAt, wheelAt, kWheelSize, kWheelSize}, WheelAtlas(), 0);
     const auto box = Hidden(IndexedSprite(kBoxInMeter, normalBox, 0));
@@ -255,13 +259,13 @@ TARNWICK_PACKAGE(vocal_scene) {
         ->Add(pause)
         ->Add(veil);
 
-    p.Add(root);         // 0
-    p.Add(select);       // 1
-    p.Add(pause);        // 2
-    p.Add(carpet);       // 3
-    p.Add(streakBox);    // 4
+    p.Add(root);      // 0
+    p.Add(select);    // 1
+    p.Add(pause);     // 2
+    p.Add(carpet);    // 3
+    p.Add(streakBox); // 4
     p.Set(6, background);
-    p.Add(crowd);        // 7
+    p.Add(crowd); // 7
     // The box comes in and goes out in the time of the digit's box part.
     constexpr int32_t kBoxMs = kBoxPartEndMs - kFeedbackEndMs;
     p.Add(Clock({Animate(box, Channel::kVisibility, {{0, 1}}),
@@ -284,42 +288,49 @@ TARNWICK_PACKAGE(vocal_scene) {
     p.Add(Clock(burstKeys())); // 13
     std::vector<Obj> boxAfterFeedback = burstKeys();
     boxAfterFeedback.push_back(Animate(box, Channel::kVisibility, Step(0, kFeedbackEndMs, 1)));
-    boxAfterFeedback.push_back(Animate(box, Channel::kOpacity, {{0, 0}, {kFeedbackEndMs, 0}, {kBoxPartEndMs, 255}}));
+    boxAfterFeedback.push_back(
+        Animate(box, Channel::kOpacity, {{0, 0}, {kFeedbackEndMs, 0}, {kBoxPartEndMs, 255}}));
     p.Add(Clock(boxAfterFeedback)); // 14
     p.Add(Clock({Animate(box, Channel::kVisibility, {{0, 1}}),
                  Animate(box, Channel::kOpacity,
-                         {{0, 255}, {kFeedbackEndMs, 255}, {(kFeedbackEndMs + kBoxPartEndMs) / 2, 110},
+                         {{0, 255},
+                          {kFeedbackEndMs, 255},
+                          {(kFeedbackEndMs + kBoxPartEndMs) / 2, 110},
                           {kBoxPartEndMs, 255}})})); // 15
-    p.Add(overdriveSprite); // 16
-    p.Add(wheel);           // 17
-    p.Add(box);             // 18
-    p.Add(normalBox);       // 19
-    p.Add(maximumBox);      // 20
+    p.Add(overdriveSprite);                          // 16
+    p.Add(wheel);                                    // 17
+    p.Add(box);                                      // 18
+    p.Add(normalBox);                                // 19
+    p.Add(maximumBox);                               // 20
     // Each digit: its caption shows large, slides into the box and goes as the digit shows
     // in the box. At 0 nothing shows, so a digit animation reset leaves nothing behind.
     for (size_t i = 0; i < captions.size(); ++i) {
         const int16_t x = kFeedbackCaption.x, y = kFeedbackCaption.y;
-        p.Add(Clock({Animate(captions[i], Channel::kVisibility, Shown(1, kFeedbackEndMs)),
-                     Animate(captions[i], Channel::kPosition,
-                             {{0, x, y}, {kCaptionSlideMs, x, y}, {kFeedbackEndMs, kCaptionInBoxX, kCaptionInBoxY}}, 2),
-                     Animate(digits[i], Channel::kVisibility, Step(0, kFeedbackEndMs, 1))})); // 21-25
+        p.Add(
+            Clock({Animate(captions[i], Channel::kVisibility, Shown(1, kFeedbackEndMs)),
+                   Animate(captions[i], Channel::kPosition,
+                           {{0, x, y},
+                            {kCaptionSlideMs, x, y},
+                            {kFeedbackEndMs, kCaptionInBoxX, kCaptionInBoxY}},
+                           2),
+                   Animate(digits[i], Channel::kVisibility, Step(0, kFeedbackEndMs, 1))})); // 21-25
     }
-    p.Add(score);       // 26
-    p.Add(overdrive);   // 27
+    p.Add(score);     // 26
+    p.Add(overdrive); // 27
     const Obj readyKeys = KeyFrames({{0, 3}, {300, 2}, {600, 3}});
     p.Add(Clock({AnimateWith(ready, Channel::kFrame, readyKeys)})); // 28
-    p.Add(readyKeys);   // 29
-    p.Add(Int(600));    // 30
-    p.Add(fill);        // 31
-    p.Add(ready);       // 32
-    p.Add(title);       // 33
-    p.Add(band);        // 34
-    p.Add(icon);        // 35
+    p.Add(readyKeys);                                               // 29
+    p.Add(Int(600));                                                // 30
+    p.Add(fill);                                                    // 31
+    p.Add(ready);                                                   // 32
+    p.Add(title);                                                   // 33
+    p.Add(band);                                                    // 34
+    p.Add(icon);                                                    // 35
     // The intro shows the title, band and icon for 3.5 s; the outro darkens the screen.
     p.Add(Sequence({Animate(title, Channel::kVisibility, {{0, 1}, {3500, 1}, {3501, 0}}),
                     Animate(band, Channel::kVisibility, {{0, 1}, {3500, 1}, {3501, 0}}),
                     Animate(icon, Channel::kVisibility, {{0, 1}, {3500, 1}, {3501, 0}})},
-                   {{0, 4000}, {0, 4000}, {0, 4000}})); // 36
+                   {{0, 4000}, {0, 4000}, {0, 4000}}));                                // 36
     p.Add(Sequence({Animate(icon, Channel::kFrame, {{0, 3}, {500, 3}})}, {{0, 500}})); // 37
     for (int i = 0; i < 4; ++i) {
         p.Add(Int(i)); // 38-41

@@ -20,11 +20,11 @@ TARNWICK_PACKAGE(vocal_streak_banners) {
     auto banners = PassThrough(Viewport({0, 236, look::kScreenWidth, 32}));
     std::vector<Obj> animations;
     for (const Text5& text : texts) {
-        const auto banner =
-            Hidden(PassThrough(TextObj({0, 0, look::kScreenWidth, 32}, bundle::String(text), {font}, {1, false})));
+        const auto banner = Hidden(PassThrough(
+            TextObj({0, 0, look::kScreenWidth, 32}, bundle::String(text), {font}, {1, false})));
         banners->Add(banner);
-        animations.push_back(Clock({Animate(banner, Channel::kVisibility,
-                                            {{0, 0}, {1, 1}, {1500, 1}, {1501, 0}})}));
+        animations.push_back(
+            Clock({Animate(banner, Channel::kVisibility, {{0, 0}, {1, 1}, {1500, 1}, {1501, 0}})}));
     }
     p.Add(banners);
     for (const Obj& animation : animations) {

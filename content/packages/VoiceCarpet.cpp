@@ -59,21 +59,21 @@ TARNWICK_PACKAGE(voice_carpet) {
 
     const Obj fade = Animate(layerAppearance, Channel::kOpacity, {{0, 255}, {368, 0}});
     p.Add(Sequence({Animate(tint, Channel::kOpacity, {{0, 0}, {200, 90}, {1000, 90}})},
-                   {{0, 1000}}));                                         // 0
+                   {{0, 1000}}));                                                // 0
     p.Add(Clock({Animate(tint, Channel::kOpacity, {{0, 90}, {368, 0}}), fade})); // 1
-    p.Add(fade);                                                           // 2
+    p.Add(fade);                                                                 // 2
     Image dot(8, 8);
     dot.Circle(4, 4, 4, Opaque(kOverdriveTint, 200));
-    p.Add(Bitmap(dot, BitmapFormat::kRgba4444));                           // 3
-    p.Add(danger);                                                         // 4
+    p.Add(Bitmap(dot, BitmapFormat::kRgba4444));                                              // 3
+    p.Add(danger);                                                                            // 4
     p.Add(Clock({Animate(dangerShade, Channel::kOpacity, {{0, 30}, {300, 90}, {600, 30}})})); // 5
-    p.Add(particles);                                                      // 6
-    p.Add(separators);                                                     // 7
-    p.Add(carpet);                                                         // 8
-    p.Add(anchor);                                                         // 9
-    p.Add(layerNode);                                                      // 10
-    p.Add(layerAppearance);                                                // 11
-    p.Add(hudscene::MoveAnimation(layerNode, {{0, 0, 0}, {600, 0, 4}, {1200, 0, 0}})); // 12
-    p.Add(layerMesh);                                                      // 13
+    p.Add(particles);                                                                         // 6
+    p.Add(separators);                                                                        // 7
+    p.Add(carpet);                                                                            // 8
+    p.Add(anchor);                                                                            // 9
+    p.Add(layerNode);                                                                         // 10
+    p.Add(layerAppearance);                                                                   // 11
+    p.Add(hudscene::MoveAnimation(layerNode, {{0, 0, 0}, {600, 0, 4}, {1200, 0, 0}}));        // 12
+    p.Add(layerMesh);                                                                         // 13
     return p;
 }

@@ -50,15 +50,15 @@ Obj CueAtlas() {
         DrawGem(image, x, colour, cells);
         x += kGemSize;
     };
-    body(kCueActive);           // 0-2
-    body(kCue);                 // 3-5
-    gem(kCue);                  // 6
-    body(kCueOverdriveActive);  // 7-9
-    body(kCueOverdrive);        // 10-12
-    gem(kCueOverdrive);         // 13
-    body(kCueReleased);         // 14-16
-    body(kCueMissed);           // 17-19
-    gem(kCueMissed);            // 20
+    body(kCueActive);          // 0-2
+    body(kCue);                // 3-5
+    gem(kCue);                 // 6
+    body(kCueOverdriveActive); // 7-9
+    body(kCueOverdrive);       // 10-12
+    gem(kCueOverdrive);        // 13
+    body(kCueReleased);        // 14-16
+    body(kCueMissed);          // 17-19
+    gem(kCueMissed);           // 20
     return AtlasOf(image, cells, BitmapFormat::kRgba4444);
 }
 

@@ -21,8 +21,8 @@ TARNWICK_SONG(harbour_lights) {
     s.minor = false;
     s.verseChords = {0, 4, 5, 3};
     s.chorusChords = {3, 4, 0, 5};
-    s.form = {{SectionKind::kIntro, 2},  {SectionKind::kVerse, 8}, {SectionKind::kChorus, 8},
-              {SectionKind::kVerse, 8},  {SectionKind::kSolo, 4},  {SectionKind::kChorus, 8},
+    s.form = {{SectionKind::kIntro, 2}, {SectionKind::kVerse, 8}, {SectionKind::kChorus, 8},
+              {SectionKind::kVerse, 8}, {SectionKind::kSolo, 4},  {SectionKind::kChorus, 8},
               {SectionKind::kOutro, 2}};
     s.seed = 7;
     return s;

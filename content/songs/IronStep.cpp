@@ -23,7 +23,7 @@ TARNWICK_SONG(iron_step) {
     s.minor = true;
     s.verseChords = {0, 0, 5, 6};
     s.chorusChords = {5, 2, 6, 4};
-    s.form = {{SectionKind::kIntro, 2}, {SectionKind::kVerse, 8}, {SectionKind::kChorus, 8},
+    s.form = {{SectionKind::kIntro, 2}, {SectionKind::kVerse, 8},  {SectionKind::kChorus, 8},
               {SectionKind::kSolo, 8},  {SectionKind::kChorus, 8}, {SectionKind::kOutro, 2}};
     s.seed = 23;
     return s;

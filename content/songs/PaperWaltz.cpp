@@ -21,8 +21,8 @@ TARNWICK_SONG(paper_waltz) {
     s.minor = false;
     s.verseChords = {0, 3, 4, 0};
     s.chorusChords = {5, 3, 0, 4};
-    s.form = {{SectionKind::kIntro, 4},  {SectionKind::kVerse, 12}, {SectionKind::kChorus, 12},
-              {SectionKind::kVerse, 8},  {SectionKind::kSolo, 8},   {SectionKind::kChorus, 12},
+    s.form = {{SectionKind::kIntro, 4}, {SectionKind::kVerse, 12}, {SectionKind::kChorus, 12},
+              {SectionKind::kVerse, 8}, {SectionKind::kSolo, 8},   {SectionKind::kChorus, 12},
               {SectionKind::kOutro, 4}};
     s.seed = 11;
     return s;

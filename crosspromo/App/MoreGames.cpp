@@ -259,15 +259,16 @@ void MoreGames_ChooseStoreLink(uint32_t gameIndex) {
         return;
     }
     ReleaseProduct();
-    gProduct = static_cast<MoreGames_ProductRecord*>(Core_MemAlloc(sizeof(MoreGames_ProductRecord)));
+    gProduct =
+        static_cast<MoreGames_ProductRecord*>(Core_MemAlloc(sizeof(MoreGames_ProductRecord)));
     if (gProduct != nullptr) {
         gProduct->title = CopyUTF16(entry->title);
         gProduct->productText = CopyNarrow(entry->productText);
         MoreGames_Events_Send(MoreGames_Event_StoreLink, gProduct);
     }
-    const std::string link = std::string(entry->storeURL) + "&UDID=" +
-                             GetPlatform().GetUniqueDeviceID() + "&ctx=" +
-                             std::to_string(static_cast<int>(gContext));
+    const std::string link = std::string(entry->storeURL) +
+                             "&UDID=" + GetPlatform().GetUniqueDeviceID() +
+                             "&ctx=" + std::to_string(static_cast<int>(gContext));
     delete[] gPendingLink;
     gPendingLink = CopyNarrow(link.c_str());
     if (!MoreGames_Window_IsFullScreen()) {

@@ -317,8 +317,8 @@ void MoreGames_SimulateButtons(float duration) {
     MoreGames_Button& info = gspMoreGames_Buttons[kButtonInfo];
     MoreGames_Button& exit = gspMoreGames_Buttons[kButtonExit];
     const bool online = MoreGames_IsOnline();
-    play.visible = entry != nullptr && entry->movieLink[0] != 0 &&
-                   (IsMovFile(entry->movieLink) || online);
+    play.visible =
+        entry != nullptr && entry->movieLink[0] != 0 && (IsMovFile(entry->movieLink) || online);
     info.visible = entry != nullptr && entry->storeURL[0] != 0 && online;
     exit.left = 5.0f;
     exit.top = kH - 37.0f;
@@ -406,7 +406,8 @@ void MoreGames_RenderGame(int32_t index, float alpha, uint8_t centred) {
     crEnable(GL_TEXTURE_2D);
     crSetTexture(gTexDefault);
     const bool backShown = c.flip >= 0.5f && isCentre;
-    MoreGames_ImageSlot* slot = MoreGames_GetImageInfo(static_cast<uint16_t>(index), backShown ? 0 : 1);
+    MoreGames_ImageSlot* slot =
+        MoreGames_GetImageInfo(static_cast<uint16_t>(index), backShown ? 0 : 1);
     if (isCentre) {
         crTranslatef(0.0f, -0.1f * c.flip, 0.0f);
     }

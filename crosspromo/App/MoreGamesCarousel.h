@@ -31,8 +31,8 @@ enum : uint32_t {
 };
 
 struct MoreGames_CarouselState {
-    float position = 0.0f;       // gfMoreGames_CurIndex
-    int32_t destination = 0;     // guiMoreGames_ImageDestination
+    float position = 0.0f;   // gfMoreGames_CurIndex
+    int32_t destination = 0; // guiMoreGames_ImageDestination
     int32_t lastCentred = -1;
     bool dragActive = false;
     float dragDistance = 0.0f;
@@ -40,7 +40,7 @@ struct MoreGames_CarouselState {
     float previousX = 0.0f;
     int32_t baseGame = 0;
     float velocity = 0.0f;
-    float flip = 0.0f;           // gfMoreGames_Rotation
+    float flip = 0.0f; // gfMoreGames_Rotation
     bool flipRunning = false;
     bool flipForward = true;
     bool frontVisible = true;

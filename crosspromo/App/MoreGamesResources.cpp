@@ -319,7 +319,7 @@ void UseEmptyCatalogue() {
 }
 
 _Core_Texture** TargetOf(MoreGames_Entry& entry, uint16_t kind) {
-    return kind == kImageFront ? &entry.frontTexture
+    return kind == kImageFront  ? &entry.frontTexture
            : kind == kImageBack ? &entry.backTexture
                                 : &entry.buttonTexture;
 }
@@ -580,7 +580,8 @@ bool MoreGames_LoadResources(const char* dataPath, const char* language, uint16_
         gHasLanguage = language != nullptr;
         std::snprintf(gLanguage, sizeof gLanguage, "%s", language != nullptr ? language : "");
         gOptions = options;
-        const int n = std::snprintf(gDataPath, sizeof gDataPath, "%s/", dataPath != nullptr ? dataPath : "");
+        const int n =
+            std::snprintf(gDataPath, sizeof gDataPath, "%s/", dataPath != nullptr ? dataPath : "");
         gDataPathSet = n > 0 && static_cast<size_t>(n) < sizeof gDataPath;
         gDataPathLength = gDataPathSet ? static_cast<uint16_t>(n) : 0;
         if (!gDataPathSet) {
@@ -710,7 +711,8 @@ int MoreGames_LoadImageData(uint32_t index, uint16_t kind) {
     }
     // The slot's previous owner loses its picture of that kind.
     if (slot->owner >= 0) {
-        if (MoreGames_Entry* previous = MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
+        if (MoreGames_Entry* previous =
+                MoreGames_GetMutableEntry(static_cast<uint32_t>(slot->owner))) {
             *TargetOf(*previous, kind) = nullptr;
         }
     }

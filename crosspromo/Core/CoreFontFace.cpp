@@ -26,9 +26,9 @@ FT_Library Library() {
 }
 
 const char* const kFiles[6][2] = {
-    {"DejaVuSans.ttf", nullptr},          {"DejaVuSans-Bold.ttf", nullptr},
-    {"DejaVuSans.ttf", nullptr},          {"DejaVuSans-Bold.ttf", nullptr},
-    {"DejaVuSerif.ttf", nullptr},         {"DejaVuSerif-Bold.ttf", "DejaVuSerif.ttf"},
+    {"DejaVuSans.ttf", nullptr},  {"DejaVuSans-Bold.ttf", nullptr},
+    {"DejaVuSans.ttf", nullptr},  {"DejaVuSans-Bold.ttf", nullptr},
+    {"DejaVuSerif.ttf", nullptr}, {"DejaVuSerif-Bold.ttf", "DejaVuSerif.ttf"},
 };
 
 bool IsSpace(char32_t c) {
@@ -102,8 +102,8 @@ float CoreFontFace::Advance(char32_t a, char32_t b, float size) {
     }
     if (b != 0 && FT_HAS_KERNING(face)) {
         FT_Vector kerning{};
-        if (FT_Get_Kerning(face, glyph, FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT,
-                           &kerning) == 0) {
+        if (FT_Get_Kerning(face, glyph, FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &kerning) ==
+            0) {
             advance += static_cast<float>(kerning.x) / 64.0f;
         }
     }

@@ -41,8 +41,8 @@ public:
     // Draws the laid-out lines into an 8-bit coverage bitmap of width x height (row 0 at the
     // top), each line aligned (0 left, 1 centre, 2 right) in the width, the block centred
     // vertically, offset by (dx, dy) pixels.
-    void Rasterise(const TextLayout& layout, float size, int alignment, uint8_t* pixels,
-                   int width, int height, float dx, float dy);
+    void Rasterise(const TextLayout& layout, float size, int alignment, uint8_t* pixels, int width,
+                   int height, float dx, float dy);
 
 private:
     explicit CoreFontFace(void* face) : mFace(face) {}

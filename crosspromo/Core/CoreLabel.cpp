@@ -153,8 +153,8 @@ void MoreGames_Label::Draw(float alpha) {
     auto quad = [&](float ox, float oy, const float* colour) {
         const float x0 = -w / 2 + ox;
         const float y0 = -h / 2 + oy;
-        const GLfloat vertices[] = {x0, y0, x0 + w, y0, x0 + w, y0 + h,
-                                    x0, y0, x0 + w, y0 + h, x0, y0 + h};
+        const GLfloat vertices[] = {x0, y0, x0 + w, y0,     x0 + w, y0 + h,
+                                    x0, y0, x0 + w, y0 + h, x0,     y0 + h};
         glVertexPointer(2, GL_FLOAT, 0, vertices);
         glColor4f(colour[0], colour[1], colour[2], colour[3] * a);
         glDrawArrays(GL_TRIANGLES, 0, 6);

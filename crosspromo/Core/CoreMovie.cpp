@@ -109,14 +109,13 @@ int Core_PlayMovie(const char* path, Core_FileIOCallback completion) {
         const std::string file = slash == std::string::npos ? full : full.substr(slash + 1);
         const size_t dot = file.rfind('.');
         const std::string name = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
-        const std::string extension =
-            dot == std::string::npos || dot == 0 ? "" : file.substr(dot);
+        const std::string extension = dot == std::string::npos || dot == 0 ? "" : file.substr(dot);
         const std::string resource = (folder.empty() ? "" : folder + "/") + name + extension;
         if (!name.empty() && !ClimbsOut(resource)) {
             char found[2048];
             struct stat info {};
-            if (Core_BundlePath(resource.c_str(), found, sizeof found) &&
-                stat(found, &info) == 0 && S_ISREG(info.st_mode)) {
+            if (Core_BundlePath(resource.c_str(), found, sizeof found) && stat(found, &info) == 0 &&
+                S_ISREG(info.st_mode)) {
                 started = Start(found, completion);
             }
         }

@@ -32,7 +32,8 @@ void Finish(Core_FileIOResult result) {
 bool ParseBank() {
     const uint32_t count = ReadU16(gBankBuffer + 2);
     const uint32_t dataLength = ReadU32(gBankBuffer + 4);
-    const uint64_t dataStart = kCoreStringBankHeaderSize + uint64_t{kCoreStringBankRecordSize} * count;
+    const uint64_t dataStart =
+        kCoreStringBankHeaderSize + uint64_t{kCoreStringBankRecordSize} * count;
     if (count == 0 || dataLength == 0 || dataStart + dataLength > gBankBufferSize) {
         return false;
     }
@@ -44,7 +45,8 @@ bool ParseBank() {
     gBankCount = count;
     uint64_t offset = dataStart;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* record = gBankBuffer + kCoreStringBankHeaderSize + i * kCoreStringBankRecordSize;
+        const uint8_t* record =
+            gBankBuffer + kCoreStringBankHeaderSize + i * kCoreStringBankRecordSize;
         const uint32_t byteLength = ReadU16(record + 2);
         const uint32_t units = byteLength / 2;
         if (offset + byteLength > dataStart + dataLength) {
@@ -86,8 +88,8 @@ void Core_StringBankLoadedCallback(Core_FileIOResult result) {
     }
     const uint32_t count = ReadU16(gBankHeader + 2);
     const uint32_t dataLength = ReadU32(gBankHeader + 4);
-    const uint64_t total = kCoreStringBankHeaderSize + uint64_t{kCoreStringBankRecordSize} * count +
-                           dataLength;
+    const uint64_t total =
+        kCoreStringBankHeaderSize + uint64_t{kCoreStringBankRecordSize} * count + dataLength;
     // An empty bank, or one the budget cannot hold, is a bad file.
     if (count == 0 || dataLength == 0 || total > kCoreMemoryBudget) {
         std::printf("Core_StringBankLoadedCallback:ERROR\n");

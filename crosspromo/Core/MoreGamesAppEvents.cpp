@@ -145,8 +145,8 @@ void MoreGames_AppEvents::TouchesMoved(const PlatformTouch* touches, int count) 
             if (mHasTouchB) {
                 event.x2 = mSecondMouse.x;
                 event.y2 = mSecondMouse.y;
-                event.distance = std::hypot(mCurrentMouse.x - mSecondMouse.x,
-                                            mCurrentMouse.y - mSecondMouse.y);
+                event.distance =
+                    std::hypot(mCurrentMouse.x - mSecondMouse.x, mCurrentMouse.y - mSecondMouse.y);
             }
             break;
         }

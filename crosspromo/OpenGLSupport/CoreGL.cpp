@@ -8,8 +8,7 @@ namespace moregames {
 
 namespace {
 
-template <typename T>
-void Resolve(T& entry, const char* name, bool& complete) {
+template <typename T> void Resolve(T& entry, const char* name, bool& complete) {
     entry = reinterpret_cast<T>(eglGetProcAddress(name));
     complete = complete && entry != nullptr;
 }

@@ -129,8 +129,7 @@ bool ReadEntries(const uint8_t* bytes, uint32_t size, _Core_TexturePackEntry* en
         e.height = ReadU16(raw + 42);
         const bool named = std::memchr(e.name, 0, sizeof e.name) != nullptr && e.name[0] != 0;
         const uint32_t bpp = Core_TexBytesPerPixel(e.format);
-        if (!named || bpp == 0 || e.width == 0 || e.height == 0 ||
-            offset + e.storedSize > end) {
+        if (!named || bpp == 0 || e.width == 0 || e.height == 0 || offset + e.storedSize > end) {
             std::printf("Core_TexturePackLoadedCallback: bad entry %u\n", i);
             return false;
         }
@@ -278,7 +277,8 @@ int32_t Core_GetTextureCount() {
 }
 
 int32_t Core_GetTextureCapacity() {
-    return gspCore_TextureList == nullptr ? 0 : (giCore_TextureCount + kGrowth - 1) / kGrowth * kGrowth;
+    return gspCore_TextureList == nullptr ? 0
+                                          : (giCore_TextureCount + kGrowth - 1) / kGrowth * kGrowth;
 }
 
 int Core_ReleaseTexture(const char* name) {
@@ -318,8 +318,8 @@ void Core_BindTexture(_Core_Texture* texture, const void* pixels) {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->format->internalFormat),
-                 texture->width, texture->height, 0, texture->format->format,
-                 texture->format->type, pixels);
+                 texture->width, texture->height, 0, texture->format->format, texture->format->type,
+                 pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     texture->glName = name;
 }
@@ -354,8 +354,8 @@ namespace {
 uint64_t NextTextureCost() {
     uint64_t cost = sizeof(_Core_Texture) + Core_MemoryMgr::kHeaderSize;
     if (giCore_TextureCount % kGrowth == 0) {
-        cost += sizeof(_Core_Texture*) * (uint64_t{static_cast<uint32_t>(giCore_TextureCount)} +
-                                          kGrowth) +
+        cost += sizeof(_Core_Texture*) *
+                    (uint64_t{static_cast<uint32_t>(giCore_TextureCount)} + kGrowth) +
                 Core_MemoryMgr::kHeaderSize;
     }
     return cost;

@@ -262,7 +262,8 @@ void MoreGames_EAGLView::RemoveFromSuperview() {
 }
 
 void MoreGames_EAGLView::AddSubview(MoreGames_Label* label) {
-    if (label != nullptr && std::find(mSubviews.begin(), mSubviews.end(), label) == mSubviews.end()) {
+    if (label != nullptr &&
+        std::find(mSubviews.begin(), mSubviews.end(), label) == mSubviews.end()) {
         mSubviews.push_back(label);
     }
 }

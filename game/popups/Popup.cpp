@@ -1,17 +1,17 @@
 #include "game/popups/Popup.h"
 
-#include "audio/SoundId.h"
 #include "application/Application.h"
+#include "audio/SoundId.h"
 #include "framework/ClassRecord.h"
 #include "framework/ObjectManager.h"
 #include "framework/PenManager.h"
 #include "framework/TimeSystem.h"
 #include "game/BaseScene.h"
-#include "game/widgets/Hourglass.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Softkey.h"
 #include "game/Utilities.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Hourglass.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Messages.h"
 #include "graphics/Palette.h"
@@ -359,9 +359,8 @@ void Popup::PlaySound(PopupSoundType type) {
         return;
     }
     if (MediaPlayer* player = MediaPlayer::Get()) {
-        player->PlaySoundFx(type == kCancelSound ? SoundId::kPopupCancel
-                                                 : SoundId::kRandomPopupSelect,
-                            false);
+        player->PlaySoundFx(
+            type == kCancelSound ? SoundId::kPopupCancel : SoundId::kRandomPopupSelect, false);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "framework/SingleInstance.h"
 #include "framework/TimeControlled.h"
-#include "game/popups/Popup.h"
 #include "game/TWCircularQueue.h"
+#include "game/popups/Popup.h"
 
 class BaseScene;
 class Component;

@@ -56,8 +56,7 @@ void PromptPopup::InitializeContent() {
     CreatePromptSelections();
     VerticalScroller::Initialize(mScroller, 0, VerticalScroller::kBottom, 0, 0);
     if (mContent != nullptr) {
-        mContent->SetSize(mContent->GetWidth(),
-                          static_cast<int16_t>(top + mScroller->GetHeight()));
+        mContent->SetSize(mContent->GetWidth(), static_cast<int16_t>(top + mScroller->GetHeight()));
     }
 }
 
@@ -72,8 +71,8 @@ void PromptPopup::CreatePromptSelections() {
         choice->SetClipping(true);
         auto* label = new Text();
         label->SetFont(mLabelFont);
-        const String* caption = PackageEntries::As<String>(
-            kLabelsPackage, mTextIds[static_cast<size_t>(i)], 35);
+        const String* caption =
+            PackageEntries::As<String>(kLabelsPackage, mTextIds[static_cast<size_t>(i)], 35);
         label->SetCaption(caption != nullptr ? new String(*caption) : new String(), true);
         label->SetAlignment(DisplayContext::kAlignCentre);
         label->SetSize(kChoiceWidth, static_cast<int16_t>(label->GetLineHeight() - leading));

@@ -26,8 +26,8 @@ void RequestPopup::InitializeContent() {
     mEllipsisText->SetTopLeft(
         static_cast<int16_t>((mMessageText->GetWidth() - mEllipsisText->GetWidth()) / 2),
         mMessageText->GetHeight());
-    mContent->SetSize(mContent->GetWidth(), static_cast<int16_t>(mMessageText->GetHeight() +
-                                                                 mEllipsisText->GetHeight()));
+    mContent->SetSize(mContent->GetWidth(),
+                      static_cast<int16_t>(mMessageText->GetHeight() + mEllipsisText->GetHeight()));
 }
 
 void RequestPopup::UpdateEllipsis() {

@@ -21,8 +21,8 @@ class FacebookProfilePicture : public VnTransformViewport {
 public:
     // Attaches itself to `parent` (when not null) with its top-left at (x, y).
     FacebookProfilePicture(Bitmap* picture, Bitmap* frame, Viewport* parent, int16_t x, int16_t y);
-    FacebookProfilePicture(const std::shared_ptr<Bitmap>& picture, Bitmap* frame,
-                           Viewport* parent, int16_t x, int16_t y);
+    FacebookProfilePicture(const std::shared_ptr<Bitmap>& picture, Bitmap* frame, Viewport* parent,
+                           int16_t x, int16_t y);
     ~FacebookProfilePicture() override;
 
     // Shows another picture (a package's placeholder, not kept) or a downloaded one (kept).

@@ -22,7 +22,9 @@ Component* FirstChildOf(Component* component) {
 
 } // namespace
 
-Scrollbar::~Scrollbar() { Unload(); }
+Scrollbar::~Scrollbar() {
+    Unload();
+}
 
 void Scrollbar::Load() {
     if (mPackage == nullptr) {
@@ -101,11 +103,11 @@ void Scrollbar::UpdateActivePosition() {
     if (mScroller == nullptr || mThumb == nullptr) {
         return;
     }
-    const int32_t range = mScroller->GetTotalScrollingSize() -
-                          (mScroller->GetVisibleWindowSize() - mCut);
-    const int32_t top =
-        range == 0 ? 0 : (mTrack->GetHeight() - mThumb->GetHeight()) * ContentOffset(*mScroller) /
-                             range;
+    const int32_t range =
+        mScroller->GetTotalScrollingSize() - (mScroller->GetVisibleWindowSize() - mCut);
+    const int32_t top = range == 0 ? 0
+                                   : (mTrack->GetHeight() - mThumb->GetHeight()) *
+                                         ContentOffset(*mScroller) / range;
     mThumb->SetTopLeft(mThumb->GetLeft(), static_cast<int16_t>(top));
 }
 
@@ -113,9 +115,9 @@ void Scrollbar::SetVisibleIfNeeded(bool visible) {
     if (mRoot == nullptr) {
         return;
     }
-    const bool needed = visible && mScroller != nullptr && mScroller->GetNumElements() >= 1 &&
-                        mScroller->GetTotalScrollingSize() >
-                            mScroller->GetVisibleWindowSize() - mCut;
+    const bool needed =
+        visible && mScroller != nullptr && mScroller->GetNumElements() >= 1 &&
+        mScroller->GetTotalScrollingSize() > mScroller->GetVisibleWindowSize() - mCut;
     mRoot->SetVisible(needed);
     mTrack->SetVisible(needed);
     mThumb->SetVisible(needed);

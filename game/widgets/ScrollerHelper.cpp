@@ -8,7 +8,9 @@
 ScrollerHelper::ScrollerHelper(ScrollerPenController* controller, Scroller* scroller, int32_t cut)
     : mController(controller), mScroller(scroller), mCut(cut) {}
 
-ScrollerHelper::~ScrollerHelper() { StopScroll(); }
+ScrollerHelper::~ScrollerHelper() {
+    StopScroll();
+}
 
 void ScrollerHelper::Scroll(int32_t speed) {
     if (speed == 0) {

@@ -3,11 +3,11 @@
 #include "application/Application.h"
 #include "framework/PenManager.h"
 #include "game/Utilities.h"
+#include "game/widgets/ScrollerHelper.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Viewport.h"
-#include "game/widgets/ScrollerHelper.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ Component* ComponentUnder(int32_t param) {
                                     static_cast<int16_t>(VnPenManager::GetPenPositionY(param)));
 }
 
-Selection* AsSelection(Component* component) { return AsKind<Selection>(component); }
+Selection* AsSelection(Component* component) {
+    return AsKind<Selection>(component);
+}
 
 // Everything inside `component` stops answering hit tests, so that a touch on a row's text or
 // picture reaches the scroller (the rows themselves are switched by the controller).
@@ -35,15 +37,14 @@ void MakeInsidePassThrough(Component* component) {
 
 } // namespace
 
-ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut,
-                                             bool elementsPrepared)
+ScrollerPenController::ScrollerPenController(Scroller* scroller, int32_t cut, bool elementsPrepared)
     : mScroller(scroller), mCut(cut) {
     mHelper = new ScrollerHelper(this, scroller, cut);
     if (scroller == nullptr) {
         return;
     }
-    mHasSelections = scroller->GetNumElements() >= 1 &&
-                     AsSelection(scroller->GetElementAt(0)) != nullptr;
+    mHasSelections =
+        scroller->GetNumElements() >= 1 && AsSelection(scroller->GetElementAt(0)) != nullptr;
     scroller->SetPassThrough(false);
     // The touches go to the scroller, which the menu's pen handling sees: the window and what
     // the rows hold never take them. A list of rows lets the row under the pen have them
@@ -255,7 +256,9 @@ void ScrollerPenController::StopScrolling() {
     mState = kIdle;
 }
 
-void ScrollerPenController::OnScrollEnd() { StartSpringBackIfOutside(); }
+void ScrollerPenController::OnScrollEnd() {
+    StartSpringBackIfOutside();
+}
 
 void ScrollerPenController::OnTime(int32_t, int32_t elapsed) {
     mSpringElapsed += elapsed;

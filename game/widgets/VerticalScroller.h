@@ -14,6 +14,5 @@ class VerticalScroller {
 public:
     enum LayoutStyle : int32_t { kRightColumn = 0, kBottom = 1, kOneRow = 2 };
 
-    static void Initialize(Scroller* scroller, int32_t spacing, int32_t style, int top,
-                           int left);
+    static void Initialize(Scroller* scroller, int32_t spacing, int32_t style, int top, int left);
 };

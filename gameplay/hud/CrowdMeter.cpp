@@ -17,12 +17,12 @@
 namespace {
 
 // By instrument (guitar, bass, drums, vocals) and difficulty (easy, medium, hard).
-constexpr int32_t kNoteWeight[4][3] = {{200, 100, 80}, {200, 100, 80}, {125, 100, 80},
-                                       {200, 100, 80}};
-constexpr int32_t kVisualMin[4][3] = {{5000, 6000, 6500}, {5000, 6000, 6500},
-                                      {4500, 6000, 7000}, {2000, 3000, 3500}};
-constexpr int32_t kVisualMax[4][3] = {{9000, 9000, 9000}, {9000, 9000, 9000},
-                                      {9000, 9500, 9500}, {7500, 7500, 7500}};
+constexpr int32_t kNoteWeight[4][3] = {
+    {200, 100, 80}, {200, 100, 80}, {125, 100, 80}, {200, 100, 80}};
+constexpr int32_t kVisualMin[4][3] = {
+    {5000, 6000, 6500}, {5000, 6000, 6500}, {4500, 6000, 7000}, {2000, 3000, 3500}};
+constexpr int32_t kVisualMax[4][3] = {
+    {9000, 9000, 9000}, {9000, 9000, 9000}, {9000, 9500, 9500}, {7500, 7500, 7500}};
 
 // Icon frames by instrument: normal, in solo, red (danger or failed).
 constexpr int32_t kNormalFrame[4] = {6, 10, 8, 4};
@@ -63,8 +63,8 @@ int32_t SessionDifficulty(int32_t instrument) {
 
 void Place(Component* component, int32_t x, int32_t y) {
     if (component != nullptr) {
-        component->SetRect(static_cast<int16_t>(x), static_cast<int16_t>(y),
-                           component->GetWidth(), component->GetHeight());
+        component->SetRect(static_cast<int16_t>(x), static_cast<int16_t>(y), component->GetWidth(),
+                           component->GetHeight());
     }
 }
 
@@ -289,8 +289,7 @@ void CrowdMeter::Update(int32_t i, int32_t value) {
     value = std::clamp(value, 0, kMaxValue);
     const int32_t old = Bounded(Percentage(i));
     const bool wasInDanger = old <= kDangerPercent;
-    const bool alive =
-        (value - mVisualMin[i]) * 100 / (mVisualMax[i] - mVisualMin[i]) > 0;
+    const bool alive = (value - mVisualMin[i]) * 100 / (mVisualMax[i] - mVisualMin[i]) > 0;
     if (alive) {
         mFailedTime[i] = 0;
     } else if (mFailedTime[i] == 0) {

@@ -30,7 +30,8 @@ TimeSystem* NodeAnimationTime(Package* package, int32_t index) {
 
 // The digit node of a multiplier, or -1 for a multiplier that has none.
 int32_t DigitIndex(int32_t multiplier) {
-    static constexpr int32_t kMultipliers[InstrumentsStreakMeter::kDigits] = {2, 3, 4, 5, 6, 8, 10, 12};
+    static constexpr int32_t kMultipliers[InstrumentsStreakMeter::kDigits] = {2, 3, 4,  5,
+                                                                              6, 8, 10, 12};
     for (int32_t i = 0; i < InstrumentsStreakMeter::kDigits; ++i) {
         if (kMultipliers[i] == multiplier) {
             return i;

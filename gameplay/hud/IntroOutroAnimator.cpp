@@ -75,9 +75,8 @@ void IntroOutroAnimator::Initialize(bool resuming) {
     if (mTitle != nullptr && !resuming) {
         const TWSession* session = GameplayContext::GetSession();
         const SongManager* songs = SongManager::Get();
-        const Song* song = session != nullptr && songs != nullptr
-                               ? songs->GetSong(session->GetSongId())
-                               : nullptr;
+        const Song* song =
+            session != nullptr && songs != nullptr ? songs->GetSong(session->GetSongId()) : nullptr;
         if (song != nullptr) {
             mTitle->SetCaption(new String(song->GetTitle()), false);
             if (mBand != nullptr) {

@@ -189,10 +189,11 @@ void OverdriveMeter::Update(int32_t songTime, int32_t dt, const SongData& chart,
     // 1250 energy a measure; a measure shorter than 1 ms counts as 1 ms (no division by 0).
     const float beatUnit = static_cast<float>(chart.GetMeasureBeatUnit(songTime));
     const float bps = chart.GetBPS(songTime).ToFloat();
-    const float measure = beatUnit > 0.0f && bps > 0.0f
-                              ? mMeasureCarry + 4000.0f * static_cast<float>(chart.GetBeatsPerMeasure(songTime)) /
-                                                    (beatUnit * bps)
-                              : 1.0f;
+    const float measure =
+        beatUnit > 0.0f && bps > 0.0f
+            ? mMeasureCarry + 4000.0f * static_cast<float>(chart.GetBeatsPerMeasure(songTime)) /
+                                  (beatUnit * bps)
+            : 1.0f;
     float whole = std::floor(measure);
     mMeasureCarry = measure - whole;
     whole = whole < 1.0f ? 1.0f : whole;

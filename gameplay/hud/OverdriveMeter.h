@@ -35,9 +35,9 @@ public:
 
     void SetGameplayEventSender(GameplayEventSender* sender) { mSender = sender; }
     // The scene's package entries (any may be null); kept until Unload.
-    void SetEntryPoints(Viewport* meter, TimeSystem* readyAnimation, KeyFrameSequence* readySequence,
-                        int32_t readyLength, Viewport* fillBar, IndexedSprite* readyIndicator,
-                        int16_t baseWidth, int16_t rangeWidth);
+    void SetEntryPoints(Viewport* meter, TimeSystem* readyAnimation,
+                        KeyFrameSequence* readySequence, int32_t readyLength, Viewport* fillBar,
+                        IndexedSprite* readyIndicator, int16_t baseWidth, int16_t rangeWidth);
     // The fill bar from the energy, the ready animation at rest (and running again when the
     // energy can be spent, as after a pause).
     void Initialize();

@@ -62,8 +62,7 @@ void SavedFailedBandmates::Reset() {
 void SavedFailedBandmates::FailedAnim() {
     EmptyGroups();
     const TWNetworkGameState* band = TWNetworkGameState::Get();
-    const int32_t failCount =
-        band != nullptr ? band->GetFailCount(band->GetPlayerIdLocal()) : 0;
+    const int32_t failCount = band != nullptr ? band->GetFailCount(band->GetPlayerIdLocal()) : 0;
     mSpentMarkers = std::clamp(failCount, 0, kMarkers);
     hudnodes::Insert(mGroups[0], mNodes[0]);
     for (int32_t node : {7, 8, 9, 12, 14}) {

@@ -20,8 +20,16 @@ class TranslationNode;
 class SavedFailedBandmates : public TimeControlled {
 public:
     static constexpr int32_t kHudPackage = PackageIds::kHudBanners;
-    enum State : int32_t { kIdle = 0, kFailed = 1, kFailedLeaving = 2, kPauseBeforeSaved = 3,
-                           kSaved = 4, kSavedLeaving = 5, kDeployToSave = 7, kRetracting = 8 };
+    enum State : int32_t {
+        kIdle = 0,
+        kFailed = 1,
+        kFailedLeaving = 2,
+        kPauseBeforeSaved = 3,
+        kSaved = 4,
+        kSavedLeaving = 5,
+        kDeployToSave = 7,
+        kRetracting = 8
+    };
 
     SavedFailedBandmates() = default;
     ~SavedFailedBandmates() override;

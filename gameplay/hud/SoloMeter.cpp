@@ -17,7 +17,12 @@
 
 namespace {
 
-enum TextIndex : int32_t { kPercentageText = 0, kRatingText = 1, kPointsText = 2, kPointsLabel = 3 };
+enum TextIndex : int32_t {
+    kPercentageText = 0,
+    kRatingText = 1,
+    kPointsText = 2,
+    kPointsLabel = 3
+};
 
 // The lowest percentage of bands 6 down to 1.
 constexpr int32_t kBandFloor[6] = {100, 95, 90, 80, 70, 60};

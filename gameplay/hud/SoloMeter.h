@@ -25,8 +25,14 @@ class Viewport;
 // MonitorInterval for every gem hit. Main thread only.
 class SoloMeter {
 public:
-    enum State : int32_t { kActive = 0, kFadingOut = 1, kRating = 2, kPoints = 3, kInactive = 4,
-                           kSongOver = 5 };
+    enum State : int32_t {
+        kActive = 0,
+        kFadingOut = 1,
+        kRating = 2,
+        kPoints = 3,
+        kInactive = 4,
+        kSongOver = 5
+    };
     enum SoloIntervalEvent : int32_t { kGemHit = 0 };
     static constexpr int32_t kBands = 7;
     static constexpr int32_t kFadeOutMs = 200;
@@ -41,8 +47,8 @@ public:
 
     void SetGameplayEventSender(GameplayEventSender* sender) { mSender = sender; }
     void SetGameSceneRenderingState(GameSceneRenderingState* state) { mRenderingState = state; }
-    void SetEntryPoints(Viewport* root, TimeSystem* rating, TimeSystem* fadeOut,
-                        TimeSystem* points, int32_t textPackage, int32_t firstText);
+    void SetEntryPoints(Viewport* root, TimeSystem* rating, TimeSystem* fadeOut, TimeSystem* points,
+                        int32_t textPackage, int32_t firstText);
     void Initialize();
     void Activate();
     void Update(int32_t songTime, const SongData& chart, bool soloStillActive);

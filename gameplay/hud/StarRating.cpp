@@ -53,7 +53,8 @@ void StarRating::Initialize() {
         }
         mCompositingModes[i] = std::make_unique<CompositingMode>();
         mCompositingModes[i]->SetBlending(CompositingMode::kAlpha);
-        mFlashAppearances[i] = std::make_unique<AnimatedOpacityAppearanceAlphaTGA>(*mAppearances[i]);
+        mFlashAppearances[i] =
+            std::make_unique<AnimatedOpacityAppearanceAlphaTGA>(*mAppearances[i]);
         AnimatedOpacityAppearanceAlphaTGA& flash = *mFlashAppearances[i];
         flash.SetCompositingMode(mCompositingModes[i].get());
         flash.SetTexture(0, mTextures[0]);

@@ -52,7 +52,9 @@ public:
     int32_t GetProgress() const { return mProgress; }
     // The appearance star i's mesh shows (null without the package).
     const Appearance* GetShownAppearance(int32_t star) const;
-    const Appearance* GetStarAppearance(int32_t star) const { return Valid(star) ? mAppearances[star] : nullptr; }
+    const Appearance* GetStarAppearance(int32_t star) const {
+        return Valid(star) ? mAppearances[star] : nullptr;
+    }
     const Appearance* GetFlashAppearance(int32_t star) const;
     Texture* GetTexture(int32_t index) const {
         return index >= 0 && index < kTextureCount ? mTextures[index] : nullptr;

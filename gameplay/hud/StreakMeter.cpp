@@ -12,8 +12,8 @@ StreakMeter::~StreakMeter() {
     UnRegisterInGlobalTime();
 }
 
-void StreakMeter::SetEntryPoints(int32_t package, int32_t firstIndex, Viewport*,
-                                 IndexedSprite* box, IndexedSprite* wheel) {
+void StreakMeter::SetEntryPoints(int32_t package, int32_t firstIndex, Viewport*, IndexedSprite* box,
+                                 IndexedSprite* wheel) {
     if (!HudEntries::Check("streak meter", package,
                            {{firstIndex, firstIndex + 3, TimeSystem::kTypeId}})) {
         return;

@@ -18,9 +18,17 @@ class Viewport;
 // Main thread only.
 class StreakMeter : public TimeControlled {
 public:
-    enum Animation : int32_t { kBoxIn = 0, kBoxOut = 1, kGlowLost = 2, kGlowRaised = 3,
-                               kOverdrive = 4, kOverdriveSecond = 5, kDigitFeedback = 6,
-                               kBoxInFeedback = 7, kBoxChangeFeedback = 8 };
+    enum Animation : int32_t {
+        kBoxIn = 0,
+        kBoxOut = 1,
+        kGlowLost = 2,
+        kGlowRaised = 3,
+        kOverdrive = 4,
+        kOverdriveSecond = 5,
+        kDigitFeedback = 6,
+        kBoxInFeedback = 7,
+        kBoxChangeFeedback = 8
+    };
     static constexpr int32_t kAnimations = 9;
     enum BoxState : int32_t { kNormalBox = 0, kMaximumBox = 1 };
 

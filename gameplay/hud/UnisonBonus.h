@@ -21,8 +21,13 @@ class TranslationNode;
 class UnisonBonus : public TimeControlled {
 public:
     static constexpr int32_t kHudPackage = PackageIds::kHudBanners;
-    enum State : int32_t { kIdle = 0, kComingIn = 1, kHolding = 2, kLeaving = 3,
-                           kStopDuringEntry = 4 };
+    enum State : int32_t {
+        kIdle = 0,
+        kComingIn = 1,
+        kHolding = 2,
+        kLeaving = 3,
+        kStopDuringEntry = 4
+    };
 
     UnisonBonus() = default;
     ~UnisonBonus() override;

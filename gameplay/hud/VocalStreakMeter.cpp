@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kOverdriveAnimationEntry = 12;
 constexpr int32_t kDigitFeedbackEntry = 13; // 13-15: animations 6, 7 and 8
 constexpr int32_t kOverdriveSpriteEntry = 16;
-constexpr int32_t kBoxBitmapEntry = 19;     // 19 normal, 20 maximum
+constexpr int32_t kBoxBitmapEntry = 19;      // 19 normal, 20 maximum
 constexpr int32_t kDigitAnimationEntry = 21; // 21-25
 
 // The digit animation of a multiplier, or -1 for one that has none.
@@ -36,7 +36,8 @@ void VocalStreakMeter::SetSpecificEntryPoints(Package* package) {
     mAnimations[kOverdrive] = PackageEntries::As<TimeSystem>(package, kOverdriveAnimationEntry);
     mAnimations[kDigitFeedback] = PackageEntries::As<TimeSystem>(package, kDigitFeedbackEntry);
     mAnimations[kBoxInFeedback] = PackageEntries::As<TimeSystem>(package, kDigitFeedbackEntry + 1);
-    mAnimations[kBoxChangeFeedback] = PackageEntries::As<TimeSystem>(package, kDigitFeedbackEntry + 2);
+    mAnimations[kBoxChangeFeedback] =
+        PackageEntries::As<TimeSystem>(package, kDigitFeedbackEntry + 2);
     for (int32_t i = 0; i < 2; ++i) {
         mBoxBitmaps[i] = PackageEntries::As<BitmapMap>(package, kBoxBitmapEntry + i);
     }
@@ -59,7 +60,9 @@ void VocalStreakMeter::Unload() {
     StreakMeter::Unload();
 }
 
-int32_t VocalStreakMeter::GetRunningDigit() const { return mRunningDigit; }
+int32_t VocalStreakMeter::GetRunningDigit() const {
+    return mRunningDigit;
+}
 
 BitmapMap* VocalStreakMeter::GetBoxBitmapMap() const {
     return mBox != nullptr ? mBox->GetBitmapMap() : nullptr;

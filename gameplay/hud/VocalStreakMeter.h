@@ -37,7 +37,9 @@ public:
     int32_t GetDigitStartTime() const { return mDigitStart; }
     // The bitmap map the box wears (null without the package).
     BitmapMap* GetBoxBitmapMap() const;
-    BitmapMap* GetBoxBitmap(BoxState state) const { return mBoxBitmaps[state == kNormalBox ? 0 : 1]; }
+    BitmapMap* GetBoxBitmap(BoxState state) const {
+        return mBoxBitmaps[state == kNormalBox ? 0 : 1];
+    }
     TimeSystem* GetAnimation(Animation animation) const { return mAnimations[animation]; }
 
 protected:

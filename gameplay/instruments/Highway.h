@@ -22,7 +22,12 @@ class TimeSystem;
 // solo highway and failure camera are its animator's (HighwayAnimator). Main thread only.
 class Highway : public Viewport {
 public:
-    enum LookState : int32_t { kNormalLook = 0, kDangerLook = 1, kBassGrooveLook = 2, kFailedLook = 3 };
+    enum LookState : int32_t {
+        kNormalLook = 0,
+        kDangerLook = 1,
+        kBassGrooveLook = 2,
+        kFailedLook = 3
+    };
     static constexpr float kUnitsPerBeat = 2.5f;
 
     Highway();

@@ -122,7 +122,8 @@ void HighwayAnimator::GetEntryPoints(Package* package, bool highEndBass) {
     mPackage35 = mSurface[0];
     for (int32_t i = 0; i < 4; ++i) {
         for (int32_t unit = 0; unit < 2; ++unit) {
-            mPackageTextures[i][unit] = mSurface[i] != nullptr ? mSurface[i]->GetTexture(unit) : nullptr;
+            mPackageTextures[i][unit] =
+                mSurface[i] != nullptr ? mSurface[i]->GetTexture(unit) : nullptr;
         }
     }
     mFadeIn = Entry<TimeSystem>(package, 62);
@@ -164,7 +165,8 @@ void HighwayAnimator::GetEntryPoints(Package* package, bool highEndBass) {
     mRestingGroup = Entry<GroupNode>(package, 20);
     if (highEndBass) {
         mTextures[kNormalTexture] = mTextures[kGrooveTexture] = Entry<Texture>(package, 31);
-        mTextures[kOverdriveTexture] = mTextures[kGrooveOverdriveTexture] = Entry<Texture>(package, 32);
+        mTextures[kOverdriveTexture] = mTextures[kGrooveOverdriveTexture] =
+            Entry<Texture>(package, 32);
         mTextures[kDangerTexture] = Entry<Texture>(package, 34);
         mSurface[0] = mSurface[2];
         mGrooveViewport = Entry<Viewport>(package, 23);
@@ -180,10 +182,10 @@ void HighwayAnimator::GetEntryPoints(Package* package, bool highEndBass) {
         }
     }
     // What each dressed mesh wears in the package, given back at Unload.
-    MeshNode* const dressed[12] = {mSurfaceMeshes[0], mSurfaceMeshes[1], mSurfaceMeshes[2],
-                                   mSurfaceMeshes[3], mLaneFlashMeshes[0], mLaneFlashMeshes[1],
+    MeshNode* const dressed[12] = {mSurfaceMeshes[0],   mSurfaceMeshes[1],   mSurfaceMeshes[2],
+                                   mSurfaceMeshes[3],   mLaneFlashMeshes[0], mLaneFlashMeshes[1],
                                    mLaneFlashMeshes[2], mLaneFlashMeshes[3], mLaneFlashMeshes[4],
-                                   mOverdriveFlashMesh, mGrooveMeshes[0], mGrooveMeshes[1]};
+                                   mOverdriveFlashMesh, mGrooveMeshes[0],    mGrooveMeshes[1]};
     for (int32_t i = 0; i < 12; ++i) {
         mDressedMeshes[i] = dressed[i];
         mPackageAppearances[i] = dressed[i] != nullptr ? dressed[i]->GetAppearance() : nullptr;
@@ -220,7 +222,8 @@ void HighwayAnimator::Initialize() {
     mFadeOutPair[1] = mTransition[2];
     if ((mFlags & kHighEndBass) != 0) {
         if (mGrooveSources[1] != nullptr) {
-            mGrooveVertexColour = new AnimatedOpacitySingleTextureWithVertexColorAppearance(*mGrooveSources[1]);
+            mGrooveVertexColour =
+                new AnimatedOpacitySingleTextureWithVertexColorAppearance(*mGrooveSources[1]);
         }
         if (mGrooveSources[0] != nullptr) {
             mGrooveSingle = new AnimatedOpacitySingleTextureAppearance(*mGrooveSources[0]);
@@ -297,7 +300,8 @@ int32_t HighwayAnimator::SecondOf(int32_t index) {
     }
 }
 
-void HighwayAnimator::SetAppearanceTextures(int32_t surface, int32_t transition, int32_t transitionSecond) {
+void HighwayAnimator::SetAppearanceTextures(int32_t surface, int32_t transition,
+                                            int32_t transitionSecond) {
     auto set = [this](Appearance* const* pair, int32_t unit, int32_t index) {
         if (index < 0 || index >= kTextureCount) {
             return;
@@ -312,7 +316,8 @@ void HighwayAnimator::SetAppearanceTextures(int32_t surface, int32_t transition,
             }
         }
     };
-    Appearance* const transitions[4] = {mTransition[0], mTransition[1], mTransition[2], mTransition[3]};
+    Appearance* const transitions[4] = {mTransition[0], mTransition[1], mTransition[2],
+                                        mTransition[3]};
     set(mSurface, 0, surface);
     set(transitions, 0, transition);
     set(transitions, 1, transitionSecond);
@@ -329,7 +334,8 @@ void HighwayAnimator::PlaceRestingGroup() {
     PutRestingGroupUnder((mFlags & kSoloAtRest) != 0 ? mRestingGroups[0] : mRestingGroups[2]);
 }
 
-void HighwayAnimator::DressSurface(AnimatedOpacityAppearanceBase* main0, AnimatedOpacityAppearanceBase* main2,
+void HighwayAnimator::DressSurface(AnimatedOpacityAppearanceBase* main0,
+                                   AnimatedOpacityAppearanceBase* main2,
                                    KeyFrameController* const controllers[4]) {
     AnimatedOpacityAppearanceBase* const worn[4] = {main0, mTransition[1], main2, mTransition[3]};
     // Controllers: main of 44, main of 46, second of 45, second of 47.
@@ -407,7 +413,7 @@ void HighwayAnimator::Start(AnimationId id) {
         SetAppearanceTextures(-1, mCurrent, kDangerTexture);
         if (highEndBass) {
             Texture* under = mTextures[mCurrent == kNormalTexture ? kNormalUnderDangerTexture
-                                                                   : kOverdriveUnderDangerTexture];
+                                                                  : kOverdriveUnderDangerTexture];
             for (int32_t i : {0, 2}) {
                 if (mTransition[i] != nullptr) {
                     mTransition[i]->SetTexture(0, under);
@@ -559,7 +565,8 @@ void HighwayAnimator::OnTime(int32_t total, int32_t elapsed) {
         FollowCamera();
     }
     bool soloEnded = false;
-    if ((mFlags & kSoloOpening) != 0 && mHighwayViewport != nullptr && mHighwayViewport->GetHeight() <= 0) {
+    if ((mFlags & kSoloOpening) != 0 && mHighwayViewport != nullptr &&
+        mHighwayViewport->GetHeight() <= 0) {
         if (mSoloOpening != nullptr) {
             mSoloOpening->Stop();
         }
@@ -569,7 +576,8 @@ void HighwayAnimator::OnTime(int32_t total, int32_t elapsed) {
         mFlags |= kSoloAtRest;
         Attach(mHighway3D, nullptr);
         soloEnded = true;
-    } else if ((mFlags & kSoloClosing) != 0 && mSoloViewport != nullptr && mSoloViewport->GetHeight() <= 0) {
+    } else if ((mFlags & kSoloClosing) != 0 && mSoloViewport != nullptr &&
+               mSoloViewport->GetHeight() <= 0) {
         if (mSoloClosing != nullptr) {
             mSoloClosing->Stop();
         }
@@ -642,7 +650,8 @@ void HighwayAnimator::SoloActiveOnResume() {
     }
 }
 
-void HighwayAnimator::AdjustSoloAnimSpeed(float oldSpeed, int32_t before, float newSpeed, int32_t after) {
+void HighwayAnimator::AdjustSoloAnimSpeed(float oldSpeed, int32_t before, float newSpeed,
+                                          int32_t after) {
     for (TimeSystem* solo : {mSoloOpening, mSoloClosing}) {
         if (solo == nullptr) {
             continue;
@@ -688,9 +697,10 @@ void HighwayAnimator::GiveBackPackageLooks() {
 
 void HighwayAnimator::Unload() {
     UnRegisterInGlobalTime();
-    for (TimeSystem* ts : {mFadeIn, mFadeOut, mDangerAnimation, mOverdriveAnimations[0],
-                           mOverdriveAnimations[1], mLaneFlashAnimations[0], mLaneFlashAnimations[1],
-                           mSoloOpening, mSoloClosing, mGrooveEnter, mGrooveExit}) {
+    for (TimeSystem* ts :
+         {mFadeIn, mFadeOut, mDangerAnimation, mOverdriveAnimations[0], mOverdriveAnimations[1],
+          mLaneFlashAnimations[0], mLaneFlashAnimations[1], mSoloOpening, mSoloClosing,
+          mGrooveEnter, mGrooveExit}) {
         Halt(ts);
     }
     mCameraTime.UnRegisterAll();

@@ -100,7 +100,9 @@ public:
     bool MoveNotes3DSceneGraphRequired() const { return (mFlags & 0xb1) != 0; }
     uint32_t GetLookFlags() const { return mFlags; }
     int32_t GetCurrentTexture() const { return mCurrent; }
-    Texture* GetTexture(int32_t index) const { return index >= 0 && index < kTextureCount ? mTextures[index] : nullptr; }
+    Texture* GetTexture(int32_t index) const {
+        return index >= 0 && index < kTextureCount ? mTextures[index] : nullptr;
+    }
     const TimeSystem& GetCameraTime() const { return mCameraTime; }
     TimeSystem* GetCameraAnimation() const { return mCameraAnimation; }
 
@@ -115,7 +117,8 @@ private:
                       KeyFrameController* const controllers[4]);
     void UndressSurface();
     void StartCrossFade(TimeSystem* animation, AnimatedOpacityAppearanceBase* main0,
-                        AnimatedOpacityAppearanceBase* main2, KeyFrameController* const controllers[4]);
+                        AnimatedOpacityAppearanceBase* main2,
+                        KeyFrameController* const controllers[4]);
     void UndoDanger();
     void StartLaneFlash(bool activation);
     void FollowCamera();

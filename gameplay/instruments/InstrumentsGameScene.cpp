@@ -87,13 +87,16 @@ InstrumentsGameScene::~InstrumentsGameScene() = default;
 
 void InstrumentsGameScene::SetMachineVersion(const char* machineVersion) {
     size_t i = 0;
-    for (; machineVersion != nullptr && machineVersion[i] != '\0' && i + 1 < sizeof gMachineVersion; ++i) {
+    for (; machineVersion != nullptr && machineVersion[i] != '\0' && i + 1 < sizeof gMachineVersion;
+         ++i) {
         gMachineVersion[i] = machineVersion[i];
     }
     gMachineVersion[i] = '\0';
 }
 
-const char* InstrumentsGameScene::GetMachineVersion() { return gMachineVersion; }
+const char* InstrumentsGameScene::GetMachineVersion() {
+    return gMachineVersion;
+}
 
 // --- Loading and the view ---
 
@@ -141,13 +144,15 @@ void InstrumentsGameScene::GetEntryPoints() {
     mSoloMeter.SetEntryPoints(PackageEntries::As<Viewport>(package, kSoloRootEntry),
                               PackageEntries::As<TimeSystem>(package, 166),
                               PackageEntries::As<TimeSystem>(package, 167),
-                              PackageEntries::As<TimeSystem>(package, 168), static_cast<int32_t>(kPackage),
-                              kSoloFirstTextEntry);
+                              PackageEntries::As<TimeSystem>(package, 168),
+                              static_cast<int32_t>(kPackage), kSoloFirstTextEntry);
     mLaneManager.GetEntryPoints(package, GetLocalInstrument() == TWTypes::kDrums);
     for (int32_t i = 0; i < 2; ++i) {
         mRendered[i] = PackageEntries::As<Component>(package, kRenderedEntries[i]);
     }
-    auto viewport = [package](int32_t entry) { return PackageEntries::As<Viewport>(package, entry); };
+    auto viewport = [package](int32_t entry) {
+        return PackageEntries::As<Viewport>(package, entry);
+    };
     auto group = [package](int32_t entry) { return PackageEntries::As<GroupNode>(package, entry); };
     mOverdriveViewport = viewport(4);
     const auto* readyLength = static_cast<const int32_t*>(
@@ -156,8 +161,8 @@ void InstrumentsGameScene::GetEntryPoints() {
         mOverdriveViewport, PackageEntries::As<TimeSystem>(package, kOverdriveReadyAnimationEntry),
         PackageEntries::As<KeyFrameSequence>(package, kOverdriveReadySequenceEntry),
         readyLength != nullptr ? *readyLength : 0, viewport(kOverdriveFillEntry),
-        PackageEntries::As<IndexedSprite>(package, kOverdriveReadyIndicatorEntry), kOverdriveFillBaseWidth,
-        kOverdriveFillRangeWidth);
+        PackageEntries::As<IndexedSprite>(package, kOverdriveReadyIndicatorEntry),
+        kOverdriveFillBaseWidth, kOverdriveFillRangeWidth);
     mStreakViewport = viewport(3);
     mCrowdViewport = viewport(155);
     mScoreViewport = viewport(156);
@@ -294,8 +299,8 @@ bool InstrumentsGameScene::IsValidRenderingComponent(
            which == GameSceneRenderingState::kComponent1;
 }
 
-Component* InstrumentsGameScene::GetRenderedComponent(
-    GameSceneRenderingState::RenderedComponent which) const {
+Component*
+InstrumentsGameScene::GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const {
     return IsValidRenderingComponent(which) ? mRendered[which] : nullptr;
 }
 
@@ -304,7 +309,9 @@ void InstrumentsGameScene::ResetGeneralized3DAnchors() {
     Utilities::EmptyGroupNode(mAnchorParent);
 }
 
-StreakMeter* InstrumentsGameScene::CreateStreakMeter() { return new InstrumentsStreakMeter(); }
+StreakMeter* InstrumentsGameScene::CreateStreakMeter() {
+    return new InstrumentsStreakMeter();
+}
 
 void InstrumentsGameScene::Reset() {
     if (int32_t* deadlines = GetSustainTickDeadlines()) {
@@ -318,7 +325,9 @@ void InstrumentsGameScene::Reset() {
     GameScene::Reset();
 }
 
-bool InstrumentsGameScene::IsGamePausable() { return mLaneManager.IsGamePausable(GetSongData()); }
+bool InstrumentsGameScene::IsGamePausable() {
+    return mLaneManager.IsGamePausable(GetSongData());
+}
 
 int32_t InstrumentsGameScene::GetOnResumeTime() {
     return mLaneManager.GetNextGemStartTime(GetSongData());
@@ -365,8 +374,7 @@ void InstrumentsGameScene::OnFailed(int32_t instrument) {
 int32_t InstrumentsGameScene::CalculateHighwayTempoTime(int32_t durationMs, float bps) {
     const int32_t q = durationMs / 4000;
     const int32_t m = durationMs - 4000 * q;
-    const int64_t whole =
-        q > 0 ? static_cast<int64_t>(std::floor(bps * 4000.0f + 0.5f)) * q : 0;
+    const int64_t whole = q > 0 ? static_cast<int64_t>(std::floor(bps * 4000.0f + 0.5f)) * q : 0;
     return static_cast<int32_t>(whole + static_cast<int64_t>(std::floor(bps * m + 0.5f)));
 }
 
@@ -380,7 +388,8 @@ int32_t InstrumentsGameScene::GetSynchronizationDelay() {
     int32_t s = 0;
     int32_t e = chart.GetHighwayAnimSyncTime();
     int64_t acc = static_cast<int64_t>(std::floor(bps0 * static_cast<float>(intro)));
-    int64_t offset = static_cast<int64_t>(std::floor(bps0 * 18.3179931640625f - 63.444000244140625f));
+    int64_t offset =
+        static_cast<int64_t>(std::floor(bps0 * 18.3179931640625f - 63.444000244140625f));
     if (r != 0) {
         e = r;
         s = r - intro - 3000;
@@ -481,7 +490,8 @@ int32_t InstrumentsGameScene::PenToKey(int16_t x, int16_t y) const {
     if (x < 0 || x >= kScreenWidth || y < kStripTop) {
         return -1;
     }
-    const int32_t lane = static_cast<int32_t>(std::floor(static_cast<float>(x) * 0.0124969482421875f));
+    const int32_t lane =
+        static_cast<int32_t>(std::floor(static_cast<float>(x) * 0.0124969482421875f));
     return lane == 0 ? 4 : lane + 7;
 }
 
@@ -507,7 +517,8 @@ bool InstrumentsGameScene::OnKeyDown(int32_t key) {
             ResolvePendingChordAsMiss();
             return false;
         }
-        mLaneManager.HitChord(now, mPendingChordLane, lane, GetSongData(), GetOverdriveIntervalMonitor());
+        mLaneManager.HitChord(now, mPendingChordLane, lane, GetSongData(),
+                              GetOverdriveIntervalMonitor());
         mChordTimer = -1;
         mPendingChordLane = -1;
         return true;

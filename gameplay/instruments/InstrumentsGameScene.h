@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "gameplay/GameScene.h"
-#include "gameplay/instruments/Highway.h"
 #include "gameplay/hud/SoloMeter.h"
+#include "gameplay/instruments/Highway.h"
 #include "gameplay/instruments/LaneManager.h"
 #include "gameplay/instruments/Playline.h"
 #include "songs/PackageIdsGenerated.h"
@@ -61,7 +61,8 @@ public:
     void OnSavior() override;
     void OnSongOver(bool success) override;
     bool IsValidRenderingComponent(GameSceneRenderingState::RenderedComponent which) const override;
-    Component* GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const override;
+    Component*
+    GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const override;
     Viewport* GetCrowdMeterViewport() const override { return mCrowdViewport; }
     GroupNode* GetBandScoreMultiplierParentSceneGraph() const override { return mMultiplierParent; }
     Component* GetAnimatedBackgroundViewport() const override { return mBackgroundViewport; }

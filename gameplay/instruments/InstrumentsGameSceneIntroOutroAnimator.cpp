@@ -19,7 +19,8 @@ constexpr int32_t kViewEntries[5] = {176, 274, 178, 179, 177};
 constexpr int32_t kSequenceEntries[4] = {180, 181, 187, 188};
 constexpr int kInt32Type = 5;
 // Where the trails and sustain views look from during the intro.
-const FVec3 kFixedEye{VnFixed::FromFloat(0.0f), VnFixed::FromFloat(7.990631f), VnFixed::FromFloat(7.537109f)};
+const FVec3 kFixedEye{VnFixed::FromFloat(0.0f), VnFixed::FromFloat(7.990631f),
+                      VnFixed::FromFloat(7.537109f)};
 
 void SetEye(Viewport3D* view, FVec3 const& position) {
     if (view != nullptr) {
@@ -51,8 +52,8 @@ void InstrumentsGameSceneIntroOutroAnimator::GetEntryPoints() {
     if (mIcon != nullptr && TWTypes::IsValidInstrument(instrument)) {
         PreLoadedPackageSource* source = EntryPoint::GetPackageSource();
         Package* package = source != nullptr ? source->GetPreLoadedPackage(id) : nullptr;
-        const auto* frame =
-            static_cast<const int32_t*>(PackageEntries::OfType(package, 182 + instrument, kInt32Type));
+        const auto* frame = static_cast<const int32_t*>(
+            PackageEntries::OfType(package, 182 + instrument, kInt32Type));
         if (frame != nullptr) {
             mIcon->SetCurrentFrame(*frame);
         }

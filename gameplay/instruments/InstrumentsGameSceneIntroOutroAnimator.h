@@ -49,7 +49,14 @@ public:
     bool IsOutroFlashDone() const { return mOutroFlashDone; }
 
 private:
-    enum View : int32_t { kHighway = 0, kSolo = 1, kTrails = 2, kSustain = 3, kGroove = 4, kViews = 5 };
+    enum View : int32_t {
+        kHighway = 0,
+        kSolo = 1,
+        kTrails = 2,
+        kSustain = 3,
+        kGroove = 4,
+        kViews = 5
+    };
     void Follow(View view, bool invalidate);
     void ShowStarRating(bool shown);
     void StartCamera(int32_t t, bool backwards);

@@ -11,7 +11,9 @@ namespace {
 
 GroupNode* const kNoMeshes[4] = {};
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+int32_t Abs(int32_t v) {
+    return v < 0 ? -v : v;
+}
 
 } // namespace
 
@@ -63,7 +65,8 @@ void Lane::InitNotesAnim(float speed, int32_t startTime) {
 }
 
 void Lane::AdjustAnimSpeed(float oldSpeed, int32_t before, float newSpeed, int32_t since) {
-    const double units = static_cast<double>(oldSpeed) * before + static_cast<double>(newSpeed) * since;
+    const double units =
+        static_cast<double>(oldSpeed) * before + static_cast<double>(newSpeed) * since;
     for (int32_t i = 0; i < mRing.GetCount(); ++i) {
         mRing.Peek(i)->Advance(units);
     }
@@ -93,8 +96,9 @@ bool Lane::AddNote(Note* note, const InstrumentGemEvent* gem, int32_t eighthMs, 
     if (note->IsSustainNote()) {
         ++mActiveSustainNotes;
     }
-    const NoteSkin::SkinId skin = overdrive ? (hammerOn ? NoteSkin::kOverdriveHammerOn : NoteSkin::kOverdrive)
-                                            : (hammerOn ? NoteSkin::kHammerOn : NoteSkin::kNormal);
+    const NoteSkin::SkinId skin =
+        overdrive ? (hammerOn ? NoteSkin::kOverdriveHammerOn : NoteSkin::kOverdrive)
+                  : (hammerOn ? NoteSkin::kHammerOn : NoteSkin::kNormal);
     note->SetSkin(mSkins[skin], skin);
     note->Register(0);
     mRing.Add(note);

@@ -15,17 +15,30 @@ namespace {
 
 // Message by current state + 4 x previous state.
 constexpr int32_t kMessages[16] = {
-    LaneManager::kNoMessage, TWTypes::kMsgGemHit, TWTypes::kMsgWrongTap, TWTypes::kMsgGemPassed,
-    TWTypes::kMsgSustainEnded, TWTypes::kMsgSustainTick, TWTypes::kMsgSustainReleasedEarly,
-    LaneManager::kNoMessage, LaneManager::kNoMessage, LaneManager::kNoMessage,
-    LaneManager::kNoMessage, LaneManager::kNoMessage, LaneManager::kNoMessage,
-    LaneManager::kNoMessage, LaneManager::kNoMessage, LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    TWTypes::kMsgGemHit,
+    TWTypes::kMsgWrongTap,
+    TWTypes::kMsgGemPassed,
+    TWTypes::kMsgSustainEnded,
+    TWTypes::kMsgSustainTick,
+    TWTypes::kMsgSustainReleasedEarly,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
+    LaneManager::kNoMessage,
 };
 
 constexpr int32_t kFirstOverdriveHeldTip = 258;
 constexpr int32_t kFirstOverdriveSegment = 262;
 
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+int32_t Abs(int32_t v) {
+    return v < 0 ? -v : v;
+}
 
 } // namespace
 
@@ -203,24 +216,24 @@ void LaneManager::Spawn(int32_t songTime, const SongData& chart, bool canPlay,
     }
 }
 
-void LaneManager::HitLane(int32_t songTime, int32_t lane, bool hammerOnsOnly,
-                          const SongData& chart, const OverdriveIntervalMonitor& monitor) {
+void LaneManager::HitLane(int32_t songTime, int32_t lane, bool hammerOnsOnly, const SongData& chart,
+                          const OverdriveIntervalMonitor& monitor) {
     if (!IsLane(lane)) {
         return;
     }
     const int32_t processed = GetTotalNotesProcessed();
     if (processed < chart.GetGemCount() &&
         chart.GetInstrumentGemEvent(processed)->GetStartTime() <= chart.GetDuration()) {
-        const bool overdrive =
-            monitor.IsOverdriveIntervalValid(chart.GetInstrumentGemEvent(processed)->GetStartTime());
+        const bool overdrive = monitor.IsOverdriveIntervalValid(
+            chart.GetInstrumentGemEvent(processed)->GetStartTime());
         mLanes[lane].HitNote(songTime, hammerOnsOnly, overdrive);
     } else {
         mLanes[lane].ForceMissNote();
     }
 }
 
-void LaneManager::HitChord(int32_t songTime, int32_t first, int32_t second,
-                           const SongData& chart, const OverdriveIntervalMonitor& monitor) {
+void LaneManager::HitChord(int32_t songTime, int32_t first, int32_t second, const SongData& chart,
+                           const OverdriveIntervalMonitor& monitor) {
     if (!IsLane(first) || !IsLane(second)) {
         return;
     }
@@ -311,8 +324,7 @@ bool LaneManager::ResumingInSolo(const SongData& chart) {
     if (added == 0) {
         return false;
     }
-    if (added < chart.GetGemCount() &&
-        chart.IsInSoloInterval(chart.GetInstrumentGemEvent(added)) &&
+    if (added < chart.GetGemCount() && chart.IsInSoloInterval(chart.GetInstrumentGemEvent(added)) &&
         chart.IsInSoloInterval(chart.GetInstrumentGemEvent(added - 1))) {
         mSoloActive = true;
         return true;

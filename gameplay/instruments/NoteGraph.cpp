@@ -4,8 +4,12 @@
 
 namespace {
 
-FVec3 Z(float z) { return FVec3{VnFixed(0), VnFixed(0), VnFixed::FromFloat(z)}; }
-FVec3 ScaleZ(float s) { return FVec3{VnFixed(1), VnFixed(1), VnFixed::FromFloat(s)}; }
+FVec3 Z(float z) {
+    return FVec3{VnFixed(0), VnFixed(0), VnFixed::FromFloat(z)};
+}
+FVec3 ScaleZ(float s) {
+    return FVec3{VnFixed(1), VnFixed(1), VnFixed::FromFloat(s)};
+}
 
 } // namespace
 
@@ -79,10 +83,18 @@ GroupNode* NoteGraph::GetGemMesh() const {
                                           : nullptr;
 }
 
-void NoteGraph::SetTrailPosition(float z) { mTrailOffset.SetPosition(Z(z)); }
-void NoteGraph::SetTrailBodyPosition(float z) { mBodyOffset.SetPosition(Z(z)); }
-void NoteGraph::ScaleTip(float s) { mTipScaling.SetScaling(ScaleZ(s)); }
-void NoteGraph::ScaleBody(float s) { mBodyScaling.SetScaling(ScaleZ(s)); }
+void NoteGraph::SetTrailPosition(float z) {
+    mTrailOffset.SetPosition(Z(z));
+}
+void NoteGraph::SetTrailBodyPosition(float z) {
+    mBodyOffset.SetPosition(Z(z));
+}
+void NoteGraph::ScaleTip(float s) {
+    mTipScaling.SetScaling(ScaleZ(s));
+}
+void NoteGraph::ScaleBody(float s) {
+    mBodyScaling.SetScaling(ScaleZ(s));
+}
 
 void NoteGraph::SetRootPosition(float z) {
     mGemRoot.SetPosition(Z(z));

@@ -8,14 +8,14 @@ class GroupNode;
 class NoteSkin {
 public:
     enum SkinId : int {
-        kNormal = 0,             // a plain gem enters the highway; a broken phrase's gem
-        kHit = 1,                // hit outside a valid overdrive phrase
-        kReleasedEarly = 2,      // a held sustain let go before its end
-        kMissed = 3,             // passed the play line unplayed
-        kOverdrive = 4,          // a gem of an overdrive phrase enters
-        kOverdriveHit = 5,       // hit inside a still-valid overdrive phrase
-        kHammerOn = 6,           // a hammer-on enters; a broken phrase's hammer-on
-        kOverdriveHammerOn = 7,  // a hammer-on of an overdrive phrase enters
+        kNormal = 0,            // a plain gem enters the highway; a broken phrase's gem
+        kHit = 1,               // hit outside a valid overdrive phrase
+        kReleasedEarly = 2,     // a held sustain let go before its end
+        kMissed = 3,            // passed the play line unplayed
+        kOverdrive = 4,         // a gem of an overdrive phrase enters
+        kOverdriveHit = 5,      // hit inside a still-valid overdrive phrase
+        kHammerOn = 6,          // a hammer-on enters; a broken phrase's hammer-on
+        kOverdriveHammerOn = 7, // a hammer-on of an overdrive phrase enters
         kHammerOnReleasedEarly = 8,
     };
     static constexpr int kSkinCount = 9;

@@ -37,7 +37,8 @@ void Dress(IndexedSprite* sprite, BitmapMap* atlas) {
 constexpr int kIntegerType = 5;
 
 int16_t Integer(Package* package, int32_t index) {
-    const auto* value = static_cast<const int32_t*>(PackageEntries::OfType(package, index, kIntegerType));
+    const auto* value =
+        static_cast<const int32_t*>(PackageEntries::OfType(package, index, kIntegerType));
     return value != nullptr ? static_cast<int16_t>(*value) : int16_t{-1};
 }
 

@@ -63,7 +63,8 @@ bool PlaylineButton::IsSustaining() const {
 }
 
 void PlaylineButton::Initialize() {
-    for (TimeSystem* ts : {mObjects.press, mObjects.hitFlash, mObjects.explosionTimer, mObjects.sustain}) {
+    for (TimeSystem* ts :
+         {mObjects.press, mObjects.hitFlash, mObjects.explosionTimer, mObjects.sustain}) {
         if (ts != nullptr) {
             ts->RegisterInGlobalTime();
             ts->Stop();
@@ -81,13 +82,14 @@ void PlaylineButton::GenerateParticles() {
         controller->SetEmissionCount(1);
         controller->SetEmissionTimeInterval(kBurstIntervalMs);
         controller->SetMaxLifeTime(f.life);
-        controller->SetSourcePosition(ParticleVector(static_cast<float>(mObjects.particleX), static_cast<float>(mObjects.particleY), 0.0f));
+        controller->SetSourcePosition(ParticleVector(static_cast<float>(mObjects.particleX),
+                                                     static_cast<float>(mObjects.particleY), 0.0f));
         controller->SetInitialDirection(ParticleVector(0, -1, 0));
         controller->SetParticleSpeed(f.speedMin, f.speedMax);
         controller->SetOpeningAngle(f.openingAngle);
         controller->SetEmissionRadius(1.0f);
-        auto* renderer = new FadingIndexedSpriteRenderer(mObjects.particleParent, mObjects.particleBitmap,
-                                                         mObjects.firstParticleFrame + i);
+        auto* renderer = new FadingIndexedSpriteRenderer(
+            mObjects.particleParent, mObjects.particleBitmap, mObjects.firstParticleFrame + i);
         renderer->SetFading(f.fadeStart, f.fadeEnd);
         renderer->SetStartingOpacity(50, 100);
         mControllers[i] = controller;
@@ -185,7 +187,8 @@ void PlaylineButton::Release() {
 
 void PlaylineButton::Unload() {
     Release();
-    for (TimeSystem* ts : {mObjects.press, mObjects.hitFlash, mObjects.explosionTimer, mObjects.sustain}) {
+    for (TimeSystem* ts :
+         {mObjects.press, mObjects.hitFlash, mObjects.explosionTimer, mObjects.sustain}) {
         if (ts != nullptr) {
             ts->UnRegisterInGlobalTime();
         }

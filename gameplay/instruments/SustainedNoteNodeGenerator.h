@@ -12,7 +12,9 @@ class SustainedNoteNodeGenerator {
 public:
     static constexpr int32_t kCapacity = 1200;
 
-    explicit SustainedNoteNodeGenerator(int32_t capacity = kCapacity) { mPool.Initialize(capacity); }
+    explicit SustainedNoteNodeGenerator(int32_t capacity = kCapacity) {
+        mPool.Initialize(capacity);
+    }
     virtual ~SustainedNoteNodeGenerator() = default;
     SustainedNoteNodeGenerator(const SustainedNoteNodeGenerator&) = delete;
     SustainedNoteNodeGenerator& operator=(const SustainedNoteNodeGenerator&) = delete;

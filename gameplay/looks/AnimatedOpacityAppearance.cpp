@@ -42,8 +42,8 @@ void UseAlphaAsWeight(GLenum operand) {
 }
 
 // Unit 0 of the two-texture cross-fades: texture 1's colour, its alpha times the opacity.
-constexpr Combiner kFadeUnit0 = {GL_REPLACE, {GL_TEXTURE, 0, 0}, GL_MODULATE,
-                                 {GL_TEXTURE, GL_CONSTANT, 0}};
+constexpr Combiner kFadeUnit0 = {
+    GL_REPLACE, {GL_TEXTURE, 0, 0}, GL_MODULATE, {GL_TEXTURE, GL_CONSTANT, 0}};
 
 } // namespace
 
@@ -78,7 +78,9 @@ bool AnimatedOpacityAppearance::SetupTextureUnits(RenderState* state) const {
     Program(kFadeUnit0);
     SetEnvironmentColour();
     ActivateTextureUnitAndBindTexture(1, GetTexture(0), state);
-    Program({GL_INTERPOLATE, {GL_PREVIOUS, GL_TEXTURE, GL_PREVIOUS}, GL_REPLACE,
+    Program({GL_INTERPOLATE,
+             {GL_PREVIOUS, GL_TEXTURE, GL_PREVIOUS},
+             GL_REPLACE,
              {GL_PRIMARY_COLOR, 0, 0}});
     UseAlphaAsWeight(GL_OPERAND2_RGB);
     return true;
@@ -89,7 +91,9 @@ bool AnimatedOpacityAppearanceAlphaTGA::SetupTextureUnits(RenderState* state) co
     Program(kFadeUnit0);
     SetEnvironmentColour();
     ActivateTextureUnitAndBindTexture(1, GetTexture(0), state);
-    Program({GL_INTERPOLATE, {GL_PREVIOUS, GL_TEXTURE, GL_PREVIOUS}, GL_REPLACE,
+    Program({GL_INTERPOLATE,
+             {GL_PREVIOUS, GL_TEXTURE, GL_PREVIOUS},
+             GL_REPLACE,
              {GL_TEXTURE, GL_CONSTANT, 0}});
     UseAlphaAsWeight(GL_OPERAND2_RGB);
     return true;
@@ -99,11 +103,13 @@ bool AnimatedOpacityAppearanceWithTransparency::SetupTextureUnits(RenderState* s
     // Texture 0 goes on unit 1 first so that unit 0 can read it through the crossbar.
     ActivateTextureUnitAndBindTexture(1, GetTexture(0), state);
     ActivateTextureUnitAndBindTexture(0, GetTexture(1), state);
-    Program({GL_REPLACE, {GL_TEXTURE, 0, 0}, GL_INTERPOLATE,
-             {GL_TEXTURE, GL_TEXTURE1, GL_CONSTANT}});
+    Program(
+        {GL_REPLACE, {GL_TEXTURE, 0, 0}, GL_INTERPOLATE, {GL_TEXTURE, GL_TEXTURE1, GL_CONSTANT}});
     SetEnvironmentColour();
     gl::ActiveTexture(GL_TEXTURE1);
-    Program({GL_INTERPOLATE, {GL_PREVIOUS, GL_TEXTURE, GL_CONSTANT}, GL_MODULATE,
+    Program({GL_INTERPOLATE,
+             {GL_PREVIOUS, GL_TEXTURE, GL_CONSTANT},
+             GL_MODULATE,
              {GL_PREVIOUS, GL_PRIMARY_COLOR, 0}});
     UseAlphaAsWeight(GL_OPERAND2_RGB);
     SetEnvironmentColour();

@@ -63,8 +63,7 @@ public:
     bool SetupTextureUnits(RenderState* state) const override;
 };
 
-class AnimatedOpacitySingleTextureWithVertexColorAppearance
-    : public AnimatedOpacityAppearanceBase {
+class AnimatedOpacitySingleTextureWithVertexColorAppearance : public AnimatedOpacityAppearanceBase {
 public:
     using AnimatedOpacityAppearanceBase::AnimatedOpacityAppearanceBase;
     bool SetupTextureUnits(RenderState* state) const override;

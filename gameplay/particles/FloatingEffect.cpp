@@ -31,16 +31,15 @@ void FloatingEffect::Emit(Particle& particle) {
 
 void FloatingEffect::Simulate(ParticleEffectParameters& parameters) {
     for (int32_t i = 0; i < parameters.count; ++i) {
-        auto* data =
-            static_cast<FloatingPhysicalParticleData*>(parameters.particles[i]->physical);
+        auto* data = static_cast<FloatingPhysicalParticleData*>(parameters.particles[i]->physical);
         if (data == nullptr || data->dead) {
             continue;
         }
         data->age += parameters.delta;
         data->dead = data->age > mMaxLifeTime;
-        const float f = mMaxLifeTime > 0 ? static_cast<float>(data->age) /
-                                               static_cast<float>(mMaxLifeTime)
-                                         : 1.0f;
+        const float f = mMaxLifeTime > 0
+                            ? static_cast<float>(data->age) / static_cast<float>(mMaxLifeTime)
+                            : 1.0f;
         data->position.x = data->startX + f * data->distance;
         data->position.y = mSourcePosition.y +
                            data->amplitude * std::sin(f * 6.2831726f * data->periods) +

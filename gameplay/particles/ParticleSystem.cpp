@@ -102,8 +102,8 @@ void ParticleSystem::EmitParticles() {
             return;
         }
         particle->physical = mController->CreatePhysicalParticleData();
-        particle->visual = particle->physical != nullptr ? mRenderer->CreateVisualParticleData()
-                                                         : nullptr;
+        particle->visual =
+            particle->physical != nullptr ? mRenderer->CreateVisualParticleData() : nullptr;
         if (particle->visual == nullptr) {
             ReleaseParticle(particle);
             return;

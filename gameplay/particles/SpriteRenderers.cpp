@@ -86,9 +86,8 @@ void SpriteRenderer::Emit(Particle& particle) {
 }
 
 void SpriteRenderer::Draw(ParticleEffectParameters& parameters) {
-    DrawPlain(parameters, mOpacity, [](VisualParticleData* data) -> Sprite& {
-        return SpriteOf(data);
-    });
+    DrawPlain(parameters, mOpacity,
+              [](VisualParticleData* data) -> Sprite& { return SpriteOf(data); });
 }
 
 void IndexedSpriteRenderer::ToDoAfterCreation(VisualParticleData* data) {
@@ -114,9 +113,8 @@ void IndexedSpriteRenderer::Emit(Particle& particle) {
 }
 
 void IndexedSpriteRenderer::Draw(ParticleEffectParameters& parameters) {
-    DrawPlain(parameters, mOpacity, [](VisualParticleData* data) -> Sprite& {
-        return IndexedSpriteOf(data);
-    });
+    DrawPlain(parameters, mOpacity,
+              [](VisualParticleData* data) -> Sprite& { return IndexedSpriteOf(data); });
 }
 
 void ParticleFading::StartOpacity(Sprite& sprite, int16_t rendererOpacity) const {
@@ -139,9 +137,8 @@ void FadingSpriteRenderer::Emit(Particle& particle) {
 }
 
 void FadingSpriteRenderer::Draw(ParticleEffectParameters& parameters) {
-    DrawFading(parameters, *this, [](VisualParticleData* data) -> Sprite& {
-        return SpriteOf(data);
-    });
+    DrawFading(parameters, *this,
+               [](VisualParticleData* data) -> Sprite& { return SpriteOf(data); });
 }
 
 void FadingIndexedSpriteRenderer::Emit(Particle& particle) {
@@ -150,7 +147,6 @@ void FadingIndexedSpriteRenderer::Emit(Particle& particle) {
 }
 
 void FadingIndexedSpriteRenderer::Draw(ParticleEffectParameters& parameters) {
-    DrawFading(parameters, *this, [](VisualParticleData* data) -> Sprite& {
-        return IndexedSpriteOf(data);
-    });
+    DrawFading(parameters, *this,
+               [](VisualParticleData* data) -> Sprite& { return IndexedSpriteOf(data); });
 }

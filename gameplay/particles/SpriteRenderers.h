@@ -74,7 +74,6 @@ public:
     void Fade(Sprite& sprite, const PhysicalParticleData& data) const;
 
 protected:
-
     int32_t mFadeStart = -1;
     int32_t mFadeEnd = -1;
     int32_t mOpacityMinimum = 0;

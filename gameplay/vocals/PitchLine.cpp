@@ -13,7 +13,7 @@ using namespace TimerSequenceSteps;
 namespace {
 
 // Package entries.
-constexpr int32_t kButtonEntry = 0;      // 0-3
+constexpr int32_t kButtonEntry = 0; // 0-3
 constexpr int32_t kClapButtonEntry = 4;
 constexpr int32_t kContextAnimationEntry = 5;
 constexpr int32_t kMissAnimationEntry = 6; // 6-9

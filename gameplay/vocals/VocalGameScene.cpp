@@ -126,7 +126,8 @@ void VocalGameScene::OnElementMessage(int32_t id, int32_t index, int32_t instrum
     const int32_t track = mElements.GetVoiceElementTargetTrack(index);
     const int32_t start = mElements.GetVoiceElementStartTime(index);
     int32_t* ticks = GetSustainTickDeadlines();
-    int32_t* tick = ticks != nullptr ? &ticks[PitchLine::ConvertMidiVoiceTrackToArrayIdx(track)] : nullptr;
+    int32_t* tick =
+        ticks != nullptr ? &ticks[PitchLine::ConvertMidiVoiceTrackToArrayIdx(track)] : nullptr;
     HitListener* hits = GetHitListener();
     const bool validInstrument = hits != nullptr && TWTypes::IsValidInstrument(instrument);
     const int32_t now = GetSongTime();
@@ -182,7 +183,8 @@ int32_t VocalGameScene::OnMsg(Component* sender, int32_t id, int32_t param) {
         OnElementMessage(id, value, instrument);
         break;
     case TWTypes::kMsgWrongTap:
-        GetOverdriveIntervalMonitor().MonitorIntervals(GetSongTime(), OverdriveIntervalMonitor::kFailed);
+        GetOverdriveIntervalMonitor().MonitorIntervals(GetSongTime(),
+                                                       OverdriveIntervalMonitor::kFailed);
         if (MediaPlayer* player = MediaPlayer::Get()) {
             player->PlaySoundFx(SoundId::GetMissedGemSoundId(TWTypes::kVocals), false, false);
         }
@@ -278,7 +280,8 @@ void VocalGameScene::GetEntryPoints() {
     GameScene::GetEntryPoints();
     if (auto* streak = static_cast<VocalStreakMeter*>(GetStreakMeter())) {
         streak->SetEntryPoints(static_cast<int32_t>(kPackage), kStreakFirstAnimationEntry,
-                               Entry<Viewport>(kStreakBoxEntry), Entry<IndexedSprite>(kStreakBoxSpriteEntry),
+                               Entry<Viewport>(kStreakBoxEntry),
+                               Entry<IndexedSprite>(kStreakBoxSpriteEntry),
                                Entry<IndexedSprite>(kStreakWheelEntry));
         streak->SetSpecificEntryPoints(GetPackage());
     }
@@ -290,9 +293,10 @@ void VocalGameScene::GetEntryPoints() {
         PackageEntries::OfType(GetPackage(), kOverdriveReadyLengthEntry, kInt32Type));
     GetOverdriveMeterForUpdate().SetEntryPoints(
         Entry<Viewport>(kOverdriveMeterEntry), Entry<TimeSystem>(kOverdriveReadyAnimationEntry),
-        Entry<KeyFrameSequence>(kOverdriveReadySequenceEntry), readyLength != nullptr ? *readyLength : 0,
-        Entry<Viewport>(kOverdriveFillEntry), Entry<IndexedSprite>(kOverdriveReadyIndicatorEntry),
-        kOverdriveFillBaseWidth, kOverdriveFillRangeWidth);
+        Entry<KeyFrameSequence>(kOverdriveReadySequenceEntry),
+        readyLength != nullptr ? *readyLength : 0, Entry<Viewport>(kOverdriveFillEntry),
+        Entry<IndexedSprite>(kOverdriveReadyIndicatorEntry), kOverdriveFillBaseWidth,
+        kOverdriveFillRangeWidth);
     mFailedAnimation = Entry<TimerSequence>(kFailedAnimationEntry);
     mSavedAnimation = Entry<TimerSequence>(kSavedAnimationEntry);
 }
@@ -431,12 +435,15 @@ StreakMeter* VocalGameScene::CreateStreakMeter() {
 
 // --- The package's objects ---
 
-bool VocalGameScene::IsValidRenderingComponent(GameSceneRenderingState::RenderedComponent which) const {
-    return (which == GameSceneRenderingState::kComponent0 || which == GameSceneRenderingState::kComponent1) &&
+bool VocalGameScene::IsValidRenderingComponent(
+    GameSceneRenderingState::RenderedComponent which) const {
+    return (which == GameSceneRenderingState::kComponent0 ||
+            which == GameSceneRenderingState::kComponent1) &&
            kRenderedComponentEntryPoints[which] >= 0;
 }
 
-Component* VocalGameScene::GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const {
+Component*
+VocalGameScene::GetRenderedComponent(GameSceneRenderingState::RenderedComponent which) const {
     return IsValidRenderingComponent(which) ? Entry<Component>(kRenderedComponentEntryPoints[which])
                                             : nullptr;
 }

@@ -51,8 +51,8 @@ void VocalGameSceneIntroOutroAnimator::GetEntryPoints() {
 void VocalGameSceneIntroOutroAnimator::Initialize(bool resuming) {
     const TWSession* session = GameplayContext::GetSession();
     const SongManager* songs = SongManager::Get();
-    const Song* song = session != nullptr && songs != nullptr ? songs->GetSong(session->GetSongId())
-                                                              : nullptr;
+    const Song* song =
+        session != nullptr && songs != nullptr ? songs->GetSong(session->GetSongId()) : nullptr;
     if (song != nullptr) {
         if (mTitle != nullptr) {
             mTitle->SetCaption(new String(song->GetTitle()), false);

@@ -2,14 +2,14 @@
 
 #include "framework/Controller.h"
 #include "framework/TimeSystem.h"
-#include "graphics/Bitmap.h"
-#include "graphics/MeshNode.h"
-#include "graphics/Node.h"
-#include "graphics/NodeAnimation.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
 #include "gameplay/hud/HudNodes.h"
 #include "gameplay/vocals/TimerSequenceSteps.h"
+#include "graphics/Bitmap.h"
+#include "graphics/MeshNode.h"
+#include "graphics/Node.h"
+#include "graphics/NodeAnimation.h"
 #include "graphics/Viewport.h"
 
 namespace {
@@ -100,7 +100,8 @@ void VoiceCarpet::Initialize() {
     mParticles->Start();
     mParticles->PauseEmission();
     if (mCarpetAppearance != nullptr) {
-        mAnimatedAppearance = std::make_unique<AnimatedOpacitySingleTextureAppearance>(*mCarpetAppearance);
+        mAnimatedAppearance =
+            std::make_unique<AnimatedOpacitySingleTextureAppearance>(*mCarpetAppearance);
         if (mCarpetMesh != nullptr) {
             mCarpetMesh->SetAppearance(mAnimatedAppearance.get());
         }
@@ -148,7 +149,8 @@ void VoiceCarpet::OnOverdriveEnd() {
         TimerSequenceSteps::Reset(mOverdriveSequence);
     }
     if (mFadeController != nullptr && mAnimatedAppearance != nullptr) {
-        mFadeController->SetControlParameters(mAnimatedAppearance.get(), mFadeController->GetChannel());
+        mFadeController->SetControlParameters(mAnimatedAppearance.get(),
+                                              mFadeController->GetChannel());
     }
     if (mOverdriveEndAnimation != nullptr) {
         Utilities::StartAnimationTimeSystem(*mOverdriveEndAnimation, 0);

@@ -89,8 +89,10 @@ void VoiceElement::OnDraw(DisplayContext& context) const {
     const int top = context.GetOriginY() + parent->GetOffset().y;
     const int x0 = std::max<int>(left, context.GetClipX());
     const int y0 = std::max<int>(top, context.GetClipY());
-    const int x1 = std::min<int>(left + parent->GetWidth(), context.GetClipX() + context.GetClipWidth());
-    const int y1 = std::min<int>(top + parent->GetHeight(), context.GetClipY() + context.GetClipHeight());
+    const int x1 =
+        std::min<int>(left + parent->GetWidth(), context.GetClipX() + context.GetClipWidth());
+    const int y1 =
+        std::min<int>(top + parent->GetHeight(), context.GetClipY() + context.GetClipHeight());
     if (x1 <= x0 || y1 <= y0) {
         return;
     }

@@ -7,11 +7,11 @@
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/TWNetworkGameState.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Scrollbar.h"
 #include "game/widgets/VerticalScroller.h"
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
@@ -39,7 +39,9 @@ constexpr int32_t kNetworkError = TWNetworkGameState::kNoticeNetworkError;
 constexpr int32_t kCandidatesChanged = TWNetworkGameState::kNoticePeerCandidatesChanged;
 constexpr int32_t kPlayerAdded = TWNetworkGameState::kNoticePlayerAdded;
 
-TWNetworkGameState* Band() { return TWNetworkGameState::Get(); }
+TWNetworkGameState* Band() {
+    return TWNetworkGameState::Get();
+}
 
 } // namespace
 

@@ -7,18 +7,18 @@
 #include "game/CommandIds.h"
 #include "game/GameCommandHandler.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Softkey.h"
 #include "game/TWNetworkGameState.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Font.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/band/MenuMultiplayerLiveParts.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/store/PackageText.h"
+#include "menus/widgets/TextTickerView.h"
 #include "songs/TWTypes.h"
 
 namespace {
@@ -42,7 +42,9 @@ constexpr int32_t kPlayerAdded = TWNetworkGameState::kNoticePlayerAdded;
 constexpr int32_t kPlayerNamed = TWNetworkGameState::kNoticePlayerNamed;
 constexpr int32_t kPlayerLinks = TWNetworkGameState::kNoticePlayerLinkChanged;
 
-TWNetworkGameState* Band() { return TWNetworkGameState::Get(); }
+TWNetworkGameState* Band() {
+    return TWNetworkGameState::Get();
+}
 
 bool PopupShown() {
     const PopupManager* popups = PopupManager::Get();
@@ -156,7 +158,8 @@ void MenuMultiplayerLiveLobby::OnTime(int32_t total, int32_t elapsed) {
     if (commands == nullptr || !commands->IsCurrentSceneReady()) {
         return;
     }
-    if (mNetworkUpdates && (total >> kUpdatePeriodShift) != ((total - elapsed) >> kUpdatePeriodShift)) {
+    if (mNetworkUpdates &&
+        (total >> kUpdatePeriodShift) != ((total - elapsed) >> kUpdatePeriodShift)) {
         UpdateNetwork();
     }
     const View* view = GetView();

@@ -14,8 +14,7 @@ void MenuMultiplayerLiveLobbyServer::UpdateNetwork() {
         }
         band->StartPeerSearching(kNetworkType, true);
     }
-    if (IsAutoAdvanceEnabled() && band->IsNetworkFullyConnected() &&
-        band->GetPlayerCount() == 4) {
+    if (IsAutoAdvanceEnabled() && band->IsNetworkFullyConnected() && band->GetPlayerCount() == 4) {
         OnCommand(kStartCommand);
     }
     band->CheckNetworkStatusUpdate();

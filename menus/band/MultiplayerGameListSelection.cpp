@@ -33,8 +33,8 @@ void MultiplayerGameListSelection::LeaveParts() {
 }
 
 void MultiplayerGameListSelection::GetEntryPoints() {
-    BitmapMap* pieces = PackageEntries::As<BitmapMap>(static_cast<PackageId>(kListPackage),
-                                                      kPiecesEntry);
+    BitmapMap* pieces =
+        PackageEntries::As<BitmapMap>(static_cast<PackageId>(kListPackage), kPiecesEntry);
     for (IndexedSprite* part : {&mLeftCap, &mMiddle, &mRightCap, &mIcon}) {
         part->SetBitmapMap(pieces);
         part->SetOpacity(kOpacity);
@@ -80,11 +80,11 @@ void MultiplayerGameListSelection::UpdateLayout() {
     const Font* font = GetTopLeftTextFont();
     name.SetFont(font);
     const String& shown = ShownTopLeftCaption();
-    const int16_t width =
-        font != nullptr && shown.GetLength() > 0
-            ? static_cast<int16_t>(font->GetLineWidth(shown, 0, -1, true, true))
-            : 0;
-    const int16_t height = font != nullptr ? static_cast<int16_t>(font->GetLineHeight()) : name.GetHeight();
+    const int16_t width = font != nullptr && shown.GetLength() > 0
+                              ? static_cast<int16_t>(font->GetLineWidth(shown, 0, -1, true, true))
+                              : 0;
+    const int16_t height =
+        font != nullptr ? static_cast<int16_t>(font->GetLineHeight()) : name.GetHeight();
     name.SetSize(width, height);
     Viewport& box = GetTopTickerViewport();
     box.SetRect(kNameX, static_cast<int16_t>(GetHeight() / 2 - height / 2), kNameWidth, height);

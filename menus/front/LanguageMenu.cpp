@@ -19,8 +19,10 @@ struct LanguageCommand {
     VnLang::Type language;
 };
 constexpr LanguageCommand kLanguages[] = {
-    {C::cmdSelectSpanishLanguage, VnLang::kSpanish}, {C::cmdSelectItalianLanguage, VnLang::kItalian},
-    {C::cmdSelectGermanLanguage, VnLang::kGerman},   {C::cmdSelectFrenchLanguage, VnLang::kFrench},
+    {C::cmdSelectSpanishLanguage, VnLang::kSpanish},
+    {C::cmdSelectItalianLanguage, VnLang::kItalian},
+    {C::cmdSelectGermanLanguage, VnLang::kGerman},
+    {C::cmdSelectFrenchLanguage, VnLang::kFrench},
     {C::cmdSelectEnglishLanguage, VnLang::kEnglish},
 };
 

@@ -3,16 +3,16 @@
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
-#include "game/FileManager.h"
 #include "game/DeviceServices.h"
+#include "game/FileManager.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Font.h"
@@ -168,7 +168,8 @@ void MainMenu::Initialize() {
 
 void MainMenu::ShowBadge() {
     if (mBadge != nullptr) {
-        Utilities::DisplayBadgeNumberInViewport(mBadge, DeviceServices::Get()->GetIconBadgeNumber());
+        Utilities::DisplayBadgeNumberInViewport(mBadge,
+                                                DeviceServices::Get()->GetIconBadgeNumber());
     }
 }
 
@@ -190,8 +191,8 @@ void MainMenu::AddNewPackLabel() {
         x = static_cast<int16_t>(rowCaption->GetLeft() + rowCaption->GetWidth() + kLabelGap -
                                  rowCaption->GetLineWidth(0) - labelWidth);
     }
-    mNewPackLabel->SetRect(x, static_cast<int16_t>((row->GetHeight() - fontHeight) / 2),
-                           labelWidth, fontHeight);
+    mNewPackLabel->SetRect(x, static_cast<int16_t>((row->GetHeight() - fontHeight) / 2), labelWidth,
+                           fontHeight);
     mNewPackLabel->SetViewport(row);
 }
 

@@ -18,7 +18,9 @@ constexpr int32_t kLeftKey = 3;
 constexpr int32_t kRightKey = 4;
 constexpr int32_t kCancelCommand = CommandIds::cmdMTCancel;
 
-PackageId Tips() { return static_cast<PackageId>(TipViewerScene::kTipsPackage); }
+PackageId Tips() {
+    return static_cast<PackageId>(TipViewerScene::kTipsPackage);
+}
 
 // An int cell of the tips package; 0 when the entry holds anything else.
 int32_t IntAt(int32_t entry) {
@@ -112,8 +114,7 @@ void TipViewerScene::ShowIndex(int32_t index) {
     }
     const String* text = PackageEntries::As<String>(Tips(), EntryOf(index), kStringTypeId);
     mCaption->SetCaption(text != nullptr ? new String(*text) : new String(), true);
-    const auto height =
-        static_cast<int16_t>(mCaption->GetNbLines() * mCaption->GetLineHeight());
+    const auto height = static_cast<int16_t>(mCaption->GetNbLines() * mCaption->GetLineHeight());
     mCaption->SetSize(mCaption->GetWidth(), height);
     if (const Viewport* parent = mCaption->GetViewport()) {
         mCaption->SetTopLeft(mCaption->GetLeft(),

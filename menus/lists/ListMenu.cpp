@@ -106,9 +106,9 @@ void ListMenu::InitializeVSelector(int32_t index) {
         const int32_t unselected = ListMenuSelection::kUnselectedHeight;
         const int32_t rest = scroller->GetHeight() - ListMenuSelection::kSelectedHeight;
         const int32_t rows = rest > 0 ? rest / unselected : 0;
-        content->SetSize(scroller->GetWidth(),
-                         static_cast<int16_t>(ListMenuSelection::kSelectedHeight +
-                                              unselected * rows));
+        content->SetSize(
+            scroller->GetWidth(),
+            static_cast<int16_t>(ListMenuSelection::kSelectedHeight + unselected * rows));
         for (int32_t e = 0; e < scroller->GetNumElements(); ++e) {
             Component* element = scroller->GetElementAt(e);
             if (element != nullptr && element->GetViewport() != content) {

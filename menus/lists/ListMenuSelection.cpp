@@ -26,7 +26,9 @@ constexpr int32_t kTickerPauseMs = 1000;
 constexpr int32_t kTickerIntervalMs = 33;
 constexpr int32_t kTickerStep = 1;
 
-PackageId RowPackage() { return static_cast<PackageId>(ListMenuSelection::kPackage); }
+PackageId RowPackage() {
+    return static_cast<PackageId>(ListMenuSelection::kPackage);
+}
 
 int16_t WidthOf(const Font* font, const String& s) {
     if (font == nullptr || s.GetLength() == 0) {

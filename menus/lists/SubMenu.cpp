@@ -23,7 +23,9 @@ constexpr int32_t kScrollerStyle = 3;
 
 using Descriptor = Array<int32_t>;
 
-PackageId Id(uint32_t id) { return static_cast<PackageId>(id); }
+PackageId Id(uint32_t id) {
+    return static_cast<PackageId>(id);
+}
 
 void ActivateDepthBuffer(bool active) {
     if (DisplayContext* context = DisplayManager::GetMainDisplayContext()) {
@@ -32,7 +34,9 @@ void ActivateDepthBuffer(bool active) {
 }
 
 // Word i of a descriptor, 0 past its end.
-int32_t At(const Descriptor& d, int32_t i) { return i >= 0 && i < d.GetCount() ? d[i] : 0; }
+int32_t At(const Descriptor& d, int32_t i) {
+    return i >= 0 && i < d.GetCount() ? d[i] : 0;
+}
 
 // Adds a controller to the opening animation; a timer sequence (the shared transition) ticks
 // only children with a window, so it gets one open from the start.
@@ -164,8 +168,8 @@ void SubMenu::BuildAnimation(int32_t entry, int32_t group, int32_t count) {
             track->SetKeyFrame(j, lastTime, values);
         }
         auto* controller = new KeyFrameController(track);
-        TimeControlled* target =
-            scroller->IsVertical() ? element->GetChild(child) : static_cast<TimeControlled*>(scroller);
+        TimeControlled* target = scroller->IsVertical() ? element->GetChild(child)
+                                                        : static_cast<TimeControlled*>(scroller);
         controller->SetControlParameters(target, channel);
         controller->SetIsAbsolute(true);
         mTracks[group][i] = track;

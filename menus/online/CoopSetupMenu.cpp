@@ -33,7 +33,9 @@ CoopSetupMenu::CoopSetupMenu(int32_t sceneId, PackageId packageId)
     SetScrollerVisibleHeightCut(0);
 }
 
-Text* CoopSetupMenu::GetTitleText() { return PackageEntries::As<Text>(GetPackage(), kTitleEntry); }
+Text* CoopSetupMenu::GetTitleText() {
+    return PackageEntries::As<Text>(GetPackage(), kTitleEntry);
+}
 
 Component* CoopSetupMenu::GetTitleRightBarSprite() {
     return PackageEntries::As<Component>(GetPackage(), kRightBarEntry);

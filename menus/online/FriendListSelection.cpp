@@ -1,8 +1,8 @@
 #include "menus/online/FriendListSelection.h"
 
-#include "game/widgets/FacebookProfilePicture.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
+#include "game/widgets/FacebookProfilePicture.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
 
@@ -33,8 +33,7 @@ FriendListSelection::~FriendListSelection() {
 
 void FriendListSelection::Initialize() {
     GetEntryPoints();
-    SetUnselectedFont(
-        PackageEntries::As<Font>(static_cast<PackageId>(kPackage), kUnselectedFont));
+    SetUnselectedFont(PackageEntries::As<Font>(static_cast<PackageId>(kPackage), kUnselectedFont));
     SetTopLeftTextString(mName);
     SetCommand(0);
     ListMenuSelection::Initialize();

@@ -4,24 +4,24 @@
 
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
-#include "online/FacebookFriend.h"
 #include "game/FacebookManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/widgets/HorizontalSelector.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Utilities.h"
+#include "game/popups/NetworkPopupController.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/widgets/HorizontalSelector.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "menus/lists/ScrollbarPlacement.h"
 #include "menus/online/FriendListSelection.h"
 #include "menus/online/OnlinePopups.h"
-#include "menus/lists/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
+#include "online/FacebookFriend.h"
 #include "services/VnConnectionManager.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/PrivatePartySession.h"
@@ -38,7 +38,9 @@ constexpr int32_t kEmptyListText = 81;
 
 constexpr FriendsListMenu::Entries kFriendsEntries = {12, 5, 6, 7, 8, 9, 10, 11, 13, 14};
 
-FacebookManager* Social() { return FacebookManager::Get(); }
+FacebookManager* Social() {
+    return FacebookManager::Get();
+}
 
 PrivatePartySession* Party() {
     TWFacade* facade = TWFacade::Get();
@@ -409,7 +411,9 @@ int32_t FriendsListMenu::OnCommand(int32_t command) {
     }
 }
 
-void FriendsListMenu::UpdateScrollbar() { FollowRows(*this, mScroller); }
+void FriendsListMenu::UpdateScrollbar() {
+    FollowRows(*this, mScroller);
+}
 
 void FriendsListMenu::Unload() {
     FacebookManager* social = Social();

@@ -71,8 +71,8 @@ public:
 
     // The package entries of a concrete list.
     struct Entries {
-        int32_t scroller, defaultPicture, frame, caption, previous, next, previousArrow,
-            nextArrow, background, sorterArrows;
+        int32_t scroller, defaultPicture, frame, caption, previous, next, previousArrow, nextArrow,
+            background, sorterArrows;
     };
 
 protected:
@@ -80,7 +80,9 @@ protected:
     // The friend (index in the social-network list) at a listed position, or -1.
     int32_t ListedFriend(int32_t listed) const;
     // Lists a friend (index in the social-network list) at the end of the list.
-    void AddListed(int32_t friendIndex) { mListed[static_cast<size_t>(mListedCount++)] = friendIndex; }
+    void AddListed(int32_t friendIndex) {
+        mListed[static_cast<size_t>(mListedCount++)] = friendIndex;
+    }
     void SetPageCountFromListed() { mPageCount = (mListedCount - 1) / kPageSize + 1; }
     // Flips the tick of the row at `row` of the current page (its listed position checked);
     // false when the row is not one of the page.

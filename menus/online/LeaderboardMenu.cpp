@@ -7,9 +7,9 @@
 #include "game/LeaderboardResult.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageEntries.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
+#include "game/widgets/Scrollbar.h"
 #include "game/widgets/VerticalScroller.h"
 #include "graphics/Font.h"
 #include "graphics/Messages.h"
@@ -17,11 +17,11 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "menus/lists/ScrollbarPlacement.h"
 #include "menus/online/LeaderboardSelection.h"
 #include "menus/online/OnlinePopups.h"
-#include "menus/lists/ScrollbarPlacement.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/store/PackageText.h"
+#include "menus/widgets/TextTickerView.h"
 #include "online/DRXRequests.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
@@ -156,9 +156,9 @@ void LeaderboardMenu::Initialize() {
         const String* icon = TWUtils::GetInstrumentIcon(store->instrument);
         SetCaption(caption7, icon != nullptr ? *icon : String());
         const SongManager* songs = SongManager::Get();
-        const Song* played =
-            songs != nullptr ? songs->GetSong(static_cast<TWTypes::SongId>(store->songId))
-                             : nullptr;
+        const Song* played = songs != nullptr
+                                 ? songs->GetSong(static_cast<TWTypes::SongId>(store->songId))
+                                 : nullptr;
         if (played != nullptr) {
             subtitle = played->GetBandName();
             subtitle += u" - ";
@@ -348,7 +348,7 @@ void LeaderboardMenu::ChangeLeaderboard() {
         }
     }
     const LeaderboardResult* store = LeaderboardResult::Get();
-    const int32_t rank = store == nullptr ? 0
+    const int32_t rank = store == nullptr                 ? 0
                          : mCurrentBoard == kFriendsBoard ? store->playerFriendRank
                                                           : store->playerRank;
     SetCaption(mRankText, TWUtils::GetScoreString(rank));
@@ -395,8 +395,9 @@ void LeaderboardMenu::ReceiveFocus() {
     UpdateScrollbar();
 }
 
-void LeaderboardMenu::UpdateScrollbar() { FollowRows(*this, CurrentScroller()); }
-
+void LeaderboardMenu::UpdateScrollbar() {
+    FollowRows(*this, CurrentScroller());
+}
 
 void LeaderboardMenu::Unload() {
     for (TextTickerView** ticker : {&mPlayersTicker, &mFriendsTicker}) {

@@ -4,8 +4,8 @@
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
 #include "graphics/Font.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/tour/TourRowParts.h"
+#include "menus/widgets/TextTickerView.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "menus/online/MessageScreens.h"
 #include "menus/online/MessageTitle.h"
 #include "menus/online/OnlinePopups.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/store/PackageText.h"
+#include "menus/widgets/TextTickerView.h"
 #include "online/CircuitInboxImpl.h"
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/DRXRequests.h"
@@ -57,7 +57,9 @@ MessageInvite::MessageInvite(int32_t sceneId, PackageId packageId,
                              CircuitInboxInviteMessage& message)
     : Menu(sceneId, packageId), mMessage(message) {}
 
-MessageInvite::~MessageInvite() { delete mTitleTicker; }
+MessageInvite::~MessageInvite() {
+    delete mTitleTicker;
+}
 
 void MessageInvite::GetEntryPoints() {
     Menu::GetEntryPoints();
@@ -151,9 +153,9 @@ void MessageInvite::Initialize() {
         }
     }
     if (mBand != nullptr && mInvitation != nullptr) {
-        mBand->SetTopLeft(mBand->GetLeft(), static_cast<int16_t>(mInvitation->GetTop() +
-                                                                 mInvitation->GetHeight() +
-                                                                 kBandGap));
+        mBand->SetTopLeft(
+            mBand->GetLeft(),
+            static_cast<int16_t>(mInvitation->GetTop() + mInvitation->GetHeight() + kBandGap));
     }
     SetParagraph(mBand, band);
 }

@@ -6,23 +6,23 @@
 #include "game/CommandIds.h"
 #include "game/FacebookManager.h"
 #include "game/FileManager.h"
-#include "game/widgets/HorizontalSelector.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Settings.h"
 #include "game/Utilities.h"
+#include "game/popups/NetworkPopupController.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/HorizontalSelector.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Selector.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "menus/lists/ScrollbarPlacement.h"
 #include "menus/online/MessageListSelection.h"
 #include "menus/online/MessageScreens.h"
 #include "menus/online/OnlinePopups.h"
-#include "menus/lists/ScrollbarPlacement.h"
 #include "menus/store/PackageText.h"
 #include "online/CircuitInboxImpl.h"
 #include "online/DRXRequests.h"
@@ -92,8 +92,8 @@ void MessageListMenu::Initialize() {
     UpdateCurrentSorterComponents();
     for (int32_t category = 0; category < 2; ++category) {
         if (mSorters[category] != nullptr) {
-            HorizontalSelector::Initialize(
-                mSorters[category], category == mCategory ? GetRememberedSelection() : 0);
+            HorizontalSelector::Initialize(mSorters[category],
+                                           category == mCategory ? GetRememberedSelection() : 0);
         }
     }
     UpdateDeleteAllSelection();
@@ -160,9 +160,13 @@ CircuitInboxMessage* MessageListMenu::MessageAt(int32_t category, int32_t index)
                                 : inbox->GetInviteMessage(index);
 }
 
-void MessageListMenu::UpdateResultsSelections() { AddRows(kResults); }
+void MessageListMenu::UpdateResultsSelections() {
+    AddRows(kResults);
+}
 
-void MessageListMenu::UpdateInviteSelections() { AddRows(kInvitations); }
+void MessageListMenu::UpdateInviteSelections() {
+    AddRows(kInvitations);
+}
 
 void MessageListMenu::AddRows(int32_t category) {
     const CircuitInboxImpl* inbox = CircuitInboxImpl::Get();
@@ -170,7 +174,7 @@ void MessageListMenu::AddRows(int32_t category) {
     if (scroller == nullptr) {
         return;
     }
-    const int32_t n = inbox == nullptr            ? 0
+    const int32_t n = inbox == nullptr       ? 0
                       : category == kResults ? inbox->GetResultsMsgCount()
                                              : inbox->GetInviteMsgCount();
     scroller->SetMaxNumElements(n);
@@ -186,7 +190,9 @@ void MessageListMenu::AddRows(int32_t category) {
     }
 }
 
-void MessageListMenu::UpdateScrollbar() { FollowRows(*this, GetHeaderScroller()); }
+void MessageListMenu::UpdateScrollbar() {
+    FollowRows(*this, GetHeaderScroller());
+}
 
 int32_t MessageListMenu::OnMsg(Component* sender, int32_t id, int32_t param) {
     if (id == FrameworkMsg::kPushed) {

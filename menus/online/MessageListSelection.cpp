@@ -18,7 +18,9 @@ constexpr int16_t kBottomY = 40;
 constexpr int16_t kIconX = 8;
 constexpr int16_t kIconCentreY = 31;
 
-PackageId RowsPackage() { return static_cast<PackageId>(ListMenuSelection::kPackage); }
+PackageId RowsPackage() {
+    return static_cast<PackageId>(ListMenuSelection::kPackage);
+}
 
 } // namespace
 
@@ -31,8 +33,8 @@ MessageListSelection::~MessageListSelection() {
 }
 
 void MessageListSelection::GetEntryPoints() {
-    mIcon.SetBitmapMap(PackageEntries::As<BitmapMap>(static_cast<PackageId>(kListPackage),
-                                                     kIconEntry));
+    mIcon.SetBitmapMap(
+        PackageEntries::As<BitmapMap>(static_cast<PackageId>(kListPackage), kIconEntry));
     mReadFont = PackageEntries::As<Font>(RowsPackage(), kReadFont);
     SetUnselectedFont(mReadFont);
     mUnreadFont = PackageEntries::As<Font>(RowsPackage(), kUnreadFont);

@@ -4,11 +4,11 @@
 #include "game/CommandIds.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageEntries.h"
-#include "game/popups/Popup.h"
-#include "game/popups/PopupManager.h"
 #include "game/Rewards.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Font.h"
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
@@ -16,8 +16,8 @@
 #include "graphics/Viewport.h"
 #include "menus/online/MessageTitle.h"
 #include "menus/online/OnlinePopups.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/store/PackageText.h"
+#include "menus/widgets/TextTickerView.h"
 #include "online/CircuitInboxImpl.h"
 #include "online/CircuitInboxResultCoopMessage.h"
 #include "online/DRXRequests.h"
@@ -72,7 +72,9 @@ MessageResults::MessageResults(int32_t sceneId, PackageId packageId,
     AddFlags(kSocialScene);
 }
 
-MessageResults::~MessageResults() { ReleaseTickers(); }
+MessageResults::~MessageResults() {
+    ReleaseTickers();
+}
 
 void MessageResults::ReleaseTickers() {
     for (TextTickerView*& ticker : mNameTickers) {
@@ -149,18 +151,19 @@ void MessageResults::Initialize() {
     if (mSeparator != nullptr) {
         const Viewport* above = lastShown != nullptr ? lastShown : mRows[0];
         if (above != nullptr) {
-            mSeparator->SetTopLeft(mSeparator->GetLeft(),
-                                   static_cast<int16_t>(above->GetTop() + above->GetHeight() +
-                                                        kSeparatorGap));
+            mSeparator->SetTopLeft(
+                mSeparator->GetLeft(),
+                static_cast<int16_t>(above->GetTop() + above->GetHeight() + kSeparatorGap));
         }
     }
     if (mTotal != nullptr) {
         const String total = TWUtils::GetScoreString(mMessage.GetTotalScore());
         mTotal->SetCaption(new String(total), false);
         const int16_t width = WidthOf(mTotal, total);
-        const int16_t top = mSeparator != nullptr
-                                ? static_cast<int16_t>(mSeparator->GetTop() + mSeparator->GetHeight())
-                                : mTotal->GetTop();
+        const int16_t top =
+            mSeparator != nullptr
+                ? static_cast<int16_t>(mSeparator->GetTop() + mSeparator->GetHeight())
+                : mTotal->GetTop();
         mTotal->SetRect(static_cast<int16_t>(kTotalRight - width), top, width, mTotal->GetHeight());
     }
     if (mFans != nullptr) {

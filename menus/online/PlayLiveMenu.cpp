@@ -28,7 +28,9 @@ PlayLiveMenu::PlayLiveMenu(int32_t sceneId, PackageId packageId) : SubMenu(scene
     AddFlags(kSocialScene);
 }
 
-Text* PlayLiveMenu::GetTitleText() { return PackageEntries::As<Text>(GetPackage(), kTitleEntry); }
+Text* PlayLiveMenu::GetTitleText() {
+    return PackageEntries::As<Text>(GetPackage(), kTitleEntry);
+}
 
 Component* PlayLiveMenu::GetTitleRightBarSprite() {
     return PackageEntries::As<Component>(GetPackage(), kRightBarEntry);
@@ -53,7 +55,8 @@ void PlayLiveMenu::Initialize() {
         const Text* caption = PackageEntries::As<Text>(GetPackage(), kBadgeCaptionEntry);
         const String* text = caption != nullptr ? caption->GetCaption() : nullptr;
         const Font* font = caption != nullptr ? caption->GetFont() : nullptr;
-        const int width = text != nullptr && font != nullptr ? Utilities::TextWidth(*text, *font) : 0;
+        const int width =
+            text != nullptr && font != nullptr ? Utilities::TextWidth(*text, *font) : 0;
         mBadge->SetTopLeft(static_cast<int16_t>(width + kBadgeGap), 0);
     }
     ShowBadge();
@@ -62,8 +65,8 @@ void PlayLiveMenu::Initialize() {
 void PlayLiveMenu::ShowBadge() {
     DeviceServices* device = DeviceServices::Get();
     if (mBadge != nullptr) {
-        Utilities::DisplayBadgeNumberInViewport(mBadge,
-                                                device != nullptr ? device->GetIconBadgeNumber() : 0);
+        Utilities::DisplayBadgeNumberInViewport(
+            mBadge, device != nullptr ? device->GetIconBadgeNumber() : 0);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "game/CommandIds.h"
 #include "game/FacebookManager.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/Utilities.h"
+#include "game/popups/NetworkPopupController.h"
 #include "menus/online/OnlinePopups.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "songs/CircuitSession.h"
-#include "songs/texts/MenuText.h"
 #include "songs/TWFacade.h"
 #include "songs/TWScore.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ void CircuitResultsScreen::UpdateResultLayout() {
             mFansLine->SetCaption(line, false);
             if (mFansIcon != nullptr) {
                 const int16_t first = mFansLine->GetNbLines() > 0 ? mFansLine->GetLineWidth(0) : 0;
-                mFansIcon->SetTopLeft(
-                    static_cast<int16_t>(mFansLine->GetLeft() - mFansIcon->GetWidth() +
-                                         (mFansLine->GetWidth() - first) / 2),
-                    mFansLine->GetTop());
+                mFansIcon->SetTopLeft(static_cast<int16_t>(mFansLine->GetLeft() -
+                                                           mFansIcon->GetWidth() +
+                                                           (mFansLine->GetWidth() - first) / 2),
+                                      mFansLine->GetTop());
                 mFansIcon->SetVisible(true);
             }
         }

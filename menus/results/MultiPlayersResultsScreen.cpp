@@ -64,8 +64,8 @@ void MultiPlayersResultsScreen::UpdateResultLayout() {
         return;
     }
     const int submit = Utilities::GetSelectionIndexFromCommand(list, kSubmitTrackCommand);
-    auto* row = list != nullptr && submit >= 0 ? AsKind<Selection>(list->GetElementAt(submit))
-                                               : nullptr;
+    auto* row =
+        list != nullptr && submit >= 0 ? AsKind<Selection>(list->GetElementAt(submit)) : nullptr;
     const OpenJamSession* session = ServerSession();
     if (row != nullptr && session != nullptr) {
         row->SetCommand(static_cast<int16_t>(session->GetSubmitTrackSelectionCommand()));

@@ -14,11 +14,11 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/store/PackageText.h"
-#include "songs/PackageIdsGenerated.h"
-#include "songs/texts/MenuText.h"
 #include "songs/MultiplayerLiveSession.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWFacade.h"
 #include "songs/TWScore.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -159,11 +159,10 @@ void MultiplayerLiveResultsScreen::UpdatePlayerResults(int32_t slot,
     }
     if (mStreaks[slot] != nullptr) {
         const String* streak = MenuText::Get(kStreakText);
-        mStreaks[slot]->SetCaption(
-            new String(Utilities::Replace(streak != nullptr ? *streak : String(),
-                                          String(u"[x.xxx]"),
-                                          TWUtils::GetScoreString(score.GetMaxStreak()))),
-            false);
+        mStreaks[slot]->SetCaption(new String(Utilities::Replace(
+                                       streak != nullptr ? *streak : String(), String(u"[x.xxx]"),
+                                       TWUtils::GetScoreString(score.GetMaxStreak()))),
+                                   false);
     }
     if (mScoreLine != nullptr) {
         auto* line = new String(TWUtils::GetScoreString(score.GetPoints()));

@@ -42,8 +42,12 @@ public:
 
     Viewport* GetSlot(int32_t slot) const { return Valid(slot) ? mSlots[slot] : nullptr; }
     IndexedSprite* GetSlotIcon(int32_t slot) const { return Valid(slot) ? mIcons[slot] : nullptr; }
-    Text* GetSlotDifficulty(int32_t slot) const { return Valid(slot) ? mDifficulties[slot] : nullptr; }
-    Text* GetSlotHitPercent(int32_t slot) const { return Valid(slot) ? mHitPercents[slot] : nullptr; }
+    Text* GetSlotDifficulty(int32_t slot) const {
+        return Valid(slot) ? mDifficulties[slot] : nullptr;
+    }
+    Text* GetSlotHitPercent(int32_t slot) const {
+        return Valid(slot) ? mHitPercents[slot] : nullptr;
+    }
     Text* GetSlotStreak(int32_t slot) const { return Valid(slot) ? mStreaks[slot] : nullptr; }
     Text* GetCompletionLine() const { return mCompletionLine; }
     Text* GetBandScoreLine() const { return mScoreLine; }

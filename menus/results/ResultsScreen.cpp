@@ -12,15 +12,15 @@
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/popups/PopupManager.h"
 #include "game/Rewards.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
-#include "game/widgets/VerticalScroller.h"
 #include "game/View.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/VerticalScroller.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Font.h"
 #include "graphics/Messages.h"
@@ -34,13 +34,13 @@
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitSession.h"
 #include "songs/PackageIdsGenerated.h"
-#include "songs/texts/MenuText.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWScore.h"
 #include "songs/TWSession.h"
 #include "songs/UnlockedData.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -173,9 +173,9 @@ void ResultsScreen::TakeResultLines() {
 }
 
 void ResultsScreen::AnimateResultLines() {
-    for (Component* line : {static_cast<Component*>(mInstrumentIcon),
-                            static_cast<Component*>(mDifficulty),
-                            static_cast<Component*>(mHitPercent)}) {
+    for (Component* line :
+         {static_cast<Component*>(mInstrumentIcon), static_cast<Component*>(mDifficulty),
+          static_cast<Component*>(mHitPercent)}) {
         if (line != nullptr) {
             AddAnimatedViewport(line->GetViewport(), 500);
         }
@@ -243,8 +243,8 @@ void ResultsScreen::UpdateSongName() {
     }
     const TWSession* session = CurrentSession();
     const SongManager* songs = SongManager::Get();
-    const Song* song = songs != nullptr && session != nullptr ? songs->GetSong(session->GetSongId())
-                                                              : nullptr;
+    const Song* song =
+        songs != nullptr && session != nullptr ? songs->GetSong(session->GetSongId()) : nullptr;
     auto* name = new String(song != nullptr ? song->GetTitle() : String());
     name->ToUpper();
     const Font* font = mSongName->GetFont();
@@ -431,7 +431,8 @@ void ResultsScreen::UpdateRewards() {
     }
     const CircuitTypes::Cities city = tour.GetCityId();
     for (int32_t event = 0; event < CircuitTypes::kEventCount; ++event) {
-        if (city >= 0 && city < CircuitTypes::kCityCount && unlocked.IsEventJustUnlocked(city, event)) {
+        if (city >= 0 && city < CircuitTypes::kCityCount &&
+            unlocked.IsEventJustUnlocked(city, event)) {
             String text;
             unlocked.UpdateUnlockedEventString(city, event, text);
             QueueRewardPopup(text);
@@ -485,8 +486,8 @@ void ResultsScreen::ReceiveFocus() {
 void ResultsScreen::UpdatePostSelection() {
     Scroller* list = GetScroller();
     const int index = Utilities::GetSelectionIndexFromCommand(list, kPostScoreCommand);
-    auto* row = list != nullptr && index >= 0 ? AsKind<Selection>(list->GetElementAt(index))
-                                              : nullptr;
+    auto* row =
+        list != nullptr && index >= 0 ? AsKind<Selection>(list->GetElementAt(index)) : nullptr;
     if (row == nullptr) {
         return;
     }

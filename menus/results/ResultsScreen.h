@@ -78,8 +78,8 @@ protected:
     // streak line's after 998 ms.
     void AnimateResultLines();
     // The failure look: the background takes the failure colours, the decorations show.
-    static void ShowFailureLook(Bitmap* background, const Palette* colours, Sprite* const* decorations,
-                                int32_t count);
+    static void ShowFailureLook(Bitmap* background, const Palette* colours,
+                                Sprite* const* decorations, int32_t count);
     // Opens the viewport in from its middle in ten steps over 333 ms after `delay` ms.
     void AddAnimatedViewport(Viewport* viewport, int32_t delay);
     void UpdateSongName();

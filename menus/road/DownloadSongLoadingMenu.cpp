@@ -14,9 +14,9 @@
 #include "songs/SongData.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
-#include "songs/store/TWMicroTransAPI.h"
 #include "songs/TWSession.h"
 #include "songs/TWTypes.h"
+#include "songs/store/TWMicroTransAPI.h"
 #include "songs/texts/TipAndTrivia.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
 #include "game/TWNetworkGameState.h"
 #include "game/View.h"
+#include "game/popups/PopupBuilder.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
-#include "songs/store/TWMicroTransAPI.h"
 #include "songs/TWSession.h"
+#include "songs/store/TWMicroTransAPI.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "framework/TimeSystem.h"
 #include "game/GameCommandHandler.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
 #include "game/Utilities.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 
@@ -73,7 +73,8 @@ void LoadingMenu::SetTipCaption(String* caption) {
     }
     mTipText->SetCaption(caption, true);
     if (const Viewport* parent = mTipText->GetViewport()) {
-        mTipText->SetTopLeft(mTipText->GetLeft(),
-                             static_cast<int16_t>((parent->GetHeight() - mTipText->GetHeight()) / 2));
+        mTipText->SetTopLeft(
+            mTipText->GetLeft(),
+            static_cast<int16_t>((parent->GetHeight() - mTipText->GetHeight()) / 2));
     }
 }

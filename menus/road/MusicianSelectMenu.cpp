@@ -11,15 +11,15 @@
 #include "game/GameAppImpl.h"
 #include "game/LeaderboardResult.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/ScrollerPenController.h"
 #include "game/Statistics.h"
 #include "game/TWDRXClient.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
-#include "game/widgets/VerticalScroller.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/ScrollerPenController.h"
+#include "game/widgets/VerticalScroller.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
@@ -35,12 +35,12 @@
 #include "graphics/Texture2D.h"
 #include "menus/widgets/TextTickerView.h"
 #include "songs/PackageIdsGenerated.h"
-#include "songs/texts/MenuText.h"
 #include "songs/Song.h"
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
 #include "songs/TWTypes.h"
+#include "songs/texts/MenuText.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TWSession* CurrentSession() {
 
 template <class T> T* ChildOf(const Selection* row, int32_t index) {
     return row != nullptr && index < row->GetChildCount() ? AsKind<T>(row->GetChild(index))
-                                                            : nullptr;
+                                                          : nullptr;
 }
 
 const Font* MenuFont(int32_t index) {
@@ -209,8 +209,9 @@ void MusicianSelectMenu::SetCaption() {
         MenuText::Append(kMysteryText, *caption);
     } else {
         const LeaderboardResult* board = LeaderboardResult::Get();
-        const int32_t songId =
-            ranking && board != nullptr ? board->songId : session != nullptr ? session->GetSongId() : -1;
+        const int32_t songId = ranking && board != nullptr ? board->songId
+                               : session != nullptr        ? session->GetSongId()
+                                                           : -1;
         const SongManager* songs = SongManager::Get();
         if (const Song* song = songs != nullptr ? songs->GetSong(songId) : nullptr) {
             *caption += song->GetBandName();
@@ -240,7 +241,8 @@ void MusicianSelectMenu::Initialize() {
     }
     SetCaption();
     const bool live = IsLiveSession();
-    const bool showScores = !IsChoosingRanking() && session != nullptr && !session->IsSongAMystery();
+    const bool showScores =
+        !IsChoosingRanking() && session != nullptr && !session->IsSongAMystery();
     const Statistics* statistics = Statistics::Get();
     for (int32_t row = kRowCount - 1; row >= 0; --row) {
         Selection* selection = GetInstrumentRow(row);
@@ -341,8 +343,8 @@ void MusicianSelectMenu::UpdateInstrumentAvailability() {
         }
         const int32_t holder = band->GetPlayerIdOfInstrument(instrument);
         const bool valid = holder >= 0 && holder < kPlayers;
-        const int32_t fontIndex = valid && holder == band->GetPlayerIdLocal() ? kLocalDeviceFont
-                                                                             : kOtherDeviceFont;
+        const int32_t fontIndex =
+            valid && holder == band->GetPlayerIdLocal() ? kLocalDeviceFont : kOtherDeviceFont;
         auto* name = new String(valid ? band->GetDeviceName(holder) : String());
         if (const Font* font = MenuFont(fontIndex)) {
             Utilities::Trunc(name, device->GetWidth(), *font);
@@ -363,8 +365,8 @@ void MusicianSelectMenu::UpdateDifficulty() {
         if (label == nullptr) {
             continue;
         }
-        const int32_t holder =
-            band->GetPlayerIdOfInstrument(TWUtils::GetInstrumentFromCommand(selection->GetCommand()));
+        const int32_t holder = band->GetPlayerIdOfInstrument(
+            TWUtils::GetInstrumentFromCommand(selection->GetCommand()));
         const int32_t difficulty =
             holder >= 0 && holder < kPlayers ? band->GetDifficulty(holder) : -1;
         String* text = difficulty != -1 ? TWUtils::GetDifficultyString(difficulty) : nullptr;
@@ -387,8 +389,8 @@ void MusicianSelectMenu::UpdateInstrumentLabels(Selection* row, bool selected) {
 void MusicianSelectMenu::SelectInstrument(int32_t instrument) {
     Selection* row = nullptr;
     if (TWTypes::IsValidInstrument(instrument)) {
-        const int index = Utilities::GetSelectionIndexFromCommand(
-            GetScroller(), InstrumentCommand(instrument));
+        const int index =
+            Utilities::GetSelectionIndexFromCommand(GetScroller(), InstrumentCommand(instrument));
         row = GetInstrumentRow(index);
         if (row != nullptr && row == mSelectedRow) {
             instrument = -1;
@@ -487,8 +489,8 @@ int32_t MusicianSelectMenu::OnCommand(int32_t command) {
     }
     if (command >= C::cmdSelectEasyDifficulty && command <= C::cmdSelectHardDifficulty) {
         const int32_t difficulty = TWUtils::GetDifficultyFromCommand(command);
-        Selection* row = GetDifficultyRow(
-            Utilities::GetSelectionIndexFromCommand(mDifficultyList, command));
+        Selection* row =
+            GetDifficultyRow(Utilities::GetSelectionIndexFromCommand(mDifficultyList, command));
         if (mSelectedDifficulty != nullptr && mSelectedDifficulty != row) {
             mSelectedDifficulty->SetSelectedState(false, false, true);
         }

@@ -44,8 +44,8 @@ void PauseMenu::Initialize() {
         Utilities::RemoveElement(list, row);
     }
     // Rows go in after the change-difficulty row; without it, at the top.
-    int32_t at = list != nullptr ? Utilities::GetSelectionIndexFromCommand(list, kDifficultyCommand)
-                                 : -1;
+    int32_t at =
+        list != nullptr ? Utilities::GetSelectionIndexFromCommand(list, kDifficultyCommand) : -1;
     const TWFacade* facade = TWFacade::Get();
     const TWSession* session = facade != nullptr ? facade->GetCurrentSession() : nullptr;
     if (session != nullptr && session->IsQuickplaySession() && mOptional[0] != nullptr) {

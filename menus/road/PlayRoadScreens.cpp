@@ -2,12 +2,12 @@
 
 #include "game/SceneOrder.h"
 #include "menus/results/CircuitResultsScreen.h"
+#include "menus/results/MultiPlayersResultsScreen.h"
+#include "menus/results/QuickPlayResultsScreen.h"
 #include "menus/road/DownloadSongLoadingMenu.h"
 #include "menus/road/InitSongListLoadingMenu.h"
-#include "menus/results/MultiPlayersResultsScreen.h"
 #include "menus/road/MusicianSelectMenu.h"
 #include "menus/road/PauseMenu.h"
-#include "menus/results/QuickPlayResultsScreen.h"
 
 BaseScene* NewPlayRoadScreen(const SceneOrder& order) {
     switch (order.screen) {

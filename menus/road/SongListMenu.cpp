@@ -6,14 +6,14 @@
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/FileManager.h"
-#include "game/widgets/HorizontalSelector.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Settings.h"
 #include "game/TWNetworkGameState.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/widgets/HorizontalSelector.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Messages.h"
 #include "graphics/Palette.h"
@@ -23,10 +23,10 @@
 #include "menus/road/GroupHeaderListSelection.h"
 #include "menus/road/SongListGroups.h"
 #include "menus/road/SongListSelection.h"
+#include "songs/CatalogueSortKeys.h"
 #include "songs/MediaPlayer.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
-#include "songs/CatalogueSortKeys.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 #include "songs/SongPool.h"
@@ -54,7 +54,6 @@ constexpr int16_t kSelectorBase = 62;
 constexpr int16_t kSelectorStep = 23;
 constexpr int kStringType = 35;
 constexpr int kPaletteType = 33;
-
 
 bool IsLiveSession() {
     const TWFacade* facade = TWFacade::Get();
@@ -102,7 +101,8 @@ bool SongListMenu::IsSongAvailable(const Song& song) const {
         return false;
     }
     const SongPack* pack = song.GetSongPack();
-    return pack != nullptr && (pack->GetType() == kBuiltInPack || pack->GetType() == kInstalledPack);
+    return pack != nullptr &&
+           (pack->GetType() == kBuiltInPack || pack->GetType() == kInstalledPack);
 }
 
 Scroller* SongListMenu::GetScrollerFromIndex(int32_t index) const {
@@ -222,8 +222,8 @@ void SongListMenu::AddRows(Scroller* scroller, const int32_t* ids, int32_t count
         return;
     }
     CatalogueSortKeys keys(*songs);
-    const std::vector<SongListGroups::Row> rows = SongListGroups::Build(
-        ids, count, static_cast<SongListGroups::Order>(order), keys);
+    const std::vector<SongListGroups::Row> rows =
+        SongListGroups::Build(ids, count, static_cast<SongListGroups::Order>(order), keys);
     if (scroller->GetMaxNumElements() < static_cast<int>(rows.size())) {
         scroller->SetMaxNumElements(static_cast<int>(rows.size()));
     }
@@ -298,8 +298,11 @@ void SongListMenu::InitializeVSelector(Scroller* scroller) {
     if (Viewport* window = scroller->GetWindow()) {
         const int16_t available = scroller->GetHeight();
         const int16_t steps =
-            available > kSelectorBase ? static_cast<int16_t>((available - kSelectorBase) / kSelectorStep) : 0;
-        window->SetSize(window->GetWidth(), static_cast<int16_t>(kSelectorBase + steps * kSelectorStep));
+            available > kSelectorBase
+                ? static_cast<int16_t>((available - kSelectorBase) / kSelectorStep)
+                : 0;
+        window->SetSize(window->GetWidth(),
+                        static_cast<int16_t>(kSelectorBase + steps * kSelectorStep));
     }
     scroller->ResetScroller();
 }
@@ -401,7 +404,8 @@ void SongListMenu::OnTime(int32_t totalMs, int32_t elapsedMs) {
     Scroller* header = GetHeaderScroller();
     if (TWNetworkGameState* band = TWNetworkGameState::Get()) {
         band->OnMenuSongListUpdateLocal(mOrder, ScrollOffset(header),
-                                        header != nullptr ? Utilities::GetSingleSelection(header) : -1);
+                                        header != nullptr ? Utilities::GetSingleSelection(header)
+                                                          : -1);
     }
 }
 

@@ -51,7 +51,8 @@ const Font* SongListSelection::GetTopLeftTextFont() {
 void SongListSelection::UpdateLayout() {
     ListMenuSelection::UpdateLayout();
     const SongPack* pack = mSong.GetSongPack();
-    SetComponentPresenceInSelection(mIcon, pack != nullptr && pack->GetType() == kInstalledPackType);
+    SetComponentPresenceInSelection(mIcon,
+                                    pack != nullptr && pack->GetType() == kInstalledPackType);
 }
 
 bool SongListSelection::IsIconShown() const {

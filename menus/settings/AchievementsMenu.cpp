@@ -3,8 +3,8 @@
 #include "game/DeviceServices.h"
 #include "game/PackageEntries.h"
 #include "game/Rewards.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Utilities.h"
+#include "game/widgets/Scrollbar.h"
 #include "game/widgets/VerticalScroller.h"
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
@@ -96,13 +96,12 @@ void AchievementsMenu::UpdateUnselectedSelectionTexts() {
             const int16_t textH =
                 static_cast<int16_t>(description->GetNbLines() * description->GetLineHeight());
             description->SetSize(description->GetWidth(), textH);
-            row->SetSize(row->GetWidth(),
-                         static_cast<int16_t>(namePart->GetHeight() + textH + 20));
+            row->SetSize(row->GetWidth(), static_cast<int16_t>(namePart->GetHeight() + textH + 20));
             descriptionPart->SetSize(description->GetWidth(), textH);
             if (iconPart != nullptr) {
-                iconPart->SetTopLeft(iconPart->GetLeft(),
-                                     static_cast<int16_t>(row->GetHeight() / 2 -
-                                                          iconPart->GetHeight() / 2));
+                iconPart->SetTopLeft(
+                    iconPart->GetLeft(),
+                    static_cast<int16_t>(row->GetHeight() / 2 - iconPart->GetHeight() / 2));
             }
         }
         if (rewards != nullptr &&

@@ -8,20 +8,20 @@
 #include "game/FacebookManager.h"
 #include "game/FileManager.h"
 #include "game/GameAppImpl.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupBuilder.h"
 #include "game/SceneStack.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Settings.h"
 #include "game/Utilities.h"
+#include "game/popups/NetworkPopupController.h"
+#include "game/popups/PopupBuilder.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
-#include "menus/widgets/CheckBox.h"
 #include "menus/lists/ScrollbarPlacement.h"
+#include "menus/widgets/CheckBox.h"
 #include "menus/widgets/SliderBar.h"
 #include "songs/MediaPlayer.h"
 #include "songs/PackageIdsGenerated.h"
@@ -63,9 +63,9 @@ OptionsMenu::OptionsMenu(int32_t sceneId, PackageId packageId) : ScrollerMenu(sc
 }
 
 OptionsMenu::~OptionsMenu() {
-    for (Component* widget : {static_cast<Component*>(mMusicBar), static_cast<Component*>(mEffectsBar),
-                              static_cast<Component*>(mOverdriveBar),
-                              static_cast<Component*>(mVibrationBox)}) {
+    for (Component* widget :
+         {static_cast<Component*>(mMusicBar), static_cast<Component*>(mEffectsBar),
+          static_cast<Component*>(mOverdriveBar), static_cast<Component*>(mVibrationBox)}) {
         widget->SetViewport(nullptr);
     }
     SafeRelease(mMusicBar);
@@ -168,8 +168,8 @@ void OptionsMenu::UpdateFacebookSelection() {
     }
     if (IsOverPauseMenu()) {
         // No logout during a paused game.
-        const int32_t logout = Utilities::GetSelectionIndexFromCommand(GetScroller(),
-                                                                          kLogoutCommand);
+        const int32_t logout =
+            Utilities::GetSelectionIndexFromCommand(GetScroller(), kLogoutCommand);
         if (logout >= 0) {
             Utilities::RemoveElement(GetScroller(), logout);
         }
@@ -205,8 +205,8 @@ bool OptionsMenu::OnSliderChange(int16_t x, int16_t y) {
     struct Bar {
         SliderBar* bar;
         Selection* row;
-    } const bars[] = {{mEffectsBar, mEffectsRow}, {mMusicBar, mMusicRow},
-                      {mOverdriveBar, mOverdriveRow}};
+    } const bars[] = {
+        {mEffectsBar, mEffectsRow}, {mMusicBar, mMusicRow}, {mOverdriveBar, mOverdriveRow}};
     bool changed = false;
     for (const Bar& b : bars) {
         if (b.row == nullptr || b.bar->GetViewport() == nullptr) {
@@ -299,9 +299,9 @@ void OptionsMenu::Unload() {
     mSocialCaption = nullptr;
     mTitle = nullptr;
     mRightBar = nullptr;
-    for (Component* widget : {static_cast<Component*>(mMusicBar), static_cast<Component*>(mEffectsBar),
-                              static_cast<Component*>(mOverdriveBar),
-                              static_cast<Component*>(mVibrationBox)}) {
+    for (Component* widget :
+         {static_cast<Component*>(mMusicBar), static_cast<Component*>(mEffectsBar),
+          static_cast<Component*>(mOverdriveBar), static_cast<Component*>(mVibrationBox)}) {
         widget->SetViewport(nullptr);
     }
     mMusicBar->Unload();

@@ -19,7 +19,8 @@ class Text;
 // pixels left of the bar, sets the bar from the pen; lifting it plays a sample of the new
 // volume. Every change goes straight into the settings; leaving writes the settings segment
 // and saves. A save that fails is told in a message popup and the screen leaves; the change
-// stays in memory for the next save. The social network is not reachable yet: its login answers "not connected".
+// stays in memory for the next save. The social network is not reachable yet: its login answers
+// "not connected".
 //
 // Entries: 3 the rows' scroller, 5 the title, 6 the bar right of it, 7-11 the music,
 // sound-effects, overdrive, vibration and social rows (each with its widget viewport as child

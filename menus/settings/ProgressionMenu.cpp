@@ -7,12 +7,12 @@
 #include "framework/PenManager.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
-#include "game/widgets/HorizontalSelector.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
 #include "game/Rewards.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/HorizontalSelector.h"
 #include "graphics/Messages.h"
 #include "graphics/Selection.h"
 #include "graphics/Selector.h"
@@ -249,8 +249,8 @@ int32_t ProgressionMenu::OnPenMsg(Component* sender, int32_t id, int32_t param) 
         if (mDragX == -1) {
             break;
         }
-        mStrip->SetTopLeft(static_cast<int16_t>(std::clamp<int32_t>(
-                               mStrip->GetLeft() + x - mDragX, INT16_MIN, INT16_MAX)),
+        mStrip->SetTopLeft(static_cast<int16_t>(std::clamp<int32_t>(mStrip->GetLeft() + x - mDragX,
+                                                                    INT16_MIN, INT16_MAX)),
                            mStrip->GetTop());
         mDragX = x;
         return 1;

@@ -1,16 +1,16 @@
 #include "menus/settings/SettingsScreens.h"
 
 #include "game/SceneOrder.h"
-#include "menus/settings/AchievementsMenu.h"
-#include "menus/tour/EventListMenu.h"
-#include "menus/settings/HelpContentsScene.h"
 #include "menus/front/LanguageMenu.h"
+#include "menus/lists/SubMenuPage.h"
+#include "menus/lists/TextPageMenu.h"
+#include "menus/settings/AchievementsMenu.h"
+#include "menus/settings/HelpContentsScene.h"
 #include "menus/settings/OptionsMenu.h"
 #include "menus/settings/ProgressionMenu.h"
 #include "menus/settings/StatisticsMenu.h"
 #include "menus/settings/StudioMenu.h"
-#include "menus/lists/SubMenuPage.h"
-#include "menus/lists/TextPageMenu.h"
+#include "menus/tour/EventListMenu.h"
 
 BaseScene* NewSettingsScreen(const SceneOrder& order) {
     switch (order.screen) {

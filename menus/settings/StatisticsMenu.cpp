@@ -1,20 +1,19 @@
 #include "menus/settings/StatisticsMenu.h"
 
-
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "framework/String.h"
 #include "game/PackageEntries.h"
-#include "game/widgets/ScrollerParts.h"
-#include "game/widgets/Scrollbar.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
+#include "game/widgets/Scrollbar.h"
+#include "game/widgets/ScrollerParts.h"
 #include "graphics/Scroller.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/lists/ScrollbarPlacement.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/tour/TourRowParts.h"
+#include "menus/widgets/TextTickerView.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/TWFacade.h"
 
@@ -127,7 +126,8 @@ void StatisticsMenu::UpdateResults() {
     SetPlain(GetText(kOnlineFans),
              TWUtils::GetScoreString(facade != nullptr ? facade->GetOnlineFansCount() : 0));
     if (stats->GetAverageDifficulty() != -1) {
-        if (const String* difficulty = TWUtils::GetDifficultyString(stats->GetAverageDifficulty())) {
+        if (const String* difficulty =
+                TWUtils::GetDifficultyString(stats->GetAverageDifficulty())) {
             SetPlain(GetText(kDifficulty), *difficulty);
         }
     }

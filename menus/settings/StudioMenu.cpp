@@ -10,12 +10,12 @@
 #include "framework/TimeSystem.h"
 #include "framework/VnMath.h"
 #include "game/PackageEntries.h"
-#include "game/popups/Popup.h"
-#include "game/popups/PopupManager.h"
 #include "game/TWUtils.h"
 #include "game/TutorialManager.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
@@ -24,10 +24,10 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
-#include "songs/characters/CharacterViewport.h"
 #include "songs/MediaPlayer.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
+#include "songs/characters/CharacterViewport.h"
 
 namespace {
 

@@ -11,24 +11,24 @@
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/FileManager.h"
-#include "game/widgets/Hourglass.h"
 #include "game/PackageEntries.h"
-#include "menus/store/PackageText.h"
+#include "game/Utilities.h"
+#include "game/View.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
+#include "game/widgets/Hourglass.h"
 #include "game/widgets/Scrollbar.h"
 #include "game/widgets/ScrollerPenController.h"
-#include "game/Utilities.h"
-#include "game/View.h"
 #include "graphics/Scroller.h"
 #include "graphics/Viewport.h"
 #include "menus/lists/ScrollbarPlacement.h"
+#include "menus/store/PackageText.h"
 #include "menus/store/StoreListSelection.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
-#include "songs/store/TWMicroTransAPI.h"
 #include "songs/TWTypes.h"
+#include "songs/store/TWMicroTransAPI.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ struct StoreListMenu::Listing {
     Phase phase = kCopy;
     std::vector<StoreProduct> products; // the arrived list, copied
     int32_t productCount = 0;
-    int32_t rows = 0;             // the rows to build (the window's first ones)
-    int32_t next = 0;             // the next product, row or pack of the phase
-    Viewport* content = nullptr;  // the scroller's window, once the rows are laid out
-    int16_t y = 0;                // where the next row stands in it
+    int32_t rows = 0;            // the rows to build (the window's first ones)
+    int32_t next = 0;            // the next product, row or pack of the phase
+    Viewport* content = nullptr; // the scroller's window, once the rows are laid out
+    int16_t y = 0;               // where the next row stands in it
 };
 
 StoreListMenu::StoreListMenu() : SelectableScrollerMenu(kSceneId, kPackage) {
@@ -308,7 +308,8 @@ bool StoreListMenu::StepListing(int32_t budgetMs) {
         switch (listing.phase) {
         case Listing::kCopy:
             while (listing.next < listing.productCount) {
-                listing.products.push_back(TWMicroTransAPI::GetProductFromListWithIndex(listing.next++));
+                listing.products.push_back(
+                    TWMicroTransAPI::GetProductFromListWithIndex(listing.next++));
                 if (outOfTime(listing.next, 64)) {
                     return false;
                 }
@@ -319,10 +320,10 @@ bool StoreListMenu::StepListing(int32_t budgetMs) {
             listing.phase = Listing::kMerge;
             break;
         case Listing::kMerge: {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - ListingClock::now());
-            if (songs != nullptr &&
-                !songs->StepStoreListUpdate(std::max<int32_t>(1, static_cast<int32_t>(left.count())))) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - ListingClock::now());
+            if (songs != nullptr && !songs->StepStoreListUpdate(
+                                        std::max<int32_t>(1, static_cast<int32_t>(left.count())))) {
                 return false;
             }
             if (songs != nullptr) {
@@ -363,7 +364,8 @@ bool StoreListMenu::StepListing(int32_t budgetMs) {
                     return false;
                 }
             }
-            if (scroller != nullptr && scroller->GetMaxNumElements() != scroller->GetNumElements()) {
+            if (scroller != nullptr &&
+                scroller->GetMaxNumElements() != scroller->GetNumElements()) {
                 scroller->SetMaxNumElements(scroller->GetNumElements());
             }
             listing.content = PrepareScrollerWindow();
@@ -395,8 +397,8 @@ void StoreListMenu::OnError() {
     const int32_t code = TWMicroTransAPI::GetErrorCode();
     // Without a content server no request leaves the device: the player reads that the
     // store cannot be reached (the not-connected message), not that it reported an error.
-    const int32_t text = !HasContentServer()                  ? kErrorCode3Text
-                         : code == TWMicroTransAPI::kError20   ? kErrorCode3Text
+    const int32_t text = !HasContentServer()                 ? kErrorCode3Text
+                         : code == TWMicroTransAPI::kError20 ? kErrorCode3Text
                          : code == TWMicroTransAPI::kError25 ? kErrorCode2Text
                                                              : kOtherErrorText;
     BuildMessagePopup(1, text, C::cmdBack);
@@ -414,8 +416,7 @@ void StoreListMenu::BuildMessagePopup(int32_t type, int32_t text, int32_t comman
     builder.Build();
 }
 
-void StoreListMenu::BuildPromptPopup(int32_t type, int32_t text, int32_t choice,
-                                     int32_t command) {
+void StoreListMenu::BuildPromptPopup(int32_t type, int32_t text, int32_t choice, int32_t command) {
     const int32_t choices[] = {choice, kCancelChoice};
     const int32_t commands[] = {command, C::cmdCancelAndHidePopup};
     PopupBuilder builder;

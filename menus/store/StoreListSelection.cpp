@@ -2,12 +2,12 @@
 
 #include "framework/String.h"
 #include "game/PackageEntries.h"
-#include "menus/store/PackageText.h"
 #include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "menus/store/PackageText.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/SongPack.h"
 #include "songs/TWTypes.h"
@@ -152,8 +152,8 @@ void StoreListSelection::InitializeLayout() {
     }
     SetCaption(mBottomRight, size);
     const String* status = mPack->GetType() == TWTypes::kInstalledPack ? mStatusTexts[2]
-                           : mPack->GetIsFree()                         ? mStatusTexts[1]
-                                                                        : mStatusTexts[0];
+                           : mPack->GetIsFree()                        ? mStatusTexts[1]
+                                                                       : mStatusTexts[0];
     SetCaption(mBottomLeft, status != nullptr ? *status : String());
     SetCaption(mBadge, mBadgeText != nullptr ? *mBadgeText : String());
     SetCommand(static_cast<int16_t>(kFirstRowCommand + mPack->GetSongPackId()));

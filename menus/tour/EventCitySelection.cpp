@@ -1,6 +1,5 @@
 #include "menus/tour/EventCitySelection.h"
 
-
 #include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "game/Constants.h"
@@ -157,11 +156,13 @@ void EventCitySelection::UpdateLayout() {
         kStarsY);
     if (!unlocked) {
         mLockIcon->SetTopLeft(
-            static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionCityLockedIconSpriteXFct)),
+            static_cast<int16_t>(
+                Layout(&Constants::eventListMenuEventTemplateSelectionCityLockedIconSpriteXFct)),
             kLockY);
     } else {
         mNewMarker->SetTopLeft(
-            static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionCityNewIconTextXFct)),
+            static_cast<int16_t>(
+                Layout(&Constants::eventListMenuEventTemplateSelectionCityNewIconTextXFct)),
             kNewY);
     }
     SetSize(static_cast<int16_t>(W()), kHeight);

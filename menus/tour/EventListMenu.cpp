@@ -9,10 +9,10 @@
 #include "game/CommandIds.h"
 #include "game/Constants.h"
 #include "game/PackageEntries.h"
-#include "game/popups/PopupManager.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
@@ -26,8 +26,8 @@
 #include "graphics/Viewport3D.h"
 #include "menus/tour/EventCitySelection.h"
 #include "menus/tour/EventSelection.h"
-#include "menus/widgets/TextTickerView.h"
 #include "menus/tour/TourRowParts.h"
+#include "menus/widgets/TextTickerView.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitSession.h"
@@ -119,10 +119,10 @@ void EventListMenu::GetEntryPoints() {
 void EventListMenu::Initialize() {
     Menu::Initialize();
     TWFacade* facade = TWFacade::Get();
-    auto* session = facade != nullptr ? dynamic_cast<CircuitSession*>(facade->GetCurrentSession())
-                                      : nullptr;
-    mCurrentCity = session != nullptr ? std::clamp<int32_t>(session->GetCityId(), 0, kCityCount - 1)
-                                      : 0;
+    auto* session =
+        facade != nullptr ? dynamic_cast<CircuitSession*>(facade->GetCurrentSession()) : nullptr;
+    mCurrentCity =
+        session != nullptr ? std::clamp<int32_t>(session->GetCityId(), 0, kCityCount - 1) : 0;
     ReleaseTickers();
     mSongTicker = new TextTickerView(false, false, kTickerPause, kTickerInterval, 1, 0);
     mBandTicker = new TextTickerView(false, false, kTickerPause, kTickerInterval, 1, 0);
@@ -169,7 +169,8 @@ void EventListMenu::Initialize() {
         mCityListShown = false;
         ActivateAndUpdateCityList(false);
     }
-    if (mPlanet != nullptr && mPlanet->GetNumChildren() == 2 && mCityMeshes[mCurrentCity] != nullptr) {
+    if (mPlanet != nullptr && mPlanet->GetNumChildren() == 2 &&
+        mCityMeshes[mCurrentCity] != nullptr) {
         mPlanet->InsertChild(mCityMeshes[mCurrentCity]);
     }
     for (int32_t entry : {13, 15, 16, 17, 18}) {
@@ -270,10 +271,9 @@ void EventListMenu::UpdateSelectorSize(Scroller* list, int16_t margin) {
         }
     }
     if (mFrameViewport != nullptr) {
-        mFrameViewport->SetSize(
-            static_cast<int16_t>(
-                tourrows::Layout(&Constants::eventListMenuSelectorFrameViewportWFct)),
-            mFrameViewport->GetHeight());
+        mFrameViewport->SetSize(static_cast<int16_t>(tourrows::Layout(
+                                    &Constants::eventListMenuSelectorFrameViewportWFct)),
+                                mFrameViewport->GetHeight());
     }
     if (mCityWindow != nullptr) {
         mCityWindow->SetSize(
@@ -336,7 +336,8 @@ void EventListMenu::UpdateFanInfo() {
     const String caption =
         String(u"p ") + TWUtils::GetScoreString(facade != nullptr ? facade->GetTotalFans() : 0);
     FitHeader(*mFans, caption);
-    const int16_t parentW = mFans->GetViewport() != nullptr ? mFans->GetViewport()->GetWidth() : 320;
+    const int16_t parentW =
+        mFans->GetViewport() != nullptr ? mFans->GetViewport()->GetWidth() : 320;
     mFans->SetTopLeft(static_cast<int16_t>(parentW - mFans->GetWidth() - 10), 0);
 }
 
@@ -357,8 +358,8 @@ void EventListMenu::UpdateTitle() {
     if (mTitle == nullptr) {
         return;
     }
-    tourrows::SetCaptionAndFit(*mTitle, Utilities::GetMenuString(mCityListShown ? kTitleCities
-                                                                                : kTitleEvents));
+    tourrows::SetCaptionAndFit(
+        *mTitle, Utilities::GetMenuString(mCityListShown ? kTitleCities : kTitleEvents));
     UpdateTitleAndRightBarPosition();
 }
 
@@ -424,13 +425,15 @@ int32_t EventListMenu::OnCommand(int32_t command) {
     case C::cmdSelectNormalEvent:
     case C::cmdSelectMysteryEvent: {
         TWFacade* facade = TWFacade::Get();
-        auto* session = facade != nullptr ? dynamic_cast<CircuitSession*>(facade->GetCurrentSession())
-                                          : nullptr;
+        auto* session = facade != nullptr
+                            ? dynamic_cast<CircuitSession*>(facade->GetCurrentSession())
+                            : nullptr;
         const CircuitCity* city =
             facade != nullptr ? facade->GetCity(static_cast<CircuitTypes::Cities>(mCurrentCity))
                               : nullptr;
         const int32_t index = Utilities::GetSingleSelection(mEventLists[mCurrentCity]);
-        const CircuitEvent* event = city != nullptr && index >= 0 ? city->GetEventAt(index) : nullptr;
+        const CircuitEvent* event =
+            city != nullptr && index >= 0 ? city->GetEventAt(index) : nullptr;
         if (session != nullptr && event != nullptr) {
             session->SetCityId(static_cast<CircuitTypes::Cities>(mCurrentCity));
             session->SetEventId(static_cast<CircuitTypes::Events>(index));
@@ -482,8 +485,7 @@ int32_t EventListMenu::OnMsg(Component* sender, int32_t id, int32_t param) {
                 }
                 return 1;
             }
-        } else if (id == FrameworkMsg::kPushed && param == 1 &&
-                   (subtype == -8 || subtype == -7)) {
+        } else if (id == FrameworkMsg::kPushed && param == 1 && (subtype == -8 || subtype == -7)) {
             SwitchCityMeshOnPlanet(mCurrentCity);
         }
     }

@@ -94,7 +94,8 @@ void EventSelection::InitializeLayout() {
         mSeparator->SetBitmap(EntryPoint::GetBitmap(PackageIds::kTourScreen, kSeparatorBitmap));
         mSeparator->SizeToBitmap();
         mSeparator->SetTopLeft(
-            static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionSeparatorSpriteXFct)),
+            static_cast<int16_t>(
+                Layout(&Constants::eventListMenuEventTemplateSelectionSeparatorSpriteXFct)),
             0);
     }
     InitializeSelectedViewport();
@@ -112,7 +113,8 @@ void EventSelection::InitializeLayout() {
     mBandText->SetSize(bandW, kTextH);
     mBandText->SetViewport(mBandViewport);
     mDifficultyText->SetSize(
-        static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionDifficultyTextWFct)),
+        static_cast<int16_t>(
+            Layout(&Constants::eventListMenuEventTemplateSelectionDifficultyTextWFct)),
         kDifficultyH);
 
     String* song = mEvent.GetFirstDescriptionString();
@@ -127,9 +129,9 @@ void EventSelection::InitializeLayout() {
     Utilities::UpdateLongStringWithEllipsis(&mSongShort, measure, songW);
     Utilities::UpdateLongStringWithEllipsis(&mBandShort, measure, songW);
 
-    mStarsViewport->SetRect(
-        static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionStarsViewportXFct)),
-        kLowerY, 5 * kStarStep, kTextH);
+    mStarsViewport->SetRect(static_cast<int16_t>(Layout(
+                                &Constants::eventListMenuEventTemplateSelectionStarsViewportXFct)),
+                            kLowerY, 5 * kStarStep, kTextH);
     for (int32_t k = 0; k < 5; ++k) {
         mStars[k]->SetBitmapMap(EntryPoint::GetBitmapMap(PackageIds::kTourScreen, kStarsAtlas));
         mStars[k]->SetRect(static_cast<int16_t>(k * kStarStep), 0, kStarStep, kTextH);
@@ -180,10 +182,11 @@ void EventSelection::UpdateLayout() {
     mDifficultyText->SetFont(mFonts[kDifficulty]);
     String* difficulty = unlocked && !isNew && mEvent.GetDifficulty() >= 0
                              ? TWUtils::GetDifficultyString(mEvent.GetDifficulty())
-                                            : nullptr;
+                             : nullptr;
     SetCaptionAndFit(*mDifficultyText, difficulty);
     mDifficultyText->SetTopLeft(
-        static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionDifficultyTextXFct)),
+        static_cast<int16_t>(
+            Layout(&Constants::eventListMenuEventTemplateSelectionDifficultyTextXFct)),
         kLowerY);
 
     const int16_t songX =
@@ -198,11 +201,13 @@ void EventSelection::UpdateLayout() {
     }
     if (!unlocked) {
         mLockIcon->SetTopLeft(
-            static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionLockedIconSpriteXFct)),
+            static_cast<int16_t>(
+                Layout(&Constants::eventListMenuEventTemplateSelectionLockedIconSpriteXFct)),
             kLockY);
     } else {
         mNewMarker->SetTopLeft(
-            static_cast<int16_t>(Layout(&Constants::eventListMenuEventTemplateSelectionNewIconSpriteXFct)),
+            static_cast<int16_t>(
+                Layout(&Constants::eventListMenuEventTemplateSelectionNewIconSpriteXFct)),
             kNewY);
     }
     SetSize(static_cast<int16_t>(W()), kHeight);

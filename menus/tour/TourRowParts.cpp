@@ -109,8 +109,8 @@ void InitializeLockAndNewMarker(Sprite& lock, Text& marker) {
     const String* text = EntryPoint::GetString(PackageIds::kMenuTexts, kNewText);
     marker.SetFont(MenuFont(kNewFont));
     marker.SetCaption(text != nullptr ? new String(*text) : nullptr, false);
-    marker.SetSize(static_cast<int16_t>(Layout(
-                       &Constants::eventListMenuEventTemplateSelectionCityNewIconTextWFct)),
+    marker.SetSize(static_cast<int16_t>(
+                       Layout(&Constants::eventListMenuEventTemplateSelectionCityNewIconTextWFct)),
                    kMarkerH);
 }
 

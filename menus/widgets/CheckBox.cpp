@@ -4,7 +4,9 @@
 #include "game/Settings.h"
 #include "graphics/BitmapMap.h"
 
-CheckBox::~CheckBox() { Unload(); }
+CheckBox::~CheckBox() {
+    Unload();
+}
 
 void CheckBox::ShowFrame(int32_t frame) {
     mFrame = frame;

@@ -75,9 +75,13 @@ void SliderBar::Step(int32_t sign) {
     SetValue(std::clamp(value, std::min(minimum, maximum), std::max(minimum, maximum)));
 }
 
-void SliderBar::Decrease() { Step(-1); }
+void SliderBar::Decrease() {
+    Step(-1);
+}
 
-void SliderBar::Increase() { Step(1); }
+void SliderBar::Increase() {
+    Step(1);
+}
 
 void SliderBar::SetValueFromPenPos(Vector2<short> const& position) {
     const int32_t minimum = GetMinValue();

@@ -8,7 +8,9 @@ TextTickerView::TextTickerView(bool wrap, bool inverted, int32_t pause, int32_t 
     SetInverted(inverted);
 }
 
-TextTickerView::~TextTickerView() { SetController(nullptr); }
+TextTickerView::~TextTickerView() {
+    SetController(nullptr);
+}
 
 bool TextTickerView::NeedsToTick() {
     const Viewport* viewport = GetTickerViewport();

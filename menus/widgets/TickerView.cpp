@@ -5,7 +5,7 @@
 namespace {
 // A move interval below this is taken as this, so a tick always ends.
 constexpr int32_t kMinInterval = 1;
-}  // namespace
+} // namespace
 
 TickerView::~TickerView() {
     if (IsRegisteredInGlobalTime()) {
@@ -79,7 +79,9 @@ void TickerView::SetX(int16_t x) {
     }
 }
 
-bool TickerView::IsLeftVisible() const { return GetX() >= 0; }
+bool TickerView::IsLeftVisible() const {
+    return GetX() >= 0;
+}
 
 bool TickerView::IsRightVisible() const {
     const Component* moving = Moving();

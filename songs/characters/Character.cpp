@@ -14,9 +14,9 @@ void Character::Load(int32_t id) {
 }
 
 void Character::GetEntryPoints() {
-    mMesh = IsValidId(mId) ? PackageEntries::Get<SkinnedMeshNode>(mPackage.GetHandle(),
-                                                                   MeshEntry(mId))
-                           : nullptr;
+    mMesh = IsValidId(mId)
+                ? PackageEntries::Get<SkinnedMeshNode>(mPackage.GetHandle(), MeshEntry(mId))
+                : nullptr;
 }
 
 void Character::Unload() {

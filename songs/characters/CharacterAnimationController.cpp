@@ -83,9 +83,9 @@ void CharacterAnimationController::Stop() {
 }
 
 bool CharacterAnimationController::PlayStep(CharacterAnimationNode* node) {
-    const int32_t clip = node == nullptr          ? -1
-                         : mCharacter->IsMale()   ? node->GetManReactionAnimation()
-                                                  : node->GetWomanReactionAnimation();
+    const int32_t clip = node == nullptr        ? -1
+                         : mCharacter->IsMale() ? node->GetManReactionAnimation()
+                                                : node->GetWomanReactionAnimation();
     TimeSystem* time = clip >= 0 && clip < kClipCount
                            ? mClips[clip].CreateAnimation(mCharacter->GetMesh())
                            : nullptr;

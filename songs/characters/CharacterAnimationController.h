@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "framework/TimeControlled.h"
+#include "songs/characters/Character.h"
 #include "songs/characters/CharacterAnimation.h"
 #include "songs/characters/CharacterAnimationNode.h"
-#include "songs/characters/Character.h"
 
 class TimeSystem;
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "graphics/Viewport3D.h"
-#include "songs/characters/Character.h"
-#include "songs/characters/CharacterAnimationController.h"
 #include "songs/HeldPackage.h"
 #include "songs/PackageIdsGenerated.h"
+#include "songs/characters/Character.h"
+#include "songs/characters/CharacterAnimationController.h"
 
 class GroupNode;
 class MeshNode;

@@ -11,8 +11,8 @@
 #include "AudioTestSupport.h"
 #include "audio/AudioOutput.h"
 #include "audio/AudioSession.h"
-#include "audio/PhoneSoundManager.h"
 #include "audio/MixerSoundPlayer.h"
+#include "audio/PhoneSoundManager.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/Device.h"
@@ -167,8 +167,11 @@ TEST_F(MixerTest, APackageSoundIsDecodedWhilePlayedAndSoundsTheSame) {
     struct Case {
         char const* file;
         bool looping;
-    } const cases[] = {{"ramp.ogg", false}, {"short.ogg", false}, {"ramp.ogg", true},
-                       {"short.ogg", true}, {"click.ogg", true}};
+    } const cases[] = {{"ramp.ogg", false},
+                       {"short.ogg", false},
+                       {"ramp.ogg", true},
+                       {"short.ogg", true},
+                       {"click.ogg", true}};
     for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.looping ? " looping" : ""));
         std::vector<signed char> ogg = ReadAll(FixturePath(c.file));
@@ -848,8 +851,7 @@ TEST(MixerThreads, TheHeardPositionMovesWithTheSoundWhileTheOutputPlays) {
         last = heard;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    double const wall =
-        std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    double const wall = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     EXPECT_NEAR(last - first, wall, 60.0);
     player->Stop();
     player->SetSound(nullptr);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "AudioTestSupport.h"
-#include "audio/Sound.h"
 #include "audio/OVBuffer.h"
 #include "audio/OggFileReader.h"
+#include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "framework/CircularBuffer.h"
 #include "framework/MemoryStream.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "MoreGamesWriter.h"
@@ -145,7 +145,8 @@ TEST(CoreCompression, RunsAreDecodedAndCutAtEitherEnd) {
     ASSERT_TRUE(Core_IsDataCompressed(packed.data(), static_cast<uint32_t>(packed.size())));
     Core_InitHandler();
     uint32_t size = 0;
-    uint8_t* decoded = Core_UncompressData(packed.data(), static_cast<uint32_t>(packed.size()), &size);
+    uint8_t* decoded =
+        Core_UncompressData(packed.data(), static_cast<uint32_t>(packed.size()), &size);
     ASSERT_NE(decoded, nullptr);
     ASSERT_EQ(size, raw.size());
     EXPECT_EQ(std::memcmp(decoded, raw.data(), raw.size()), 0);
@@ -156,14 +157,18 @@ TEST(CoreCompression, RunsAreDecodedAndCutAtEitherEnd) {
     zero[8] = zero[9] = zero[10] = zero[11] = 0;
     EXPECT_FALSE(Core_IsDataCompressed(zero.data(), static_cast<uint32_t>(zero.size())));
     // A run past the stated size and a copy past the stored bytes are cut.
-    const Bytes hostile = {0x59, 0xCC, 0x0B, 0xA9, 0x2C, 0xE9, 0x9D, 0x24, 4, 0, 0, 0,
-                           200,  9,    0,    50,   1,    2};
+    const Bytes hostile = {0x59, 0xCC, 0x0B, 0xA9, 0x2C, 0xE9, 0x9D, 0x24, 4,
+                           0,    0,    0,    200,  9,    0,    50,   1,    2};
     uint8_t out[4] = {};
-    EXPECT_EQ(Core_UncompressInto(hostile.data(), static_cast<uint32_t>(hostile.size()), out, 4), 4u);
+    EXPECT_EQ(Core_UncompressInto(hostile.data(), static_cast<uint32_t>(hostile.size()), out, 4),
+              4u);
     EXPECT_EQ(out[3], 9);
-    const Bytes shortCopy = {0x59, 0xCC, 0x0B, 0xA9, 0x2C, 0xE9, 0x9D, 0x24, 8, 0, 0, 0, 0, 50, 1, 2};
+    const Bytes shortCopy = {0x59, 0xCC, 0x0B, 0xA9, 0x2C, 0xE9, 0x9D, 0x24,
+                             8,    0,    0,    0,    0,    50,   1,    2};
     uint8_t eight[8] = {};
-    EXPECT_EQ(Core_UncompressInto(shortCopy.data(), static_cast<uint32_t>(shortCopy.size()), eight, 8), 2u);
+    EXPECT_EQ(
+        Core_UncompressInto(shortCopy.data(), static_cast<uint32_t>(shortCopy.size()), eight, 8),
+        2u);
     Core_MemoryClose();
 }
 

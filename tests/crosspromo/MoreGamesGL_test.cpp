@@ -8,11 +8,11 @@
 
 #include "MoreGamesContent.h"
 #include "crosspromo/App/MoreGamesWindowModule.h"
+#include "crosspromo/Core/CoreEvents.h"
+#include "crosspromo/Core/CoreFatal.h"
 #include "crosspromo/Core/CoreFonts.h"
 #include "crosspromo/Core/CoreLabel.h"
 #include "crosspromo/Core/CoreMemory.h"
-#include "crosspromo/Core/CoreEvents.h"
-#include "crosspromo/Core/CoreFatal.h"
 #include "crosspromo/Core/CoreStringView.h"
 #include "crosspromo/OpenGLSupport/CoreRender.h"
 #include "crosspromo/OpenGLSupport/CoreTextures.h"
@@ -62,7 +62,8 @@ TEST_F(CoreGLTest, QuadsBecomeTrianglesAndTexCoordsFlipWithATexture) {
         _Core_Texture* texture;
         float v;
     };
-    for (const Flip& f : {Flip{true, white, 0.0f}, Flip{true, nullptr, 1.0f}, Flip{false, white, 1.0f}}) {
+    for (const Flip& f :
+         {Flip{true, white, 0.0f}, Flip{true, nullptr, 1.0f}, Flip{false, white, 1.0f}}) {
         f.texturing ? crEnable(GL_TEXTURE_2D) : crDisable(GL_TEXTURE_2D);
         crSetTexture(f.texture);
         crTexCoord2f(0.0f, 1.0f);
@@ -98,7 +99,8 @@ TEST_F(CoreGLTest, RegistryIgnoresCaseKeepsTheFirstAndGrowsBySixteen) {
     EXPECT_EQ(glow->flags & (kCoreTexNearest | kCoreTexClamp), kCoreTexNearest);
     EXPECT_TRUE(glIsTexture(glow->glName));
     // The duplicate's texture went with it: only the first one's and the white one exist.
-    EXPECT_FALSE(glIsTexture(glow->glName + 1) && glow->glName + 1 != Core_GetWhiteTexture()->glName);
+    EXPECT_FALSE(glIsTexture(glow->glName + 1) &&
+                 glow->glName + 1 != Core_GetWhiteTexture()->glName);
     for (int i = 1; i < 17; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "t%d", i);
@@ -131,8 +133,8 @@ TEST_F(CoreGLTest, AnEntryWhoseTextureRecordWouldPassTheBudgetIsLeftOut) {
     TextureSpec small{"Small", 0, 0, 1, 1, moregames_data::Bytes(4, 0xFF)};
     const moregames_data::Bytes pack = moregames_data::WriteTexturePack({big, small});
     bool loaded = false;
-    EXPECT_NO_THROW(loaded = Core_LoadTexturePackBytes(pack.data(),
-                                                       static_cast<uint32_t>(pack.size())));
+    EXPECT_NO_THROW(loaded =
+                        Core_LoadTexturePackBytes(pack.data(), static_cast<uint32_t>(pack.size())));
     Core_SetFatalHandler(nullptr);
     EXPECT_TRUE(loaded);
     EXPECT_EQ(Core_GetTexture("Huge"), nullptr);

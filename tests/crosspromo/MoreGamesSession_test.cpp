@@ -135,9 +135,15 @@ TEST_F(SessionTest, LanguagesChooseTheGamesAndTheStringBank) {
     const std::vector<std::u16string> four = {u"Starfall Skies", u"Cobalt Harbor", u"Pebble Parade",
                                               u"Maple Rally"};
     const Case cases[] = {
-        {"de", {u"Laternenreise", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Mehr Spiele",
+        {"de",
+         {u"Laternenreise", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"},
+         4,
+         "Mehr Spiele",
          u"Jetzt laden"},
-        {"ja", {u"Hoshi Drift", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"}, 4, "Motto geemu",
+        {"ja",
+         {u"Hoshi Drift", u"Starfall Skies", u"Cobalt Harbor", u"Maple Rally"},
+         4,
+         "Motto geemu",
          u"Download"},
         {"fr", four, 4, "Plus de jeux", u"Télécharger"},
         {"it", four, 4, "Altri giochi", u"Scaricalo"},
@@ -206,8 +212,8 @@ TEST_F(SessionTest, PicturesStreamIntoSlotsAndTheFarthestIsEvicted) {
         games.push_back(g);
         const uint32_t colour = 0x101010u * (i + 1);
         Write(moregames_data::PictureFileName(ids[i]),
-              moregames_data::WritePicture(64, 32, 0.25f, 0.125f,
-                                           moregames_data::MakeSolid565(64, 32, colour), i % 2 == 0));
+              moregames_data::WritePicture(
+                  64, 32, 0.25f, 0.125f, moregames_data::MakeSolid565(64, 32, colour), i % 2 == 0));
     }
     EXPECT_EQ(moregames_data::PictureFileName(0), "mgimagez.dat");
     EXPECT_EQ(moregames_data::PictureFileName(52), "mgimagezx.dat");
@@ -334,8 +340,7 @@ TEST_F(SessionTest, TheInfoCaptionStandsClearOfTheButtonAndTheScreenEdge) {
                                bottom + kClear < buttonTop || top > buttonBottom + kClear;
             EXPECT_TRUE(apart) << "caption (" << left << ", " << top << ")-(" << right << ", "
                                << bottom << ") against the button (" << buttonLeft << ", "
-                               << buttonTop << ")-(" << buttonRight << ", " << buttonBottom
-                               << ")";
+                               << buttonTop << ")-(" << buttonRight << ", " << buttonBottom << ")";
             // The frame with the host's buttons, beside the other screens' layout frames.
             if (options == 28) {
                 std::vector<uint8_t> rgba;
@@ -346,8 +351,8 @@ TEST_F(SessionTest, TheInfoCaptionStandsClearOfTheButtonAndTheScreenEdge) {
                     }
                 }
                 std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
-                const std::string file = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" +
-                                         language + "-more-games.png";
+                const std::string file =
+                    std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" + language + "-more-games.png";
                 EXPECT_TRUE(WritePng(file, rgba, 320, 480)) << file;
             }
             MoreGames_Stop();
@@ -448,7 +453,8 @@ TEST_F(SessionTest, BadDataFilesAreRefusedAndNeverEndTheProgram) {
          packWith([](auto& t) { t[3].width = 64; }), false, 1},
         {"no default texture", "mgtexture.dat", packWith([](auto& t) { t[0].name = "plain"; }),
          false, 1},
-        {"duplicate names", "mgtexture.dat", packWith([](auto& t) { t[2].name = "GLOW"; }), true, 0},
+        {"duplicate names", "mgtexture.dat", packWith([](auto& t) { t[2].name = "GLOW"; }), true,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,16 +494,20 @@ TEST_F(SessionTest, BadPicturesShowTheDefaultTexture) {
         const char* name;
         Bytes bytes;
     };
-    const Bytes picture = moregames_data::WritePicture(16, 16, 1, 1, moregames_data::MakeSolid565(16, 16, 0), false);
+    const Bytes picture =
+        moregames_data::WritePicture(16, 16, 1, 1, moregames_data::MakeSolid565(16, 16, 0), false);
     Bytes hugeSize = picture;
     hugeSize[0] = hugeSize[1] = hugeSize[2] = hugeSize[3] = 0xFF;
     const Case cases[] = {
-        {"wider than the slot", moregames_data::WritePicture(300, 200, 1, 1,
-                                                             moregames_data::MakeSolid565(300, 200, 0xFF0000), false)},
-        {"pixels shorter than the size", moregames_data::WritePicture(256, 256, 1, 1,
-                                                                      moregames_data::MakeSolid565(16, 16, 0xFF0000), false)},
-        {"compressed output too small", moregames_data::WritePicture(256, 256, 1, 1,
-                                                                     moregames_data::MakeSolid565(16, 16, 0xFF0000), true)},
+        {"wider than the slot",
+         moregames_data::WritePicture(300, 200, 1, 1,
+                                      moregames_data::MakeSolid565(300, 200, 0xFF0000), false)},
+        {"pixels shorter than the size",
+         moregames_data::WritePicture(256, 256, 1, 1,
+                                      moregames_data::MakeSolid565(16, 16, 0xFF0000), false)},
+        {"compressed output too small",
+         moregames_data::WritePicture(256, 256, 1, 1,
+                                      moregames_data::MakeSolid565(16, 16, 0xFF0000), true)},
         {"data size past the budget", hugeSize},
         {"cut short", Bytes(hugeSize.begin(), hugeSize.begin() + 10)},
         {"data shorter than its size", Bytes(picture.begin(), picture.end() - 1)},
@@ -528,8 +538,9 @@ TEST_F(SessionTest, BadPicturesShowTheDefaultTexture) {
 // new (no game owns one), pictures stream into them again, and only their blocks stay in
 // the budget until slot reuse is turned off.
 TEST_F(SessionTest, KeptSlotsComeBackAsNewSlots) {
-    Write("mgimagez.dat", moregames_data::WritePicture(
-                              64, 32, 0.25f, 0.125f, moregames_data::MakeSolid565(64, 32, 0), false));
+    Write("mgimagez.dat",
+          moregames_data::WritePicture(64, 32, 0.25f, 0.125f,
+                                       moregames_data::MakeSolid565(64, 32, 0), false));
     const uint32_t slotBytes = 7 * sizeof(MoreGames_ImageSlot) + 2 * Core_MemoryMgr::kHeaderSize;
     Core_InitHandler();
     MoreGames_Resources_KeepSlots(true);

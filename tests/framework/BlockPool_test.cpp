@@ -13,8 +13,8 @@ namespace {
 // Blocks of every size class are distinct, writable over their whole size, reused once
 // released, and sizes beyond the pool's come from the heap.
 TEST(BlockPool, BlocksAreDistinctWritableAndReused) {
-    for (const size_t size : {size_t{1}, size_t{16}, size_t{17}, size_t{100}, size_t{256},
-                              size_t{257}, size_t{4000}}) {
+    for (const size_t size :
+         {size_t{1}, size_t{16}, size_t{17}, size_t{100}, size_t{256}, size_t{257}, size_t{4000}}) {
         SCOPED_TRACE(size);
         std::vector<unsigned char*> blocks;
         std::set<unsigned char*> seen;

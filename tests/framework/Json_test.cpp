@@ -321,13 +321,12 @@ TEST(JsonWriter, ByteForByte) {
     }
     // Whole numbers are written as the number text of the base library gives them, wherever
     // the writer's own way of writing them stops.
-    for (const double value : {0.0, -0.0, 7.0, -7.0, 123456789012345.0, -999999999999999.0,
-                               1e15, -1e15, 4503599627370497.0, 1e300, 2.5}) {
+    for (const double value : {0.0, -0.0, 7.0, -7.0, 123456789012345.0, -999999999999999.0, 1e15,
+                               -1e15, 4503599627370497.0, 1e300, 2.5}) {
         char text[BlString::kNumberTextSize];
         const int32_t length = BlString::NumberText(value, text);
         BlJsonNumber number(value);
-        EXPECT_EQ(Narrow(Write(&number)), std::string(text, static_cast<size_t>(length)))
-            << value;
+        EXPECT_EQ(Narrow(Write(&number)), std::string(text, static_cast<size_t>(length))) << value;
     }
     BlJsonNumber nan(NAN);
     EXPECT_EQ(Write(&nan), u"NaN");

@@ -11,11 +11,11 @@
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
+#include "graphics/Messages.h"
 #include "host/FrameBridge.h"
 #include "host/PhoneApp.h"
 #include "host/PhoneHosts.h"
 #include "host/TouchView.h"
-#include "graphics/Messages.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "application/Application.h"
 #include "framework/EventQueue.h"
-#include "host/PhoneHosts.h"
-#include "host/TouchView.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"
+#include "host/PhoneHosts.h"
+#include "host/TouchView.h"
 
 namespace {
 
@@ -224,7 +224,8 @@ TEST_F(PenManagerTest, HeldStrokesAreDroppedWhenInputIsTurnedOffOrLacksRoom) {
     pens->OnPenDown(150, 10, 1);
     pens->OnPenUp(150, 10, 1);
     pens->OnPenUp(89, 10, 0);
-    EXPECT_EQ(VnPenManager::kHeldEventCount - VnPenManager::kPenCount + 1, pens->GetHeldEventCount());
+    EXPECT_EQ(VnPenManager::kHeldEventCount - VnPenManager::kPenCount + 1,
+              pens->GetHeldEventCount());
     pens->Activate();
     ProcessEvents();
     ASSERT_FALSE(gLog.empty());

@@ -314,14 +314,15 @@ TEST(StringUtf8, BlockDecodingMatchesByteByByte) {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    static const unsigned char kOdd[] = {0x80, 0xBF, 0xC0, 0xC3, 0xE2, 0xF0, 0xFF, 0x00, 0xA9, 0x82};
+    static const unsigned char kOdd[] = {0x80, 0xBF, 0xC0, 0xC3, 0xE2,
+                                         0xF0, 0xFF, 0x00, 0xA9, 0x82};
     for (int round = 0; round < 3000; ++round) {
         std::vector<signed char> bytes;
         const int length = static_cast<int>(next() % 70);
         for (int i = 0; i < length; ++i) {
             const uint32_t r = next();
-            bytes.push_back(static_cast<signed char>(
-                r % 4 == 0 ? kOdd[(r >> 4) % sizeof kOdd] : 'a' + (r >> 4) % 26));
+            bytes.push_back(static_cast<signed char>(r % 4 == 0 ? kOdd[(r >> 4) % sizeof kOdd]
+                                                                : 'a' + (r >> 4) % 26));
         }
         bytes.push_back(0);
         std::vector<char16_t> units(bytes.size());

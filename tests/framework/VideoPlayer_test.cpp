@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "audio/SoundManager.h"
 #include "application/Application.h"
+#include "audio/SoundManager.h"
 #include "framework/EventQueue.h"
 #include "framework/MemoryStream.h"
 #include "framework/Package.h"
 #include "framework/VideoPlayer.h"
-#include "host/FrameBridge.h"
-#include "host/MoviePlayer.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
+#include "host/FrameBridge.h"
+#include "host/MoviePlayer.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {

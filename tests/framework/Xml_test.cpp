@@ -115,8 +115,8 @@ TEST(XmlDocument, ManyAttributes) {
                          std::to_string(repeatAt));
             std::u16string text = u"<a";
             for (int i = 0; i < count; ++i) {
-                const std::string attribute = " n" + std::to_string(i == repeatAt ? 0 : i) +
-                                              "='" + std::to_string(i) + "'";
+                const std::string attribute =
+                    " n" + std::to_string(i == repeatAt ? 0 : i) + "='" + std::to_string(i) + "'";
                 text.append(attribute.begin(), attribute.end());
             }
             text += u"/>";

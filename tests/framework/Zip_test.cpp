@@ -268,31 +268,31 @@ TEST_F(ZipTest, EntriesMustGiveTheirDeclaredSizeAndCrc) {
     // The checks are the same whether each entry is flushed or the caller flushes later, and
     // whether it goes through a temporary file or straight under its name (a private folder).
     for (const int mode : {0, 1, 2})
-    for (const Case& c : cases) {
-        const bool flushEachEntry = mode == 0;
-        SCOPED_TRACE(std::string(c.name) + (mode == 0   ? ""
-                                            : mode == 1 ? ", flushed by the caller"
-                                                        : ", written in place"));
-        fs::remove_all(root / "data");
-        fs::create_directory(root / "data");
-        const std::string zip =
-            MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize, c.declaredCrc}});
-        UnzipArchive archive;
-        archive.SetFlushEachEntry(flushEachEntry);
-        archive.SetWriteInPlace(mode == 2);
-        ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
-        EXPECT_EQ(c.extracted != nullptr, archive.UnzipFileTo(Data(), true));
-        if (c.extracted != nullptr) {
-            EXPECT_EQ(Read(root / "data/song.dat"), c.extracted);
-            EXPECT_EQ(fs::status(root / "data/song.dat").permissions() & fs::perms::all,
-                      fs::perms(0644));
-        } else {
-            EXPECT_EQ(archive.GetLastError(), UnzipArchive::kReadFailed);
-            EXPECT_FALSE(fs::exists(root / "data/song.dat"));
-            EXPECT_TRUE(fs::is_empty(root / "data")); // no temporary file left either
+        for (const Case& c : cases) {
+            const bool flushEachEntry = mode == 0;
+            SCOPED_TRACE(std::string(c.name) + (mode == 0   ? ""
+                                                : mode == 1 ? ", flushed by the caller"
+                                                            : ", written in place"));
+            fs::remove_all(root / "data");
+            fs::create_directory(root / "data");
+            const std::string zip =
+                MakeRawZip(root / "raw.zip", {{"song.dat", data, c.declaredSize, c.declaredCrc}});
+            UnzipArchive archive;
+            archive.SetFlushEachEntry(flushEachEntry);
+            archive.SetWriteInPlace(mode == 2);
+            ASSERT_TRUE(archive.UnzipOpenFile(ToString(zip)));
+            EXPECT_EQ(c.extracted != nullptr, archive.UnzipFileTo(Data(), true));
+            if (c.extracted != nullptr) {
+                EXPECT_EQ(Read(root / "data/song.dat"), c.extracted);
+                EXPECT_EQ(fs::status(root / "data/song.dat").permissions() & fs::perms::all,
+                          fs::perms(0644));
+            } else {
+                EXPECT_EQ(archive.GetLastError(), UnzipArchive::kReadFailed);
+                EXPECT_FALSE(fs::exists(root / "data/song.dat"));
+                EXPECT_TRUE(fs::is_empty(root / "data")); // no temporary file left either
+            }
+            fs::remove(zip);
         }
-        fs::remove(zip);
-    }
 }
 
 // The caller caps what an archive may write: a small archive that inflates to much more is

@@ -22,9 +22,9 @@
 #include "game/Rewards.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/TWTypes.h"
 #include "tests/game/ProfileTestSupport.h"
-#include "songs/PackageIdsGenerated.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ constexpr int32_t kFirstDifficultyName = 210;
 constexpr int32_t kOnlineFansText = 129;
 constexpr int32_t kCoopText = 131;
 constexpr int kLanguages = 5; // German, English, Spanish, French, Italian
-constexpr VnLang::Type kLanguageTypes[kLanguages] = {VnLang::kGerman, VnLang::kEnglish,
-                                                     VnLang::kSpanish, VnLang::kFrench,
-                                                     VnLang::kItalian};
+constexpr VnLang::Type kLanguageTypes[kLanguages] = {
+    VnLang::kGerman, VnLang::kEnglish, VnLang::kSpanish, VnLang::kFrench, VnLang::kItalian};
 
 // Lower case over the Latin-1 letters the texts use.
 std::u16string Lower(std::u16string text) {
@@ -140,12 +139,12 @@ private:
 struct Rule {
     const char* what;
     std::function<void(TestContext&, Statistics&)> set;
-    int32_t instrument = -1;              // named in the name and the description
-    std::vector<int64_t> numbers = {};    // in the description
-    bool percent = false;                 // the first number is a percentage
-    int32_t difficulty = -1;              // named in the description
-    bool onlineFans = false;              // the online fans, or all fans
-    bool coop = false;                    // the game's co-op word
+    int32_t instrument = -1;           // named in the name and the description
+    std::vector<int64_t> numbers = {}; // in the description
+    bool percent = false;              // the first number is a percentage
+    int32_t difficulty = -1;           // named in the description
+    bool onlineFans = false;           // the online fans, or all fans
+    bool coop = false;                 // the game's co-op word
     // Words of the rule in the description, one set per language (any of them, lower case).
     std::vector<std::vector<std::u16string>> words = {};
 };
@@ -172,69 +171,154 @@ TEST(AchievementTexts, EachNameAndDescriptionSayWhatTheRuleOfItsIndexAsks) {
         {u"band"}, {u"band"}, {u"banda"}, {u"groupe"}, {u"band"}};
     using C = Constants;
     const Rule rules[TWTypes::kAchievementCount] = {
-        {"guitar streak", streak(TWTypes::kGuitar, C::strumaestroRequireStreakCount),
-         TWTypes::kGuitar, {C::strumaestroRequireStreakCount}},
-        {"bass streak", streak(TWTypes::kBass, C::speedyFingersRequireStreakCount),
-         TWTypes::kBass, {C::speedyFingersRequireStreakCount}},
-        {"drums streak", streak(TWTypes::kDrums, C::hardBeaterRequireStreakCount),
-         TWTypes::kDrums, {C::hardBeaterRequireStreakCount}},
-        {"vocals streak", streak(TWTypes::kVocals, C::vocaliciousRequireStreakCount),
-         TWTypes::kVocals, {C::vocaliciousRequireStreakCount}},
-        {"every guitar note", perfect(TWTypes::kGuitar), TWTypes::kGuitar,
-         {C::perfectSuccessPercentage}, true},
-        {"every bass note", perfect(TWTypes::kBass), TWTypes::kBass,
-         {C::perfectSuccessPercentage}, true},
-        {"every drums note", perfect(TWTypes::kDrums), TWTypes::kDrums,
-         {C::perfectSuccessPercentage}, true},
-        {"every vocals note", perfect(TWTypes::kVocals), TWTypes::kVocals,
-         {C::perfectSuccessPercentage}, true},
+        {"guitar streak",
+         streak(TWTypes::kGuitar, C::strumaestroRequireStreakCount),
+         TWTypes::kGuitar,
+         {C::strumaestroRequireStreakCount}},
+        {"bass streak",
+         streak(TWTypes::kBass, C::speedyFingersRequireStreakCount),
+         TWTypes::kBass,
+         {C::speedyFingersRequireStreakCount}},
+        {"drums streak",
+         streak(TWTypes::kDrums, C::hardBeaterRequireStreakCount),
+         TWTypes::kDrums,
+         {C::hardBeaterRequireStreakCount}},
+        {"vocals streak",
+         streak(TWTypes::kVocals, C::vocaliciousRequireStreakCount),
+         TWTypes::kVocals,
+         {C::vocaliciousRequireStreakCount}},
+        {"every guitar note",
+         perfect(TWTypes::kGuitar),
+         TWTypes::kGuitar,
+         {C::perfectSuccessPercentage},
+         true},
+        {"every bass note",
+         perfect(TWTypes::kBass),
+         TWTypes::kBass,
+         {C::perfectSuccessPercentage},
+         true},
+        {"every drums note",
+         perfect(TWTypes::kDrums),
+         TWTypes::kDrums,
+         {C::perfectSuccessPercentage},
+         true},
+        {"every vocals note",
+         perfect(TWTypes::kVocals),
+         TWTypes::kVocals,
+         {C::perfectSuccessPercentage},
+         true},
         {"five stars on hard",
          [](TestContext& c, Statistics&) {
              c.difficulty = TWTypes::kHard;
              c.score.SetStars(TWTypes::kMaxStars);
          },
-         -1, {TWTypes::kMaxStars}, false, TWTypes::kHard},
+         -1,
+         {TWTypes::kMaxStars},
+         false,
+         TWTypes::kHard},
         {"back from the red",
          [](TestContext& c, Statistics&) {
              c.success = true;
              c.score.SetComeBackFromRed(true);
          },
-         -1, {}, false, -1, false, false,
+         -1,
+         {},
+         false,
+         -1,
+         false,
+         false,
          {{u"rot"}, {u"red"}, {u"rojo"}, {u"rouge"}, {u"rosso"}}},
         {"tour gigs",
-         [](TestContext& c, Statistics&) { c.completedEvents = C::stillKickingMinEventsCount; }, -1,
+         [](TestContext& c, Statistics&) { c.completedEvents = C::stillKickingMinEventsCount; },
+         -1,
          {C::stillKickingMinEventsCount}},
         {"one long overdrive",
          [](TestContext& c, Statistics&) {
              c.score.UpdateOverdriveTime(C::highOverdriveDurationInMs);
          },
-         -1, {C::highOverdriveDurationInMs / 1000}, false, -1, false, false,
+         -1,
+         {C::highOverdriveDurationInMs / 1000},
+         false,
+         -1,
+         false,
+         false,
          {{u"overdrive"}, {u"overdrive"}, {u"overdrive"}, {u"overdrive"}, {u"overdrive"}}},
-        {"fans", fans(C::thousandFansMinFansCount / 2, C::thousandFansMinFansCount / 2), -1,
+        {"fans",
+         fans(C::thousandFansMinFansCount / 2, C::thousandFansMinFansCount / 2),
+         -1,
          {C::thousandFansMinFansCount}},
-        {"online fans", fans(C::fiveThousandFansMinFansCount, 0), -1,
-         {C::fiveThousandFansMinFansCount}, false, -1, true},
-        {"more online fans", fans(C::tenThousandFansMinFansCount, 0), -1,
-         {C::tenThousandFansMinFansCount}, false, -1, true},
-        {"many online fans", fans(C::hundredThousandFansMinFansCount, 0), -1,
-         {C::hundredThousandFansMinFansCount}, false, -1, true},
-        {"a million online fans", fans(C::millionFansMinFansCount, 0), -1,
-         {C::millionFansMinFansCount}, false, -1, true},
-        {"a co-op result", [](TestContext& c, Statistics&) { c.coopResult = true; }, -1, {}, false,
-         -1, false, true},
+        {"online fans",
+         fans(C::fiveThousandFansMinFansCount, 0),
+         -1,
+         {C::fiveThousandFansMinFansCount},
+         false,
+         -1,
+         true},
+        {"more online fans",
+         fans(C::tenThousandFansMinFansCount, 0),
+         -1,
+         {C::tenThousandFansMinFansCount},
+         false,
+         -1,
+         true},
+        {"many online fans",
+         fans(C::hundredThousandFansMinFansCount, 0),
+         -1,
+         {C::hundredThousandFansMinFansCount},
+         false,
+         -1,
+         true},
+        {"a million online fans",
+         fans(C::millionFansMinFansCount, 0),
+         -1,
+         {C::millionFansMinFansCount},
+         false,
+         -1,
+         true},
+        {"a co-op result",
+         [](TestContext& c, Statistics&) { c.coopResult = true; },
+         -1,
+         {},
+         false,
+         -1,
+         false,
+         true},
         {"the whole band in overdrive",
-         [](TestContext& c, Statistics&) { c.score.SetOverdriveOverload(true); }, -1, {}, false,
-         -1, false, false,
+         [](TestContext& c, Statistics&) { c.score.SetOverdriveOverload(true); },
+         -1,
+         {},
+         false,
+         -1,
+         false,
+         false,
          {{u"overdrive"}, {u"overdrive"}, {u"overdrive"}, {u"overdrive"}, {u"overdrive"}}},
-        {"saving bandmates", [](TestContext& c, Statistics&) { c.score.SetBandSavior(true); }, -1,
-         {}, false, -1, false, false,
+        {"saving bandmates",
+         [](TestContext& c, Statistics&) { c.score.SetBandSavior(true); },
+         -1,
+         {},
+         false,
+         -1,
+         false,
+         false,
          {{u"rette"}, {u"save"}, {u"salva"}, {u"sauve"}, {u"salva"}}},
-        {"a unison bonus", [](TestContext& c, Statistics&) { c.score.SetInUnison(true); }, -1, {},
-         false, -1, false, false,
+        {"a unison bonus",
+         [](TestContext& c, Statistics&) { c.score.SetInUnison(true); },
+         -1,
+         {},
+         false,
+         -1,
+         false,
+         false,
          {{u"unisono"}, {u"unison"}, {u"unísono"}, {u"unisson"}, {u"unisono"}}},
         {"every note of the whole band",
-         [](TestContext& c, Statistics&) { c.score.SetFlawlessTeamwork(true); }, -1,
-         {C::perfectSuccessPercentage}, true, -1, false, false, band},
+         [](TestContext& c, Statistics&) { c.score.SetFlawlessTeamwork(true); },
+         -1,
+         {C::perfectSuccessPercentage},
+         true,
+         -1,
+         false,
+         false,
+         band},
     };
 
     std::vector<std::u16string> names[kLanguages];
@@ -273,8 +357,8 @@ TEST(AchievementTexts, EachNameAndDescriptionSayWhatTheRuleOfItsIndexAsks) {
             }
             if (rule.percent) {
                 const String symbol = TWUtils::GetPercentSymbol(kLanguageTypes[l]);
-                EXPECT_TRUE(Has(JoinNumbers(description),
-                                Digits(rule.numbers.front()) + Std(&symbol)))
+                EXPECT_TRUE(
+                    Has(JoinNumbers(description), Digits(rule.numbers.front()) + Std(&symbol)))
                     << "the game's own percent sign after the number";
             }
             if (rule.difficulty >= 0) {

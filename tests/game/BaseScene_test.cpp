@@ -16,10 +16,10 @@
 #include "framework/KeyManager.h"
 #include "game/CheatActivationController.h"
 #include "game/GameCommandHandler.h"
-#include "game/popups/PopupManager.h"
-#include "game/widgets/Softkey.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Messages.h"
 #include "graphics/Selection.h"
 

@@ -14,17 +14,19 @@
 #include "framework/LanguageManager.h"
 #include "framework/PenManager.h"
 #include "framework/TimeSystem.h"
-#include "host/PhoneHosts.h"
 #include "game/CheatActivationController.h"
 #include "game/CheatContainer.h"
 #include "game/Cheats.h"
 #include "game/InputMapper.h"
 #include "game/Settings.h"
+#include "host/PhoneHosts.h"
 
 namespace {
 
 // Digit keys: 7 is 0, 16 is 9.
-int32_t Digit(int d) { return 7 + d; }
+int32_t Digit(int d) {
+    return 7 + d;
+}
 
 class TestApp : public Application {
 public:

@@ -18,15 +18,15 @@
 #include "framework/LanguageManager.h"
 #include "game/GameCommandHandler.h"
 #include "game/LeaderboardResult.h"
-#include "game/popups/Popup.h"
-#include "game/popups/PopupManager.h"
-#include "game/popups/PromptPopup.h"
 #include "game/RecordingEventTracker.h"
-#include "game/popups/RequestPopup.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
 #include "game/Statistics.h"
 #include "game/TarnwickEventsTracker.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
+#include "game/popups/PromptPopup.h"
+#include "game/popups/RequestPopup.h"
 #include "songs/SongManager.h"
 
 namespace {
@@ -392,8 +392,10 @@ TEST_F(DispatchTest, PopupsAreDescribedAndQueued) {
         EXPECT_EQ(Text(c.text), Utf8(*p->GetMessage()));
         EXPECT_EQ(c.type, p->GetType());
         const auto* prompt = dynamic_cast<const PromptPopup*>(p);
-        EXPECT_EQ(c.labels, prompt != nullptr ? prompt->GetChoiceTextIds() : std::vector<int32_t>());
-        EXPECT_EQ(c.commands, prompt != nullptr ? prompt->GetChoiceCommands() : std::vector<int32_t>());
+        EXPECT_EQ(c.labels,
+                  prompt != nullptr ? prompt->GetChoiceTextIds() : std::vector<int32_t>());
+        EXPECT_EQ(c.commands,
+                  prompt != nullptr ? prompt->GetChoiceCommands() : std::vector<int32_t>());
         EXPECT_EQ(c.select != 0, p->IsSelectEnabled());
         EXPECT_EQ(c.select, p->GetSelectCommand());
         EXPECT_EQ(c.clear != 0, p->IsClearEnabled());

@@ -72,7 +72,7 @@ TEST(CommandIds, AliasesShareTheirValueAndOneCaseServesEachPair) {
 }
 
 TEST(CommandIds, LanguageChoicesAreMinus129ToMinus89) {
-    const std::pair<int32_t, bool> cases[] = {{-129, true}, {-89, true},  {-102, true},
+    const std::pair<int32_t, bool> cases[] = {{-129, true},  {-89, true},  {-102, true},
                                               {-130, false}, {-88, false}, {0, false}};
     for (const auto& [id, language] : cases) {
         EXPECT_EQ(CommandIds::IsLanguageCommand(id), language) << id;

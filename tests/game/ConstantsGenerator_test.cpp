@@ -64,8 +64,7 @@ TEST_F(GeneratorTest, ValidTablesGiveConstantsGettersAndLanguageOverrides) {
     const std::string source = Read("out/game/ConstantsGenerated.cpp");
     for (const char* expected :
          {"static constexpr int32_t zeta = 5;", "static constexpr float realFPReal = 1.5f;",
-          "static constexpr int32_t cmdAlias = -89;", "kRowCount = 6;",
-          "kLanguageRowCount = 1;"}) {
+          "static constexpr int32_t cmdAlias = -89;", "kRowCount = 6;", "kLanguageRowCount = 1;"}) {
         EXPECT_NE(header.find(expected), std::string::npos) << expected;
     }
     // A language row has no compile-time constant; German overrides it.

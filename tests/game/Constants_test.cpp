@@ -24,7 +24,8 @@ struct LanguageRow {
     int32_t (Constants::*getter)() const;
     int32_t base, german, spanish, french, italian;
 };
-#define ROW(name, b, de, es, fr, it) {&Constants::name##Fct, b, de, es, fr, it}
+#define ROW(name, b, de, es, fr, it)                                                               \
+    { &Constants::name##Fct, b, de, es, fr, it }
 const LanguageRow kLanguageRows[] = {
     ROW(difficultySelectMenuSelectorTextW, 91, 104, 100, 100, 99),
     ROW(eventListMenuCityEventVSelectorW, 239, 239, 257, 239, 243),
@@ -140,7 +141,8 @@ TEST(Constants, FixedPointRowsAreUsedAsTheirRealNumbers) {
         float real;
         double expected;
     };
-#define FP(name, expected) {#name, Constants::name, Constants::name##Real, expected}
+#define FP(name, expected)                                                                         \
+    { #name, Constants::name, Constants::name##Real, expected }
     const Case cases[] = {
         FP(playLinePositionFP, 8.18670654296875),
         FP(instrumentsGameSceneHighwayLengthFP, 10),
@@ -203,8 +205,10 @@ TEST(FConstantsManager, RefreshMakesTheObjectOfTheApplicationLanguage) {
         VnLang::Type language;
         int32_t citySelectionW;
     };
-    const Case cases[] = {{VnLang::kSpanish, 257}, {VnLang::kItalian, 243},
-                          {VnLang::kEnglish, 239}, {VnLang::kGerman, 239},
+    const Case cases[] = {{VnLang::kSpanish, 257},
+                          {VnLang::kItalian, 243},
+                          {VnLang::kEnglish, 239},
+                          {VnLang::kGerman, 239},
                           {VnLang::kFrench, 239}};
     for (const Case& c : cases) {
         languages.SetLanguage(c.language);

@@ -12,9 +12,9 @@
 #include "application/Application.h"
 #include "game/CommandIds.h"
 #include "game/GameFacadeLink.h"
-#include "game/popups/ProfileContext.h"
 #include "game/NetworkProfile.h"
 #include "game/Statistics.h"
+#include "game/popups/ProfileContext.h"
 #include "songs/CircuitContext.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitResource.h"
@@ -34,11 +34,11 @@ namespace {
 
 // Two cities of two gigs; the second gig of the first city is a mystery over songs 30 and 31.
 std::vector<uint8_t> TourPackage() {
-    const std::vector<int32_t> values = {2,  30, 31, 2,                      // pool, cities
-                                         0,  2,  0, 0, 0, 0, 0, 4,          // city 0, gig 0
-                                         1,  1,  0, 1, 0,                   //         gig 1
-                                         6,  2,  0, 0, 0, 2, 0, 5,          // city 1, gig 0
-                                         0,  1,  3, 1, 0, 6};               //         gig 1
+    const std::vector<int32_t> values = {2, 30, 31, 2,             // pool, cities
+                                         0, 2,  0,  0, 0, 0, 0, 4, // city 0, gig 0
+                                         1, 1,  0,  1, 0,          //         gig 1
+                                         6, 2,  0,  0, 0, 2, 0, 5, // city 1, gig 0
+                                         0, 1,  3,  1, 0, 6};      //         gig 1
     PackageWriter w;
     for (int32_t v : values) {
         w.Entry().Inline(5).Int32(v);
@@ -156,7 +156,7 @@ TEST(FacadeLink, TheProfileSeesTheOnlineFansAndTheCatalogueTitles) {
     const ProfileContext& context = *ProfileContext::Get();
     String title;
     String band;
-    EXPECT_EQ(context.GetOnlineFans(), 0); // no online profile
+    EXPECT_EQ(context.GetOnlineFans(), 0);               // no online profile
     EXPECT_FALSE(context.GetSongTitle(12, title, band)); // no catalogue
     Fans profile;
     SongManager songs;
@@ -187,8 +187,10 @@ TEST(FacadeLink, SessionCommandsAreRowsOfTheCommandTable) {
         {SessionCommands::kSelectNormalEvent, C::cmdSelectNormalEvent},
         {SessionCommands::kSelectMysteryEvent, C::cmdSelectMysteryEvent},
         {SessionCommands::kAccessDenied, C::cmdAccessDenied},
-        {SessionCommands::kNetworkRequestSubmitOpenJamTrack, C::cmdNetworkRequestSubmitOpenJamTrack},
-        {SessionCommands::kNetworkRequestCreatePrivateParty, C::cmdNetworkRequestCreatePrivateParty},
+        {SessionCommands::kNetworkRequestSubmitOpenJamTrack,
+         C::cmdNetworkRequestSubmitOpenJamTrack},
+        {SessionCommands::kNetworkRequestCreatePrivateParty,
+         C::cmdNetworkRequestCreatePrivateParty},
         {SessionCommands::kNetworkRequestInviteSubmitTrack, C::cmdNetworkRequestInviteSubmitTrack},
     };
     for (const auto& [session, table] : rows) {

@@ -150,10 +150,10 @@ TEST(FileManager, CounterTieLoadsA1AndSavesToA2) {
 TEST(FileManager, TheNewerFileWinsAcrossTheCounterWrap) {
     struct Case {
         const char* name;
-        uint32_t a1, a2;       // the counters of the two files (a2 carries marker 7)
-        int32_t loaded;        // the marker loaded
-        const char* saves;     // the file this run's save goes to
-        uint32_t saved;        // with this counter
+        uint32_t a1, a2;   // the counters of the two files (a2 carries marker 7)
+        int32_t loaded;    // the marker loaded
+        const char* saves; // the file this run's save goes to
+        uint32_t saved;    // with this counter
     };
     const Case cases[] = {
         {"a2 one past the largest count", 0x7fffffffu, 0x80000000u, 7, "a1", 0x80000001u},
@@ -256,8 +256,8 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
-        int32_t loadedWithOther;   // the marker loaded when the older file is there
-        int32_t loadedAlone;       // ... when the damaged file is the only one
+        int32_t loadedWithOther; // the marker loaded when the older file is there
+        int32_t loadedAlone;     // ... when the damaged file is the only one
         std::vector<int32_t> eventsAlone;
     };
     const auto reseal = [](std::function<void(Bytes&)> change) {
@@ -270,29 +270,46 @@ TEST(FileManager, DamagedFilesGiveWayToTheOtherFileOrTheDefaults) {
         {"bad checksum", [](Bytes& f) { f[100] ^= 1; }, 1, 0, {10002}},
         {"file under 5 bytes", [](Bytes& f) { f.resize(4); }, 1, 0, {10002}},
         {"wrong magic", reseal([](Bytes& f) { f[7] = 0x96; }), 1, 0, {10003}},
-        {"short file with a valid checksum", reseal([](Bytes& f) { f.resize(5000); }), 1, 0,
+        {"short file with a valid checksum",
+         reseal([](Bytes& f) { f.resize(5000); }),
+         1,
+         0,
          {10003}},
         {"header only", reseal([](Bytes& f) { f.resize(12); }), 1, 0, {10003}},
         // A save has one size: a byte more, even under a valid checksum, is damage.
-        {"a byte more with a valid checksum", reseal([](Bytes& f) { f.push_back(0); }), 1, 0,
+        {"a byte more with a valid checksum",
+         reseal([](Bytes& f) { f.push_back(0); }),
+         1,
+         0,
          {10003}},
         {"title count running past its body",
-         reseal([](Bytes& f) { PutBe32(f, 58 + 5420 + 4, 301); }), 1, 0, {10003}},
+         reseal([](Bytes& f) { PutBe32(f, 58 + 5420 + 4, 301); }),
+         1,
+         0,
+         {10003}},
         {"account id count running past its body",
          reseal([](Bytes& f) {
              PutLe32(f, kFlagOffset[4], 1);
              PutBe32(f, 6110 + 4 + 4, 21);
          }),
-         1, 0, {10003}},
+         1,
+         0,
+         {10003}},
         // A segment whose flag is not 1 is not valid; the rest of the file loads.
-        {"statistics flag 2", reseal([](Bytes& f) { PutLe32(f, kFlagOffset[1], 2); }), 0, 0,
+        {"statistics flag 2",
+         reseal([](Bytes& f) { PutLe32(f, kFlagOffset[1], 2); }),
+         0,
+         0,
          {10000}},
         // The reserved segment is nobody's: whatever it holds, the file loads.
-        {"reserved segment not zero", reseal([](Bytes& f) {
+        {"reserved segment not zero",
+         reseal([](Bytes& f) {
              PutLe32(f, kFlagOffset[5], 1);
              f[6166] = 0x5A;
          }),
-         2, 2, {10000}},
+         2,
+         2,
+         {10000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

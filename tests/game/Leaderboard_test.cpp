@@ -70,9 +70,9 @@ TEST(DRXDecoder, ReadsTypedValuesBetweenDelimiters) {
 
 TEST(DRXDecoder, TypeWordsMatchExactly) {
     const std::pair<const char*, int32_t> words[] = {
-        {"STRING", 0},    {"BYTE", 1},  {"INTEGER", 2}, {"BOOLEAN", 3}, {"ARRAY", 4},
-        {"OBJECT", 5},    {"TWMSG", 6}, {"ERROR", 7},   {"ERROR_EXT", 8}, {"VOID", 9},
-        {"string", -1},   {"STRINGS", -1}, {"", -1},
+        {"STRING", 0},  {"BYTE", 1},     {"INTEGER", 2}, {"BOOLEAN", 3},   {"ARRAY", 4},
+        {"OBJECT", 5},  {"TWMSG", 6},    {"ERROR", 7},   {"ERROR_EXT", 8}, {"VOID", 9},
+        {"string", -1}, {"STRINGS", -1}, {"", -1},
     };
     for (const auto& [word, type] : words) {
         DRXDecoder d;
@@ -131,24 +131,41 @@ TEST(Leaderboard, FriendsBoardPlacesThePlayer) {
         int32_t friendRank;
     };
     const Case cases[] = {
-        {"inserted among friends", Fans(500, 9, "|a~1000~8|b~400~20|c~300~30", 3),
-         {{u"a", u"1000", 1}, {u"me", u"500", 2}, {u"b", u"400", 3}, {u"c", u"300", 4}}, 2},
-        {"appended after friends scoring above", Fans(500, 9, "|a~1000~1|b~900~2", 2),
-         {{u"a", u"1000", 1}, {u"b", u"900", 2}, {u"me", u"500", 3}}, 3},
-        {"after a friend with an equal score", Fans(500, 9, "|a~1000~1|b~500~2|c~300~3", 3),
-         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"300", 4}}, 3},
+        {"inserted among friends",
+         Fans(500, 9, "|a~1000~8|b~400~20|c~300~30", 3),
+         {{u"a", u"1000", 1}, {u"me", u"500", 2}, {u"b", u"400", 3}, {u"c", u"300", 4}},
+         2},
+        {"appended after friends scoring above",
+         Fans(500, 9, "|a~1000~1|b~900~2", 2),
+         {{u"a", u"1000", 1}, {u"b", u"900", 2}, {u"me", u"500", 3}},
+         3},
+        {"after a friend with an equal score",
+         Fans(500, 9, "|a~1000~1|b~500~2|c~300~3", 3),
+         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"300", 4}},
+         3},
         {"after every friend with an equal score",
          Fans(500, 9, "|a~500~1|b~500~2|c~499~3", 3),
-         {{u"a", u"500", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"499", 4}}, 3},
-        {"unranked player placed by the score", Fans(500, 0, "|a~1000~1|b~500~2|c~300~3", 3),
-         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"300", 4}}, 3},
-        {"equal to the last friend, ranked", Fans(500, 9, "|a~1000~1|b~500~2", 2),
-         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}}, 3},
-        {"equal to the last friend, unranked", Fans(500, 0, "|a~1000~1|b~500~2", 2),
-         {{u"a", u"1000", 1}, {u"b", u"500", 2}}, 0},
-        {"placed once before several lower friends", Fans(500, 9, "|a~400~1|b~300~2", 2),
-         {{u"me", u"500", 1}, {u"a", u"400", 2}, {u"b", u"300", 3}}, 1},
-        {"unranked but inserted", Fans(500, 0, "|a~100~1", 1), {{u"me", u"500", 1}, {u"a", u"100", 2}},
+         {{u"a", u"500", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"499", 4}},
+         3},
+        {"unranked player placed by the score",
+         Fans(500, 0, "|a~1000~1|b~500~2|c~300~3", 3),
+         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}, {u"c", u"300", 4}},
+         3},
+        {"equal to the last friend, ranked",
+         Fans(500, 9, "|a~1000~1|b~500~2", 2),
+         {{u"a", u"1000", 1}, {u"b", u"500", 2}, {u"me", u"500", 3}},
+         3},
+        {"equal to the last friend, unranked",
+         Fans(500, 0, "|a~1000~1|b~500~2", 2),
+         {{u"a", u"1000", 1}, {u"b", u"500", 2}},
+         0},
+        {"placed once before several lower friends",
+         Fans(500, 9, "|a~400~1|b~300~2", 2),
+         {{u"me", u"500", 1}, {u"a", u"400", 2}, {u"b", u"300", 3}},
+         1},
+        {"unranked but inserted",
+         Fans(500, 0, "|a~100~1", 1),
+         {{u"me", u"500", 1}, {u"a", u"100", 2}},
          1},
         {"empty reply, ranked player", Fans(500, 3, "", 0), {{u"me", u"500", 1}}, 1},
         {"empty reply, unranked player", Fans(500, 0, "", 0), {}, 0},
@@ -187,8 +204,8 @@ TEST(Leaderboard, MalformedRepliesFailCleanly) {
     const Case cases[] = {
         {"wrong type first", "|INTEGER|1" + Fans(5, 1, "|a~1~1", 1), false, 0, 0},
         {"song reply without its bytes", Fans(5, 1, "|a~1~1", 1), true, 0, 0},
-        {"text where the rank goes", "|STRING|x|INTEGER|5|STRING|1|ARRAY|STRING|1|a~1~1", false,
-         0, 5},
+        {"text where the rank goes", "|STRING|x|INTEGER|5|STRING|1|ARRAY|STRING|1|a~1~1", false, 0,
+         5},
         {"array of integers", "|STRING|x|INTEGER|5|INTEGER|1|ARRAY|INTEGER|1|a~1~1", false, 0, 5},
         {"negative count", Fans(5, 1, "|a~1~1", -3), false, 0, 5},
         {"huge count", Fans(5, 1, "|a~1~1|b~2~2", 2000000000), false, 2, 5},
@@ -231,8 +248,9 @@ TEST(Leaderboard, ItemsWithoutSeparatorsGiveEmptyParts) {
     store.playerScore = 500;
     TWUtils::AddLeader(store, Reply("d~99999999999~1"), true, String(u"me"));
     TWUtils::AddLeader(store, Reply("e~10~2"), true, String(u"me"));
-    EXPECT_EQ(Board(store.friendLeaders),
-              (std::vector<Entry>{{u"d", u"99999999999", 1}, {u"me", u"500", 2}, {u"e", u"10", 3}}));
+    EXPECT_EQ(
+        Board(store.friendLeaders),
+        (std::vector<Entry>{{u"d", u"99999999999", 1}, {u"me", u"500", 2}, {u"e", u"10", 3}}));
 }
 
 TEST(LeaderboardResult, ResetAndTheIndexOperations) {

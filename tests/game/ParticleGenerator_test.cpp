@@ -53,9 +53,8 @@ TEST(ParticleGenerator, PoolsByIdAndTheReservedIdHasNone) {
         EXPECT_NE(dynamic_cast<SparkPhysicalParticleData*>(generator.GetPhysicalParticleData(0)),
                   nullptr);
         EXPECT_EQ(generator.GetPhysicalParticleData(1), nullptr);
-        EXPECT_NE(
-            dynamic_cast<FloatingPhysicalParticleData*>(generator.GetPhysicalParticleData(2)),
-            nullptr);
+        EXPECT_NE(dynamic_cast<FloatingPhysicalParticleData*>(generator.GetPhysicalParticleData(2)),
+                  nullptr);
         EXPECT_NE(dynamic_cast<SpriteVisualParticleData*>(generator.GetVisualParticleData(0)),
                   nullptr);
         EXPECT_NE(

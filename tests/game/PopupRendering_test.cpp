@@ -10,11 +10,11 @@
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/PromptPopup.h"
-#include "graphics/Selection.h"
-#include "graphics/Text.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
+#include "graphics/Selection.h"
 #include "graphics/Shape.h"
+#include "graphics/Text.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/ReadBackPresenter.h"
 
@@ -135,7 +135,8 @@ TEST_F(PopupRenderingTest, AQuestionsChoicesStandOnThePlainPanel) {
     // The pixels of a component's rectangle on the screen, less those of the texts in it.
     const auto outside = [](const Component& c, int x, int y) {
         constexpr int kMargin = 2;
-        return x < c.GetAbsoluteLeft() - kMargin || x > c.GetAbsoluteLeft() + c.GetWidth() + kMargin ||
+        return x < c.GetAbsoluteLeft() - kMargin ||
+               x > c.GetAbsoluteLeft() + c.GetWidth() + kMargin ||
                y < c.GetAbsoluteTop() - kMargin || y > c.GetAbsoluteTop() + c.GetHeight() + kMargin;
     };
     std::vector<const Component*> texts = {prompt->GetMessageText()};
@@ -150,8 +151,9 @@ TEST_F(PopupRenderingTest, AQuestionsChoicesStandOnThePlainPanel) {
             for (const Component* t : texts) {
                 free = free && outside(*t, x, y);
             }
-            if (free && !Near(presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)],
-                              panel)) {
+            if (free &&
+                !Near(presenter.frame[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)],
+                      panel)) {
                 ++marked;
             }
         }

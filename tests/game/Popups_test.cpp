@@ -5,15 +5,15 @@
 
 #include "SceneWorld.h"
 
-#include "game/widgets/Hourglass.h"
+#include "game/View.h"
 #include "game/popups/MessagePopup.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/PromptPopup.h"
 #include "game/popups/RequestPopup.h"
-#include "game/widgets/Softkey.h"
 #include "game/popups/StarTutorialPopup.h"
-#include "game/View.h"
+#include "game/widgets/Hourglass.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
@@ -191,10 +191,10 @@ TEST_F(PopupTest, TheBuilderChoosesTheKind) {
         builder.choiceCommands = commands;
         builder.Build();
         Popup* popup = popups->GetPending(popups->GetPendingCount() - 1);
-        const std::string kind = dynamic_cast<PromptPopup*>(popup) != nullptr      ? "prompt"
-                                 : popup == RequestPopup::Get()                     ? "request"
+        const std::string kind = dynamic_cast<PromptPopup*>(popup) != nullptr         ? "prompt"
+                                 : popup == RequestPopup::Get()                       ? "request"
                                  : dynamic_cast<StarTutorialPopup*>(popup) != nullptr ? "star"
-                                                                                     : "message";
+                                                                                      : "message";
         EXPECT_EQ(c.kind, kind);
         EXPECT_EQ(c.kind == std::string("star"), popup->IsTriggeredByStarKey());
     }
@@ -266,7 +266,7 @@ TEST_F(PopupTest, TheRequestEllipsisStepsEvery300Milliseconds) {
     for (int i = 0; i < 4; ++i) {
         Ticks(19);
         EXPECT_EQ(i == 0 ? 3 : i - 1, request->GetEllipsisStep()) << i; // not yet
-        Tick();                                                      // 300 ms
+        Tick();                                                         // 300 ms
         steps.push_back(Utf8(&request->GetEllipsis()));
     }
     EXPECT_EQ(std::vector<std::string>({"", ".", ". .", ". . ."}), steps);

@@ -21,13 +21,13 @@
 #include "framework/LanguageManager.h"
 #include "framework/String.h"
 #include "game/FileManager.h"
-#include "game/popups/ProfileContext.h"
 #include "game/RecordingEventTracker.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
 #include "game/Statistics.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/TutorialManager.h"
+#include "game/popups/ProfileContext.h"
 #include "songs/TWScore.h"
 
 namespace profiletest {
@@ -52,9 +52,10 @@ public:
     // In the system's temporary folder, or under `base` when it is a folder.
     explicit TempFolder(const std::filesystem::path& base = {}) {
         std::error_code error;
-        const std::filesystem::path root = !base.empty() && std::filesystem::is_directory(base, error)
-                                               ? base
-                                               : std::filesystem::temp_directory_path();
+        const std::filesystem::path root =
+            !base.empty() && std::filesystem::is_directory(base, error)
+                ? base
+                : std::filesystem::temp_directory_path();
         std::string pattern = (root / "profile.XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             mPath = pattern;
@@ -114,8 +115,7 @@ inline void PutBe32(Bytes& bytes, size_t at, uint32_t value) {
 }
 
 inline uint32_t Crc(const Bytes& bytes) {
-    return static_cast<uint32_t>(
-        crc32(0L, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)));
+    return static_cast<uint32_t>(crc32(0L, bytes.data() + 4, static_cast<uInt>(bytes.size() - 4)));
 }
 
 // Stores the checksum of everything after the first word in it.

@@ -6,9 +6,9 @@
 
 #include "game/Statistics.h"
 #include "game/TutorialManager.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
-#include "songs/FileSegmentStream.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/ProfileTestSupport.h"
 
@@ -68,8 +68,8 @@ TEST_F(RewardsTest, AchievementRulesMeetTheirThresholdsExactly) {
          [](TestContext& c, Statistics&) { c.score.UpdateOverdriveTime(24999); }, false},
         {"overdrive 25000 ms", 11,
          [](TestContext& c, Statistics&) { c.score.UpdateOverdriveTime(25000); }, true},
-        {"999 fans", 12, [](TestContext& c, Statistics&) { c.onlineFans = 500, c.offlineFans = 499; },
-         false},
+        {"999 fans", 12,
+         [](TestContext& c, Statistics&) { c.onlineFans = 500, c.offlineFans = 499; }, false},
         {"1000 fans", 12,
          [](TestContext& c, Statistics&) { c.onlineFans = 500, c.offlineFans = 500; }, true},
         {"5000 fans is the fans rule's", 13,

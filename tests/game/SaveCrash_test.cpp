@@ -2,9 +2,9 @@
 // with SIGKILL at random moments; after every kill the profile loads whole, as the version of
 // the last save known to be complete or the one after it, never lost and never mixed. (Every
 // failing write, sync and rename of a save is tried one by one in SaveFailure_test.cpp.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,8 +89,8 @@ TEST(SaveCrash, KilledSavesLeaveAWholeProfile) {
         // the older file in a child that is killed at a random moment.
         Launch run(folder);
         const int32_t version = LoadedVersion(run);
-        ASSERT_GE(version, completed) << "after kill " << i << " the profile was "
-                                      << (version < 0 ? "mixed" : "older");
+        ASSERT_GE(version, completed)
+            << "after kill " << i << " the profile was " << (version < 0 ? "mixed" : "older");
         // Beyond the saves known to be complete, the one the kill interrupted (or that had
         // not told of itself yet) may or may not count.
         ASSERT_LE(version, completed + 1);

@@ -122,13 +122,13 @@ inline Bytes ScenePackage(uint8_t red, uint8_t green, uint8_t blue, int16_t sele
             pw.Inline(kSelectionType, typeByte);
             keyObjects[index] = next();
             ViewportForm v;
-            v.children = {shape({0, 0, 64, 33, true, false}, 90, 90, 90),
-                          [&, frame](PackageWriter& inner, bool tb) {
-                              inner.Inline(kIndexedSpriteType, tb);
-                              next();
-                              WriteIndexedSprite(inner, {12, 0, 40, 33, true, false}, {},
-                                                 atlas(), frame);
-                          }};
+            v.children = {
+                shape({0, 0, 64, 33, true, false}, 90, 90, 90),
+                [&, frame](PackageWriter& inner, bool tb) {
+                    inner.Inline(kIndexedSpriteType, tb);
+                    next();
+                    WriteIndexedSprite(inner, {12, 0, 40, 33, true, false}, {}, atlas(), frame);
+                }};
             SelectionForm s;
             s.command = command;
             WriteSelection(pw, {x, 447, 64, 33, true, false}, v, s);

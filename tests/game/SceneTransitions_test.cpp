@@ -10,20 +10,20 @@
 
 #include "framework/LanguageManager.h"
 #include "framework/PenManager.h"
+#include "game/Controllable.h"
 #include "game/FConstantsManager.h"
-#include "game/widgets/Hourglass.h"
+#include "game/SceneFactory.h"
+#include "game/Settings.h"
+#include "game/SharedResourcesHandler.h"
+#include "game/SubtypeHandler.h"
+#include "game/View.h"
 #include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
-#include "game/Settings.h"
-#include "game/SceneFactory.h"
-#include "game/SharedResourcesHandler.h"
+#include "game/widgets/Hourglass.h"
 #include "game/widgets/Softkey.h"
-#include "songs/MetaPackage.h"
-#include "game/SubtypeHandler.h"
-#include "game/Controllable.h"
-#include "game/View.h"
 #include "graphics/Selection.h"
 #include "graphics/Shape.h"
+#include "songs/MetaPackage.h"
 
 namespace {
 
@@ -40,10 +40,9 @@ TEST_F(TransitionTest, TheBootShowsTheSplashThenTheMainMenu) {
     // active 15 ticks later. A stand-in splash ends at once with the boot's next-scene
     // command: it closes, and the main menu opens in its place the same way.
     ASSERT_TRUE(RunUntilActive("A"));
-    const Trace expected = {
-        "t3 S 0>1",  "t4 S 1>2",  "t4 S 2>4",  "t5 S 4>5",  "t20 S 5>6", "t21 S 6>7",
-        "t21 S 7>8", "t22 S 8>2", "t23 S 2>9", "t23 A 0>1", "t24 A 1>2", "t24 A 2>4",
-        "t25 S 9>0", "t25 A 4>5", "t40 A 5>6"};
+    const Trace expected = {"t3 S 0>1",  "t4 S 1>2",  "t4 S 2>4",  "t5 S 4>5",  "t20 S 5>6",
+                            "t21 S 6>7", "t21 S 7>8", "t22 S 8>2", "t23 S 2>9", "t23 A 0>1",
+                            "t24 A 1>2", "t24 A 2>4", "t25 S 9>0", "t25 A 4>5", "t40 A 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>{"A"}, StackNames());
     EXPECT_TRUE(fakes::Log() == std::vector<std::string>{"deleted S"});
@@ -58,8 +57,8 @@ TEST_F(TransitionTest, FromAToB) {
     Tick();
     EXPECT_TRUE(Hourglass::Get()->IsVisible()); // A started unloading
     ASSERT_TRUE(RunUntilActive("B"));
-    const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
-                            "t4 B 1>2",  "t4 B 2>4",  "t5 A 9>0", "t5 B 4>5", "t20 B 5>6"};
+    const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
+                            "t4 B 1>2", "t4 B 2>4", "t5 A 9>0", "t5 B 4>5", "t20 B 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>({"A", "B"}), StackNames());
     EXPECT_FALSE(Hourglass::Get()->IsVisible());
@@ -78,8 +77,8 @@ TEST_F(TransitionTest, ALaterRequestReplacesTheQueuedOne) {
     Execute(C::cmdGotoHelpMenu);
     EXPECT_EQ("C", NameOf(Transitions()->GetQueuedScene()));
     ASSERT_TRUE(RunUntilActive("C"));
-    const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 C 0>1",
-                            "t4 C 1>2",  "t4 C 2>4",  "t5 A 9>0", "t5 C 4>5", "t20 C 5>6"};
+    const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 C 0>1",
+                            "t4 C 1>2", "t4 C 2>4", "t5 A 9>0", "t5 C 4>5", "t20 C 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), StackNames());
     EXPECT_EQ(0, dynamic_cast<NamedScene*>(Stack()->GetAt(1))->loads);
@@ -109,11 +108,10 @@ TEST_F(TransitionTest, ARequestWhileBOpensClosesBAsSoonAsItIsActive) {
     ASSERT_EQ(BaseScene::kActiveState - 1, Stack()->GetTop()->GetTransitionState());
     Execute(C::cmdGotoHelpMenu);
     ASSERT_TRUE(RunUntilActive("C"));
-    const Trace expected = {
-        "t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2",  "t3 A 2>9",  "t3 B 0>1",  "t4 B 1>2",
-        "t4 B 2>4",  "t5 A 9>0",  "t5 B 4>5",  "t20 B 5>6", "t21 B 6>7", "t21 B 7>8",
-        "t22 B 8>2", "t23 B 2>9", "t23 C 0>1", "t24 C 1>2", "t24 C 2>4", "t25 B 9>0",
-        "t25 C 4>5", "t40 C 5>6"};
+    const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2",  "t3 A 2>9",  "t3 B 0>1",
+                            "t4 B 1>2",  "t4 B 2>4",  "t5 A 9>0",  "t5 B 4>5",  "t20 B 5>6",
+                            "t21 B 6>7", "t21 B 7>8", "t22 B 8>2", "t23 B 2>9", "t23 C 0>1",
+                            "t24 C 1>2", "t24 C 2>4", "t25 B 9>0", "t25 C 4>5", "t40 C 5>6"};
     EXPECT_EQ(expected, trace);
     EXPECT_EQ(0, dynamic_cast<NamedScene*>(Stack()->GetAt(1))->focus); // B never had it
     EXPECT_EQ(1, Current()->focus);
@@ -145,7 +143,8 @@ TEST_F(TransitionTest, StrokesAreHeldFromTheTickTheIncomingSceneStandsOpened) {
         Tick();
     }
     for (int i = 0; i < 100 && Transitions()->GetIncomingScene()->GetTransitionState() <
-                                   BaseScene::kActiveState - 1; ++i) {
+                                   BaseScene::kActiveState - 1;
+         ++i) {
         Tick();
     }
     Execute(C::cmdGotoOptionsMenu);
@@ -233,8 +232,8 @@ TEST_F(TransitionTest, ALanguageChangeReloadsTheSharedPackagesAtTheNextLoad) {
     Settings::Get()->SetApplicationLanguage(VnLang::kGerman);
     Execute(C::cmdGotoOptionsMenu);
     ASSERT_TRUE(RunUntilActive("B"));
-    const Trace expected = {"t1 A 6>7",  "t1 A 7>8",  "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
-                            "t3 B 1>2",  "t3 B 2>4",  "t4 A 9>0", "t4 B 4>5", "t19 B 5>6"};
+    const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 B 0>1",
+                            "t3 B 1>2", "t3 B 2>4", "t4 A 9>0", "t4 B 4>5", "t19 B 5>6"};
     // The reload costs no tick: with a new language everything loads at once, in the tick
     // the load starts in.
     EXPECT_EQ(expected, trace);

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
 #include "framework/TimeSystem.h"
-#include "game/widgets/HorizontalSelector.h"
 #include "game/PackageEntries.h"
 #include "game/SelectionHooks.h"
-#include "game/widgets/Softkey.h"
 #include "game/SubtypeHandler.h"
+#include "game/widgets/HorizontalSelector.h"
+#include "game/widgets/Softkey.h"
 #include "game/widgets/VerticalScroller.h"
 #include "game/widgets/VerticalTextScroller.h"
 #include "graphics/BitmapMap.h"
@@ -84,7 +84,7 @@ protected:
         }
     }
 
-    test::GLContext gl{8, 8}; // bitmaps make their textures as they load
+    test::GLContext gl{8, 8};                   // bitmaps make their textures as they load
     std::unique_ptr<LanguageManager> languages; // the library's languages
     std::unique_ptr<GameLibrary> library;
     MetaPackage* fonts = nullptr;
@@ -165,13 +165,13 @@ std::unique_ptr<Viewport> SelectionFor(const Look& look, Selection*& selection) 
 
 TEST_F(WidgetTest, EachSubtypeChangesTheFontOfItsText) {
     const Look looks[] = {
-        {-9, 1, false, 0, 1},    {-2, 0, false, 0, 1},    {-1, 0, false, 0, 1},
-        {3, 0, false, 42, 41},   {4, 0, false, 43, 41},   {5, 0, false, 45, 44},
-        {6, 0, false, 76, 75},   {8, 0, false, 83, 82},   {9, 0, false, 38, 37},
-        {10, 2, false, 33, 32},  {11, 2, false, 33, 32},  {12, 0, false, 97, 96},
-        {16, 0, false, 24, 23},  {17, 0, false, 24, 23},  {19, 0, false, 26, 25},
-        {21, 0, false, 28, 27},  {22, 1, true, 127, 126}, {-10, 0, true, 0, 1},
-        {24, 3, false, 88, 89},  {15, 1, false, 108, 107},
+        {-9, 1, false, 0, 1},   {-2, 0, false, 0, 1},     {-1, 0, false, 0, 1},
+        {3, 0, false, 42, 41},  {4, 0, false, 43, 41},    {5, 0, false, 45, 44},
+        {6, 0, false, 76, 75},  {8, 0, false, 83, 82},    {9, 0, false, 38, 37},
+        {10, 2, false, 33, 32}, {11, 2, false, 33, 32},   {12, 0, false, 97, 96},
+        {16, 0, false, 24, 23}, {17, 0, false, 24, 23},   {19, 0, false, 26, 25},
+        {21, 0, false, 28, 27}, {22, 1, true, 127, 126},  {-10, 0, true, 0, 1},
+        {24, 3, false, 88, 89}, {15, 1, false, 108, 107},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(static_cast<int>(look.subtype));

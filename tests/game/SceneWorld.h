@@ -19,9 +19,9 @@
 
 #include "GameFakes.h"
 #include "SceneTestSupport.h"
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/Lang.h"
@@ -115,8 +115,7 @@ public:
     VnRect rect{0, 0, 320, 480};
 };
 
-class SceneWorld : public test::GameWorld,
-                   public SceneTransitionController::Observer {
+class SceneWorld : public test::GameWorld, public SceneTransitionController::Observer {
 protected:
     // Package sizes of the test scenes, in 32-bit words of padding.
     virtual std::map<int, std::vector<uint8_t>> Packages() const {

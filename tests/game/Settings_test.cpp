@@ -29,9 +29,8 @@ void Load(FileSegmentStream& s, const Bytes& body) {
 }
 
 // The body a default record writes (English, no language picked, version 1.2.19).
-const Bytes kDefaultBody = {0,    0, 0,    50, 1, 0, 0xFF, 0, 0xFF, 1, 0, 0, 0,
-                            11,   0, 0,    0,  2, 1, 2, 0,    0x13, 0, 1, 0, 0,
-                            0,    0, 0,    0,  0, 0, 0, 0,    0,    0, 1, 0};
+const Bytes kDefaultBody = {0, 0, 0,    50, 1, 0, 0xFF, 0, 0xFF, 1, 0, 0, 0, 11, 0, 0, 0, 2, 1,
+                            2, 0, 0x13, 0,  1, 0, 0,    0, 0,    0, 0, 0, 0, 0,  0, 0, 0, 1, 0};
 
 struct SettingsTest : ::testing::Test {
     LanguageManager languages;
@@ -61,9 +60,9 @@ TEST_F(SettingsTest, BodyIsLaidOutByteForByte) {
     settings.SetSortByMessages(1);
     segment.SetMode(FileSegmentStream::kWrite);
     settings.Write(&segment);
-    const Bytes expected = {0,    0,    0, 60, 0,    1,    2,    0,    100,  0, 0, 0, 0,
-                            14,   0,    0, 0,  19,   1,    2,    0,    0x13, 0, 0, 0, 0,
-                            0,    0,    0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0, 3, 0, 1};
+    const Bytes expected = {0,  0, 0,    60,   0,    1,    2, 0, 100,  0, 0, 0, 0,
+                            14, 0, 0,    0,    19,   1,    2, 0, 0x13, 0, 0, 0, 0,
+                            0,  0, 0xFF, 0xFF, 0xFF, 0xFB, 0, 0, 0,    3, 0, 1};
     EXPECT_EQ(Body(segment), expected);
 
     Settings copy;
@@ -98,15 +97,27 @@ TEST_F(SettingsTest, StoredValuesOutsideTheirRangeAreNotTaken) {
         {"angle 75", 3, {75}, angle, 75},
         {"angle 76", 3, {76}, angle, 50},
         {"angle -1", 3, {0xFF}, angle, 50},
-        {"music volume 300", 5, {1, 0x2C}, [](const Settings& s) { return s.GetMusicVolume(); },
+        {"music volume 300",
+         5,
+         {1, 0x2C},
+         [](const Settings& s) { return s.GetMusicVolume(); },
          255},
-        {"negative effects volume", 7, {0xFF, 0xFB},
-         [](const Settings& s) { return s.GetSoundFxVolume(); }, 0},
-        {"negative tip count", 32, {0xFF, 0xFF, 0xFF, 0xFC},
-         [](const Settings& s) { return s.GetTipsShown(); }, 0},
+        {"negative effects volume",
+         7,
+         {0xFF, 0xFB},
+         [](const Settings& s) { return s.GetSoundFxVolume(); },
+         0},
+        {"negative tip count",
+         32,
+         {0xFF, 0xFF, 0xFF, 0xFC},
+         [](const Settings& s) { return s.GetTipsShown(); },
+         0},
         {"song sort 5", 36, {5}, [](const Settings& s) { return s.GetSortBySongs(); }, 1},
-        {"message category -1", 37, {0xFF},
-         [](const Settings& s) { return s.GetSortByMessages(); }, 0},
+        {"message category -1",
+         37,
+         {0xFF},
+         [](const Settings& s) { return s.GetSortByMessages(); },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

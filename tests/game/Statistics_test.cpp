@@ -114,7 +114,7 @@ TEST_F(StatisticsTest, DerivedValues) {
         int32_t pairs;
         int32_t level;
     };
-    const Level levels[] = {{1, 4},   {29, 4},  {30, 3},  {74, 3}, {75, 2},
+    const Level levels[] = {{1, 4},   {29, 4},  {30, 3},  {74, 3},  {75, 2},
                             {149, 2}, {150, 1}, {299, 1}, {300, 0}, {1024, 0}};
     for (const Level& l : levels) {
         statistics.Reset();

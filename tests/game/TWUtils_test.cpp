@@ -10,8 +10,8 @@
 #include "game/MachineVersion.h"
 #include "game/TWUtils.h"
 #include "songs/SongManager.h"
-#include "songs/store/StoreProduct.h"
 #include "songs/TWTypes.h"
+#include "songs/store/StoreProduct.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST(TWUtils, CommandsGiveSessionTypesInstrumentsAndDifficulties) {
     }
     const int32_t choices[][3] = {
         // command, instrument, difficulty
-        {67, 0, -1}, {66, 1, -1}, {68, 2, -1}, {69, 3, -1}, {70, -1, 0},
+        {67, 0, -1}, {66, 1, -1}, {68, 2, -1},  {69, 3, -1},  {70, -1, 0},
         {71, -1, 1}, {72, -1, 2}, {65, -1, -1}, {73, -1, -1},
     };
     for (const auto& c : choices) {
@@ -66,16 +66,14 @@ TEST(TWUtils, KeysGiveLanesByColumn) {
 
 // The ratio tables are the tuning rows of the constants table.
 TEST(TWUtils, RequiredRatiosFollowTheTuningRows) {
-    const int32_t solo[5] = {Constants::songScoreRatio1PlayerStar1,
-                             Constants::songScoreRatio1PlayerStar2,
-                             Constants::songScoreRatio1PlayerStar3,
-                             Constants::songScoreRatio1PlayerStar4,
-                             Constants::songScoreRatio1PlayerStar5};
-    const int32_t bass[5] = {Constants::songScoreRatio1PlayerBassStar1,
-                             Constants::songScoreRatio1PlayerBassStar2,
-                             Constants::songScoreRatio1PlayerBassStar3,
-                             Constants::songScoreRatio1PlayerBassStar4,
-                             Constants::songScoreRatio1PlayerBassStar5};
+    const int32_t solo[5] = {
+        Constants::songScoreRatio1PlayerStar1, Constants::songScoreRatio1PlayerStar2,
+        Constants::songScoreRatio1PlayerStar3, Constants::songScoreRatio1PlayerStar4,
+        Constants::songScoreRatio1PlayerStar5};
+    const int32_t bass[5] = {
+        Constants::songScoreRatio1PlayerBassStar1, Constants::songScoreRatio1PlayerBassStar2,
+        Constants::songScoreRatio1PlayerBassStar3, Constants::songScoreRatio1PlayerBassStar4,
+        Constants::songScoreRatio1PlayerBassStar5};
     const int32_t band[3][2][5] = {
         {{Constants::songScoreRatio2PlayersStar1, Constants::songScoreRatio2PlayersStar2,
           Constants::songScoreRatio2PlayersStar3, Constants::songScoreRatio2PlayersStar4,
@@ -134,9 +132,12 @@ TEST(TWUtils, ReachingARatioNeverDividesOrOverflows) {
         bool reached;
     };
     const Case cases[] = {
-        {105, 21, 1000, false},        {210, 21, 1000, true},
-        {0, 21, 0, false},             {5000, 21, 0, false}, // a chart without gems
-        {INT32_MAX, 535, INT32_MAX, false}, {INT32_MAX, 100, INT32_MAX, true},
+        {105, 21, 1000, false},
+        {210, 21, 1000, true},
+        {0, 21, 0, false},
+        {5000, 21, 0, false}, // a chart without gems
+        {INT32_MAX, 535, INT32_MAX, false},
+        {INT32_MAX, 100, INT32_MAX, true},
         {10, -1, 1000, false},
     };
     for (const Case& c : cases) {
@@ -186,8 +187,12 @@ TEST(TWUtils, ACaptionNeverPassesItsCapacity) {
         int32_t capacity;
         int32_t written;
     };
-    const Case cases[] = {{1234567, 10, 9}, {1234567, 9, 0}, {0, 2, 1}, {0, 1, 0},
-                          {INT32_MAX, TWUtils::kScoreCaptionCapacity, 13}, {5, 0, 0}};
+    const Case cases[] = {{1234567, 10, 9},
+                          {1234567, 9, 0},
+                          {0, 2, 1},
+                          {0, 1, 0},
+                          {INT32_MAX, TWUtils::kScoreCaptionCapacity, 13},
+                          {5, 0, 0}};
     for (const Case& c : cases) {
         std::vector<char16_t> buffer(c.capacity + kGuard, u'#');
         TWUtils::ClearScoreCaption(buffer.data(), c.capacity);
@@ -272,8 +277,8 @@ TEST(TWUtils, BaseScoreOfNotesAndVocals) {
         {"a note just long", TestChart(TWTypes::kBass, 125, {{0, 256, false}}), 25},
         {"sustains", TestChart(TWTypes::kDrums, 125, {{0, 400, false}, {0, 1000, false}}),
          25 + 3 * 1 + 25 + 3 * 6},
-        {"vocal cues", TestChart(TWTypes::kVocals, 125,
-                                 {{0, 130, false}, {0, 131, false}, {0, 1000, false}}),
+        {"vocal cues",
+         TestChart(TWTypes::kVocals, 125, {{0, 130, false}, {0, 131, false}, {0, 1000, false}}),
          25 + 25 + 3 * 1 + 25 + 3 * 8},
         {"a clap scores 25", TestChart(TWTypes::kVocals, 125, {{0, 1000, true}}), 25},
         {"no gems", TestChart(TWTypes::kGuitar, 125, {}), 0},
@@ -315,16 +320,15 @@ TEST(TWUtils, SongSortIsTheExchangeSortWithItsPrefixRule) {
         {"a prefix keeps its place", {u"Song", u"So"}, {0, 1}, {0, 1}},
         // "A" equals both "AB" and "AC", which differ: the result is the exchange order's.
         {"prefixes are not an ordering", {u"AC", u"A", u"AB"}, {0, 1, 2}, {2, 1, 0}},
-        {"units compare unsigned", {u"\u00e9t\u00e9", u"zoo", u"\U0001F3B8"}, {0, 1, 2},
-         {1, 0, 2}},
+        {"units compare unsigned", {u"\u00e9t\u00e9", u"zoo", u"\U0001F3B8"}, {0, 1, 2}, {1, 0, 2}},
         // Song 5 has no title: it equals every title and stays first.
         {"a missing title", {u"B", u"A"}, {5, 0, 1}, {5, 1, 0}},
     };
     for (const Case& c : cases) {
         const Titles keys(c.titles);
         std::vector<int32_t> ids = c.ids;
-        TWUtils::BubbleSortSong(ids.data(), static_cast<int32_t>(ids.size()),
-                                TWUtils::kSortByTitle, keys);
+        TWUtils::BubbleSortSong(ids.data(), static_cast<int32_t>(ids.size()), TWUtils::kSortByTitle,
+                                keys);
         EXPECT_EQ(ids, c.sorted) << c.name;
     }
 }
@@ -358,10 +362,9 @@ TEST(TWUtils, ResetSongPackOrderedIdxInStore) {
 
 TEST(MachineVersion, LowEndIdentifiersAreComparedAsSpecified) {
     const std::pair<const char*, bool> cases[] = {
-        {"iPhone1,1", false}, {"iPhone1,2", false}, {"xiPhone1", false},
-        {"iPod1,1", false},   {"iPod2,1", false},   {"iPod1,10", true},
-        {"iPod2,1x", true},   {"iPhone2,1", true},  {"iPod3,1", true},
-        {"", true},           {nullptr, true},
+        {"iPhone1,1", false}, {"iPhone1,2", false}, {"xiPhone1", false}, {"iPod1,1", false},
+        {"iPod2,1", false},   {"iPod1,10", true},   {"iPod2,1x", true},  {"iPhone2,1", true},
+        {"iPod3,1", true},    {"", true},           {nullptr, true},
     };
     for (const auto& [machine, high] : cases) {
         EXPECT_EQ(MachineVersion::IsHighEndDevice(machine), high)

@@ -99,12 +99,12 @@ TEST(Utilities, EasedInterpolation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Utilities::InterpolateIncreasingExponentially(c.time, c.start, c.from, c.end,
-                                                                c.to),
-                  c.increasing);
-        EXPECT_EQ(Utilities::InterpolateDecreasingExponentially(c.time, c.start, c.from, c.end,
-                                                                c.to),
-                  c.decreasing);
+        EXPECT_EQ(
+            Utilities::InterpolateIncreasingExponentially(c.time, c.start, c.from, c.end, c.to),
+            c.increasing);
+        EXPECT_EQ(
+            Utilities::InterpolateDecreasingExponentially(c.time, c.start, c.from, c.end, c.to),
+            c.decreasing);
     }
 }
 
@@ -132,16 +132,16 @@ TEST(Utilities, ReplaceEndsForEveryReplacement) {
     };
     const Case cases[] = {
         {u"a-b-c", u"-", u"+", u"a+b+c"},
-        {u"abc", u"", u"x", u"abc"},            // an empty search replaces nothing
-        {u"aaa", u"a", u"aa", u"aaaaaa"},       // the replacement holds the searched text
+        {u"abc", u"", u"x", u"abc"},      // an empty search replaces nothing
+        {u"aaa", u"a", u"aa", u"aaaaaa"}, // the replacement holds the searched text
         {u"xax", u"a", u"bab", u"xbabx"},
-        {u"aabb", u"ab", u"a", u"aa"},          // a match formed by the replacement counts
+        {u"aabb", u"ab", u"a", u"aa"}, // a match formed by the replacement counts
         {u"none", u"q", u"z", u"none"},
         {u"ab", u"ab", u"", u""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(U16(Utilities::Replace(String(c.text.c_str()), String(c.what.c_str()),
-                                          String(c.with.c_str()))),
+                                         String(c.with.c_str()))),
                   c.result);
     }
 }
@@ -157,12 +157,12 @@ TEST(Utilities, TruncShortensToTheWidthWithDots) {
         std::u16string result;
     };
     const Case cases[] = {
-        {u"abcdef", 36, u"abcdef"},  // fits exactly
+        {u"abcdef", 36, u"abcdef"},   // fits exactly
         {u"abcdefg", 36, u"abcd..."}, // 30 < 36
         {u"abc defg", 36, u"abc d..."},
         {u"abcd efg", 34, u"abcd..."}, // the space left before the dots goes
-        {u"      ", 10, u" "},        // only spaces: one space
-        {u"abc", 0, u"..."},          // no width: only the dots
+        {u"      ", 10, u" "},         // only spaces: one space
+        {u"abc", 0, u"..."},           // no width: only the dots
         {u"abcd", 5, u"..."},
     };
     for (const Case& c : cases) {
@@ -181,10 +181,10 @@ TEST(Utilities, LongStringsAreCutAtWordsThenGetTheLocalisedEllipsis) {
         std::u16string result;
     };
     const Case cases[] = {
-        {u"...", u"ab cd ef", 60, u"ab cd ef"}, // fits
+        {u"...", u"ab cd ef", 60, u"ab cd ef"},  // fits
         {u"...", u"ab cd efgh", 30, u"ab c..."}, // "ab cd" is 27 wide, with the dots 33
         {u"...", u"ab cdefghij", 40, u"ab..."},
-        {u"...", u"abcdefghij", 40, u"abcde..."}, // no space: characters go
+        {u"...", u"abcdefghij", 40, u"abcde..."},        // no space: characters go
         {u"\u2026", u"abcdefghij", 40, u"abcdef\u2026"}, // a one-character ellipsis
         {u"...", u"abcdefghij", 0, u"..."},
     };
@@ -392,8 +392,8 @@ TEST(UtilitiesScroller, ScrollLimits) {
         int16_t offset;
         bool top, bottom;
     };
-    const Case cases[] = {{-1, true, false}, {0, false, false}, {50, false, false},
-                          {51, false, true}};
+    const Case cases[] = {
+        {-1, true, false}, {0, false, false}, {50, false, false}, {51, false, true}};
     for (const Case& c : cases) {
         f.window->OffsetTo(0, c.offset);
         EXPECT_EQ(Utilities::HasVerticalScrollerPassedTopScrollLimit(f.scroller), c.top);

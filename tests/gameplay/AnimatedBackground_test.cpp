@@ -25,11 +25,10 @@ TEST(AnimatedBackground, OneFrameATickAtMostWithTheRestCarried) {
     struct Row {
         int32_t songTime, elapsed, frame, clock, requests;
     } rows[] = {
-        {-300, 50, 0, 50, 0},  // below a frame: nothing
+        {-300, 50, 0, 50, 0},   // below a frame: nothing
         {-100, 200, 1, 167, 0}, // one frame, the rest kept
-        {0, 15, 2, 99, 0},
-        {4990, 200, 3, 216, 0},
-        {5000, 15, 4, 148, 1},  // the stretch is over: the next sequence is asked for
+        {0, 15, 2, 99, 0},      {4990, 200, 3, 216, 0},
+        {5000, 15, 4, 148, 1}, // the stretch is over: the next sequence is asked for
         {5020, 15, 5, 80, 2},
     };
     for (const Row& row : rows) {

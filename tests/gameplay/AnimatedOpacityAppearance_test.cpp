@@ -32,15 +32,14 @@ Texture* NewSolidTexture(Rgba colour) {
 
 ::testing::AssertionResult Near(Rgba actual, Rgba expected) {
     const auto close = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
-    if (close(actual.r, expected.r) && close(actual.g, expected.g) &&
-        close(actual.b, expected.b) && close(actual.a, expected.a)) {
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b) &&
+        close(actual.a, expected.a)) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g)
-                                         << ", " << int(actual.b) << ", " << int(actual.a)
-                                         << ") expected (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ", "
-                                         << int(expected.a) << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", "
+           << int(actual.a) << ") expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+           << int(expected.b) << ", " << int(expected.a) << ")";
 }
 
 template <class T>
@@ -118,21 +117,32 @@ TEST_F(AnimatedOpacityAppearanceTest, EachCombinerSetUpMixesAsItsFormulaSays) {
     };
     // T0 = (200, 0, 0, 64), T1 = (0, 0, 200, 255), vertex alpha 160, o = opacity / 255.
     const Case cases[] = {
-        {"cross-fade, o = 0 shows texture 0", MakeOf<AnimatedOpacityAppearance>(), 0,
+        {"cross-fade, o = 0 shows texture 0",
+         MakeOf<AnimatedOpacityAppearance>(),
+         0,
          {200, 0, 0, 160}},
-        {"cross-fade, o = 128 half of each", MakeOf<AnimatedOpacityAppearance>(), 128,
+        {"cross-fade, o = 128 half of each",
+         MakeOf<AnimatedOpacityAppearance>(),
+         128,
          {100, 0, 100, 160}},
-        {"cross-fade, o = 255 shows texture 1", MakeOf<AnimatedOpacityAppearance>(), 255,
+        {"cross-fade, o = 255 shows texture 1",
+         MakeOf<AnimatedOpacityAppearance>(),
+         255,
          {0, 0, 200, 160}},
-        {"alpha of texture 0", MakeOf<AnimatedOpacityAppearanceAlphaTGA>(), 128,
-         {100, 0, 100, 64}},
+        {"alpha of texture 0", MakeOf<AnimatedOpacityAppearanceAlphaTGA>(), 128, {100, 0, 100, 64}},
         // alpha (255 x o + 64 x (1 - o)) x 160 / 255
-        {"colour and transparency", MakeOf<AnimatedOpacityAppearanceWithTransparency>(), 128,
+        {"colour and transparency",
+         MakeOf<AnimatedOpacityAppearanceWithTransparency>(),
+         128,
          {100, 0, 100, 100}},
-        {"single texture fades its alpha", MakeOf<AnimatedOpacitySingleTextureAppearance>(), 128,
+        {"single texture fades its alpha",
+         MakeOf<AnimatedOpacitySingleTextureAppearance>(),
+         128,
          {200, 0, 0, 32}},
         {"single texture with vertex alpha",
-         MakeOf<AnimatedOpacitySingleTextureWithVertexColorAppearance>(), 128, {200, 0, 0, 80}},
+         MakeOf<AnimatedOpacitySingleTextureWithVertexColorAppearance>(),
+         128,
+         {200, 0, 0, 80}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

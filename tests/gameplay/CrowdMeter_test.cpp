@@ -79,8 +79,7 @@ TEST(CrowdMeter, NoteResultsMoveTheValueByTheWeight) {
         rig.meter.OnNote(TWTypes::kGuitar, false, false, false);
         EXPECT_TRUE(rig.loop.messages.empty()) << c.name;
         rig.meter.OnNote(TWTypes::kGuitar, c.passed, c.hit, c.overdrive);
-        EXPECT_EQ(rig.loop.Params(TWTypes::kMsgCrowdValueGuitar),
-                  std::vector<int32_t>{c.expected})
+        EXPECT_EQ(rig.loop.Params(TWTypes::kMsgCrowdValueGuitar), std::vector<int32_t>{c.expected})
             << c.name;
         EXPECT_EQ(rig.meter.GetValue(TWTypes::kGuitar), c.expected) << c.name;
         // Instruments not in play, or outside 0-3, are ignored.

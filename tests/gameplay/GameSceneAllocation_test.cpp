@@ -82,8 +82,8 @@ TEST(GameSceneAllocation, NothingIsAllocatedFromInitialisationToTheEndOfTheSong)
     gCounting = false;
 
     EXPECT_EQ(GameScene::kSongOver, scene->GetGameState());
-    EXPECT_EQ(std::vector<int32_t>({CommandIds::cmdGotoPauseMenu,
-                                    CommandIds::cmdGotoQuickPlayResultScreen}),
+    EXPECT_EQ(std::vector<int32_t>(
+                  {CommandIds::cmdGotoPauseMenu, CommandIds::cmdGotoQuickPlayResultScreen}),
               rig.handler.Commands());
     EXPECT_GT(rig.session.Session().GetScore()->GetPoints(), 0);
     EXPECT_GT(scene->GetHitListener()->GetMaxOverdriveMultiplier(), 1);

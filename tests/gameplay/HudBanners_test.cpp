@@ -108,8 +108,7 @@ TEST(SavedFailedBandmates, MarkersAndTheSavedBannerFlow) {
     struct Step {
         int32_t at;
         SavedFailedBandmates::State state;
-    } steps[] = {{390, SavedFailedBandmates::kFailed},
-                 {410, SavedFailedBandmates::kIdle}};
+    } steps[] = {{390, SavedFailedBandmates::kFailed}, {410, SavedFailedBandmates::kIdle}};
     int32_t t = 0;
     for (const Step& s : steps) {
         for (; t < s.at; t += 10) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/MemoryStream.h"
@@ -41,9 +41,20 @@ namespace {
 
 // Type ids of the classes the game reads.
 enum : int {
-    kGroup = 23, kMesh = 25, kTranslation = 26, kString = 35, kAtlas = 37, kAppearance = 44,
-    kTexture = 48, kViewport = 68, kText = 71, kTimeSystem = 85, kSequence = 86, kController = 88,
-    kIndexedSprite = 90, kNodeAnimation = 107,
+    kGroup = 23,
+    kMesh = 25,
+    kTranslation = 26,
+    kString = 35,
+    kAtlas = 37,
+    kAppearance = 44,
+    kTexture = 48,
+    kViewport = 68,
+    kText = 71,
+    kTimeSystem = 85,
+    kSequence = 86,
+    kController = 88,
+    kIndexedSprite = 90,
+    kNodeAnimation = 107,
 };
 
 struct Span {
@@ -61,17 +72,35 @@ const std::vector<PackageCase> kPackages = {
     {packages::kBandMultiplier,
      {{0, 3, kTranslation}, {4, 7, kNodeAnimation}, {8, 8, kGroup}, {9, 9, kTexture}}},
     {packages::kCrowdMeter,
-     {{0, 0, kViewport}, {1, 1, kIndexedSprite}, {2, 2, kViewport}, {3, 3, kIndexedSprite},
-      {4, 4, kSequence}, {5, 5, kViewport}, {6, 13, kIndexedSprite}, {14, 17, kSequence}}},
+     {{0, 0, kViewport},
+      {1, 1, kIndexedSprite},
+      {2, 2, kViewport},
+      {3, 3, kIndexedSprite},
+      {4, 4, kSequence},
+      {5, 5, kViewport},
+      {6, 13, kIndexedSprite},
+      {14, 17, kSequence}}},
     {packages::kOverdriveTutorialRoot, {{0, 0, kGroup}}},
     {packages::kScoreBox, {{0, 0, kViewport}, {1, 1, kText}}},
     {packages::kStarRating,
-     {{0, 0, kGroup}, {1, 5, kNodeAnimation}, {6, 10, kTimeSystem}, {11, 15, kController},
-      {16, 20, kAppearance}, {21, 25, kMesh}, {26, 37, kTexture}}},
+     {{0, 0, kGroup},
+      {1, 5, kNodeAnimation},
+      {6, 10, kTimeSystem},
+      {11, 15, kController},
+      {16, 20, kAppearance},
+      {21, 25, kMesh},
+      {26, 37, kTexture}}},
     {packages::kHudBanners,
-     {{0, 5, kGroup}, {6, 22, kTranslation}, {23, 25, kNodeAnimation}, {26, 27, kTexture},
-      {28, 36, kGroup}, {37, 49, kTranslation}, {50, 53, kAppearance}, {54, 55, kTexture},
-      {56, 56, kNodeAnimation}, {57, 57, kGroup}}},
+     {{0, 5, kGroup},
+      {6, 22, kTranslation},
+      {23, 25, kNodeAnimation},
+      {26, 27, kTexture},
+      {28, 36, kGroup},
+      {37, 49, kTranslation},
+      {50, 53, kAppearance},
+      {54, 55, kTexture},
+      {56, 56, kNodeAnimation},
+      {57, 57, kGroup}}},
     {packages::kVocalScene, {{45, 48, kGroup}}},
 };
 
@@ -128,7 +157,8 @@ TEST_F(HudPackagesTest, EveryEntryHoldsTheClassTheGameReadsInEveryLanguage) {
             }
             for (const Span& span : c.entries) {
                 for (int e = span.first; e <= span.last; ++e) {
-                    EXPECT_NE(nullptr, PackageEntries::OfType(package, e, span.type)) << "entry " << e;
+                    EXPECT_NE(nullptr, PackageEntries::OfType(package, e, span.type))
+                        << "entry " << e;
                 }
             }
         }

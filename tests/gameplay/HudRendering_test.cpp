@@ -105,14 +105,14 @@ TEST_F(HudRenderingTest, CrowdMeterScoreAndStarsAreDrawnFromTheirPackages) {
     EXPECT_FALSE(stars.IsFlashing(0));
     EXPECT_FALSE(stars.IsFlashing(1));
     EXPECT_EQ(stars.GetStarAppearance(1), stars.GetShownAppearance(1));
-    EXPECT_EQ(stars.GetTexture(StarRating::kFullTexture), stars.GetStarAppearance(1)->GetTexture(0));
+    EXPECT_EQ(stars.GetTexture(StarRating::kFullTexture),
+              stars.GetStarAppearance(1)->GetTexture(0));
     DrawOverStaleScreen(*scene);
     EXPECT_TRUE(Near(gl.PixelAt(214, 53), kFullStar)) << "star 0";
     EXPECT_TRUE(Near(gl.PixelAt(236, 53), kFullStar)) << "star 1";
     EXPECT_FALSE(Near(gl.PixelAt(258, 53), kFullStar)) << "star 2";
     EXPECT_TRUE(Near(gl.PixelAt(280, 53), kEmptyStar)) << "star 3";
 }
-
 
 // A caption of Latin letters without descenders stands upright when its glyphs weigh more
 // in the lower half of their height (the x-height letters) than in the upper half (only
@@ -141,7 +141,8 @@ GlyphWeight WeighGlyphs(const test::GLContext& gl, Area box,
     }
     GlyphWeight weight;
     for (int y = first; first >= 0 && y <= last; ++y) {
-        (2 * y < first + last ? weight.upper : weight.lower) += rows[static_cast<size_t>(y - box.y)];
+        (2 * y < first + last ? weight.upper : weight.lower) +=
+            rows[static_cast<size_t>(y - box.y)];
     }
     return weight;
 }
@@ -162,8 +163,10 @@ TEST_F(HudRenderingTest, BannerCaptionsStandUpright) {
         // "Band x2", the second of four rows of its picture.
         {"band multiplier", [&] { band.Update(2); }, {96, 150, 128, 32}, accent},
         // "Unison bonus!", the fourth of eight rows of the banners' picture.
-        {"unison title", [&] { scene->OnMsg(nullptr, TWTypes::kMsgUnisonStarted, 0); },
-         {32, 128, 256, 32}, white},
+        {"unison title",
+         [&] { scene->OnMsg(nullptr, TWTypes::kMsgUnisonStarted, 0); },
+         {32, 128, 256, 32},
+         white},
     };
     for (const Case& c : cases) {
         c.show();
@@ -178,7 +181,6 @@ TEST_F(HudRenderingTest, BannerCaptionsStandUpright) {
     }
     band.Unload();
 }
-
 
 // The streak meter drawn: a new multiplier shows large over the display's middle first, then
 // as the digit in the box (the meter's box lies at 240, 64, 72 x 72; its digits are white).

@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/EntryPoint.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/String.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
+#include "framework/String.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
-#include "game/TWUtils.h"
 #include "game/ParticleGenerator.h"
+#include "game/TWUtils.h"
 #include "gameplay/hud/SoloMeter.h"
 #include "gameplay/instruments/HighwayAnimator.h"
 #include "gameplay/instruments/Playline.h"
@@ -30,8 +30,8 @@
 #include "graphics/Texture2D.h"
 #include "graphics/Viewport.h"
 #include "graphics/Viewport3D.h"
-#include "songs/GameLibrary.h"
 #include "songs/Event.h"
+#include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
@@ -49,7 +49,8 @@ protected:
         RegisterAudioTypes();
     }
     void SetUp() override {
-        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                data.Path().c_str());
         languages = std::make_unique<LanguageManager>();
         library = std::make_unique<GameLibrary>();
         ASSERT_TRUE(library->IsLibraryAvailable());
@@ -84,7 +85,9 @@ protected:
         }
     }
     template <class T> T* Entry(int32_t index) { return PackageEntries::As<T>(scene, index); }
-    TimeSystem* NodeAnimationTime(int32_t index) { return Entry<VnNodeAnimation>(index)->GetTimeSystem(); }
+    TimeSystem* NodeAnimationTime(int32_t index) {
+        return Entry<VnNodeAnimation>(index)->GetTimeSystem();
+    }
     Appearance* Worn(int32_t mesh) { return Entry<MeshNode>(mesh)->GetAppearance(); }
     uint32_t Flags() const { return animator.GetLookFlags(); }
 
@@ -104,7 +107,8 @@ TEST_F(InstrumentLooks, OverdriveEndsWithA333MsFadeToTheLookOfTheGroove) {
         bool groove;
         int32_t index;
         int32_t texture;
-    } cases[] = {{false, HighwayAnimator::kNormalTexture, 24}, {true, HighwayAnimator::kGrooveTexture, 26}};
+    } cases[] = {{false, HighwayAnimator::kNormalTexture, 24},
+                 {true, HighwayAnimator::kGrooveTexture, 26}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.groove);
         animator.Unload();
@@ -284,7 +288,8 @@ TEST_F(InstrumentLooks, ExplosionsAlternateBetweenTheTwoAnimationsOfTheirColour)
         TimeSystem* started = Entry<TimeSystem>(s.animation);
         EXPECT_FALSE(started->IsPaused()) << s.animation;
         EXPECT_EQ(started->GetTotalTime(), 0);
-        EXPECT_EQ(burst->GetBitmapMap(), s.overdrive ? PackageEntries::As<BitmapMap>(own, 3) : normal);
+        EXPECT_EQ(burst->GetBitmapMap(),
+                  s.overdrive ? PackageEntries::As<BitmapMap>(own, 3) : normal);
         Tick(20);
     }
     // A lane outside the line is ignored.
@@ -357,7 +362,9 @@ TEST_F(InstrumentLooks, TheSoloMeterWritesItsPercentageRatingAndPoints) {
         }
         return flags;
     };
-    auto caption = [](const Text* text) { return text->GetCaption() != nullptr ? *text->GetCaption() : String(u""); };
+    auto caption = [](const Text* text) {
+        return text->GetCaption() != nullptr ? *text->GetCaption() : String(u"");
+    };
     meter.Update(1500, chart, false);
     for (int32_t hit = 0; hit < 15; ++hit) {
         meter.MonitorInterval(solo, SoloMeter::kGemHit);

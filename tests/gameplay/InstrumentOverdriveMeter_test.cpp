@@ -30,7 +30,8 @@ protected:
         const std::vector<Rgba> frame = Draw(scene);
         int width = 0;
         for (int x = 0; x < 300; ++x) {
-            if (Count(frame, x, kFillTop, x + 1, kFillBottom, kFill, 24) >= kFillBottom - kFillTop - 1) {
+            if (Count(frame, x, kFillTop, x + 1, kFillBottom, kFill, 24) >=
+                kFillBottom - kFillTop - 1) {
                 width = x + 1;
             }
         }

@@ -109,7 +109,8 @@ TEST(Note, TrailShapesByLength) {
     for (const Case& c : cases) {
         InstrumentGemEvent gem(0, 1000, 1000 + c.lengthMs);
         Note note;
-        note.Initialize(&gem, layerPtrs, 250, 0.0f, false, {tips, segments, odTips, odSegments}, &nodes);
+        note.Initialize(&gem, layerPtrs, 250, 0.0f, false, {tips, segments, odTips, odSegments},
+                        &nodes);
         EXPECT_EQ(note.IsSustainNote(), c.sustain) << c.lengthMs;
         EXPECT_EQ(note.GetGraph().IsTrailTipVisible(), c.sustain) << c.lengthMs;
         if (c.sustain) {
@@ -117,7 +118,8 @@ TEST(Note, TrailShapesByLength) {
         }
         EXPECT_EQ(note.CountTrailNodes(), c.nodes) << c.lengthMs;
         int32_t i = 0;
-        for (const SustainedNoteNode* n = note.GetFirstTrailNode(); n != nullptr; n = n->GetChildNode()) {
+        for (const SustainedNoteNode* n = note.GetFirstTrailNode(); n != nullptr;
+             n = n->GetChildNode()) {
             EXPECT_FLOAT_EQ(n->GetNodePosition(), c.positions[i++]) << c.lengthMs;
         }
         EXPECT_EQ(note.GetGraph().IsTrailBodyVisible(), c.body) << c.lengthMs;
@@ -131,7 +133,8 @@ TEST(Note, TrailShapesByLength) {
     // n = 5: no partial segment, held tips index 3.
     InstrumentGemEvent five(0, 0, 1250);
     Note note;
-    note.Initialize(&five, layerPtrs, 250, 0.0f, false, {tips, segments, odTips, odSegments}, &nodes);
+    note.Initialize(&five, layerPtrs, 250, 0.0f, false, {tips, segments, odTips, odSegments},
+                    &nodes);
     EXPECT_EQ(note.GetHeldTip(), tips[3]);
     EXPECT_EQ(note.GetFirstTrailNode()->GetNormalMesh(), segments[3]);
     note.FreeSustainedNodes(&nodes);
@@ -268,14 +271,16 @@ TEST_F(Phrases, CompletedBrokenAndUnmonitored) {
     for (int32_t g = 0; g < 5; ++g) {
         monitor.MonitorIntervals(1000 + 100 * g, OverdriveIntervalMonitor::kGemHit);
     }
-    EXPECT_EQ(log.Ids(), (std::vector<int32_t>{TWTypes::kMsgPhraseStarted, TWTypes::kMsgPhraseCompleted}));
+    EXPECT_EQ(log.Ids(),
+              (std::vector<int32_t>{TWTypes::kMsgPhraseStarted, TWTypes::kMsgPhraseCompleted}));
     log.Clear();
     const int32_t second = 1000 + 500 + 1000;
     EXPECT_TRUE(monitor.IsOverdriveIntervalValid(second));
     monitor.MonitorIntervals(second, OverdriveIntervalMonitor::kGemMissed);
     monitor.MonitorIntervals(second + 100, OverdriveIntervalMonitor::kGemHit);
-    EXPECT_EQ(log.messages, (std::vector<gameplaytest::Message>{{TWTypes::kMsgPhraseStarted, 0},
-                                                               {TWTypes::kMsgPhraseBroken, second + 450}}));
+    EXPECT_EQ(log.messages,
+              (std::vector<gameplaytest::Message>{{TWTypes::kMsgPhraseStarted, 0},
+                                                  {TWTypes::kMsgPhraseBroken, second + 450}}));
     EXPECT_FALSE(monitor.IsOverdriveIntervalValid(second + 100));
     log.Clear();
     const int32_t last = 1000 + 25 * 1500; // the 26th phrase
@@ -333,7 +338,8 @@ TEST_F(Tilt, SixtyDegreesTriggersFortyFiveDoesNot) {
         t += 20;
     }
     ASSERT_EQ(controller.received.size(), 1u);
-    EXPECT_EQ(controller.received[0], std::make_pair(static_cast<int32_t>(FrameworkMsg::kKeyUp), 17));
+    EXPECT_EQ(controller.received[0],
+              std::make_pair(static_cast<int32_t>(FrameworkMsg::kKeyUp), 17));
     EXPECT_FALSE(detector.IsDetectionEnabled());
     // Enabled again at once: nothing triggers within 675 ms of the trigger, and the first
     // tick after it starts a fresh history.

@@ -177,7 +177,8 @@ protected:
                 int seen = 0;
                 for (int dy = -2; dy <= 2; ++dy) {
                     for (int dx = -2; dx <= 2; ++dx) {
-                        const Rgba& p = At(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy);
+                        const Rgba& p =
+                            At(frame, static_cast<int>(x) + dx, static_cast<int>(y) + dy);
                         seen += faces.Shows(&p.r) ? 1 : 0;
                     }
                 }
@@ -270,7 +271,8 @@ TEST_F(InstrumentSceneViews, TheGemsStayInSightWhileTheSoloHighwayOpensAndRests)
     auto* normal = Entry<GroupNode>(276);
     const Node* closing[2] = {Entry<Node>(280), Entry<Node>(281)};
     auto* normalRest = Entry<GroupNode>(18);
-    MetaPackage* kept = library->GetPackage(PackageIds::kInstrumentScene); // to look at its objects afterwards
+    MetaPackage* kept =
+        library->GetPackage(PackageIds::kInstrumentScene); // to look at its objects afterwards
     scene->Unload();
     unloaded = true;
     EXPECT_EQ(highway3D->GetViewport(), highwayViewport);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "content/Look.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "game/SceneStack.h"

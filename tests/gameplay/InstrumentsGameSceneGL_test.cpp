@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "content/Look.h"
 #include "content/PlayLineLook.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
@@ -107,7 +107,8 @@ TEST_F(InstrumentsGameSceneGL, GemsShowInTheirLanesAndMoveDown) {
         for (int32_t i = 0; i < l.GetNoteCount(); ++i) {
             const Note* note = l.GetNote(i);
             if (note->IsPlayable() && note->GetSkin() == NoteSkin::kNormal &&
-                note->GetGraph().GetRootPosition() > 3.0f && note->GetGraph().GetRootPosition() < 7.0f) {
+                note->GetGraph().GetRootPosition() > 3.0f &&
+                note->GetGraph().GetRootPosition() < 7.0f) {
                 return true;
             }
         }
@@ -293,8 +294,9 @@ TEST_F(InstrumentsGameSceneGL, TheMachineIdentifierChoosesTheHighEndBassLook) {
         session.Session().SetInstrument(c.instrument);
         songs.InitSong(0, c.instrument);
         InstrumentsGameScene* scene = Enter();
-        EXPECT_EQ((scene->GetHighway().GetAnimator().GetLookFlags() & HighwayAnimator::kHighEndBass) != 0,
-                  c.highEnd);
+        EXPECT_EQ(
+            (scene->GetHighway().GetAnimator().GetLookFlags() & HighwayAnimator::kHighEndBass) != 0,
+            c.highEnd);
         scene->Unload();
         stack.PopAll();
     }
@@ -384,7 +386,8 @@ TEST_F(InstrumentsGameSceneGL, TheIntroRunsOnTheScenesTicksAndHoldsStillWhilePau
         ASSERT_NE(scene->GetIntroOutroAnimator(), nullptr);
         const IntroOutroAnimator& animator = *scene->GetIntroOutroAnimator();
         Package* package = scene->GetPackage();
-        Component* shown[3] = {PackageEntries::As<Text>(package, 162), PackageEntries::As<Text>(package, 163),
+        Component* shown[3] = {PackageEntries::As<Text>(package, 162),
+                               PackageEntries::As<Text>(package, 163),
                                PackageEntries::As<IndexedSprite>(package, 164)};
         const TimerSequence* intro = PackageEntries::As<TimerSequence>(package, 180);
         ASSERT_NE(intro, nullptr);
@@ -434,7 +437,8 @@ TEST_F(InstrumentsGameSceneGL, TheOutroFlashesTheLanesOnceAndEndsItself) {
     TimeSystem root;
     SetGlobalTime(&root);
     InstrumentsGameScene* scene = Enter();
-    auto* animator = dynamic_cast<InstrumentsGameSceneIntroOutroAnimator*>(scene->GetIntroOutroAnimator());
+    auto* animator =
+        dynamic_cast<InstrumentsGameSceneIntroOutroAnimator*>(scene->GetIntroOutroAnimator());
     ASSERT_NE(animator, nullptr);
     for (int i = 0; i < 1000 && scene->GetGameState() != GameScene::kPlaying; ++i) {
         scene->OnTime(0, 16);

@@ -38,8 +38,8 @@ TEST(InstrumentsGameScene, TouchesOnTheBottomStripPickLanes) {
         int16_t x, y;
         int32_t key;
     };
-    const Case cases[] = {{0, 302, 4},   {80, 302, 4},  {81, 302, 8},   {160, 479, 8},
-                          {161, 400, 9}, {240, 400, 9}, {241, 400, 10}, {319, 400, 10},
+    const Case cases[] = {{0, 302, 4},   {80, 302, 4},   {81, 302, 8},   {160, 479, 8},
+                          {161, 400, 9}, {240, 400, 9},  {241, 400, 10}, {319, 400, 10},
                           {80, 301, -1}, {320, 400, -1}, {-1, 400, -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(scene->PenToKey(c.x, c.y), c.key) << c.x << "," << c.y;
@@ -79,8 +79,9 @@ TEST(InstrumentsGameScene, AWholeSongPressedOnTimeScoresEveryNote) {
         int32_t difficulty;
         int32_t song;
     };
-    for (const Case& c : {Case{TWTypes::kGuitar, TWTypes::kHard, 0}, Case{TWTypes::kDrums, TWTypes::kHard, 1},
-                          Case{TWTypes::kBass, TWTypes::kMedium, 2}}) {
+    for (const Case& c :
+         {Case{TWTypes::kGuitar, TWTypes::kHard, 0}, Case{TWTypes::kDrums, TWTypes::kHard, 1},
+          Case{TWTypes::kBass, TWTypes::kMedium, 2}}) {
         SCOPED_TRACE(c.instrument);
         Rig rig(c.instrument, c.difficulty, c.song);
         TestScene* scene = PlayEverything(rig, true);
@@ -94,7 +95,8 @@ TEST(InstrumentsGameScene, AWholeSongPressedOnTimeScoresEveryNote) {
         EXPECT_EQ(hits->GetMaxConsecutiveHits(), gems);
         EXPECT_EQ(hits->GetStars(), TWTypes::kMaxStars);
         EXPECT_GT(hits->GetHitCount(TWTypes::kSustainTick), 0);
-        EXPECT_EQ(rig.handler.Commands(), std::vector<int32_t>{CommandIds::cmdGotoQuickPlayResultScreen});
+        EXPECT_EQ(rig.handler.Commands(),
+                  std::vector<int32_t>{CommandIds::cmdGotoQuickPlayResultScreen});
         scene->Unload();
         EXPECT_EQ(scene->GetLaneManager().GetNoteGenerator().GetPool().CountUsed(), 0);
         EXPECT_EQ(scene->GetLaneManager().GetNodeGenerator().GetPool().CountUsed(), 0);
@@ -142,8 +144,8 @@ Chord RunToFirstChord(TestScene* scene) {
     return chord;
 }
 
-// Hard guitar (or another part's channel) at 120 beats a minute: single gems, then a chord of lanes 1 and 2 on beat 5,
-// then single gems again.
+// Hard guitar (or another part's channel) at 120 beats a minute: single gems, then a chord of lanes
+// 1 and 2 on beat 5, then single gems again.
 std::vector<uint8_t> ChordChart(int channel = SongData::kGuitarChannel) {
     SmfWriter w(480);
     w.Tempo(0, 500000);
@@ -152,7 +154,10 @@ std::vector<uint8_t> ChordChart(int channel = SongData::kGuitarChannel) {
         w.Note(delta, channel, 84 + i % 4, 120);
         delta = 360;
     }
-    w.NoteOn(360, channel, 85).NoteOn(0, channel, 86).NoteOff(120, channel, 85).NoteOff(0, channel, 86);
+    w.NoteOn(360, channel, 85)
+        .NoteOn(0, channel, 86)
+        .NoteOff(120, channel, 85)
+        .NoteOff(0, channel, 86);
     for (int32_t i = 0; i < 4; ++i) {
         w.Note(360, channel, 84 + i % 4, 120);
     }
@@ -218,10 +223,12 @@ std::vector<SoloResult> PlayLate(TestScene& scene, int32_t late, int32_t* latest
     int32_t next = 0;
     int32_t releaseAt[4] = {-1, -1, -1, -1};
     *latest = 0;
-    for (int32_t frame = 0; frame < 40000 && scene.GetGameState() != GameScene::kSongOver; ++frame) {
+    for (int32_t frame = 0; frame < 40000 && scene.GetGameState() != GameScene::kSongOver;
+         ++frame) {
         int32_t step = kTick;
         if (next < chart.GetGemCount()) {
-            const int32_t due = chart.GetInstrumentGemEvent(next)->GetStartTime() + late - scene.GetSongTime();
+            const int32_t due =
+                chart.GetInstrumentGemEvent(next)->GetStartTime() + late - scene.GetSongTime();
             step = due > 0 && due < kTick ? due : kTick;
         }
         const SoloMeter::State before = meter.GetState();
@@ -236,7 +243,8 @@ std::vector<SoloResult> PlayLate(TestScene& scene, int32_t late, int32_t* latest
                 releaseAt[lane] = -1;
             }
         }
-        while (next < chart.GetGemCount() && chart.GetInstrumentGemEvent(next)->GetStartTime() + late <= now) {
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() + late <= now) {
             const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(next++);
             *latest = std::max(*latest, now - gem->GetStartTime());
             scene.OnKeyDown(LaneKey(gem->GetLane()));
@@ -408,7 +416,8 @@ TEST(InstrumentsGameScene, APressIsJudgedAtTheMomentItWasMade) {
         int32_t gem = -1;
         for (int32_t i = 0; i < chart.GetGemCount() && gem < 0; ++i) {
             const int32_t start = chart.GetInstrumentGemEvent(i)->GetStartTime();
-            const bool alonePrev = i == 0 || start - chart.GetInstrumentGemEvent(i - 1)->GetStartTime() > 400;
+            const bool alonePrev =
+                i == 0 || start - chart.GetInstrumentGemEvent(i - 1)->GetStartTime() > 400;
             const bool aloneNext = i + 1 == chart.GetGemCount() ||
                                    chart.GetInstrumentGemEvent(i + 1)->GetStartTime() - start > 400;
             if (alonePrev && aloneNext && start > scene->GetSongTime() + 1000) {
@@ -433,7 +442,8 @@ TEST(InstrumentsGameScene, APressIsJudgedAtTheMomentItWasMade) {
         }
         clock.Advance(1);
         scene->OnTime(0, 1);
-        EXPECT_EQ(scene->GetHitListener()->GetHitCount(TWTypes::kHitGem) - hitsBefore, c.hit ? 1 : 0);
+        EXPECT_EQ(scene->GetHitListener()->GetHitCount(TWTypes::kHitGem) - hitsBefore,
+                  c.hit ? 1 : 0);
     }
 }
 

@@ -67,7 +67,9 @@ TEST_F(InstrumentsRoad, TheFactoryRowOpensTheSceneWhichPlaysTheSongToItsResults)
     session->SetDifficulty(TWTypes::kEasy);
 
     Execute(CommandIds::cmdGotoInstrumentsGameScene);
-    for (int i = 0; i < 400 && (Scene() == nullptr || Scene()->GetTransitionState() != BaseScene::kActiveState); ++i) {
+    for (int i = 0; i < 400 && (Scene() == nullptr ||
+                                Scene()->GetTransitionState() != BaseScene::kActiveState);
+         ++i) {
         Tick();
     }
     InstrumentsGameScene* scene = Scene();

@@ -28,7 +28,9 @@ constexpr int32_t kTick = 16;
 // The scene with an intro of a chosen length, driven as the scene framework drives it.
 class TestScene : public InstrumentsGameScene {
 public:
-    explicit TestScene(int32_t introMs) { SetIntroOutroAnimator(new IntroOutroAnimator(introMs, 100)); }
+    explicit TestScene(int32_t introMs) {
+        SetIntroOutroAnimator(new IntroOutroAnimator(introMs, 100));
+    }
     void Enter() { gameplaytest::EnterScene(*this); }
     // Frames until the song is playing.
     void RunToPlay() {
@@ -45,7 +47,8 @@ public:
     Rig(int32_t instrument, int32_t difficulty, int32_t song = 0,
         const std::vector<uint8_t>& chart = {})
         : session(TWTypes::kQuickPlay, instrument, difficulty, song) {
-        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(), data.Path().c_str());
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                data.Path().c_str());
         songs.UpdateSongList();
         songs.InitSong(song, instrument);
         if (!chart.empty()) {
@@ -74,7 +77,9 @@ public:
     RecordingCommandHandler handler;
 };
 
-inline int32_t LaneKey(int32_t lane) { return lane == 0 ? 4 : lane + 7; }
+inline int32_t LaneKey(int32_t lane) {
+    return lane == 0 ? 4 : lane + 7;
+}
 
 // Plays the rest of the song to its end: every gem pressed on its frame (a chord's keys
 // together) and each key held to its gem's end, or no key at all.
@@ -86,7 +91,8 @@ inline void PlaySong(TestScene& scene, bool press) {
         ++next;
     }
     int32_t releaseAt[4] = {-1, -1, -1, -1};
-    for (int32_t frame = 0; frame < 20000 && scene.GetGameState() != GameScene::kSongOver; ++frame) {
+    for (int32_t frame = 0; frame < 20000 && scene.GetGameState() != GameScene::kSongOver;
+         ++frame) {
         scene.OnTime(0, kTick);
         const int32_t now = scene.GetSongTime();
         for (int32_t lane = 0; lane < 4; ++lane) {
@@ -95,7 +101,8 @@ inline void PlaySong(TestScene& scene, bool press) {
                 releaseAt[lane] = -1;
             }
         }
-        while (next < chart.GetGemCount() && chart.GetInstrumentGemEvent(next)->GetStartTime() <= now) {
+        while (next < chart.GetGemCount() &&
+               chart.GetInstrumentGemEvent(next)->GetStartTime() <= now) {
             const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(next++);
             if (press) {
                 scene.OnKeyDown(LaneKey(gem->GetLane()));

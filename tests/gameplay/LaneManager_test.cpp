@@ -51,7 +51,9 @@ struct Rig {
             manager.Update(now, dt, chart, canPlay, monitor);
         }
     }
-    void Press(int32_t lane, bool slide = false) { manager.HitLane(now, lane, slide, chart, monitor); }
+    void Press(int32_t lane, bool slide = false) {
+        manager.HitLane(now, lane, slide, chart, monitor);
+    }
     // The ids of the lane messages posted so far (FreeRideStarted left out).
     std::vector<int32_t> Ids() const {
         std::vector<int32_t> ids;
@@ -132,7 +134,7 @@ TEST_F(Lanes, HammerOnRule) {
         bool hammerOn;
     };
     const Case cases[] = {
-        {TWTypes::kGuitar, {{1, 1000}, {2, 1200}}, 2, true},           // 200 <= 252
+        {TWTypes::kGuitar, {{1, 1000}, {2, 1200}}, 2, true}, // 200 <= 252
         {TWTypes::kGuitar, {{1, 1000}, {2, 1252}}, 2, true},
         {TWTypes::kGuitar, {{1, 1000}, {2, 1253}}, 2, false},
         {TWTypes::kGuitar, {{1, 1000}, {2, 1200}, {3, 1200}}, 2, false}, // a chord
@@ -161,7 +163,8 @@ TEST_F(Lanes, AChordIsTwoGemsWithin1Ms) {
         t.manager.HitChord(t.now, 0, 3, t.chart, t.monitor);
         t.RunTo(1000);
         const std::vector<int32_t> ids = t.Ids();
-        const int32_t hits = static_cast<int32_t>(std::count(ids.begin(), ids.end(), TWTypes::kMsgGemHit));
+        const int32_t hits =
+            static_cast<int32_t>(std::count(ids.begin(), ids.end(), TWTypes::kMsgGemHit));
         EXPECT_EQ(hits, chord ? 2 : 0) << gap;
     }
 }

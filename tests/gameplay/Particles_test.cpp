@@ -143,7 +143,9 @@ TEST_F(ParticlesTest, FloatingParticleWobblesAndSweeps) {
         int32_t age;
         float x, y;
         bool dead;
-    } rows[] = {{100, 40, 210, false}, {400, 160, 200, false}, {800, 320, 200, false},
+    } rows[] = {{100, 40, 210, false},
+                {400, 160, 200, false},
+                {800, 320, 200, false},
                 {900, 360, 210, true}};
     int32_t age = 0;
     for (const Row& row : rows) {

@@ -17,13 +17,15 @@ using Rgba = test::GLContext::Rgba;
 
 // Equal within a few steps of each channel (16-bit textures and blending round).
 inline ::testing::AssertionResult Near(Rgba actual, Rgba expected, int tolerance = 12) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << int(actual.r) << ", " << int(actual.g) << ", "
-                                         << int(actual.b) << "), expected (" << int(expected.r) << ", "
-                                         << int(expected.g) << ", " << int(expected.b) << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+           << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+           << int(expected.b) << ")";
 }
 
 class VocalGLWorld : public VocalWorld {

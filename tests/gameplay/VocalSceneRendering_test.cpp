@@ -45,7 +45,8 @@ TEST_F(VocalSceneRenderingTest, TheCarpetThePitchLineAndTheElementsAreDrawnWhere
     const int bodyX = cue.GetX() + 26 + 50;
     EXPECT_TRUE(Near(gl.PixelAt(bodyX, kCarpetTop + 92 - 14), kCue)) << "body";
     // Past the body's end: the carpet.
-    EXPECT_TRUE(Near(gl.PixelAt(cue.GetX() + 26 + 80 + 4, kCarpetTop + 92 - 14), kCarpet)) << "after";
+    EXPECT_TRUE(Near(gl.PixelAt(cue.GetX() + 26 + 80 + 4, kCarpetTop + 92 - 14), kCarpet))
+        << "after";
     // The clap: a diamond of 44 pixels.
     EXPECT_TRUE(Near(gl.PixelAt(clap.GetX() + 10, kCarpetTop + 104 + 22), kClap)) << "clap";
     // The carpet between the tracks, and the pitch line (light, over the carpet) at x 86.
@@ -68,7 +69,8 @@ TEST_F(VocalSceneRenderingTest, TheCarpetThePitchLineAndTheElementsAreDrawnWhere
     }
     EXPECT_EQ(86, cue.GetBodyX());
     Draw(*scene);
-    EXPECT_TRUE(Near(gl.PixelAt(86 + 30, kCarpetTop + 92 - 14), {170, 235, 255, 255})) << "held body";
+    EXPECT_TRUE(Near(gl.PixelAt(86 + 30, kCarpetTop + 92 - 14), {170, 235, 255, 255}))
+        << "held body";
 }
 
 // The carpet runs under the pitch line, and a cue that reaches the line is still seen there:
@@ -77,7 +79,8 @@ TEST_F(VocalSceneRenderingTest, TheCarpetThePitchLineAndTheElementsAreDrawnWhere
 // stay clear at rest).
 TEST_F(VocalSceneRenderingTest, ACueAtThePitchLineIsSeenThroughItsTrackButton) {
     // Cues on track 126 at 2000 and 3000 ms, a clap between them at 2500 ms; nothing is tapped.
-    UseChart(vocaltest::VocalChart({{2000, 250, 126}, {2500, 0, vocaltest::kClap}, {3000, 250, 126}}));
+    UseChart(
+        vocaltest::VocalChart({{2000, 250, 126}, {2500, 0, vocaltest::kClap}, {3000, 250, 126}}));
     VocalGameScene* scene = Enter();
     PlayIntro(*scene);
     VoiceElementsManager& elements = scene->GetElementsManager();

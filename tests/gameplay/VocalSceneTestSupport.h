@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"
@@ -95,8 +95,8 @@ protected:
     }
     // The session on vocals with a built-in song of the bundle, its chart and streams opened.
     void UseBuiltinSong(int32_t id, int32_t difficulty) {
-        session = std::make_unique<gameplaytest::CurrentSession>(TWTypes::kQuickPlay, TWTypes::kVocals,
-                                                                 difficulty, id);
+        session = std::make_unique<gameplaytest::CurrentSession>(TWTypes::kQuickPlay,
+                                                                 TWTypes::kVocals, difficulty, id);
         songs->UpdateSongList();
         ASSERT_TRUE(songs->InitSong(id, TWTypes::kVocals));
     }

@@ -5,13 +5,13 @@
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/GameManagerFactory.h"
+#include "game/PackageEntries.h"
 #include "game/PackageScene.h"
 #include "game/SceneFactory.h"
 #include "game/SceneOrder.h"
+#include "game/Utilities.h"
 #include "gameplay/GameSceneRenderer.h"
 #include "gameplay/GameplayScenes.h"
-#include "game/PackageEntries.h"
-#include "game/Utilities.h"
 #include "gameplay/HitListener.h"
 #include "gameplay/vocals/PitchLine.h"
 #include "gameplay/vocals/VocalGameSceneIntroOutroAnimator.h"
@@ -44,7 +44,7 @@ TEST(VocalBands, TouchesMapToBandsKeysAndTracks) {
         int32_t track;
     };
     const Case cases[] = {
-        {160, 228, 18, 127}, {0, 475, 9, 124},   {100, 414, 9, 124},  {100, 413, 12, 125},
+        {160, 228, 18, 127}, {0, 475, 9, 124},    {100, 414, 9, 124},  {100, 413, 12, 125},
         {100, 352, 12, 125}, {100, 351, 15, 126}, {100, 290, 15, 126}, {100, 289, 18, 127},
         {161, 300, -1, -1},  {100, 227, -1, -1},  {100, 476, -1, -1},  {-1, 300, -1, -1},
     };
@@ -54,8 +54,8 @@ TEST(VocalBands, TouchesMapToBandsKeysAndTracks) {
     }
     // The keys of the direction pad reach the same tracks; 17 (the instrument scene's
     // overdrive key) reaches none.
-    const std::pair<int32_t, int32_t> keys[] = {{8, 124}, {10, 124}, {11, 125}, {13, 125},
-                                                {14, 126}, {16, 126}, {17, -1}, {7, -1}};
+    const std::pair<int32_t, int32_t> keys[] = {{8, 124},  {10, 124}, {11, 125}, {13, 125},
+                                                {14, 126}, {16, 126}, {17, -1},  {7, -1}};
     for (const auto& [key, track] : keys) {
         EXPECT_EQ(track, VocalGameScene::KeyToTrack(key)) << key;
     }
@@ -69,8 +69,12 @@ TEST_F(VocalSceneTest, ThePitchLineFollowsHitsMissesReleasesAndContexts) {
     line.GetEntryPoints();
     line.Initialize();
     const PackageId id = static_cast<PackageId>(PitchLine::kPackage);
-    const auto button = [&](int i) { return PackageEntries::As<IndexedSprite>(id, i)->GetCurrentFrame(); };
-    const auto glow = [&](int i) { return PackageEntries::As<IndexedSprite>(id, 46 + i)->GetCurrentFrame(); };
+    const auto button = [&](int i) {
+        return PackageEntries::As<IndexedSprite>(id, i)->GetCurrentFrame();
+    };
+    const auto glow = [&](int i) {
+        return PackageEntries::As<IndexedSprite>(id, 46 + i)->GetCurrentFrame();
+    };
     auto* context = PackageEntries::As<TimerSequence>(id, 5);
     ASSERT_NE(nullptr, context);
 
@@ -163,11 +167,14 @@ TEST_F(VocalSceneTest, TheClapLookShowsHitsOnTheClapButton) {
     line.SetPitchLineContext(PitchLine::kClaps);
     const std::pair<int32_t, int32_t> expected[] = {{8, 1}, {7, 0}, {8, 1}};
     line.OnNoteHit(126);
-    EXPECT_EQ(expected[0], std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
+    EXPECT_EQ(expected[0],
+              std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
     line.OnTrackReleased(126);
-    EXPECT_EQ(expected[1], std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
+    EXPECT_EQ(expected[1],
+              std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
     line.OnNoteMissed(124);
-    EXPECT_EQ(expected[2], std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
+    EXPECT_EQ(expected[2],
+              std::make_pair(clapButton->GetCurrentFrame(), clapLight->GetCurrentFrame()));
     line.Unload();
 }
 
@@ -182,12 +189,18 @@ TEST_F(VocalSceneTest, TheCarpetEmitsAndStaysRegisteredOnlyForTheFirst800MsOfAnO
     const Case cases[] = {
         {"an overdrive ending after 100 ms",
          96,
-         {{96, true, false, true}, {448, true, false, true}, {464, true, false, false},
-          {800, true, false, false}, {816, false, false, false}}},
+         {{96, true, false, true},
+          {448, true, false, true},
+          {464, true, false, false},
+          {800, true, false, false},
+          {816, false, false, false}}},
         {"a long overdrive",
          1600,
-         {{800, true, true, true}, {816, true, false, true}, {1600, true, false, true},
-          {1952, true, false, true}, {1968, false, false, false}}},
+         {{800, true, true, true},
+          {816, true, false, true},
+          {1600, true, false, true},
+          {1952, true, false, true},
+          {1968, false, false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +241,11 @@ TEST_F(VocalSceneTest, TheGoldenLayerShowsWithTheOverdriveAndSurvivesARestartDur
         std::vector<std::tuple<int32_t, bool, bool, int32_t>> checks;
     };
     const Case cases[] = {
-        {"one overdrive ending after 96 ms", -1,
+        {"one overdrive ending after 96 ms",
+         -1,
          {{96, true, true, 255}, {448, true, true, -1}, {464, false, false, -1}}},
-        {"a restart 208 ms after the end", 304,
+        {"a restart 208 ms after the end",
+         304,
          {{304, true, true, 255}, {704, true, true, 255}, {1600, true, true, 255}}},
     };
     for (const Case& c : cases) {
@@ -256,7 +271,8 @@ TEST_F(VocalSceneTest, TheGoldenLayerShowsWithTheOverdriveAndSurvivesARestartDur
             const auto& [at, shown, copy, opacity] = c.checks[next];
             if (t == at) {
                 EXPECT_EQ(shown, carpet.IsLayerShown()) << "at " << t;
-                EXPECT_EQ(copy, carpet.GetLayerAppearance() == carpet.GetAnimatedAppearance()) << "at " << t;
+                EXPECT_EQ(copy, carpet.GetLayerAppearance() == carpet.GetAnimatedAppearance())
+                    << "at " << t;
                 if (opacity >= 0) {
                     EXPECT_EQ(opacity, carpet.GetAnimatedAppearance()->GetOpacity()) << "at " << t;
                 }
@@ -274,7 +290,8 @@ TEST_F(VocalSceneTest, TheDangerOverlayShowsWhileTheCrowdIsInDanger) {
     carpet.GetEntryPoints();
     carpet.Initialize();
     auto* overlay = PackageEntries::As<Viewport>(static_cast<PackageId>(VoiceCarpet::kPackage), 4);
-    auto* separators = PackageEntries::As<Viewport>(static_cast<PackageId>(VoiceCarpet::kPackage), 7);
+    auto* separators =
+        PackageEntries::As<Viewport>(static_cast<PackageId>(VoiceCarpet::kPackage), 7);
     EXPECT_FALSE(overlay->IsVisible());
     carpet.OnDanger();
     EXPECT_TRUE(overlay->IsVisible());
@@ -292,7 +309,8 @@ TEST_F(VocalSceneTest, BannersShowAt10_20And30HitsInARowAndGoOnAReset) {
     VoiceStreakFeedbackBanner banner;
     banner.GetEntryPoints();
     banner.Initialize();
-    auto* banners = PackageEntries::As<Viewport>(static_cast<PackageId>(VoiceStreakFeedbackBanner::kPackage), 0);
+    auto* banners = PackageEntries::As<Viewport>(
+        static_cast<PackageId>(VoiceStreakFeedbackBanner::kPackage), 0);
     ASSERT_NE(nullptr, banners);
     const auto shown = [&](int i) {
         Tick();
@@ -304,8 +322,9 @@ TEST_F(VocalSceneTest, BannersShowAt10_20And30HitsInARowAndGoOnAReset) {
         bool visible[3];
     };
     const Step steps[] = {
-        {10, 0, {true, false, false}}, {15, 0, {true, false, false}}, {20, 1, {false, true, false}},
-        {25, 1, {false, true, false}}, {-1, -1, {false, false, false}}, {30, 2, {false, false, true}},
+        {10, 0, {true, false, false}},   {15, 0, {true, false, false}},
+        {20, 1, {false, true, false}},   {25, 1, {false, true, false}},
+        {-1, -1, {false, false, false}}, {30, 2, {false, false, true}},
         {12, 2, {false, false, true}},
     };
     for (const Step& s : steps) {
@@ -317,7 +336,8 @@ TEST_F(VocalSceneTest, BannersShowAt10_20And30HitsInARowAndGoOnAReset) {
         EXPECT_EQ(s.current, banner.GetCurrentBanner()) << s.hits;
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(s.visible[i], shown(i)) << s.hits << ", banner " << i;
-            EXPECT_EQ(i != s.current, banner.GetBanner(i)->IsPaused()) << s.hits << ", banner " << i;
+            EXPECT_EQ(i != s.current, banner.GetBanner(i)->IsPaused())
+                << s.hits << ", banner " << i;
         }
     }
     banner.Unload();
@@ -497,7 +517,8 @@ TEST_F(VocalSceneTest, TheVocalCommandOpensTheVocalSceneThroughTheTransitionsAnd
     EXPECT_EQ(nullptr, vocal->GetPackage());
     for (uint32_t id : {packages::kVocalScene, packages::kPitchLine, packages::kVoiceCarpet,
                         packages::kVoiceElements}) {
-        EXPECT_EQ(nullptr, library->GetPreLoadedPackage(static_cast<PackageId>(id))) << std::hex << id;
+        EXPECT_EQ(nullptr, library->GetPreLoadedPackage(static_cast<PackageId>(id)))
+            << std::hex << id;
     }
     GameManagerFactory::Install(previous);
 }
@@ -514,7 +535,7 @@ TEST_F(VocalSceneTest, ABuiltInSongPlayedByAScriptThatTapsEveryCueScoresEveryCue
     ASSERT_GT(count, 10);
     const int16_t bandY[4] = {445, 383, 321, 259}; // tracks 124-127
     std::vector<bool> tapped(count, false);
-    int32_t held = -1;   // the element under the finger
+    int32_t held = -1; // the element under the finger
     int32_t claps = 0;
     PlayIntro(*scene);
     for (int frame = 0; frame < 20000 && scene->GetGameState() == GameScene::kPlaying; ++frame) {

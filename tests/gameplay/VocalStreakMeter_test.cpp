@@ -86,9 +86,9 @@ TEST_F(VocalStreakMeterTest, DigitsAndBannersAt10_20And30HitsAndAResetOnAMiss) {
         bool maximum;
     };
     const Expected table[] = {
-        {1, 0, -1, 1, -1, false},  {9, 0, -1, 9, -1, false},   {10, 2, 0, 10, 0, false},
-        {11, 2, 0, 1, 0, false},   {19, 2, 0, 9, 0, false},    {20, 3, 1, 10, 1, false},
-        {21, 3, 1, 1, 1, false},   {30, 4, 2, 10, 2, true},
+        {1, 0, -1, 1, -1, false}, {9, 0, -1, 9, -1, false}, {10, 2, 0, 10, 0, false},
+        {11, 2, 0, 1, 0, false},  {19, 2, 0, 9, 0, false},  {20, 3, 1, 10, 1, false},
+        {21, 3, 1, 1, 1, false},  {30, 4, 2, 10, 2, true},
     };
     std::vector<bool> seen(gems.size(), false);
     int32_t hits = 0;
@@ -105,8 +105,9 @@ TEST_F(VocalStreakMeterTest, DigitsAndBannersAt10_20And30HitsAndAResetOnAMiss) {
         EXPECT_EQ(e.wheel, meter.GetWheelFrame()) << e.hits;
         EXPECT_EQ(e.banner, scene->GetStreakBanner().GetCurrentBanner()) << e.hits;
         EXPECT_EQ(e.maximum, meter.IsMaxReached()) << e.hits;
-        EXPECT_EQ(meter.GetBoxBitmap(e.maximum ? StreakMeter::kMaximumBox : StreakMeter::kNormalBox),
-                  meter.GetBoxBitmapMap())
+        EXPECT_EQ(
+            meter.GetBoxBitmap(e.maximum ? StreakMeter::kMaximumBox : StreakMeter::kNormalBox),
+            meter.GetBoxBitmapMap())
             << e.hits;
         // A digit shown by a rise plays its whole animation, feedback included.
         EXPECT_EQ(0, meter.GetDigitStartTime()) << e.hits;
@@ -169,7 +170,9 @@ TEST_F(VocalStreakMeterTest, SparksSprayOnlyWhileAHeldCueIsSungOnPitch) {
     PitchLine& line = scene->GetPitchLine();
     ASSERT_NE(nullptr, line.GetSparks(0));
     ASSERT_NE(nullptr, line.GetSparks(1));
-    const auto sparks = [&] { return line.GetSparks(0)->GetCount() + line.GetSparks(1)->GetCount(); };
+    const auto sparks = [&] {
+        return line.GetSparks(0)->GetCount() + line.GetSparks(1)->GetCount();
+    };
     PlayIntro(*scene);
     std::vector<bool> seen(2, false);
 
@@ -213,7 +216,6 @@ TEST_F(VocalStreakMeterTest, SparksSprayOnlyWhileAHeldCueIsSungOnPitch) {
     scene->DeleteView();
     entered = nullptr;
 }
-
 
 // The meter's looks in the scene package, read at times around the parts of its animations:
 // the large feedback caption until 825 ms, then the digit in the box; the box coming in,
@@ -267,8 +269,8 @@ protected:
             const int32_t opacity = box->GetOpacity();
             boxLook = opacity > 0 && opacity < 255 ? kFading : opacity;
         }
-        return {Shown(captions), Shown(digits), burst->IsVisible(), boxLook, redGlow->IsVisible(),
-                overdrive->IsVisible()};
+        return {Shown(captions), Shown(digits),        burst->IsVisible(),
+                boxLook,         redGlow->IsVisible(), overdrive->IsVisible()};
     }
 
     Text* captions[kDigitCount] = {};
@@ -356,7 +358,6 @@ TEST_F(VocalStreakMeterLookTest, TheFeedbackCaptionSlidesIntoTheBox) {
     EXPECT_FALSE(caption.IsVisible());
     EXPECT_TRUE(digits[4]->IsVisible());
 }
-
 
 // The sparks on the screen: the pixels the pitch line's particle viewport adds to a frame
 // (the same frame drawn with and without it) while a held cue is sung on pitch, and none

@@ -26,9 +26,9 @@ struct TempoChange {
     int32_t microsecondsPerQuarter;
 };
 
-inline std::vector<uint8_t> VocalChart(const std::vector<Gem>& gems,
-                                       const std::vector<TempoChange>& tempos = {{0, 500000}},
-                                       const std::vector<std::pair<int32_t, int32_t>>& overdrive = {}) {
+inline std::vector<uint8_t>
+VocalChart(const std::vector<Gem>& gems, const std::vector<TempoChange>& tempos = {{0, 500000}},
+           const std::vector<std::pair<int32_t, int32_t>>& overdrive = {}) {
     struct Ev {
         int32_t time;
         int order; // tempo first, then note-offs, then note-ons

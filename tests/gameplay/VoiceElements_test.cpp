@@ -159,8 +159,8 @@ TEST_F(VoiceElementsTest, TheCarpetMoves20PixelsASixteenthAndStaysContinuousAcro
     EXPECT_EQ(320, manager.GetTempoPosition(1));
     EXPECT_EQ(720, manager.GetTempoPosition(2));
     const std::pair<int32_t, int32_t> positions[] = {
-        {0, 0},       {125, 20},    {1999, 319},  {2000, 320}, {2100, 340},
-        {3999, 719},  {4000, 720},  {4150, 740},  {4300, 760},
+        {0, 0},      {125, 20},   {1999, 319}, {2000, 320}, {2100, 340},
+        {3999, 719}, {4000, 720}, {4150, 740}, {4300, 760},
     };
     for (const auto& [time, position] : positions) {
         Tick(time);
@@ -242,8 +242,9 @@ TEST_F(VoiceElementsTest, NothingInertAtAResumeIsJudgedAfterIt) {
     manager.SetCarpetViewport(&carpet);
     manager.Initialize(chart);
     manager.OnResume(chart, monitor);
-    const VoiceElement::VoiceElementState after[] = {VoiceElement::kDisabled, VoiceElement::kDisabled,
-                                                     VoiceElement::kDisabled, VoiceElement::kWaiting};
+    const VoiceElement::VoiceElementState after[] = {
+        VoiceElement::kDisabled, VoiceElement::kDisabled, VoiceElement::kDisabled,
+        VoiceElement::kWaiting};
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(after[i], manager.GetElement(i)->GetState()) << i;
     }

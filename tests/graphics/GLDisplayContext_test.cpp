@@ -398,11 +398,11 @@ TEST_F(GLDisplayContextTest, ModesKeepMatrixStacksBalancedAndOrientationRebuilds
 // every opacity. Each case is drawn from a run-time bitmap and from a texture bitmap.
 TEST_F(GLDisplayContextTest, RunTimeBitmapsAndTintsAreDrawn) {
     struct Case {
-        Color888 colour;        // the bitmap's pixels
+        Color888 colour; // the bitmap's pixels
         bool tinted;
         Color888 tint;
         int opacity;
-        Rgba expected;          // over black
+        Rgba expected; // over black
     } const cases[] = {
         {{255, 255, 255}, false, {}, 255, {255, 255, 255, 255}},
         {{0, 255, 0}, false, {}, 255, {0, 255, 0, 255}},
@@ -430,7 +430,8 @@ TEST_F(GLDisplayContextTest, RunTimeBitmapsAndTintsAreDrawn) {
                                             static_cast<int16_t>(c.opacity));
             Ctx().FlushRenderRequests2D();
             const std::vector<Rgba> frame = Context().ReadPixels();
-            EXPECT_TRUE(Matches(frame, 100, 100, 10, 6, [&](int, int) { return c.expected; }, 2))
+            EXPECT_TRUE(Matches(
+                frame, 100, 100, 10, 6, [&](int, int) { return c.expected; }, 2))
                 << (bitmap == &runTime ? "run time" : "texture");
             EXPECT_TRUE(Matches(frame, 110, 100, 1, 6, [](int, int) { return kBlack; }));
         }

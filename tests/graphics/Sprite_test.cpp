@@ -91,7 +91,7 @@ TEST_F(SpriteTest, ReleasesOnlyTheBitmapsItOwns) {
     enum Op { kOwn, kLend, kOwnNull, kLendNull };
     struct Step {
         Op op;
-        int bitmap; // index into the case's bitmaps, -1 for none
+        int bitmap;                  // index into the case's bitmaps, -1 for none
         std::vector<int> freedAfter; // bitmaps freed so far, in order
     };
     struct Case {

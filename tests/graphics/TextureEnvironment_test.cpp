@@ -36,8 +36,8 @@ struct Quad {
         const float xs[4] = {left, right, right, left};
         const float ys[4] = {-1, -1, 1, 1};
         for (short v = 0; v < 4; ++v) {
-            vertices.SetVertexPos(v, FVec3(VnFixed::FromFloat(xs[v]), VnFixed::FromFloat(ys[v]),
-                                           VnFixed(0)));
+            vertices.SetVertexPos(
+                v, FVec3(VnFixed::FromFloat(xs[v]), VnFixed::FromFloat(ys[v]), VnFixed(0)));
             for (long set = 0; set < 2; ++set) {
                 vertices.SetVertexTexCoord(v, set, VnFixed(0), VnFixed(0));
             }

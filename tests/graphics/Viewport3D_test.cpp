@@ -18,10 +18,10 @@
 #include "graphics/RenderState.h"
 #include "graphics/Texture2D.h"
 #include "graphics/TransformViewport.h"
-#include "graphics/Viewport.h"
-#include "tests/graphics/TestHosts.h"
 #include "graphics/VertexBuffer.h"
+#include "graphics/Viewport.h"
 #include "tests/graphics/SceneFixtures.h"
+#include "tests/graphics/TestHosts.h"
 #include "tests/support/GLContext.h"
 
 namespace {
@@ -252,7 +252,8 @@ TEST_F(Viewport3DTest, SecondTextureUnitIsSwitchedOffAfterItsMesh) {
     };
     // The two-texture quad (white, then red on unit 1, which replaces) draws first.
     auto* group = new GroupNode();
-    group->InsertChild(makeQuad(-1.5f, -1, SolidTexture({255, 255, 255}), SolidTexture({255, 0, 0})));
+    group->InsertChild(
+        makeQuad(-1.5f, -1, SolidTexture({255, 255, 255}), SolidTexture({255, 0, 0})));
     group->InsertChild(makeQuad(1.5f, 0, SolidTexture({255, 255, 255}), nullptr));
     Viewport3D view;
     view.SetRect(40, 60, 240, 240);
@@ -407,8 +408,10 @@ TEST(TransformViewportChannels, RotationAndScaleRequestARedraw) {
         FVec3 scale;
         int redraws;
     } const cases[] = {
-        {Channel::kContentRotation, FQuaternion(F(h), F(0), F(0), F(h)), FVec3(F(1), F(1), F(1)), 1},
-        {Channel::kContentRotation, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
+        {Channel::kContentRotation, FQuaternion(F(h), F(0), F(0), F(h)), FVec3(F(1), F(1), F(1)),
+         1},
+        {Channel::kContentRotation, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)),
+         0},
         {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(2), F(2), F(1)), 1},
         {Channel::kContentScale, FQuaternion(F(1), F(0), F(0), F(0)), FVec3(F(1), F(1), F(1)), 0},
     };

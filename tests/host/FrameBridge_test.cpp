@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundManager.h"
 #include "application/Application.h"
+#include "audio/SoundManager.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/GlobalTime.h"
@@ -19,12 +19,12 @@
 #include "framework/Package.h"
 #include "framework/TimeSystem.h"
 #include "framework/VideoPlayer.h"
-#include "host/GLSurface.h"
-#include "host/MoviePlayer.h"
-#include "host/PhoneApp.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Messages.h"
+#include "host/GLSurface.h"
+#include "host/MoviePlayer.h"
+#include "host/PhoneApp.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "audio/SoundManager.h"
 #include "application/Application.h"
+#include "audio/SoundManager.h"
 #include "framework/EventQueue.h"
 #include "host/FrameBridge.h"
 #include "host/GLSurface.h"
@@ -44,7 +44,7 @@ TEST(MasterVolume, VolumeKeysReachTheApplicationThroughStartUp) {
         bool released;
         short heard; // -1: nothing
     } const steps[] = {
-        {25, false, 204}, {25, true, -1}, {25, false, 153}, {24, false, 204},
+        {25, false, 204}, {25, true, -1},   {25, false, 153}, {24, false, 204},
         {24, false, 255}, {24, false, 255}, {25, false, 204}, {25, false, 153},
         {25, false, 102}, {25, false, 51},  {25, false, 0},   {25, false, 0},
     };

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/EventQueue.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectReader.h"
@@ -17,12 +17,12 @@
 #include "framework/Rect.h"
 #include "framework/Sphere.h"
 #include "framework/Vector.h"
-#include "host/FrameBridge.h"
-#include "host/GLSurface.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
+#include "host/FrameBridge.h"
+#include "host/GLSurface.h"
 #include "tests/support/PackageWriter.h"
 
 namespace {
@@ -60,7 +60,7 @@ constexpr int kBuiltIds[] = {23, 25, 26, 27, 28, 33,  35,  36,  37,  43,  44,  4
                              50, 51, 52, 53, 55, 68,  69,  71,  76,  83,  85,  86,  88, 89,
                              90, 91, 96, 97, 98, 100, 102, 105, 106, 107, 109, 111, 115};
 // Ids a package only counts in its size block (bases, size-only and reserved classes).
-constexpr int kSizedIds[] = {21, 22, 24, 30, 31, 32, 39, 40, 41,  42,  45,  47,  54,
+constexpr int kSizedIds[] = {21, 22, 24, 30, 31, 32, 39, 40,  41,  42,  45,  47, 54,
                              67, 70, 77, 82, 92, 94, 99, 101, 103, 108, 112, 116};
 
 TEST_F(TypeRegistrationTest, StartUpMakesEveryLibraryClassKnownToTheReader) {

@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "LocalBandSupport.h"
-#include "host/GLSurface.h"
 #include "game/BaseController.h"
 #include "game/DeviceServices.h"
-#include "game/widgets/Softkey.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
+#include "game/widgets/Softkey.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/OverdriveDetector.h"
@@ -38,10 +37,11 @@
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
+#include "host/GLSurface.h"
+#include "menus/MenuScreens.h"
 #include "menus/band/MenuMultiplayerLive.h"
 #include "menus/band/MenuMultiplayerLiveGameList.h"
 #include "menus/band/MenuMultiplayerLiveLobby.h"
-#include "menus/MenuScreens.h"
 #include "menus/band/MultiplayerGameListSelection.h"
 #include "menus/results/MultiplayerLiveResultsScreen.h"
 #include "online/TWNetworkGameStateImpl.h"
@@ -755,8 +755,7 @@ TEST_F(BandRoadTest,
     ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
 }
 
-TEST_F(BandRoadTest,
-       ThisDevicesGuitaristFailsTheOthersPlayOnTheBandFailsAndTheGameUnloadsCleanly) {
+TEST_F(BandRoadTest, ThisDevicesGuitaristFailsTheOthersPlayOnTheBandFailsAndTheGameUnloadsCleanly) {
     ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
     ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
     Playing play;
@@ -1001,7 +1000,6 @@ TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsIsToldAndGoesBac
     ASSERT_NE(Current()->GetClearSoftkey(), nullptr);
     EXPECT_TRUE(Current()->GetClearSoftkey()->IsEnabled());
 }
-
 
 // A peer that links as the chosen host but never gives this device its slot (another program
 // answering in a band host's place): the connecting popup stays only until the join time-out,

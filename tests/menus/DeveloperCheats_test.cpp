@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "framework/EventQueue.h"
-#include "game/CommandIds.h"
 #include "game/Cheats.h"
+#include "game/CommandIds.h"
 #include "game/GameCommandHandler.h"
 #include "game/Rewards.h"
 #include "graphics/Messages.h"
@@ -39,7 +39,8 @@ public:
     void OnLowMemoryWarning() override {}
     int32_t OnMsg(Component*, int32_t id, int32_t param) override {
         if (id == FrameworkMsg::kKeyDown || id == FrameworkMsg::kKeyUp) {
-            keys.push_back((id == FrameworkMsg::kKeyDown ? "down " : "up ") + std::to_string(param));
+            keys.push_back((id == FrameworkMsg::kKeyDown ? "down " : "up ") +
+                           std::to_string(param));
         }
         return 0;
     }

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/Utilities.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
+#include "game/widgets/FacebookProfilePicture.h"
 #include "game/widgets/Softkey.h"
-#include "game/Utilities.h"
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
-#include "game/widgets/FacebookProfilePicture.h"
 #include "menus/online/FriendListSelection.h"
 #include "menus/online/FriendsListMenu.h"
 #include "menus/online/TellAFriendListMenu.h"
@@ -34,7 +34,9 @@ std::u16string Units(const String* s) {
     return s != nullptr ? std::u16string(s->GetData(), static_cast<size_t>(s->GetLength()))
                         : std::u16string();
 }
-std::u16string MenuText(int n) { return Units(Utilities::GetMenuString(n)); }
+std::u16string MenuText(int n) {
+    return Units(Utilities::GetMenuString(n));
+}
 
 // `players` friends who play (ids "101".., accounts "acc1"...), then `others` who do not.
 std::vector<Person> People(int players, int others) {
@@ -143,9 +145,9 @@ TEST_F(FriendsListsTest, EachPageShowsItsFriendsPicturesAndHoldsOnlyThose) {
                       picture->GetAbsoluteTop() + picture->GetHeight() / 2);
     };
     const auto pageLoaded = [this] {
-        return SocialBackend::RunUntil([this] { Tick(); }, [this] {
-            return PopupManager::Get()->GetActivePopup() == nullptr;
-        });
+        return SocialBackend::RunUntil(
+            [this] { Tick(); },
+            [this] { return PopupManager::Get()->GetActivePopup() == nullptr; });
     };
     const size_t pictures = Social().Http().RequestCount() - Social().CallCount();
     auto* list = Open<FriendsListMenu>(C::cmdGotoFriendsListMenu, 60);
@@ -239,9 +241,12 @@ TEST_F(FriendsListsTest, TellAFriendSendsEightIdsInListedOrder) {
     list->OnCommand(C::cmdFacebookRequestSendInvite);
     // The social network's answer comes back through the manager, which hides its waiting
     // popup and hands it to the screen.
-    ASSERT_TRUE(SocialBackend::RunUntil([this] { Tick(); }, [&] {
-        return ActivePopup() != nullptr && Units(ActivePopup()->GetMessage()) == MenuText(299);
-    }));
+    ASSERT_TRUE(SocialBackend::RunUntil([this] { Tick(); },
+                                        [&] {
+                                            return ActivePopup() != nullptr &&
+                                                   Units(ActivePopup()->GetMessage()) ==
+                                                       MenuText(299);
+                                        }));
     const std::vector<test::SocialCall> invites = SocialCalls("notifications.send");
     ASSERT_EQ(1u, invites.size());
     EXPECT_EQ("", invites[0].problem) << "signed with the configured secret";

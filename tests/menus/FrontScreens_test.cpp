@@ -16,9 +16,9 @@
 #include "game/DeviceServices.h"
 #include "game/FileManager.h"
 #include "game/GameCommandHandler.h"
-#include "game/popups/PopupManager.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Messages.h"
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
@@ -209,9 +209,9 @@ TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->GetSubtypeCode(), MainMenu::kUnavailableSubtype);
     EXPECT_TRUE(band->IsEnabled()); // still selectable
-    for (int32_t command : {C::cmdGotoQuickPlaySession, C::cmdGotoCircuitSession,
-                            C::cmdGotoMenuMultiplayerLive, C::cmdGotoMusicStore,
-                            C::cmdGotoMoreGamesMenuFromMainMenu, C::cmdGotoOptionsMenu}) {
+    for (int32_t command :
+         {C::cmdGotoQuickPlaySession, C::cmdGotoCircuitSession, C::cmdGotoMenuMultiplayerLive,
+          C::cmdGotoMusicStore, C::cmdGotoMoreGamesMenuFromMainMenu, C::cmdGotoOptionsMenu}) {
         EXPECT_NE(menu->FindRow(command), nullptr) << command;
     }
     events.Mark();

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/GLSurface.h"
 #include "gameplay/GameplayScenes.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
+#include "host/GLSurface.h"
 #include "menus/MenuScreens.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/ReadBackPresenter.h"
@@ -70,7 +70,7 @@ protected:
             colours.insert(static_cast<uint32_t>(p.r) << 16 | p.g << 8 | p.b);
         }
         const std::string path = std::string(TARNWICK_ARTEFACT_DIR) + "/" + prefix + "-" +
-                                  std::to_string(++shots) + "-" + name + ".png";
+                                 std::to_string(++shots) + "-" + name + ".png";
         EXPECT_TRUE(WritePng(path, rgba, 320, 480)) << path;
         return colours.size();
     }

@@ -289,8 +289,8 @@ inline std::vector<Fault> Check(Component& root, const Renderer& render, int wid
         Box ink;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                 static_cast<size_t>(x);
+                const size_t i =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
                 if (Differs(alone[i], ground[i])) {
                     ink.Add(x, y);
                 }
@@ -306,8 +306,8 @@ inline std::vector<Fault> Check(Component& root, const Renderer& render, int wid
         int covered = 0;
         for (int y = margin.top; y <= margin.bottom; ++y) {
             for (int x = margin.left; x <= margin.right; ++x) {
-                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                 static_cast<size_t>(x);
+                const size_t i =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
                 covered += Differs(after[i], ground[i]) ? 1 : 0;
             }
         }

@@ -167,8 +167,9 @@ TEST_F(ListMenuTest, TooLongTextsTickAndTwoTooLongTextsScrollInStep) {
         Row& row = *list.rows[0];
         EXPECT_EQ(30, row.GetTopTickerViewport().GetLeft());
         EXPECT_EQ(272, row.GetTopTickerViewport().GetWidth());
-        EXPECT_EQ(c.sameWidth, row.GetTopLeftText().GetWidth() == row.GetCenterLeftText().GetWidth() &&
-                                   row.GetTopLeftText().GetWidth() > 272);
+        EXPECT_EQ(c.sameWidth,
+                  row.GetTopLeftText().GetWidth() == row.GetCenterLeftText().GetWidth() &&
+                      row.GetTopLeftText().GetWidth() > 272);
         EXPECT_EQ(62, row.GetHeight());
         Tick(999);
         EXPECT_EQ(0, row.GetTopLeftText().GetLeft());

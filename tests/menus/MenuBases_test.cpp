@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "framework/String.h"
 #include "game/GameCommandHandler.h"
 #include "menus/lists/ScrollerMenu.h"
 #include "menus/lists/SelectorMenu.h"
 #include "menus/road/LoadingMenu.h"
-#include "framework/String.h"
 
 namespace {
 

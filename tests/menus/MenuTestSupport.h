@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GlobalTime.h"
 #include "framework/LanguageManager.h"

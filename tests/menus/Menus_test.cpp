@@ -136,14 +136,14 @@ TEST_F(MenuTest, AnAmbianceStartsOnceAndStopsWithTheMenu) {
     EXPECT_EQ(52, menu.GetMenuTransitionSoundId());
     menu.Initialize(); // still playing: not started a second time
     EXPECT_EQ(channel, player->GetSoundFxGroup()->GetChannel(1));
-    EXPECT_EQ(1, player->GetSoundFxGroup()->GetCount() -
-                     [&] {
-                         int32_t free = 0;
-                         for (int32_t i = 0; i < player->GetSoundFxGroup()->GetCount(); ++i) {
-                             free += player->GetSoundFxGroup()->GetChannelAt(i)->IsPlaying() ? 0 : 1;
-                         }
-                         return free;
-                     }());
+    EXPECT_EQ(
+        1, player->GetSoundFxGroup()->GetCount() - [&] {
+            int32_t free = 0;
+            for (int32_t i = 0; i < player->GetSoundFxGroup()->GetCount(); ++i) {
+                free += player->GetSoundFxGroup()->GetChannelAt(i)->IsPlaying() ? 0 : 1;
+            }
+            return free;
+        }());
     menu.Unload();
     EXPECT_EQ(nullptr, player->GetSoundFxGroup()->GetChannel(1));
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/Utilities.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/PromptPopup.h"
-#include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Text.h"
@@ -211,8 +211,7 @@ TEST_F(MessageListTest, StrangersAreNamedBeforeTheMessageOpensAndFriendsAreNot) 
     DownloadFriends({{"11", "Ann", "acc1"}, {"12", "Bob", "acc2"}});
     Social().SetUserName("17", "Gil");
     Social().SetUserName("18", "Hal");
-    for (const auto& [id, players] :
-         std::vector<std::pair<std::string, std::vector<std::string>>>{
+    for (const auto& [id, players] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"friends", {"11", "12"}}, {"strangers", {"11", "17", "12", "18"}}}) {
         test::FakeGameWorld::Message m;
         m.id = id;

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game/PackageEntries.h"
+#include "game/Utilities.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/PromptPopup.h"
-#include "game/Utilities.h"
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"

@@ -53,9 +53,10 @@ protected:
         VnConnectionManager::GetInstance()->ClearForcedConnectionStatus();
     }
     void PrepareBundle() override {
-        WriteBundleFile("config.txt",
-                        "Force-Locale en\n" +
-                            server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
+        WriteBundleFile(
+            "config.txt",
+            "Force-Locale en\n" +
+                server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
     }
     GameManagerFactory* Factory() override { return &online; }
 
@@ -104,7 +105,8 @@ protected:
     OnlineScreens online;
 };
 
-TEST_F(MultiPlayersResultsTest, PassedAndFailedSongsKeepTheirRowsAndTheSubmitRowTakesTheKindsCommand) {
+TEST_F(MultiPlayersResultsTest,
+       PassedAndFailedSongsKeepTheirRowsAndTheSubmitRowTakesTheKindsCommand) {
     BootToMainMenu();
     struct Case {
         int32_t kind;
@@ -112,10 +114,8 @@ TEST_F(MultiPlayersResultsTest, PassedAndFailedSongsKeepTheirRowsAndTheSubmitRow
         std::vector<int32_t> rows;
     };
     const Case cases[] = {
-        {TWTypes::kOpenJam, true, {180, 125, 41}},
-        {TWTypes::kInvite, true, {199, 125, 41}},
-        {TWTypes::kPrivateParty, true, {189, 125, 41}},
-        {TWTypes::kOpenJam, false, {41, -76}},
+        {TWTypes::kOpenJam, true, {180, 125, 41}},      {TWTypes::kInvite, true, {199, 125, 41}},
+        {TWTypes::kPrivateParty, true, {189, 125, 41}}, {TWTypes::kOpenJam, false, {41, -76}},
         {TWTypes::kPrivateParty, false, {41, -76}},
     };
     // Where the list and the separator stand on a passed song.
@@ -193,9 +193,10 @@ protected:
         onlineworld::SocialBackend::Finish();
     }
     void PrepareBundle() override {
-        WriteBundleFile("config.txt",
-                        "Force-Locale en\n" + onlineworld::SocialBackend::ConfigText() +
-                            server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
+        WriteBundleFile(
+            "config.txt",
+            "Force-Locale en\n" + onlineworld::SocialBackend::ConfigText() +
+                server.ConfigText("CheatEntrySequence 1379\nCheatCodeUnlockAllSongs 786\n"));
     }
     // The account, then the social login (its name from the social network) and the
     // friends download.

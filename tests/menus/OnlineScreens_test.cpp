@@ -9,9 +9,9 @@
 #include "game/LeaderboardResult.h"
 #include "game/PackageEntries.h"
 #include "game/TWUtils.h"
+#include "game/Utilities.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
-#include "game/Utilities.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Text.h"
@@ -35,7 +35,9 @@ std::u16string Units(const String* s) {
 std::u16string Caption(const Text* text) {
     return text != nullptr ? Units(text->GetCaption()) : u"<none>";
 }
-std::u16string MenuText(int n) { return Units(Utilities::GetMenuString(n)); }
+std::u16string MenuText(int n) {
+    return Units(Utilities::GetMenuString(n));
+}
 
 class OnlineScreensTest : public OnlineWorld {
 protected:
@@ -185,13 +187,13 @@ TEST_F(OnlineScreensTest, NamesWithAccentsPassTheFilterAndShowWhole) {
     Social().SetUserName("902", "Zoë Bérénger");
     Social().SetUserName("903", "Dirtbag Dave");
     world.RefuseName("Dirtbag Dave");
-    LeaderboardMenu* board = OpenFansBoard(
-        test::DRXValues()
-            .Str("10")
-            .Int(500)
-            .Int(9)
-            .Array("STRING", {"901~9000~1", "902~8000~2", "903~7000~3"})
-            .Text());
+    LeaderboardMenu* board =
+        OpenFansBoard(test::DRXValues()
+                          .Str("10")
+                          .Int(500)
+                          .Int(9)
+                          .Array("STRING", {"901~9000~1", "902~8000~2", "903~7000~3"})
+                          .Text());
     ASSERT_NE(nullptr, board);
     const std::u16string names[] = {u"Jürgen Kowalczyk", u"Zoë Bérénger", MenuText(3)};
     for (int i = 0; i < 3; ++i) {
@@ -229,8 +231,8 @@ TEST_F(OnlineScreensTest, TheWallPostLabelEndsOnThePanelBeforeTheAccent) {
     const int top = label->GetAbsoluteTop();
     for (int y = top; y < top + label->GetLineHeight(); ++y) {
         for (int x = left; x < left + width + 2; ++x) {
-            ASSERT_FALSE(accent(pixel(x, y))) << "the accent under the label at (" << x << ", "
-                                              << y << ")";
+            ASSERT_FALSE(accent(pixel(x, y)))
+                << "the accent under the label at (" << x << ", " << y << ")";
         }
     }
 }
@@ -256,7 +258,9 @@ TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) 
     // A new login: the friends list is not downloaded yet. The social network holds four
     // friends, three of whom play.
     LogInAgain();
-    Social().SetFriends({{"11", "Ann", "", ""}, {"12", "Bob", "", ""}, {"13", "Cid", "", ""},
+    Social().SetFriends({{"11", "Ann", "", ""},
+                         {"12", "Bob", "", ""},
+                         {"13", "Cid", "", ""},
                          {"14", "Dee", "", ""}});
     world.AddAccount("11", "acc1", 0);
     world.AddAccount("12", "acc2", 0);
@@ -300,8 +304,8 @@ TEST_F(OnlineScreensTest, TheFirstSwitchFetchesFriendsThenTheirRankingWithTies) 
         const char16_t* rank;
         std::u16string name;
     };
-    const Row rows[] = {{u"1", u"Ann"}, {u"2", u"Bob"}, {u"3", u"Me"},
-                        {u"4", u"Cid"}, {u"5", MenuText(3)}};
+    const Row rows[] = {
+        {u"1", u"Ann"}, {u"2", u"Bob"}, {u"3", u"Me"}, {u"4", u"Cid"}, {u"5", MenuText(3)}};
     for (int i = 0; i < 5; ++i) {
         LeaderboardSelection* row = board->GetRow(LeaderboardMenu::kFriendsBoard, i);
         ASSERT_NE(nullptr, row) << i;

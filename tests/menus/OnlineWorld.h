@@ -4,12 +4,12 @@
 // and the working online managers, wired to a fake game server and a fake social network
 // (HTTPS) on 127.0.0.1 whose worlds the test sets up; the player is logged in as account
 // "acc0" (social id "10", named "Me"), with an empty friends list downloaded from the social
-// server (DownloadFriends replaces it through a new login and download). Frames are read back from the real
-// OpenGL ES 1.1 renderer and kept as PNG artefacts.
+// server (DownloadFriends replaces it through a new login and download). Frames are read back from
+// the real OpenGL ES 1.1 renderer and kept as PNG artefacts.
 
-#include "game/SceneFactory.h"
 #include "ScreenWorld.h"
 #include "SocialBackend.h"
+#include "game/SceneFactory.h"
 
 #include "game/FacebookManager.h"
 #include "game/SceneStack.h"
@@ -41,7 +41,7 @@ public:
 struct Person {
     std::string uid;
     std::string name;
-    std::string accountId; // "": does not play
+    std::string accountId;    // "": does not play
     std::string picture = ""; // its address; "": none
 };
 
@@ -124,7 +124,8 @@ protected:
     bool RunUntilCalls(size_t calls, int limit = 5000) {
         const TWDRXClientImpl* client = TWDRXClientImpl::Get();
         int i = 0;
-        for (; i < limit && (server.CallCount() < calls || (client != nullptr && client->IsPending()));
+        for (; i < limit &&
+               (server.CallCount() < calls || (client != nullptr && client->IsPending()));
              ++i) {
             Tick();
             usleep(1000);
@@ -134,11 +135,14 @@ protected:
     }
     // RunUntilActive while a reply from a server is awaited (ticks with a pause).
     bool RunUntilActiveOnline(int32_t sceneId) {
-        const bool active = SocialBackend::RunUntil([this] { Tick(); }, [&] {
-            const BaseScene* current = Current();
-            return current != nullptr && current->GetSceneId() == sceneId &&
-                   current->GetTransitionState() == BaseScene::kActiveState;
-        });
+        const bool active = SocialBackend::RunUntil([this] { Tick(); },
+                                                    [&] {
+                                                        const BaseScene* current = Current();
+                                                        return current != nullptr &&
+                                                               current->GetSceneId() == sceneId &&
+                                                               current->GetTransitionState() ==
+                                                                   BaseScene::kActiveState;
+                                                    });
         return active || RunUntilActive(sceneId, 1); // reports what is showing instead
     }
     static test::FakeSocialServer& Social() { return SocialBackend::Server(); }

@@ -11,15 +11,15 @@
 #include "framework/String.h"
 #include "framework/Vibration.h"
 #include "game/FileManager.h"
+#include "game/Settings.h"
+#include "game/Utilities.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
-#include "game/Settings.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
-#include "game/Utilities.h"
-#include "menus/widgets/CheckBox.h"
 #include "menus/settings/OptionsMenu.h"
+#include "menus/widgets/CheckBox.h"
 #include "menus/widgets/SliderBar.h"
 #include "songs/PackageIdsGenerated.h"
 #include "tests/support/ScreenPens.h"
@@ -82,7 +82,8 @@ TEST_F(OptionsScreenTest, BarsTakeSixteenPositionsFromThePen) {
     } const cases[] = {
         {"overdrive, 15 px left of the bar", overdrive, left - 15, 75, 0},
         {"overdrive, right end", overdrive, left + SliderBar::kWidth, 25, 15},
-        {"effects, left end", menu->GetEffectsBar(), menu->GetEffectsBar()->GetAbsoluteLeft(), 0, 0},
+        {"effects, left end", menu->GetEffectsBar(), menu->GetEffectsBar()->GetAbsoluteLeft(), 0,
+         0},
         {"music, right end", menu->GetMusicBar(),
          menu->GetMusicBar()->GetAbsoluteLeft() + SliderBar::kWidth, 255, 15},
     };
@@ -108,8 +109,8 @@ TEST_F(OptionsScreenTest, TheVibrationRowFollowsTheDevice) {
     EXPECT_EQ(supported, menu->HasRowWithCommand(OptionsMenu::kToggleCommand));
     if (supported) {
         const bool was = Settings::Get()->IsVibrationEnabled();
-        const int32_t index =
-            Utilities::GetSelectionIndexFromCommand(menu->GetScroller(), OptionsMenu::kToggleCommand);
+        const int32_t index = Utilities::GetSelectionIndexFromCommand(menu->GetScroller(),
+                                                                      OptionsMenu::kToggleCommand);
         menu->GetScroller()->GetElementAt(index)->TakeFocus();
         static_cast<Selection*>(menu->GetScroller()->GetElementAt(index))
             ->SetSelectedState(true, false, true);
@@ -182,8 +183,8 @@ TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) 
         ASSERT_TRUE(RunUntilActive(16));
         ASSERT_TRUE(fs::is_regular_file(data / "a2"));
     }
-    const std::u16string told = U(EntryPoint::GetString(PackageIds::kPopupTexts,
-                                                        OptionsMenu::kSaveFailedText));
+    const std::u16string told =
+        U(EntryPoint::GetString(PackageIds::kPopupTexts, OptionsMenu::kSaveFailedText));
     ASSERT_EQ(u"Your settings could not be saved. The game will try again later.", told);
     struct Case {
         const char* what;

@@ -7,17 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "audio/SoundChannelGroup.h"
 #include "audio/SoundManager.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Lang.h"
 #include "framework/PackageLoader.h"
@@ -30,11 +29,11 @@
 #include "game/GameCommandHandler.h"
 #include "game/GameManagerFactory.h"
 #include "game/PackageScene.h"
-#include "game/popups/Popup.h"
-#include "game/popups/PopupManager.h"
 #include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionController.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"

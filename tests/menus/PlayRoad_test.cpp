@@ -14,11 +14,11 @@
 #include "graphics/Selection.h"
 #include "graphics/Sprite.h"
 #include "menus/results/CircuitResultsScreen.h"
+#include "menus/results/QuickPlayResultsScreen.h"
 #include "menus/road/DownloadSongLoadingMenu.h"
 #include "menus/road/InitSongListLoadingMenu.h"
 #include "menus/road/MusicianSelectMenu.h"
 #include "menus/road/PauseMenu.h"
-#include "menus/results/QuickPlayResultsScreen.h"
 #include "songs/CircuitCity.h"
 #include "songs/CircuitEvent.h"
 #include "songs/CircuitResource.h"
@@ -202,7 +202,8 @@ TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllows
         }
         Execute(C::cmdPopAllAndGotoMainMenu);
         ASSERT_TRUE(RunUntilActive(kMainMenu));
-        const bool saved = std::filesystem::exists(data / "a1") || std::filesystem::exists(data / "a2");
+        const bool saved =
+            std::filesystem::exists(data / "a1") || std::filesystem::exists(data / "a2");
         EXPECT_EQ(saved, enabled);
     }
     // A new run over the same data folder reads the result back.
@@ -316,7 +317,8 @@ TEST_F(PlayRoadTest, PauseRowsFollowTheSessionAlwaysInTheirOrder) {
         EXPECT_TRUE(pause->HasFlag(PauseMenu::kFlag));
         EXPECT_EQ(RowCommands(pause->GetScroller()), c.rows) << c.session;
         if (c.cityCaption != nullptr) {
-            const auto* city = dynamic_cast<const Selection*>(pause->GetScroller()->GetElementAt(3));
+            const auto* city =
+                dynamic_cast<const Selection*>(pause->GetScroller()->GetElementAt(3));
             EXPECT_EQ(CaptionOf(dynamic_cast<const Text*>(city->GetChild(0))), c.cityCaption);
         }
         Execute(C::cmdBack);

@@ -9,21 +9,21 @@
 #include "framework/String.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
+#include "game/Statistics.h"
+#include "game/TWUtils.h"
 #include "graphics/Messages.h"
+#include "graphics/Scroller.h"
 #include "graphics/Selector.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/settings/AchievementsMenu.h"
 #include "menus/settings/ProgressionMenu.h"
-#include "graphics/Scroller.h"
 #include "menus/settings/StatisticsMenu.h"
 #include "menus/widgets/TextTickerView.h"
-#include "game/Statistics.h"
-#include "game/TWUtils.h"
+#include "songs/FileSegmentStream.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
-#include "songs/FileSegmentStream.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ TEST_F(RewardsScreensTest, AFreshProfileShowsZerosAndKeepsThePackageCaptions) {
         int32_t entry;
         std::u16string caption;
     } const cases[] = {
-        {4, u"-"},  {5, u"-"},  {6, u"0%"}, {7, u"0"},  {8, u"0"},
-        {9, u"-"},  {10, u"0/22"}, {15, u"0"}, {16, u"-"}, {17, u"-"},
+        {4, u"-"}, {5, u"-"},     {6, u"0%"}, {7, u"0"},  {8, u"0"},
+        {9, u"-"}, {10, u"0/22"}, {15, u"0"}, {16, u"-"}, {17, u"-"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.caption, U(page->GetText(c.entry)->GetCaption())) << c.entry;

@@ -17,8 +17,8 @@
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Texture2D.h"
-#include "menus/road/MusicianSelectMenu.h"
 #include "menus/results/QuickPlayResultsScreen.h"
+#include "menus/road/MusicianSelectMenu.h"
 #include "songs/GameLibrary.h"
 #include "songs/PackageIdsGenerated.h"
 
@@ -93,8 +93,8 @@ TEST_F(RoadLooksTest, TheStarsOfTheScoreLineAreDrawnAsStarsNotLetters) {
     ASSERT_EQ(playroad::Displayed(results->GetScoreLine()), "NEW 1,000sssss");
     EXPECT_GT(Shoot("results-stars", "looks"), 2u);
     const Text* line = results->GetScoreLine();
-    const std::vector<Run> runs =
-        InkRuns(line->GetAbsoluteLeft(), line->GetAbsoluteTop(), line->GetWidth(), line->GetHeight());
+    const std::vector<Run> runs = InkRuns(line->GetAbsoluteLeft(), line->GetAbsoluteTop(),
+                                          line->GetWidth(), line->GetHeight());
     ASSERT_GE(runs.size(), 5u + 5u); // "NEW", the digits and the comma, five stars
     const Rgba ground = Pixel(line->GetAbsoluteLeft(), line->GetAbsoluteTop());
     for (size_t s = runs.size() - 5; s < runs.size(); ++s) {

@@ -24,33 +24,33 @@
 #include "game/BaseController.h"
 #include "game/DRXDecoder.h"
 #include "game/DeviceServices.h"
-#include "game/popups/Popup.h"
-#include "gameplay/GameScene.h"
-#include "gameplay/hud/CrowdMeter.h"
-#include "game/popups/PopupManager.h"
 #include "game/Settings.h"
-#include "game/widgets/Softkey.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
 #include "game/View.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupManager.h"
+#include "game/widgets/Softkey.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/hud/CrowdMeter.h"
 #include "graphics/Messages.h"
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
 #include "graphics/Selector.h"
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
-#include "menus/tour/EventListMenu.h"
+#include "menus/band/MenuMultiplayerLiveGameList.h"
+#include "menus/front/MainMenu.h"
 #include "menus/online/LeaderboardMenu.h"
 #include "menus/online/LeaderboardSelection.h"
 #include "menus/online/MessageListMenu.h"
 #include "menus/online/MessageScreens.h"
-#include "menus/front/MainMenu.h"
-#include "menus/band/MenuMultiplayerLiveGameList.h"
 #include "menus/road/MusicianSelectMenu.h"
 #include "menus/settings/OptionsMenu.h"
 #include "menus/store/DownloadingPackMenu.h"
 #include "menus/store/StoreListMenu.h"
 #include "menus/store/StoreListSelection.h"
+#include "menus/tour/EventListMenu.h"
 #include "online/CircuitInboxInviteMessage.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/CircuitInboxResultCoopMessage.h"
@@ -163,9 +163,8 @@ protected:
     // client is installed (StoreWithPacks): until then the store waits for its catalogue. The
     // game server and the social network are the fakes on 127.0.0.1.
     void PrepareBundle() override {
-        WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() +
-                                          "\nMTServerURL " + contentServer.BaseUrl() +
-                                          "\nMT_SellableEntityId 9001\n" +
+        WriteBundleFile("config.txt", std::string("Force-Locale ") + GetParam() + "\nMTServerURL " +
+                                          contentServer.BaseUrl() + "\nMT_SellableEntityId 9001\n" +
                                           gameServer.ConfigText() +
                                           onlineworld::SocialBackend::ConfigText());
     }
@@ -185,10 +184,10 @@ protected:
             R"({"sellId":15,"title":"Fresh Pack - Volume One","size":)" +
                 std::to_string(freePack.size()) +
                 R"(,"free":"true","released":20261215},)"
-            R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
-            R"("released":20261101},)"
-            R"({"sellId":17,"title":"Quiet Songs - Acoustic - Live","size":1048575,)"
-            R"("free":"false","released":20261001}]})");
+                R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
+                R"("released":20261101},)"
+                R"({"sellId":17,"title":"Quiet Songs - Acoustic - Live","size":1048575,)"
+                R"("free":"false","released":20261001}]})");
         ContentStoreClient::Install(&storeClient);
         if (!Opens(C::cmdGotoMusicStore, kStoreList)) {
             return false;
@@ -318,14 +317,14 @@ protected:
         if (board == nullptr) {
             return false;
         }
-        gameServer.Answer("getFriendsSocialFansRanking",
-                          test::DRXValues()
-                              .Str(std::to_string(kMyUid))
-                              .Int(1840)
-                              .Int(312)
-                              .Array("STRING", {"11~6420~1", "15~2975~2", "12~1840~3",
-                                                "13~1205~4", "14~640~5"})
-                              .Text());
+        gameServer.Answer(
+            "getFriendsSocialFansRanking",
+            test::DRXValues()
+                .Str(std::to_string(kMyUid))
+                .Int(1840)
+                .Int(312)
+                .Array("STRING", {"11~6420~1", "15~2975~2", "12~1840~3", "13~1205~4", "14~640~5"})
+                .Text());
         board->OnCommand(C::cmdSortList);
         if (!OnlineUntil([&] {
                 return board->IsFriendsBoardLoaded() &&
@@ -633,8 +632,7 @@ protected:
             peers.Advance(15);
         }
         auto* band = dynamic_cast<TWNetworkGameStateImpl*>(TWNetworkGameState::Get());
-        return RunUntilActive(kHostLobby, 1) && band != nullptr &&
-               band->GetPlayerIdLocal() == 0;
+        return RunUntilActive(kHostLobby, 1) && band != nullptr && band->GetPlayerIdLocal() == 0;
     }
 
     // The results of a song the band of two just played, this device singing and the other
@@ -838,10 +836,10 @@ protected:
         // Every page of the help (scene = command - 82), before the songs that end the sheet.
         for (int32_t c = C::cmdGotoHelpContentsIntroductionScene;
              c <= C::cmdGotoHelpContentsCreditsScene; ++c) {
-            screens.insert(screens.end() - 2,
-                           {"help-page-" +
-                                std::to_string(c - C::cmdGotoHelpContentsIntroductionScene + 1),
-                            command(c, c - 82)});
+            screens.insert(
+                screens.end() - 2,
+                {"help-page-" + std::to_string(c - C::cmdGotoHelpContentsIntroductionScene + 1),
+                 command(c, c - 82)});
         }
         return screens;
     }
@@ -1048,8 +1046,8 @@ protected:
         for (const Rgba& p : frame) {
             rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
         }
-        const std::string file = std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" + GetParam() +
-                                 "-" + name + ".png";
+        const std::string file =
+            std::string(TARNWICK_ARTEFACT_DIR) + "/layout-" + GetParam() + "-" + name + ".png";
         EXPECT_TRUE(WritePng(file, rgba, kWidth, kHeight)) << file;
         for (const layoutcheck::Fault& f : faults) {
             Outline(frame, f.box);
@@ -1267,8 +1265,7 @@ TEST_P(ScreenLayoutsInEnglish, TheCheckSeesTextsCoveredCrossedAndCut) {
     ASSERT_FALSE(captions.empty());
     const Font* font = captions.front()->GetFont();
     ASSERT_NE(font, nullptr);
-    auto shape = [](Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h,
-                    Color888 colour) {
+    auto shape = [](Viewport& parent, int16_t x, int16_t y, int16_t w, int16_t h, Color888 colour) {
         auto* s = new Shape();
         s->SetRect(x, y, w, h);
         s->SetColor(colour);
@@ -1321,8 +1318,7 @@ TEST_P(ScreenLayoutsInEnglish, TheCheckSeesTextsCoveredCrossedAndCut) {
              text(v, 40, u"Harbour Lights");
          },
          "crossed"},
-        {"a text over the screen's edge",
-         [&](Viewport& v) { text(v, 250, u"Harbour Lights"); },
+        {"a text over the screen's edge", [&](Viewport& v) { text(v, 250, u"Harbour Lights"); },
          "cut by the screen edge"},
     };
     for (const Case& c : cases) {
@@ -1355,8 +1351,7 @@ INSTANTIATE_TEST_SUITE_P(English, ScreenLayoutsInEnglish, ::testing::Values("en"
                              return std::string(info.param);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenLayouts,
-                         ::testing::Values("en", "de", "fr", "es", "it"),
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenLayouts, ::testing::Values("en", "de", "fr", "es", "it"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

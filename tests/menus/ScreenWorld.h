@@ -13,14 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
-#include "application/Application.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/Lang.h"
 #include "framework/PackageLoader.h"
 #include "framework/Vibration.h"
-#include "host/GLSurface.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
 #include "game/GameApp.h"
@@ -33,6 +32,7 @@
 #include "graphics/DisplayManager.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Presenter.h"
+#include "host/GLSurface.h"
 #include "menus/settings/SettingsScreens.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/GameWorld.h"
@@ -108,8 +108,8 @@ protected:
             rgba.insert(rgba.end(), {p.r, p.g, p.b, 255});
         }
         std::filesystem::create_directories(TARNWICK_ARTEFACT_DIR);
-        EXPECT_TRUE(WritePng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + name + ".png", rgba, 320,
-                             480));
+        EXPECT_TRUE(
+            WritePng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + name + ".png", rgba, 320, 480));
     }
 
     test::GLContext gl{320, 480};

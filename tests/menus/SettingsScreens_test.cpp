@@ -10,20 +10,20 @@
 #include "framework/String.h"
 #include "game/Constants.h"
 #include "game/FConstantsManager.h"
-#include "game/widgets/ScrollerParts.h"
-#include "game/Settings.h"
-#include "game/widgets/Softkey.h"
 #include "game/SceneFactory.h"
+#include "game/Settings.h"
 #include "game/TarnwickEventsTracker.h"
+#include "game/widgets/ScrollerParts.h"
+#include "game/widgets/Softkey.h"
 #include "graphics/Messages.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
-#include "menus/settings/HelpContentsScene.h"
 #include "menus/front/LanguageMenu.h"
 #include "menus/lists/SubMenuPage.h"
 #include "menus/lists/TextPageMenu.h"
+#include "menus/settings/HelpContentsScene.h"
 #include "services/VnEventTrackerManager.h"
 #include "songs/PackageIdsGenerated.h"
 #include "songs/Song.h"
@@ -86,7 +86,8 @@ TEST_F(SettingsScreensTest, HelpPagesTakeTheirTextsByTheSceneIdRule) {
 }
 
 TEST_F(SettingsScreensTest, TheAboutPageListsTheCreditsOfTheSongsOnTheDevice) {
-    const std::u16string about(U(std::unique_ptr<String>(HelpContentsScene::BuildAboutText()).get()));
+    const std::u16string about(
+        U(std::unique_ptr<String>(HelpContentsScene::BuildAboutText()).get()));
     std::u16string expected = MenuText(113) + MenuText(111) +
                               std::u16string(Application::GetKorvelBuildString().GetData()) +
                               MenuText(114);
@@ -161,10 +162,17 @@ TEST(LanguageMenuCommands, EachSelectLanguageCommandNamesItsLanguage) {
         int32_t command;
         int32_t language;
     } const cases[] = {
-        {-121, VnLang::kSpanish}, {-108, VnLang::kItalian}, {-102, VnLang::kGerman},
-        {-101, VnLang::kFrench},  {-99, VnLang::kEnglish},  {-129, VnLang::kUnknown},
-        {-89, VnLang::kUnknown},  {-100, VnLang::kUnknown}, {-130, -1},
-        {-88, -1},                {0, -1},
+        {-121, VnLang::kSpanish},
+        {-108, VnLang::kItalian},
+        {-102, VnLang::kGerman},
+        {-101, VnLang::kFrench},
+        {-99, VnLang::kEnglish},
+        {-129, VnLang::kUnknown},
+        {-89, VnLang::kUnknown},
+        {-100, VnLang::kUnknown},
+        {-130, -1},
+        {-88, -1},
+        {0, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.language, LanguageMenu::LanguageOf(c.command)) << c.command;
@@ -174,9 +182,8 @@ TEST(LanguageMenuCommands, EachSelectLanguageCommandNamesItsLanguage) {
 TEST_F(SettingsScreensTest, ChoosingALanguageReloadsTheWholeGameInIt) {
     auto* menu = Open<LanguageMenu>(C::cmdGotoLanguageMenuFromOptionsMenu, 38);
     ASSERT_NE(nullptr, menu);
-    EXPECT_EQ(C::cmdBack, menu->GetClearSoftkey() != nullptr
-                              ? menu->GetClearSoftkey()->GetCommand()
-                              : C::cmdBack);
+    EXPECT_EQ(C::cmdBack, menu->GetClearSoftkey() != nullptr ? menu->GetClearSoftkey()->GetCommand()
+                                                             : C::cmdBack);
     EXPECT_EQ(u"Language", MenuText(180));
     Screenshot("language_en");
     ASSERT_EQ(1, menu->OnCommand(C::cmdSelectGermanLanguage));

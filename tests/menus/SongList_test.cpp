@@ -14,9 +14,9 @@
 #include "MenuTestSupport.h"
 #include "application/Application.h"
 #include "game/CommandIds.h"
-#include "game/popups/PopupManager.h"
 #include "game/Settings.h"
 #include "game/View.h"
+#include "game/popups/PopupManager.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
@@ -139,8 +139,8 @@ TEST_F(SongListTest, BothOrdersPlaceEachHeaderAboveTheFirstSongOfItsGroup) {
         {"every title starts upper-case",
          {{u"Brass", 1}, {u"Avocado", 3}, {u"Zulu", 1}, {u"Apple", 6}},
          {"[A 2 songs]", "Apple", "Avocado", "[B 1 song]", "Brass", "[Z 1 song]", "Zulu"},
-         {"[Beginner 2 songs]", "Brass", "Zulu", "[Medium 1 song]", "Avocado",
-          "[Legendary 1 song]", "Apple"}},
+         {"[Beginner 2 songs]", "Brass", "Zulu", "[Medium 1 song]", "Avocado", "[Legendary 1 song]",
+          "Apple"}},
         {"titles of every kind",
          kMixedTitles,
          {"...!", "[R 1 song]", "99 Red", "[A 1 song]", "Apple", "[B 2 songs]", "Brass",
@@ -165,8 +165,11 @@ TEST_F(SongListTest, GroupsOfTitlesAndLevels) {
         std::u16string title;
         int32_t initial;
     };
-    const Case cases[] = {{u"apple", 0}, {u"Zed", 25}, {u"99 Luftballons", 11},
-                          {u"...", SongListGroups::kNoGroup}, {u"", SongListGroups::kNoGroup},
+    const Case cases[] = {{u"apple", 0},
+                          {u"Zed", 25},
+                          {u"99 Luftballons", 11},
+                          {u"...", SongListGroups::kNoGroup},
+                          {u"", SongListGroups::kNoGroup},
                           {u"\u00c9t\u00e9", 19}};
     for (const Case& c : cases) {
         EXPECT_EQ(SongListGroups::InitialOf(String(c.title.c_str())), c.initial);

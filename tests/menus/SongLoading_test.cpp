@@ -83,13 +83,14 @@ std::string ChartWithTempoZero() {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedSongTest,
-    ::testing::Values(Damage{"ChartMissing", "harbourlights_mid.dat", true, ""},
-                      Damage{"ChartNotAMidiFile", "harbourlights_mid.dat", false, Garbage(4096)},
-                      Damage{"ChartCutShort", "harbourlights_mid.dat", false, std::string("MThd\0\0\0\6", 8)},
-                      Damage{"ChartTempoZero", "harbourlights_mid.dat", false, ChartWithTempoZero()},
-                      Damage{"PartStreamMissing", "harbourlights_gtr_solo.dat", true, ""},
-                      Damage{"PartStreamNotOgg", "harbourlights_gtr_solo.dat", false, Garbage(8192)},
-                      Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""}),
+    ::testing::Values(
+        Damage{"ChartMissing", "harbourlights_mid.dat", true, ""},
+        Damage{"ChartNotAMidiFile", "harbourlights_mid.dat", false, Garbage(4096)},
+        Damage{"ChartCutShort", "harbourlights_mid.dat", false, std::string("MThd\0\0\0\6", 8)},
+        Damage{"ChartTempoZero", "harbourlights_mid.dat", false, ChartWithTempoZero()},
+        Damage{"PartStreamMissing", "harbourlights_gtr_solo.dat", true, ""},
+        Damage{"PartStreamNotOgg", "harbourlights_gtr_solo.dat", false, Garbage(8192)},
+        Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 class SongListLoadingTest : public playroad::PlayRoadWorld {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "framework/KeyManager.h"
-#include "host/GLSurface.h"
 #include "game/Statistics.h"
 #include "gameplay/GameplayScenes.h"
 #include "gameplay/instruments/InstrumentsGameScene.h"
@@ -21,10 +20,11 @@
 #include "graphics/Presenter.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
-#include "menus/front/MainMenu.h"
+#include "host/GLSurface.h"
 #include "menus/MenuScreens.h"
-#include "menus/road/MusicianSelectMenu.h"
+#include "menus/front/MainMenu.h"
 #include "menus/results/QuickPlayResultsScreen.h"
+#include "menus/road/MusicianSelectMenu.h"
 #include "songs/Event.h"
 #include "songs/SongData.h"
 #include "tests/support/GLContext.h"
@@ -51,8 +51,8 @@ protected:
             return false;
         }
         // A player answers once the popup has opened.
-        for (int i = 0; i < 200 && PopupManager::Get()->GetActivePopup()->GetState() != Popup::kShown;
-             ++i) {
+        for (int i = 0;
+             i < 200 && PopupManager::Get()->GetActivePopup()->GetState() != Popup::kShown; ++i) {
             Tick();
         }
         const int32_t before = PopupCount();
@@ -101,7 +101,8 @@ protected:
         ChooseRow(C::cmdSelectEasyDifficulty);
 
         // The loading screen, then the game.
-        for (int i = 0; i < 400 && (Current() == nullptr || Current()->GetSceneId() != kLoading); ++i) {
+        for (int i = 0; i < 400 && (Current() == nullptr || Current()->GetSceneId() != kLoading);
+             ++i) {
             Tick();
         }
         ASSERT_NE(Current(), nullptr);
@@ -115,8 +116,8 @@ protected:
         const SongData& chart = game->GetSongData();
         int32_t next = 0;
         bool shotGame = false;
-        for (int i = 0; i < 20000 && Current() == game && game->GetGameState() != GameScene::kSongOver;
-             ++i) {
+        for (int i = 0;
+             i < 20000 && Current() == game && game->GetGameState() != GameScene::kSongOver; ++i) {
             Tick();
             while (next < chart.GetGemCount() &&
                    chart.GetInstrumentGemEvent(next)->GetStartTime() <= game->GetSongTime()) {

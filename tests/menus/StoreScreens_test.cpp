@@ -13,31 +13,31 @@
 
 #include "framework/Device.h"
 #include "framework/FileStream.h"
-#include "host/GLSurface.h"
-#include "songs/MediaPlayer.h"
-#include "game/widgets/Hourglass.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/PromptPopup.h"
+#include "game/widgets/Hourglass.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/Presenter.h"
 #include "graphics/Scroller.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
+#include "host/GLSurface.h"
 #include "menus/store/DownloadingPackMenu.h"
 #include "menus/store/StoreListMenu.h"
 #include "menus/store/StoreListSelection.h"
 #include "menus/store/StoreScenes.h"
 #include "services/VnMTContentStoreClient.h"
 #include "services/VnMTServer.h"
+#include "songs/MediaPlayer.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 #include "songs/TWTypes.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/GLContext.h"
-#include "tests/support/ReadBackPresenter.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/ReadBackPresenter.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -490,8 +490,8 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
         server.RequestsOf(FakeContentServer::kDownloadPath);
     ASSERT_EQ(downloads.size(), 2u);
     EXPECT_EQ(downloads[0].Header("Range"), "");
-    EXPECT_EQ(downloads[1].Header("Range"), "bytes=" + std::to_string(kept) + "-" +
-                                                std::to_string(pack.size() - 1));
+    EXPECT_EQ(downloads[1].Header("Range"),
+              "bytes=" + std::to_string(kept) + "-" + std::to_string(pack.size() - 1));
     EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
 }
 
@@ -641,7 +641,8 @@ TEST_F(StoreScreensTest, ALongListShowsItsPacksThroughAWindowOfRows) {
             EXPECT_EQ(packAt(10), shown) << "the pack in view moved with the window";
             EXPECT_EQ(shown - before, direction * 5);
             if ((direction > 0 && store->GetWindowStart() + store->GetRowCount() == kPacks &&
-                 content->GetOffset().y > (StoreListMenu::kWindowRows - 20) * StoreListSelection::kHeight) ||
+                 content->GetOffset().y >
+                     (StoreListMenu::kWindowRows - 20) * StoreListSelection::kHeight) ||
                 (direction < 0 && store->GetWindowStart() == 0 &&
                  content->GetOffset().y < 20 * StoreListSelection::kHeight)) {
                 break;
@@ -680,9 +681,9 @@ TEST(StoreListSelectionTest, TitleLinesIconAndBadgeFollowThePack) {
         int32_t frame;
     };
     const BadgeCase badges[] = {
-        {TWTypes::kOfferedPack, 0, true, 4},      {TWTypes::kOfferedPack, 4, true, 4},
-        {TWTypes::kOfferedPack, 5, false, 4},     {TWTypes::kOfferedPack, -1, false, 4},
-        {TWTypes::kRecordOnlyPack, 0, false, 1},  {TWTypes::kInstalledPack, 0, false, 0},
+        {TWTypes::kOfferedPack, 0, true, 4},     {TWTypes::kOfferedPack, 4, true, 4},
+        {TWTypes::kOfferedPack, 5, false, 4},    {TWTypes::kOfferedPack, -1, false, 4},
+        {TWTypes::kRecordOnlyPack, 0, false, 1}, {TWTypes::kInstalledPack, 0, false, 0},
     };
     for (const BadgeCase& c : badges) {
         SCOPED_TRACE(::testing::Message() << c.type << " " << c.order);

@@ -54,8 +54,8 @@ TEST_F(StudioScreenTest, SwipesMoveOneEntryPerSeventyOnePixels) {
         int dx; // negative: a drag to the left (the next entry)
         int32_t to;
     } const cases[] = {
-        {0, -70, 0}, {0, -71, 1}, {0, -150, 2}, {2, 70, 2}, {2, 71, 1},
-        {0, 71, 0},  {4, -150, 4}, {3, -150, 4},
+        {0, -70, 0}, {0, -71, 1}, {0, -150, 2}, {2, 70, 2},
+        {2, 71, 1},  {0, 71, 0},  {4, -150, 4}, {3, -150, 4},
     };
     for (const Case& c : cases) {
         if (studio->GetCurrentEntry() != c.from) {

@@ -22,8 +22,7 @@ struct LabelledList {
     menutest::TestList list;
     std::vector<std::unique_ptr<Viewport>> labels;
 
-    LabelledList(int rows, int16_t rowHeight, int16_t window)
-        : list(rows, rowHeight, window) {
+    LabelledList(int rows, int16_t rowHeight, int16_t window) : list(rows, rowHeight, window) {
         for (auto& row : list.rows) {
             auto label = std::make_unique<Viewport>();
             label->SetRect(0, 0, 200, rowHeight);

@@ -167,4 +167,4 @@ TEST_F(TickerTest, WrapBringsTheTextBackOnTheOtherSide) {
     ticker.SetTickerViewport(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -11,10 +11,10 @@
 #include "MenuTestSupport.h"
 #include "framework/EventQueue.h"
 #include "framework/PenManager.h"
-#include "host/PhoneHosts.h"
-#include "graphics/Messages.h"
 #include "game/widgets/ScrollerHelper.h"
 #include "game/widgets/ScrollerPenController.h"
+#include "graphics/Messages.h"
+#include "host/PhoneHosts.h"
 
 namespace {
 

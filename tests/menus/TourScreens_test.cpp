@@ -9,13 +9,13 @@
 #include "framework/EntryPoint.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
+#include "game/Constants.h"
 #include "game/Settings.h"
 #include "graphics/Node.h"
 #include "graphics/NodeAnimation.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selector.h"
 #include "graphics/Sprite.h"
-#include "game/Constants.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/tour/EventCitySelection.h"
@@ -76,9 +76,7 @@ protected:
         facade->UpdateModel();
         session.SetSongId(-1);
     }
-    EventListMenu* OpenTour() {
-        return Open<EventListMenu>(C::cmdGotoEventListMenu, 34);
-    }
+    EventListMenu* OpenTour() { return Open<EventListMenu>(C::cmdGotoEventListMenu, 34); }
     EventCitySelection* CityRow(EventListMenu* menu, int32_t city) {
         return dynamic_cast<EventCitySelection*>(menu->GetCityList()->GetElementAt(city));
     }
@@ -97,8 +95,8 @@ protected:
 // The language's layout of the rows, as the list shows it.
 struct RowLayout {
     const char* language;
-    int16_t listW, frameW, songX, songW, starsX, separatorX, newX, cityNameX, cityNameW,
-        cityStarsX, cityNewX, newW, difficultyW;
+    int16_t listW, frameW, songX, songW, starsX, separatorX, newX, cityNameX, cityNameW, cityStarsX,
+        cityNewX, newW, difficultyW;
 };
 
 void ExpectLayout(EventListMenu* menu, const RowLayout& e) {

@@ -5,9 +5,9 @@
 
 #include "MenuTestSupport.h"
 #include "game/Settings.h"
+#include "game/widgets/Scrollbar.h"
 #include "graphics/BitmapMap.h"
 #include "menus/widgets/CheckBox.h"
-#include "game/widgets/Scrollbar.h"
 #include "menus/widgets/SliderBar.h"
 
 namespace {
@@ -29,7 +29,10 @@ TEST_F(WidgetsTest, SlidersLightSegmentsInProportionToTheirSetting) {
         int32_t value;
         int32_t lit;
     } const cases[] = {
-        {"music 128", 128, 7}, {"music 0", 0, 0}, {"music 255", 255, 15}, {"music 17", 17, 1},
+        {"music 128", 128, 7},
+        {"music 0", 0, 0},
+        {"music 255", 255, 15},
+        {"music 17", 17, 1},
     };
     for (const Case& c : cases) {
         settings.SetMusicVolume(static_cast<int16_t>(c.value));
@@ -151,7 +154,9 @@ TEST_F(ScrollbarTest, ListsThatFitOrAreEmptyShowNoScrollbarAndNeverDivideByZero)
         int16_t rowHeight;
         int32_t cut;
     } const cases[] = {
-        {"fits", 2, 50, 0}, {"empty", 0, 50, 0}, {"rows of height 0", 3, 0, 0},
+        {"fits", 2, 50, 0},
+        {"empty", 0, 50, 0},
+        {"rows of height 0", 3, 0, 0},
         {"fits only without the cut", 2, 50, 28},
     };
     for (const Case& c : cases) {

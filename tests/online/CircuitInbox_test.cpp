@@ -44,8 +44,8 @@ std::string Describe(const CircuitInboxMessage* m) {
         text += " total " + std::to_string(result->GetTotalScore()) + " fans " +
                 std::to_string(result->GetTotalFansGained());
     } else {
-        text += " by " + Bytes(invite->GetPartyCreatorName()) + " party " +
-                Bytes(invite->GetPartyId());
+        text +=
+            " by " + Bytes(invite->GetPartyCreatorName()) + " party " + Bytes(invite->GetPartyId());
     }
     text += " |";
     for (int slot = 0; slot < 4; ++slot) {
@@ -86,7 +86,8 @@ TEST(CircuitInboxMessage, ElementsOfTheInboxReply) {
         {"an invitation from a friend with three ids, the player's among them",
          "0~i1~N~d~Hit#Band~-1~5~f2~p9~3~f1~me~zz",
          "invite i1 N song 5 pack -1 Hit/Band by Cid party p9 | 0:Bea/f1/F 1:Ann/me/F 2:/zz/-"},
-        {"an invitation listing six ids fills four slots", "0~i2~R~d~Hit#Band~3~5~f2~p9~6~a~b~c~d~e~f",
+        {"an invitation listing six ids fills four slots",
+         "0~i2~R~d~Hit#Band~3~5~f2~p9~6~a~b~c~d~e~f",
          "invite i2 R song 5 pack 3 Hit/Band by Cid party p9 | 0:/a/- 1:/b/- 2:/c/- 3:/d/-"},
         {"an invitation without players", "0~i3~N~d~Hit#Band~-1~5~zz~p9~0",
          "invite i3 N song -1 pack -1 Hit/Band by  party p9 |"},

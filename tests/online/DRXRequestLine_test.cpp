@@ -78,9 +78,15 @@ TEST(DRXParams, ValuesFromOutsideCannotMoveFields) {
         {"song", [](DRXParams& p) { p.AddSongField(String(u"Hit#Song|"), String(u"Ba|nd")); },
          u"Hit#Song#Band|"},
         {"empty list", [](DRXParams& p) { p.AddField(42).AddList({}); }, u"42|STRING"},
-        {"list", [](DRXParams& p) { p.AddList({String(u"1"), String(u"2")}); }, u"STRING, 1, 2"},
+        {"list",
+         [](DRXParams& p) {
+             p.AddList({String(u"1"), String(u"2")});
+         },
+         u"STRING, 1, 2"},
         {"list elements lose the list's delimiters",
-         [](DRXParams& p) { p.AddList({String(u"a, b"), String(u"c:d|e"), String(u",: x")}); },
+         [](DRXParams& p) {
+             p.AddList({String(u"a, b"), String(u"c:d|e"), String(u",: x")});
+         },
          u"STRING, ab, cde, x"},
         {"pairs",
          [](DRXParams& p) {

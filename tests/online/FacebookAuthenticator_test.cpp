@@ -44,7 +44,8 @@ TEST(FacebookAuthenticator, UrlsMatchIndependentVectors) {
         {"accented notification",
          [&](FacebookAuthenticator& a) {
              return a.GetInviteFriendsRequestString(
-                 session, u"1,2,3", u"Joue avec moi \u00e0 Tarnwick ! \u00c7a va \u00eatre g\u00e9nial");
+                 session, u"1,2,3",
+                 u"Joue avec moi \u00e0 Tarnwick ! \u00c7a va \u00eatre g\u00e9nial");
          },
          "https://rest.test:8443/restserver.php?api_key=0123456789abcdef0123456789abcdef&call_id="
          "1234567890001&method=notifications.send&notification=Joue%20avec%20moi%20%c3%a0%20Tarnw"
@@ -104,10 +105,8 @@ TEST(FacebookAuthenticator, OutsideTextCannotAddParameters) {
         const char16_t* ids;
         const char* expected;
     } cases[] = {
-        {u"1,2,3", "uids=1,2,3&"},
-        {u"1&method=x,2", "uids=2&"},
-        {u"7=8,,9,", "uids=9&"},
-        {u"x", "uids=&"},
+        {u"1,2,3", "uids=1,2,3&"}, {u"1&method=x,2", "uids=2&"},
+        {u"7=8,,9,", "uids=9&"},   {u"x", "uids=&"},
         {u"", "uids=&"},
     };
     FacebookAuthenticator authenticator(u"", u"");
@@ -117,17 +116,17 @@ TEST(FacebookAuthenticator, OutsideTextCannotAddParameters) {
         EXPECT_NE(url.find(c.expected), std::string::npos) << url;
         EXPECT_EQ(url.find("method=x"), std::string::npos);
     }
-    EXPECT_NE(Utf8(authenticator.GetFriendsRequestString(kSession, u"4&x=1"))
-                  .find("uid1%3d)%20ORDER"),
-              std::string::npos);
+    EXPECT_NE(
+        Utf8(authenticator.GetFriendsRequestString(kSession, u"4&x=1")).find("uid1%3d)%20ORDER"),
+        std::string::npos);
     EXPECT_NE(Utf8(authenticator.GetHasAppPermissionRequestString(kSession, u"4&v=2", 0))
                   .find("&uid=&v=1.0&"),
               std::string::npos);
 
     for (const char16_t* host : {u"evil.test/x?", u"a@b", u"h t"}) {
         authenticator.SetApplication(kKey, kSecret, host);
-        EXPECT_EQ(Utf8(authenticator.GetUsersInfoRequestString(kSession, u"1")).rfind(
-                      "https:///restserver.php?", 0),
+        EXPECT_EQ(Utf8(authenticator.GetUsersInfoRequestString(kSession, u"1"))
+                      .rfind("https:///restserver.php?", 0),
                   0u);
     }
 }

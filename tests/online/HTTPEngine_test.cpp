@@ -167,9 +167,8 @@ TEST_F(HTTPEngineTest, TimeOutsOnTheManualClock) {
         size_t bytesBeforeTimeout; // wait for these reply bytes before moving the clock
     } const cases[] = {
         {"never answers", ScriptedReply{.neverAnswer = true}, 30000, 0},
-        {"trickles then stalls", ScriptedReply{.body = Letters(8000), .pieceSize = 100,
-                                               .stallAfter = 300},
-         30000, 300},
+        {"trickles then stalls",
+         ScriptedReply{.body = Letters(8000), .pieceSize = 100, .stallAfter = 300}, 30000, 300},
         {"short time-out", ScriptedReply{.neverAnswer = true}, 500, 0},
     };
     for (const Case& c : cases) {
@@ -262,8 +261,8 @@ TEST_F(HTTPEngineTest, OneTickDrainsEveryBufferedByte) {
     mServer.Route("/large", ScriptedReply{.body = Letters(204801)});
     Get("/large");
     // Without a tick, the socket's buffer fills until the transfer has to pause.
-    ASSERT_TRUE(test::PumpUntil(
-        [&] { return mEngine.GetSocket().GetImplementor().GetPauseCount() > 0; }));
+    ASSERT_TRUE(
+        test::PumpUntil([&] { return mEngine.GetSocket().GetImplementor().GetPauseCount() > 0; }));
     mEngine.Iteration();
     // A paused transfer held more than the buffer minus one piece: all of it came out.
     EXPECT_GT(mEngine.GetReceivedSize(), 102400 - 16384);

@@ -48,8 +48,8 @@ protected:
     void TearDown() override { SetGlobalTime(nullptr); }
     std::unique_ptr<HTTPMessage> Start(const std::string& path, bool binary = false,
                                        HTTPMessage::MessageType type = 0) {
-        return std::make_unique<HTTPMessage>(&outcome, type, test::Latin1(server.Url(path)),
-                                             false, false, true, binary, false, false);
+        return std::make_unique<HTTPMessage>(&outcome, type, test::Latin1(server.Url(path)), false,
+                                             false, true, binary, false, false);
     }
     bool RunUntilAnswered() {
         return test::PumpUntil([&] {
@@ -85,8 +85,7 @@ TEST_F(HTTPMessageTest, RepliesAsTextOrBytes) {
         auto message = Start("/r", c.binary);
         ASSERT_TRUE(RunUntilAnswered()) << c.name;
         EXPECT_EQ(outcome.kind, c.kind) << c.name;
-        EXPECT_EQ(c.binary ? std::string(outcome.bytes.begin(), outcome.bytes.end())
-                           : outcome.text,
+        EXPECT_EQ(c.binary ? std::string(outcome.bytes.begin(), outcome.bytes.end()) : outcome.text,
                   c.expected)
             << c.name;
         EXPECT_FALSE(message->IsRegisteredInGlobalTime());
@@ -113,9 +112,9 @@ TEST_F(HTTPMessageTest, FailuresReconnectOnceThenReport) {
         test::ScriptedHTTPServer local;
         local.Route("/f", c.reply);
         const size_t before = local.RequestCount();
-        auto message = std::make_unique<HTTPMessage>(&outcome, c.type,
-                                                     test::Latin1(local.Url("/f")), false,
-                                                     false, true, false, false, false);
+        auto message =
+            std::make_unique<HTTPMessage>(&outcome, c.type, test::Latin1(local.Url("/f")), false,
+                                          false, true, false, false, false);
         ASSERT_TRUE(RunUntilAnswered()) << c.name;
         EXPECT_EQ(outcome.kind, "failed") << c.name;
         EXPECT_EQ(outcome.error, HTTPRequestListener::kConnectionFailed) << c.name;

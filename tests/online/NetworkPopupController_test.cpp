@@ -14,12 +14,12 @@
 #include "game/CommandIds.h"
 #include "game/DeviceServices.h"
 #include "game/GameCommandHandler.h"
+#include "game/Rewards.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "game/popups/ProfileContext.h"
 #include "game/popups/PromptPopup.h"
 #include "game/popups/RequestPopup.h"
-#include "game/Rewards.h"
 #include "online/DRXRequests.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/support/FakeGameWorld.h"
@@ -74,8 +74,8 @@ std::string Describe(const Popup* p) {
         const std::vector<int32_t>& commands = prompt->GetChoiceCommands();
         EXPECT_EQ(commands.size(), 2u);
         return commands.size() != 2 ? "choice " + text
-                                    : "choice " + text + " " + std::to_string(commands[0]) +
-                                          "/" + std::to_string(commands[1]);
+                                    : "choice " + text + " " + std::to_string(commands[0]) + "/" +
+                                          std::to_string(commands[1]);
     }
     if (p == RequestPopup::Get()) {
         // Every waiting popup is volatile and silent, and cancelled by its clear key.
@@ -286,8 +286,8 @@ TEST_F(ControllerTest, SecondInboxRequestAndRetries) {
     // A waiting popup asked for while one waits is the same popup, described anew and queued
     // once more.
     EXPECT_TRUE(mController.OnCommand(C::cmdFacebookRequestPostFansOnWall));
-    EXPECT_EQ(Screen(), (std::vector<std::string>{"wait 50 s0 cancel 219",
-                                                  "wait 50 s0 cancel 219"}));
+    EXPECT_EQ(Screen(),
+              (std::vector<std::string>{"wait 50 s0 cancel 219", "wait 50 s0 cancel 219"}));
 
     // A retry shows the remembered request's waiting popup, in its style, cancelled by 163.
     const struct {

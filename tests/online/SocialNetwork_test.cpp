@@ -104,8 +104,7 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 class SocialWorld : public ::testing::Test {
 protected:
-    SocialWorld()
-        : social(certificate.Files()), world(game), rig(game, social.ConfigText()) {}
+    SocialWorld() : social(certificate.Files()), world(game), rig(game, social.ConfigText()) {}
 
     void SetUp() override {
         ASSERT_TRUE(certificate.Made()) << certificate.Error();
@@ -422,9 +421,12 @@ TEST_F(SocialWorld, ServerFaultsEndInTheNetworkProblem) {
         Fault fault;
         size_t requests; // 0: the reply completes
     } cases[] = {
-        {"not found", Fault::kNotFound, 2},       {"server error", Fault::kServerError, 2},
-        {"close mid-reply", Fault::kCloseMidReply, 2}, {"empty body", Fault::kEmptyBody, 1},
-        {"slow dribble", Fault::kDribble, 0},     {"about 1 MB", Fault::kHuge, 0},
+        {"not found", Fault::kNotFound, 2},
+        {"server error", Fault::kServerError, 2},
+        {"close mid-reply", Fault::kCloseMidReply, 2},
+        {"empty body", Fault::kEmptyBody, 1},
+        {"slow dribble", Fault::kDribble, 0},
+        {"about 1 MB", Fault::kHuge, 0},
     };
     social.SetFriends(test::FakeSocialServer::ManyFriends(3));
     for (const Case& c : cases) {
@@ -500,7 +502,8 @@ TEST_F(SocialWorld, UsersDownload) {
     scene.commands.clear();
     manager->DownloadUsersInfo(C::cmdFacebookResponseInviteUsersInfoDownloaded, u"7,8,1&v=2,9,");
     ASSERT_TRUE(RunUntil([&] { return !scene.commands.empty(); }));
-    EXPECT_EQ(scene.commands, std::vector<int32_t>{C::cmdFacebookResponseInviteUsersInfoDownloaded});
+    EXPECT_EQ(scene.commands,
+              std::vector<int32_t>{C::cmdFacebookResponseInviteUsersInfoDownloaded});
     EXPECT_EQ(social.CallsOf("users.getInfo").back().params.at("uids"), "7,8,9");
     EXPECT_EQ(manager->GetUsersDownload()->GetPostedCount(), 5);
     EXPECT_EQ(manager->GetUsersDownload()->GetUsersDownloadedCount(), 2);
@@ -578,8 +581,8 @@ TEST_F(SocialWorld, ProfilePictures) {
     LogInSocial();
     std::vector<test::FakeFriend> friends = test::FakeSocialServer::ManyFriends(53);
     for (int i = 0; i < 50; ++i) {
-        friends[static_cast<size_t>(i)].picture =
-            social.AddPicture("p" + std::to_string(i) + ".jpg", Jpeg(50, static_cast<unsigned char>(i * 5)));
+        friends[static_cast<size_t>(i)].picture = social.AddPicture(
+            "p" + std::to_string(i) + ".jpg", Jpeg(50, static_cast<unsigned char>(i * 5)));
     }
     friends[50].picture = social.AddPicture("broken.jpg", "not a jpeg");
     friends[51].picture = "ftp://127.0.0.1/x.jpg";

@@ -111,9 +111,12 @@ TEST(FacebookFriend, PictureAddresses) {
         const char16_t* address;
         bool kept;
     } cases[] = {
-        {u"https://pics.test/1.jpg", true}, {u"HTTP://pics.test/1.jpg", true},
-        {u"ftp://pics.test/1.jpg", false},  {u"file:///etc/passwd", false},
-        {u"pics.test/1.jpg", false},        {u"http://", false},
+        {u"https://pics.test/1.jpg", true},
+        {u"HTTP://pics.test/1.jpg", true},
+        {u"ftp://pics.test/1.jpg", false},
+        {u"file:///etc/passwd", false},
+        {u"pics.test/1.jpg", false},
+        {u"http://", false},
         {u"", false},
     };
     for (const Case& c : cases) {

@@ -108,8 +108,8 @@ private:
         const int32_t deadline = SteadyMs() + 30000;
         while (SteadyMs() < deadline) {
             node.Poll();
-            const size_t seenErrors = static_cast<size_t>(
-                std::count(node.Notices().seen.begin(), node.Notices().seen.end(), kNoticeNetworkError));
+            const size_t seenErrors = static_cast<size_t>(std::count(
+                node.Notices().seen.begin(), node.Notices().seen.end(), kNoticeNetworkError));
             if (seenErrors != errors && band.GetPlayerIdLocal() < 0) {
                 errors = seenErrors; // an attempt failed: search again
                 asked = false;

@@ -84,8 +84,8 @@ std::vector<Case> EveryCode() {
     songs.Set(1, true);
     songs.Set(9, true);
     songs.Set(255, true);
-    const std::string songBytes =
-        "02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 80";
+    const std::string songBytes = "02 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                  "00 00 00 00 00 00 00 00 00 00 80";
     TWScore score;
     score.SetPoints(4321);
     score.SetMaxStreak(12);
@@ -105,7 +105,8 @@ std::vector<Case> EveryCode() {
         {M::MenuMusicianSelectUpdateQuery(3), "47 04", "71 from 1 3"},
         {M::MenuMusicianSelectUpdate(2, 0), "48 02 01", "72 from 1 2 0"},
         {M::MenuDifficultySelectUpdate(1, 2), "49 01 03", "73 from 1 1 2"},
-        {M::MenuCommandSynchronized(1, 21, 0x01020304), "4a 01 15 04 03 02 01", "74 from 1 1 21 16909060"},
+        {M::MenuCommandSynchronized(1, 21, 0x01020304), "4a 01 15 04 03 02 01",
+         "74 from 1 1 21 16909060"},
         {M::SongSpecUpdate(2, 100000, 70000), "4b 02 a0 86 01 00 70 11", "75 from 1 2 100000 4464"},
         {M::GameStartReady(), "4c", "76 from 1"},
         {M::V1ClockSynchReady(), "4d", "77 from 1"},
@@ -161,9 +162,9 @@ TEST(TWLocalMessages, NameLengthsAndUnterminatedTexts) {
     EXPECT_EQ(515, M::PlayerFoundSelfInfo(0, tooLong.c_str()).length);
 
     const char* refused[] = {
-        "3c 01 01 41 00 41 00 53",       // the unit after the text is not zero
-        "3c 01 05 41 00 00 00",          // the length reaches past the packet
-        "3e 01 00 00",                   // the terminating unit is cut
+        "3c 01 01 41 00 41 00 53", // the unit after the text is not zero
+        "3c 01 05 41 00 00 00",    // the length reaches past the packet
+        "3e 01 00 00",             // the terminating unit is cut
     };
     for (const char* packet : refused) {
         EXPECT_TRUE(ReadPacket(Hex(packet)).empty()) << packet;
@@ -178,10 +179,10 @@ TEST(TWLocalMessages, PacketsOfSeveralMessagesAndBadFields) {
     const Packet packets[] = {
         {"00", {}},
         {"00 53", {"83 from 1"}},
-        {"57 53", {}},                        // 87 is not a code: the packet ends
-        {"3b 04 53", {"83 from 1"}},          // player 4 skips only its message
+        {"57 53", {}},                                 // 87 is not a code: the packet ends
+        {"3b 04 53", {"83 from 1"}},                   // player 4 skips only its message
         {"47 06 48 01 05 49 00 04 53", {"83 from 1"}}, // instrument 5, 4 and difficulty 3
-        {"5a 00 55 04 55 03", {"85 from 1 3"}}, // version 0, unison instrument 4
+        {"5a 00 55 04 55 03", {"85 from 1 3"}},        // version 0, unison instrument 4
         {"52 01 04 00 88 13 39 30 00 00 03 00 07 00 02 01 01 53", {}}, // fail count 4
         {"52 01 00 00 ff ff 00 00 00 00 00 00 00 00 00 00 00", {"82 from 1 1 0 10000 0 0 0 0 0 0"}},
         {"3b 01 3d 02", {"59 from 1 1", "61 from 1 2"}},

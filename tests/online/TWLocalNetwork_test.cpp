@@ -28,7 +28,8 @@ protected:
     Node& Add() {
         auto node = std::make_unique<Node>();
         PeerMedium& medium = mNet.AddDevice(String(u"id-") + String(mNet.GetDeviceCount()), u"D");
-        node->network = std::make_unique<TWLocalNetwork>(node->log, [this] { return 1000 + mNet.Now(); }, &medium);
+        node->network = std::make_unique<TWLocalNetwork>(
+            node->log, [this] { return 1000 + mNet.Now(); }, &medium);
         mNodes.push_back(std::move(node));
         return *mNodes.back();
     }

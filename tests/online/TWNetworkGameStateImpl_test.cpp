@@ -64,7 +64,8 @@ public:
         return 0;
     }
     const Notice* Find(int32_t id) const {
-        auto it = std::find_if(notices.begin(), notices.end(), [id](const Notice& n) { return n.id == id; });
+        auto it = std::find_if(notices.begin(), notices.end(),
+                               [id](const Notice& n) { return n.id == id; });
         return it != notices.end() ? &*it : nullptr;
     }
     std::vector<Notice> notices;
@@ -134,7 +135,8 @@ protected:
     }
 
     // The leader and `joiners` more devices (the versions of each given when not 2).
-    void Form(int32_t joiners, std::vector<int32_t> skews = {}, std::vector<int32_t> versions = {}) {
+    void Form(int32_t joiners, std::vector<int32_t> skews = {},
+              std::vector<int32_t> versions = {}) {
         skews.resize(static_cast<size_t>(joiners) + 1, 0);
         versions.resize(static_cast<size_t>(joiners) + 1, 2);
         const char16_t* names[] = {u"Lead", u"Bass", u"Drum", u"Keys"};
@@ -150,12 +152,14 @@ protected:
         Settle();
     }
 
-    int32_t LeaderConnection(int32_t device) { return B(device).GetPlayerState(0)->GetConnectionId(); }
+    int32_t LeaderConnection(int32_t device) {
+        return B(device).GetPlayerState(0)->GetConnectionId();
+    }
 
     // Data packets from one device to another whose first message has the code.
     int32_t CountPackets(int32_t from, int32_t to, int32_t code) const {
-        return static_cast<int32_t>(std::count_if(
-            mNet.GetPackets().begin(), mNet.GetPackets().end(), [=](const auto& p) {
+        return static_cast<int32_t>(
+            std::count_if(mNet.GetPackets().begin(), mNet.GetPackets().end(), [=](const auto& p) {
                 return p.from == from && p.to == to && !p.bytes.empty() &&
                        static_cast<uint8_t>(p.bytes[0]) == code;
             }));
@@ -167,8 +171,9 @@ protected:
             d->band->OnGameStartReadyLocal();
         }
         for (int32_t step = 0; step < 1000; ++step) {
-            const bool all = std::all_of(mDevices.begin(), mDevices.end(),
-                                         [notice](const auto& d) { return d->screen.Find(notice); });
+            const bool all = std::all_of(mDevices.begin(), mDevices.end(), [notice](const auto& d) {
+                return d->screen.Find(notice);
+            });
             if (all) {
                 return;
             }
@@ -280,9 +285,11 @@ TEST_F(Band, MenuCommandsAreCheckedAndRelayed) {
     B(1).OnMenuCommandSynchronizedLocal(C::cmdGotoInitSongListLoadingMenuAndCompleteSongListMenu);
     Settle();
     // Joiner 2 claims to be player 1; joiner 1 asks for a command the band screens never use.
-    B(2).GetLocalNetwork().Send(LeaderConnection(2),
-                                M::MenuCommandSynchronized(1, 0, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
-    B(1).GetLocalNetwork().Send(LeaderConnection(1), M::MenuCommandSynchronized(1, 0, C::cmdBackToCityList));
+    B(2).GetLocalNetwork().Send(
+        LeaderConnection(2),
+        M::MenuCommandSynchronized(1, 0, C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby));
+    B(1).GetLocalNetwork().Send(LeaderConnection(1),
+                                M::MenuCommandSynchronized(1, 0, C::cmdBackToCityList));
     Settle();
     for (int32_t d = 0; d < 4; ++d) {
         EXPECT_TRUE(At(d).commands.executed.empty()) << d;
@@ -303,12 +310,12 @@ TEST_F(Band, ForgedPlayerAndLeaderMessagesChangeNothing) {
     const int32_t toLeader = LeaderConnection(2);
     TWNetworkPlayerGameState forged;
     forged.SetPoints(999999);
-    mallory.Send(toLeader, M::GameStateUpdate(1, forged));          // about player 1
-    mallory.Send(toLeader, M::MenuMusicianSelectUpdate(1, 3));      // a leader's message
-    mallory.Send(toLeader, M::MenuDifficultySelectUpdate(1, 2));    // about player 1
-    mallory.Send(toLeader, M::PlayerLeft(1));                       // a leader's message
-    mallory.Send(toLeader, M::SongSpecUpdate(0, 5, 5));             // about the leader
-    mallory.Send(toLeader, M::NetworkStatusUpdate(1, 0));           // about player 1
+    mallory.Send(toLeader, M::GameStateUpdate(1, forged));       // about player 1
+    mallory.Send(toLeader, M::MenuMusicianSelectUpdate(1, 3));   // a leader's message
+    mallory.Send(toLeader, M::MenuDifficultySelectUpdate(1, 2)); // about player 1
+    mallory.Send(toLeader, M::PlayerLeft(1));                    // a leader's message
+    mallory.Send(toLeader, M::SongSpecUpdate(0, 5, 5));          // about the leader
+    mallory.Send(toLeader, M::NetworkStatusUpdate(1, 0));        // about player 1
     Settle();
     for (int32_t d = 0; d < 2; ++d) {
         EXPECT_EQ(0, B(d).GetPlayerState(1)->GetGameState().GetPoints()) << d;
@@ -320,10 +327,12 @@ TEST_F(Band, ForgedPlayerAndLeaderMessagesChangeNothing) {
     EXPECT_EQ(0x07, B(0).GetPlayerState(1)->GetNetworkStatus());
 
     // A start countdown from the leader is held within 0 to 10 s.
-    B(0).GetLocalNetwork().Send(B(0).GetPlayerState(1)->GetConnectionId(), M::V2GameStart(mNet.Now() + 60000));
+    B(0).GetLocalNetwork().Send(B(0).GetPlayerState(1)->GetConnectionId(),
+                                M::V2GameStart(mNet.Now() + 60000));
     Settle();
     ASSERT_NE(nullptr, At(1).screen.Find(kNoticeStartV2));
-    EXPECT_EQ(TWNetworkGameStateImpl::kMaxCountdownMs, At(1).screen.Find(kNoticeStartV2)->parameter);
+    EXPECT_EQ(TWNetworkGameStateImpl::kMaxCountdownMs,
+              At(1).screen.Find(kNoticeStartV2)->parameter);
 
     // The same messages about its own player pass, and the leader relays them.
     B(2).OnMenuDifficultySelectUpdateLocal(2);
@@ -344,14 +353,16 @@ TEST_F(Band, DeparturesSendTheBandBackToTheLobbyOrTheGameList) {
         EXPECT_EQ(3, B(d).GetPlayerCount()) << d;
         EXPECT_FALSE(B(d).Exists(3)) << d;
         EXPECT_TRUE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobby)) << d;
-        EXPECT_FALSE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList)) << d;
+        EXPECT_FALSE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList))
+            << d;
     }
     B(0).Disconnect(); // the leader goes
     Settle();
     for (int32_t d = 1; d < 3; ++d) {
         EXPECT_EQ(0, B(d).GetPlayerCount()) << d;
         EXPECT_EQ(-1, B(d).GetPlayerIdLocal()) << d;
-        EXPECT_TRUE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList)) << d;
+        EXPECT_TRUE(At(d).commands.Ran(C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveGameList))
+            << d;
     }
     // The screen each joiner is sent to is told of the lost link as it attaches, once; the
     // screen it left is not, nor is a device that left by itself.

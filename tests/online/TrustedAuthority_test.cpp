@@ -56,8 +56,8 @@ protected:
         ASSERT_NE(mkdtemp(folder), nullptr);
         root = folder;
         std::string error;
-        ASSERT_TRUE(test::ScriptedHTTPServer::MakePrivateAuthority(root.string(), files,
-                                                                   authority, error))
+        ASSERT_TRUE(
+            test::ScriptedHTTPServer::MakePrivateAuthority(root.string(), files, authority, error))
             << error;
         fs::create_directories(root / "bundle");
         fs::copy_file(authority, root / "bundle" / "authority.pem");

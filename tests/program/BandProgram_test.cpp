@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "content/Look.h"
 #include "application/Application.h"
+#include "content/Look.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "songs/Event.h"
 #include "songs/MidiDecoder.h"
@@ -78,20 +78,20 @@ constexpr int kEasyRowY = 249;
 constexpr int32_t kEarlyMs = 110;
 constexpr int32_t kLateMs = 130;
 
-using test::Near;
 using test::Count;
+using test::Near;
 
 // The lobby: the name panels' colour bars at the left.
 bool IsLobby(const Image& image) {
-    return Near(image.At(18, 100), look::kLane[0], 10) && Near(image.At(18, 160), look::kLane[1], 10);
+    return Near(image.At(18, 100), look::kLane[0], 10) &&
+           Near(image.At(18, 160), look::kLane[1], 10);
 }
 
 // The song list: the sorter bar's caption in the accent's hue (dimmed on a joiner, whose list
 // waits under the "the host picks the song" popup).
 bool IsSongList(const Image& image) {
-    return Count(image, 100, 40, 220, 70, [](const uint8_t* p) {
-               return p[0] > p[2] + 40 && p[1] > p[2] + 20;
-           }) > 30;
+    return Count(image, 100, 40, 220, 70,
+                 [](const uint8_t* p) { return p[0] > p[2] + 40 && p[1] > p[2] + 20; }) > 30;
 }
 
 // Where a finger plays a part: an instrument's four lanes on the strip at the bottom, the
@@ -123,7 +123,8 @@ std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t diffic
         const Song* data = manager.GetSong(song);
         SongData chart;
         chart.SetupSongData(instrument, difficulty);
-        duration = MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
+        duration =
+            MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
         for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
             const GemEvent* gem = chart.GetGemsArray()[i];
             Press press;
@@ -168,9 +169,10 @@ bool IsPassedBandResults(const Image& image) {
     for (int slot = 0; slot < 4; ++slot) {
         const int x0 = slot % 2 == 0 ? 4 : 164;
         const int y0 = slot < 2 ? 160 : 270;
-        const bool accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [&](const uint8_t* p) {
-                                return p[0] > 60 && above(p[0], p[2], 2.0f) && above(p[1], p[2], 1.6f);
-                            }) > 20;
+        const bool accent =
+            Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [&](const uint8_t* p) {
+                return p[0] > 60 && above(p[0], p[2], 2.0f) && above(p[1], p[2], 1.6f);
+            }) > 20;
         if (!above(image.At(x0 + 76, y0 + 40)[2], background[2], 1.4f) ||
             !square[slot](image.At(x0 + 17, y0 + 18)) || !accent) {
             return false;
@@ -191,9 +193,8 @@ bool IsFailedBandResults(const Image& image) {
         const int y0 = slot < 2 ? 160 : 270;
         const uint8_t* square = image.At(x0 + 17, y0 + 18);
         const int brightest = std::max({square[0], square[1], square[2]});
-        const int accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54, [](const uint8_t* p) {
-            return p[0] > 60 && p[0] > p[2] * 2.0f;
-        });
+        const int accent = Count(image, x0 + 5, y0 + 38, x0 + 70, y0 + 54,
+                                 [](const uint8_t* p) { return p[0] > 60 && p[0] > p[2] * 2.0f; });
         if (brightest < 150 || accent > 0) {
             return false;
         }
@@ -391,8 +392,8 @@ protected:
         ASSERT_TRUE(p.live->Send(steps));
     }
     static std::string Touch(const char* phase, int x, int y, int finger = 0) {
-        return std::string("0 ") + phase + " " + std::to_string(x) + " " + std::to_string(y) +
-               " " + std::to_string(finger) + "\n";
+        return std::string("0 ") + phase + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+               std::to_string(finger) + "\n";
     }
     // A tap: the finger goes down, and up a little later (the next frames).
     void Tap(const Program& p, int x, int y) {
@@ -511,7 +512,7 @@ protected:
     fs::path bundle;
     std::string realm;
     int port = 0;
-    int64_t guard = 0; // frames a wait may take
+    int64_t guard = 0;             // frames a wait may take
     std::vector<Program> programs; // reserved up front: Start hands out references
     std::vector<pid_t> helpers;    // hostile processes, killed at the end
     int hostileReport = -1;        // the hostile process's reports (read end)
@@ -556,10 +557,12 @@ TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
     RecordProperty("slowest_join_ms", slowestJoin);
     RecordProperty("band_on_song_list_ms", formed);
     std::printf("joiners in the host's lobby at most %d ms after searching; all four on the song "
-                "list %d ms after their start\n", slowestJoin, formed);
+                "list %d ms after their start\n",
+                slowestJoin, formed);
     for (const Program& p : programs) {
-        const bool inLobby = std::find(p.Scenes().begin(), p.Scenes().end(),
-                                       &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.Scenes().end();
+        const bool inLobby =
+            std::find(p.Scenes().begin(), p.Scenes().end(),
+                      &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.Scenes().end();
         EXPECT_TRUE(inLobby) << p.shot;
     }
     EndAll();
@@ -598,7 +601,6 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
     EXPECT_TRUE(IsLobby(lone.image));
 }
 
-
 TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsTheBandsResults) {
     ::signal(SIGPIPE, SIG_IGN);
     guard = kSongGuardFrames;
@@ -636,53 +638,52 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     size_t nextDown[4] = {};
     std::vector<Press> held[4];
     int pressed[4] = {};
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (int i = 0; i < 4; ++i) {
-                Program& p = programs[i];
-                if (!p.heard->playing || !p.heard->reported) {
-                    continue;
-                }
-                p.heard->reported = false;
-                // A press written now reaches the program before its next frame moves the
-                // song on (a late one, one frame later), so it is judged at the reported time:
-                // it goes out once that time lies inside the gem's window.
-                const int32_t songNow = p.heard->songTime;
-                std::string steps;
-                for (auto it = held[i].begin(); it != held[i].end();) {
-                    if (it->end <= songNow) {
-                        steps += Touch("up", it->x, it->y, it->finger);
-                        it = held[i].erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-                // Presses are sent a little ahead: they run at the program's next frame.
-                while (nextDown[i] < parts[i].size() &&
-                       parts[i][nextDown[i]].start <= songNow + kEarlyMs) {
-                    const Press& press = parts[i][nextDown[i]++];
-                    if (press.start < songNow - kLateMs) {
-                        continue; // too late to hit: left as a miss, not a wrong press
-                    }
-                    for (auto it = held[i].begin(); it != held[i].end(); ++it) {
-                        if (it->finger == press.finger) {
-                            steps += Touch("up", it->x, it->y, it->finger);
-                            held[i].erase(it);
-                            break;
-                        }
-                    }
-                    steps += Touch("down", press.x, press.y, press.finger);
-                    held[i].push_back(press);
-                    ++pressed[i];
-                }
-                if (!steps.empty()) {
-                    Send(p, steps);
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < 4; ++i) {
+            Program& p = programs[i];
+            if (!p.heard->playing || !p.heard->reported) {
+                continue;
+            }
+            p.heard->reported = false;
+            // A press written now reaches the program before its next frame moves the
+            // song on (a late one, one frame later), so it is judged at the reported time:
+            // it goes out once that time lies inside the gem's window.
+            const int32_t songNow = p.heard->songTime;
+            std::string steps;
+            for (auto it = held[i].begin(); it != held[i].end();) {
+                if (it->end <= songNow) {
+                    steps += Touch("up", it->x, it->y, it->finger);
+                    it = held[i].erase(it);
+                } else {
+                    ++it;
                 }
             }
-            return Everyone(kBandResults)();
-        }))
-        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
-        << " " << programs[3].Current();
+            // Presses are sent a little ahead: they run at the program's next frame.
+            while (nextDown[i] < parts[i].size() &&
+                   parts[i][nextDown[i]].start <= songNow + kEarlyMs) {
+                const Press& press = parts[i][nextDown[i]++];
+                if (press.start < songNow - kLateMs) {
+                    continue; // too late to hit: left as a miss, not a wrong press
+                }
+                for (auto it = held[i].begin(); it != held[i].end(); ++it) {
+                    if (it->finger == press.finger) {
+                        steps += Touch("up", it->x, it->y, it->finger);
+                        held[i].erase(it);
+                        break;
+                    }
+                }
+                steps += Touch("down", press.x, press.y, press.finger);
+                held[i].push_back(press);
+                ++pressed[i];
+            }
+            if (!steps.empty()) {
+                Send(p, steps);
+            }
+        }
+        return Everyone(kBandResults)();
+    })) << programs[0].Current()
+        << " " << programs[1].Current() << " " << programs[2].Current() << " "
+        << programs[3].Current();
     // Every device played the song to its end, most of its gems pressed.
     // The results' opening fade has time to end before the last frames are kept.
     Settle(2000);

@@ -78,7 +78,8 @@ TEST(BootProgramTest, ALibraryCutShortEndsTheProgramWithAMessage) {
     fs::create_directories(root / "bundle");
     for (const auto& entry : fs::directory_iterator(TARNWICK_BUNDLE_DIR)) {
         if (entry.path().filename() != "gamelib.rlb") {
-            fs::create_symlink(fs::absolute(entry.path()), root / "bundle" / entry.path().filename());
+            fs::create_symlink(fs::absolute(entry.path()),
+                               root / "bundle" / entry.path().filename());
         }
     }
     {

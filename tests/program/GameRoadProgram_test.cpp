@@ -56,8 +56,8 @@ constexpr int kPlayAgainX = 160, kPlayAgainY = 359;
 // takes test::LiveProgram::kScreenGuardFrames at most, a song to its time this long.
 constexpr int64_t kSongGuardFrames = 4000;
 
-using test::Near;
 using test::Count;
+using test::Near;
 
 // Frames of the program for a stretch of its time (15 ms a frame).
 constexpr int64_t Frames(int ms) {
@@ -109,8 +109,8 @@ protected:
     void Settle(int ms) { program->Advance(Frames(ms)); }
     void WaitForScene(int wanted) {
         ASSERT_TRUE(program->WaitFor([&] { return program->Current() == wanted; }))
-            << "waiting for screen " << wanted << ", at " << program->Current() << Ended()
-            << "\n" << Errors();
+            << "waiting for screen " << wanted << ", at " << program->Current() << Ended() << "\n"
+            << Errors();
     }
     // The song plays again (its time is reported) and has reached `ms`.
     void WaitForSongTime(int32_t ms) {
@@ -122,7 +122,8 @@ protected:
             },
             kSongGuardFrames))
             << "waiting for song time " << ms << ", at screen " << program->Current() << " time "
-            << program->SongTime() << Ended() << "\n" << Errors();
+            << program->SongTime() << Ended() << "\n"
+            << Errors();
     }
 
     void Send(const std::string& steps) { program->Send(steps); }
@@ -166,7 +167,8 @@ protected:
     // Ends the program (as the system's termination does) and reads its last frame; it must
     // end by itself with status 0 and no sanitizer report.
     void End(Image& image) {
-        ASSERT_FALSE(program->HasEnded()) << "the program ended early" << Ended() << "\n" << Errors();
+        ASSERT_FALSE(program->HasEnded()) << "the program ended early" << Ended() << "\n"
+                                          << Errors();
         ASSERT_TRUE(program->Signal(SIGTERM));
         const int status = program->Wait();
         ASSERT_EQ(status, 0) << status << "\n" << Errors();
@@ -248,7 +250,8 @@ TEST_F(GameRoadProgramTest, ThePauseButtonAndTheClearKeyOpenThePauseMenu) {
     Image image;
     ASSERT_NO_FATAL_FAILURE(End(image));
     // The pause menu's title over its panel.
-    EXPECT_GT(Count(image, 100, 75, 220, 105, [](const uint8_t* p) { return p[0] > p[2] + 40; }), 30);
+    EXPECT_GT(Count(image, 100, 75, 220, 105, [](const uint8_t* p) { return p[0] > p[2] + 40; }),
+              30);
 }
 
 TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) {
@@ -279,7 +282,8 @@ TEST_F(GameRoadProgramTest, FiveRoundsOfPauseResumeRestartAndPlayAgainInOneRun) 
         // Presses on the lanes out of time drive the crowd away: the song fails; play again.
         // They go to the strip's bottom (left of lane 0 clear of the pause button), where the
         // results screen that follows has nothing to tap.
-        const int laneX[4] = {72, playlinelook::kLaneX[1], playlinelook::kLaneX[2], playlinelook::kLaneX[3]};
+        const int laneX[4] = {72, playlinelook::kLaneX[1], playlinelook::kLaneX[2],
+                              playlinelook::kLaneX[3]};
         for (int i = 0; i < 400 && program->Current() == kInstrumentScene; ++i) {
             const std::string at = " " + std::to_string(laneX[i % 4]) + " 465\n";
             Send("0 down" + at);

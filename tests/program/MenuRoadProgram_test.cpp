@@ -27,8 +27,8 @@ using Image = test::PngImage;
 constexpr int kQuickPlayY = 96 + 21;
 constexpr int kMoreGamesY = 96 + 7 * 42 + 21;
 
-using test::Near;
 using test::Count;
+using test::Near;
 
 class MenuRoadProgramTest : public ::testing::Test {
 protected:
@@ -74,7 +74,8 @@ protected:
 
     // The main menu: its title in the text colour and the 3D stage's red, green and blue bars.
     static void ExpectMainMenu(const Image& image) {
-        EXPECT_GT(Count(image, 80, 34, 240, 64, [](const uint8_t* p) { return Near(p, look::kText, 40); }),
+        EXPECT_GT(Count(image, 80, 34, 240, 64,
+                        [](const uint8_t* p) { return Near(p, look::kText, 40); }),
                   100);
         // The bars are shaded and lie under the list's shade: told by their dominant channel.
         for (int channel = 0; channel < 3; ++channel) {
@@ -134,11 +135,13 @@ TEST_F(MenuRoadProgramTest, TheQuickPlayRowOpensTheSongList) {
     Run(Tap(150, 160, kQuickPlayY), 450, 300, "song-list.png", image);
     // The sorter bar with its caption in the accent colour, on the panel colour.
     EXPECT_TRUE(Near(image.At(60, 40), look::kPanel, 6));
-    EXPECT_GT(Count(image, 100, 40, 220, 70, [](const uint8_t* p) { return Near(p, look::kAccent, 50); }),
-              30);
+    EXPECT_GT(
+        Count(image, 100, 40, 220, 70, [](const uint8_t* p) { return Near(p, look::kAccent, 50); }),
+        30);
     // No main menu any more: its title band is the list's background.
-    EXPECT_LT(Count(image, 80, 0, 240, 30, [](const uint8_t* p) { return Near(p, look::kText, 40); }),
-              10);
+    EXPECT_LT(
+        Count(image, 80, 0, 240, 30, [](const uint8_t* p) { return Near(p, look::kText, 40); }),
+        10);
 }
 
 } // namespace

@@ -38,12 +38,18 @@ constexpr int kStatistics = 26;
 constexpr int kSongList = 29;
 constexpr int kMusicianSelect = 30;
 // A help page's screen: its row's command less 82 (Introduction 63, Controls 65).
-constexpr int kHelpPage(int row) { return 63 + row; }
+constexpr int kHelpPage(int row) {
+    return 63 + row;
+}
 
 // Where the main menu's rows are (the list starts at y = 96, rows of 42).
-constexpr int kRowY(int row) { return 96 + row * 42 + 21; }
+constexpr int kRowY(int row) {
+    return 96 + row * 42 + 21;
+}
 // The rows of a page of rows (extras, help, claims to fame): from y = 64, rows of 44.
-constexpr int kPageRowY(int row) { return 64 + row * 44 + 20; }
+constexpr int kPageRowY(int row) {
+    return 64 + row * 44 + 20;
+}
 // The music bar's ticks on the first options row.
 constexpr int kBarY = 88;
 constexpr int kBarLeft = 195;
@@ -126,7 +132,8 @@ protected:
 
     // Text-coloured pixels in a band of the screen.
     static int TextIn(const Image& image, int x0, int y0, int x1, int y1) {
-        return Count(image, x0, y0, x1, y1, [](const uint8_t* p) { return Near(p, look::kText, 40); });
+        return Count(image, x0, y0, x1, y1,
+                     [](const uint8_t* p) { return Near(p, look::kText, 40); });
     }
     static int AccentIn(const Image& image, int x0, int y0, int x1, int y1) {
         return Count(image, x0, y0, x1, y1,
@@ -152,7 +159,9 @@ protected:
     }
     // The musician select's caption is the artist and the title: the first song's is wider
     // than the screen, the second's ends well before the right edge.
-    static bool HasWideCaption(const Image& image) { return AccentIn(image, 260, 42, 310, 62) > 40; }
+    static bool HasWideCaption(const Image& image) {
+        return AccentIn(image, 260, 42, 310, 62) > 40;
+    }
 
     fs::path folder;
     fs::path bundle;

@@ -9,11 +9,11 @@
 #include "application/Application.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
-#include "host/FrameBridge.h"
-#include "host/GLSurface.h"
 #include "graphics/DisplayContext.h"
 #include "graphics/Messages.h"
 #include "graphics/Viewport.h"
+#include "host/FrameBridge.h"
+#include "host/GLSurface.h"
 
 // A stand-in for the cross-promotion library: it records how it was started, keeps the
 // callback and is active from a start until the test closes it.
@@ -140,18 +140,12 @@ TEST_F(MoreGamesBridgeTest, LibraryEventsReachTheFocusAsBridgeCodes) {
         std::vector<int32_t> codes; // what the focus hears on the next frame
     };
     const std::vector<Case> cases = {
-        {MoreGames_Event_Started, {}},
-        {MoreGames_Event_Shown, {}},
-        {MoreGames_Event_MovieStart, {4}},
-        {MoreGames_Event_MovieEnd, {5}},
-        {MoreGames_Event_Stopping, {2}},
-        {MoreGames_Event_Exited, {3}},
-        {MoreGames_Event_ButtonReleased, {}},
-        {MoreGames_Event_ImageFlip, {}},
-        {MoreGames_Event_CarouselMoved, {}},
-        {MoreGames_Event_StoreLink, {1}},
-        {MoreGames_Event_Error, {0}},
-        {static_cast<MoreGames_EventID>(12), {}},
+        {MoreGames_Event_Started, {}},        {MoreGames_Event_Shown, {}},
+        {MoreGames_Event_MovieStart, {4}},    {MoreGames_Event_MovieEnd, {5}},
+        {MoreGames_Event_Stopping, {2}},      {MoreGames_Event_Exited, {3}},
+        {MoreGames_Event_ButtonReleased, {}}, {MoreGames_Event_ImageFlip, {}},
+        {MoreGames_Event_CarouselMoved, {}},  {MoreGames_Event_StoreLink, {1}},
+        {MoreGames_Event_Error, {0}},         {static_cast<MoreGames_EventID>(12), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);

@@ -21,14 +21,14 @@ void Record(MoreGames_EventID event, void*) {
 // a failed start (an error for each file that could not be read), and the game, which hears
 // errors, stopping and exited through the bridge, goes on.
 TEST(MoreGamesNoData, StartFailsCleanlyAndTheGameGoesOn) {
-    const fs::path empty = fs::temp_directory_path() / ("tarnwick_nodata_" + std::to_string(getpid()));
+    const fs::path empty =
+        fs::temp_directory_path() / ("tarnwick_nodata_" + std::to_string(getpid()));
     fs::create_directories(empty);
     moregames::EglPlatform platform;
     platform.SetBundleFolder(empty.string());
     moregames::SetPlatform(&platform);
-    EXPECT_EQ(MoreGames_Start(&Record, "", {0, 0, 320, 480}, 1, kMoreGamesOptions, 0, "en",
-                              nullptr),
-              0);
+    EXPECT_EQ(
+        MoreGames_Start(&Record, "", {0, 0, 320, 480}, 1, kMoreGamesOptions, 0, "en", nullptr), 0);
     const std::vector<MoreGames_EventID> expected = {
         MoreGames_Event_Started, MoreGames_Event_Error, MoreGames_Event_Error,
         MoreGames_Event_Stopping, MoreGames_Event_Exited};

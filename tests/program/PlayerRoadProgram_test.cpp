@@ -31,12 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/Sound.h"
 #include "application/Application.h"
+#include "audio/Sound.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
-#include "framework/Package.h"
 #include "framework/ObjectReader.h"
+#include "framework/Package.h"
 #include "game/SceneFactory.h"
 #include "graphics/GraphicsTypes.h"
 #include "songs/GameLibrary.h"
@@ -74,11 +74,11 @@ constexpr int kOptionsY = 96 + 5 * 42 + 21;
 constexpr int kExtrasY = 96 + 6 * 42 + 21;
 constexpr int kGuitarX = 60, kGuitarY = 285; // the musician select's guitar row
 constexpr int kVocalsX = 60, kVocalsY = 397;
-constexpr int kEasyX = 185, kEasyY = 249;    // the difficulty list's easy row
-constexpr int kPauseX = 32, kPauseY = 463;   // the game scene's pause button
+constexpr int kEasyX = 185, kEasyY = 249;     // the difficulty list's easy row
+constexpr int kPauseX = 32, kPauseY = 463;    // the game scene's pause button
 constexpr int kResumeX = 160, kResumeY = 152; // the pause menu's rows
 constexpr int kQuitSongX = 160, kQuitSongY = 327;
-constexpr int kYesX = 160, kYesY = 388; // the question's Yes
+constexpr int kYesX = 160, kYesY = 388;             // the question's Yes
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359; // the results' rows
 
 using test::Count;
@@ -116,7 +116,8 @@ Check ListScreen(int rows) {
 
 // The main menu: its title in white on the top band, the Quick Play row's white text.
 bool IsMainMenu(const Image& image) {
-    return Count(image, 80, 34, 240, 64, Light) > 100 && Count(image, 100, 105, 220, 130, Light) > 80 &&
+    return Count(image, 80, 34, 240, 64, Light) > 100 &&
+           Count(image, 100, 105, 220, 130, Light) > 80 &&
            Count(image, 200, 38, 320, 44, Orange) < 20;
 }
 // The song list: the sorter bar's caption in the accent colour.
@@ -125,7 +126,8 @@ bool IsSongList(const Image& image) {
 }
 // The musician select: its heading in the accent colour at the top, the musicians below it.
 bool IsMusicianSelect(const Image& image) {
-    return Count(image, 40, 8, 280, 28, Orange) > 100 && Count(image, 40, 80, 280, 200, [](const uint8_t* p) {
+    return Count(image, 40, 8, 280, 28, Orange) > 100 &&
+           Count(image, 40, 80, 280, 200, [](const uint8_t* p) {
                return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80;
            }) > 2000;
 }
@@ -137,13 +139,16 @@ bool IsDifficultyList(const Image& image) {
 bool IsGameScene(const Image& image) {
     const auto red = [](const uint8_t* p) { return p[0] > 180 && p[1] < 150 && p[2] < 150; };
     const auto yellow = [](const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 150; };
-    return Count(image, 95, 395, 140, 415, red) > 100 && Count(image, 175, 395, 220, 415, yellow) > 100;
+    return Count(image, 95, 395, 140, 415, red) > 100 &&
+           Count(image, 175, 395, 220, 415, yellow) > 100;
 }
 // The results of a song: the title panel at the top with the song's name in the accent
 // colour, the rows Continue, Play again and Another song in white.
 bool IsResults(const Image& image) {
-    return !Same(image.At(160, 95), image.At(160, 240), 4) && Count(image, 60, 55, 260, 80, Orange) > 60 &&
-           Count(image, 40, 310, 140, 330, Light) > 60 && Count(image, 40, 350, 140, 370, Light) > 60;
+    return !Same(image.At(160, 95), image.At(160, 240), 4) &&
+           Count(image, 60, 55, 260, 80, Orange) > 60 &&
+           Count(image, 40, 310, 140, 330, Light) > 60 &&
+           Count(image, 40, 350, 140, 370, Light) > 60;
 }
 // The results, dimmed a little under a reward bar over their bottom rows: the song's name in a
 // warm colour at the top, the bar's accent-coloured top edge across the screen.
@@ -206,9 +211,10 @@ protected:
     void Start(const std::string& lang) {
         program.reset();
         ++runs;
-        const fs::path reads = fs::path(TARNWICK_ENTRY_READS_DIR) /
-                               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                "-" + std::to_string(runs) + ".txt");
+        const fs::path reads =
+            fs::path(TARNWICK_ENTRY_READS_DIR) /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(runs) + ".txt");
         fs::remove(reads);
         test::LiveProgram::Setup setup;
         setup.program = TARNWICK_PROGRAM;
@@ -273,7 +279,8 @@ protected:
     // Waits, frame by frame, for a change drawn on the screen in place (a list opened on it,
     // a popup, a scrolled list); keeps it as player-road-<n>-<name>.png. False (with the frame
     // kept) when the program ended or the change never came.
-    bool WaitFor(const char* name, const Check& check, int64_t guard = test::LiveProgram::kScreenGuardFrames) {
+    bool WaitFor(const char* name, const Check& check,
+                 int64_t guard = test::LiveProgram::kScreenGuardFrames) {
         const int64_t start = program->Frame();
         for (;;) {
             if (!program->Shot(5, screen)) {
@@ -370,10 +377,12 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
     ASSERT_TRUE(TapTo(kPauseX, kPauseY, "pause", kPauseMenu, IsPauseMenu));
     const Image paused = screen;
     ASSERT_TRUE(TapTo(kResumeX, kResumeY, "resumed", kInstrumentScene, IsGameScene));
-    EXPECT_LT(Count(screen, 100, 75, 220, 105, [&](const uint8_t* p) {
-                  const size_t at = static_cast<size_t>(p - screen.rgba.data());
-                  return Same(p, &paused.rgba[at], 0) && paused.rgba[at] > paused.rgba[at + 2] + 40;
-              }),
+    EXPECT_LT(Count(screen, 100, 75, 220, 105,
+                    [&](const uint8_t* p) {
+                        const size_t at = static_cast<size_t>(p - screen.rgba.data());
+                        return Same(p, &paused.rgba[at], 0) &&
+                               paused.rgba[at] > paused.rgba[at + 2] + 40;
+                    }),
               10)
         << "the pause menu's title stays on the screen after Resume";
 
@@ -401,9 +410,12 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
     ASSERT_TRUE(program->Tap(kYesX, kYesY));
     const int left = program->WaitForNextScene(kSongGuardFrames);
     ASSERT_NE(left, -1) << "Yes did not leave the song; " << program->ScenesText();
-    ASSERT_TRUE(Look("quit-song", [](const Image& image) {
-        return !IsPauseMenu(image) && !IsGameScene(image) && Count(image, 130, 378, 190, 398, Light) <= 30;
-    })) << "left the song for screen " << left;
+    ASSERT_TRUE(Look("quit-song",
+                     [](const Image& image) {
+                         return !IsPauseMenu(image) && !IsGameScene(image) &&
+                                Count(image, 130, 378, 190, 398, Light) <= 30;
+                     }))
+        << "left the song for screen " << left;
 
     // ← from every screen to the main menu.
     for (int step = 0; step < 4 && program->Scenes().back() != kMainMenu; ++step) {
@@ -424,9 +436,8 @@ TEST_F(PlayerRoadProgramTest, OptionsMusicBarKeepsItsDraggedVolumeAcrossARestart
     const int before = MusicBarLit(screen);
     // The Music bar dragged from its right end to its middle.
     ASSERT_TRUE(program->Drag(284, 87, 238, 87, 8));
-    ASSERT_TRUE(WaitFor("options-music-dragged", [&](const Image& image) {
-        return MusicBarLit(image) < before * 3 / 4;
-    }));
+    ASSERT_TRUE(WaitFor("options-music-dragged",
+                        [&](const Image& image) { return MusicBarLit(image) < before * 3 / 4; }));
     const int dragged = MusicBarLit(screen);
     EXPECT_TRUE(TapTo(kBackX, kBackY, "options-back", kMainMenu, IsMainMenu));
     EXPECT_EQ(program->Quit(), 0);
@@ -461,7 +472,8 @@ TEST_F(PlayerRoadProgramTest, HelpAndStatisticsScrollByADrag) {
     Keep("help-scrolled");
     EXPECT_TRUE(changedFrom(top, 64, 420)(screen)) << "the help list did not move";
     // Its last row, Options, now drawn near the list's bottom (from y 360): a tap opens it.
-    EXPECT_TRUE(TapTo(160, 380, "help-options", kOptionsHelpPage, AnyScreen)) << program->ScenesText();
+    EXPECT_TRUE(TapTo(160, 380, "help-options", kOptionsHelpPage, AnyScreen))
+        << program->ScenesText();
     EXPECT_TRUE(TapTo(kBackX, kBackY, "help-options-back", kHelpMenu, AnyScreen));
     EXPECT_TRUE(TapTo(kBackX, kBackY, "help-back", kExtrasMenu, ListScreen(3)));
     // Claims to Fame, then Statistics, dragged by a quicker finger.
@@ -485,11 +497,12 @@ TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
     ASSERT_TRUE(TapFor(kVocalsX, kVocalsY, "vocals-difficulty", IsDifficultyList));
     ASSERT_TRUE(TapTo(kEasyX, kEasyY, "vocals-song", kVocalScene, [](const Image& image) {
         return !IsMusicianSelect(image) && Count(image, 0, 228, 160, 475, [](const uint8_t* p) {
-                   return std::max({p[0], p[1], p[2]}) > 60;
-               }) > 2000;
+                                               return std::max({p[0], p[1], p[2]}) > 60;
+                                           }) > 2000;
     }));
     EXPECT_TRUE(program->Shot(600, screen));
-    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/player-road-vocals-sung.png",
+    fs::copy_file(folder / "shot.png",
+                  std::string(TARNWICK_ARTEFACT_DIR) + "/player-road-vocals-sung.png",
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(program->Quit(), 0);
 }
@@ -522,7 +535,9 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
     std::map<int32_t, uint32_t> packageOf;
     for (const bundle::Description& d : bundle::AllPackages()) {
         const int32_t entry = GameLibrary::GetEntry(static_cast<PackageId>(d.GetId()));
-        for (int l = 0; l < (GameLibrary::IsMultilingualPackage(static_cast<PackageId>(d.GetId())) ? 5 : 1); ++l) {
+        for (int l = 0;
+             l < (GameLibrary::IsMultilingualPackage(static_cast<PackageId>(d.GetId())) ? 5 : 1);
+             ++l) {
             packageOf[entry + l] = d.GetId();
         }
     }
@@ -549,7 +564,8 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
                           read[1] < package->GetEntryCount();
                 if (ok) {
                     const int kind = package->GetEntryKind(read[1]);
-                    ok = kind > 0 && (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
+                    ok = kind > 0 &&
+                         (read[3] != 0 ? kind == read[2] : TypeTable::IsKindOf(kind, read[2]));
                 }
                 if (!ok) {
                     std::string& in = missing[read].second;
@@ -566,8 +582,9 @@ TEST_F(PlayerRoadProgramTest, EveryEntryTheGameReadsIsInTheBundleInEveryLanguage
     for (const auto& [read, where] : missing) {
         char id[16];
         std::snprintf(id, sizeof id, "0x%x", where.first);
-        gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id + " (type " +
-                       std::to_string(read[2]) + ") is missing or of another class in " + where.second);
+        gaps.push_back(std::string("entry ") + std::to_string(read[1]) + " of package " + id +
+                       " (type " + std::to_string(read[2]) +
+                       ") is missing or of another class in " + where.second);
     }
     std::ostringstream list;
     for (const std::string& gap : gaps) {

@@ -170,7 +170,8 @@ TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
         if (run.exitCode != 0) {
             EXPECT_EQ(1, run.exitCode) << run.output;
             EXPECT_NE(std::string::npos, run.output.find("Too many open files (the limit of open "
-                                                         "files is " + std::to_string(limit)))
+                                                         "files is " +
+                                                         std::to_string(limit)))
                 << run.output;
         }
         if (limit == 4) {

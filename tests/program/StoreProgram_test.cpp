@@ -25,7 +25,9 @@ using Image = test::PngImage;
 constexpr int kMainMenu = SceneFactory::kMainMenuSceneId;
 constexpr int kStoreList = 59;
 // The main menu's rows (the list starts at y = 96, rows of 42): the store is the fifth.
-constexpr int kRowY(int row) { return 96 + row * 42 + 21; }
+constexpr int kRowY(int row) {
+    return 96 + row * 42 + 21;
+}
 constexpr int kStoreRow = 4;
 constexpr int kBackX = 288;
 constexpr int kBackY = 462;
@@ -127,7 +129,8 @@ TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
         ASSERT_TRUE(program->Shot(15, image));
         listed = titleText(image, 1) > 50;
     }
-    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-cap.png",
+    fs::copy_file(folder / "shot.png",
+                  std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-cap.png",
                   fs::copy_options::overwrite_existing);
     ASSERT_TRUE(listed) << "the catalogue's packs are not listed";
     EXPECT_GT(titleText(image, 0), 2 * titleText(image, 1))

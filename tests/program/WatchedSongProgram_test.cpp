@@ -26,14 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "audio/SoundId.h"
-#include "application/Application.h"
 #include "framework/CircularBuffer.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
-#include "host/GLSurface.h"
 #include "game/PackageEntries.h"
 #include "gameplay/instruments/Highway.h"
 #include "gameplay/instruments/Lane.h"
@@ -42,17 +41,18 @@
 #include "graphics/Shape.h"
 #include "graphics/Viewport.h"
 #include "graphics/Viewport3D.h"
+#include "host/GLSurface.h"
 #include "songs/Event.h"
 #include "songs/GameLibrary.h"
 #include "songs/MetaPackage.h"
 #include "songs/MidiDecoder.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongData.h"
 #include "songs/TWTypes.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/HighwaySight.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
-#include "songs/PackageIdsGenerated.h"
 
 namespace fs = std::filesystem;
 

@@ -94,14 +94,13 @@ TEST_F(CatalogueReadingTest, RepliesListWhatTheirWholeTreeSays) {
         int32_t error;
         const char* listed;
     } cases[] = {
-        {R"({"resultCode":0,"productData":[{"sellId":1,"title":"a"},{"sellId":2,"title":"b"}]})",
-         0, "1:a 2:b"},
+        {R"({"resultCode":0,"productData":[{"sellId":1,"title":"a"},{"sellId":2,"title":"b"}]})", 0,
+         "1:a 2:b"},
         {R"({"resultCode":0,"productData":[{"sellId":1,"title":"a"},{"sellId":2,"title":null},)"
          R"({"sellId":3,"title":"c"}]})",
          5, "1:a"},
         {R"({"resultCode":0,"productData":[{"sellId":1,"size":1e300}]})", 5, ""},
-        {R"({"resultCode":0,"productData":[{"sellId":1}],"productData":[{"sellId":2}]})", 0,
-         "2:"},
+        {R"({"resultCode":0,"productData":[{"sellId":1}],"productData":[{"sellId":2}]})", 0, "2:"},
         {R"({"resultCode":0,"productData":[{"sellId":1}],"productData":"none"})", 5, ""},
         {R"({"productData":[{"sellId":1,"title":"a"}],"resultCode":0})", 0, "1:a"},
         {R"({"productData":[{"sellId":1,"title":"a"}],"resultCode":-10004})", 19, ""},
@@ -139,29 +138,42 @@ TEST_F(CatalogueReadingTest, RepliesListWhatTheirWholeTreeSays) {
 // whole part in decimal, a boolean as "True" or "False").
 TEST_F(CatalogueReadingTest, RecordsAreWhatTheirMemberTextsMake) {
     struct Member {
-        const char* json;  // the member as the reply writes it
+        const char* json; // the member as the reply writes it
         const char16_t* name;
         const char16_t* text; // its value text
     };
     const std::vector<std::vector<Member>> objects = {
         {{R"("SellID":"12a")", u"SellID", u"12a"}, {R"("size":"-5")", u"size", u"-5"}},
-        {{R"("sellId":5)", u"sellId", u"5"}, {R"("sellid":"x")", u"sellid", u"x"},
+        {{R"("sellId":5)", u"sellId", u"5"},
+         {R"("sellid":"x")", u"sellid", u"x"},
          {R"("size":-5.5)", u"size", u"-5"}},
-        {{R"("sellId":6)", u"sellId", u"6"}, {R"("gameCode":"TWK0042")", u"gameCode", u"TWK0042"},
-         {R"("new":"true")", u"new", u"true"}, {R"("free":"TRUE")", u"free", u"TRUE"}},
-        {{R"("sellId":7)", u"sellId", u"7"}, {R"("gamecode":"abTWKxTWKy")", u"gamecode", u"abTWKxTWKy"},
-         {R"("new":1)", u"new", u"1"}, {R"("free":1)", u"free", u"1"},
+        {{R"("sellId":6)", u"sellId", u"6"},
+         {R"("gameCode":"TWK0042")", u"gameCode", u"TWK0042"},
+         {R"("new":"true")", u"new", u"true"},
+         {R"("free":"TRUE")", u"free", u"TRUE"}},
+        {{R"("sellId":7)", u"sellId", u"7"},
+         {R"("gamecode":"abTWKxTWKy")", u"gamecode", u"abTWKxTWKy"},
+         {R"("new":1)", u"new", u"1"},
+         {R"("free":1)", u"free", u"1"},
          {R"("descriptionPack":true)", u"descriptionPack", u"True"}},
-        {{R"("sellId":8)", u"sellId", u"8"}, {R"("new":true)", u"new", u"True"},
-         {R"("free":true)", u"free", u"True"}, {R"("lastModifiedDate":"123")", u"lastModifiedDate", u"123"},
+        {{R"("sellId":8)", u"sellId", u"8"},
+         {R"("new":true)", u"new", u"True"},
+         {R"("free":true)", u"free", u"True"},
+         {R"("lastModifiedDate":"123")", u"lastModifiedDate", u"123"},
          {R"("binaryPack":"AAEC/w==")", u"binaryPack", u"AAEC/w=="}},
-        {{R"("sellId":9)", u"sellId", u"9"}, {R"("binaryPack":"")", u"binaryPack", u""},
-         {R"("title":12)", u"title", u"12"}, {R"("TITLE":-2.5)", u"TITLE", u"-2"},
-         {R"("released":20100131)", u"released", u"20100131"}, {R"("desc":"\"x\"")", u"desc", u"\"x\""},
-         {R"("ver":"")", u"ver", u""}, {R"("mainAssetDate":"d")", u"mainAssetDate", u"d"}},
+        {{R"("sellId":9)", u"sellId", u"9"},
+         {R"("binaryPack":"")", u"binaryPack", u""},
+         {R"("title":12)", u"title", u"12"},
+         {R"("TITLE":-2.5)", u"TITLE", u"-2"},
+         {R"("released":20100131)", u"released", u"20100131"},
+         {R"("desc":"\"x\"")", u"desc", u"\"x\""},
+         {R"("ver":"")", u"ver", u""},
+         {R"("mainAssetDate":"d")", u"mainAssetDate", u"d"}},
         {{R"("sellId":2147483648)", u"sellId", u"2147483648"},
-         {R"("lastModifiedDate":-9223372036854775808)", u"lastModifiedDate", u"-9223372036854775808"},
-         {R"("size":"00012")", u"size", u"00012"}, {R"("type":"p")", u"type", u"p"}},
+         {R"("lastModifiedDate":-9223372036854775808)", u"lastModifiedDate",
+          u"-9223372036854775808"},
+         {R"("size":"00012")", u"size", u"00012"},
+         {R"("type":"p")", u"type", u"p"}},
     };
     for (const auto& members : objects) {
         std::string object;
@@ -196,8 +208,9 @@ TEST_F(CatalogueReadingTest, RecordsAreWhatTheirMemberTextsMake) {
         EXPECT_EQ(Narrow(read.GetReleased()), Narrow(made.GetReleased()));
         EXPECT_EQ(read.IsFree(), made.IsFree());
         ASSERT_EQ(read.GetBinaryDataLength(), made.GetBinaryDataLength());
-        EXPECT_EQ(std::string(read.GetBinaryData(), read.GetBinaryData() + read.GetBinaryDataLength()),
-                  std::string(made.GetBinaryData(), made.GetBinaryData() + made.GetBinaryDataLength()));
+        EXPECT_EQ(
+            std::string(read.GetBinaryData(), read.GetBinaryData() + read.GetBinaryDataLength()),
+            std::string(made.GetBinaryData(), made.GetBinaryData() + made.GetBinaryDataLength()));
     }
 }
 
@@ -207,9 +220,9 @@ TEST_F(CatalogueReadingTest, RecordsAreWhatTheirMemberTextsMake) {
 // client destroyed while it reads waits for the reader.
 TEST_F(CatalogueReadingTest, ACatalogueAtTheCapIsReadOverTicksAndCanBeCancelled) {
     int32_t products = 0;
-    server.SetReply(FakeContentServer::kCataloguePath,
-                    FakeContentServer::CatalogueOfSize(VnMTNetworkClient::kMaxMemoryReplyBytes,
-                                                       &products));
+    server.SetReply(
+        FakeContentServer::kCataloguePath,
+        FakeContentServer::CatalogueOfSize(VnMTNetworkClient::kMaxMemoryReplyBytes, &products));
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "completed");
         listener.events.clear();

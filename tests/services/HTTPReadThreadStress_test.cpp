@@ -43,7 +43,8 @@ TEST(HTTPReadThreadStress, RequestsCreatedCancelledAndDestroyedWhileTransfersRun
         {"/chunked", ScriptedReply{.body = test::PatternBytes(150000, 3),
                                    .framing = ScriptedReply::Framing::kChunked,
                                    .pieceSize = 7000}},
-        {"/trickle", ScriptedReply{.body = test::PatternBytes(20000, 4), .pieceSize = 1000, .pauseMs = 1}},
+        {"/trickle",
+         ScriptedReply{.body = test::PatternBytes(20000, 4), .pieceSize = 1000, .pauseMs = 1}},
         {"/stall", ScriptedReply{.body = test::PatternBytes(120000, 5), .stallAfter = 60000}},
         {"/cut", ScriptedReply{.body = test::PatternBytes(50000, 6), .closeAfter = 30000}},
     };

@@ -47,7 +47,8 @@ Download Fetch(HTTPSocket& socket, int readSize = 4096) {
             if (n <= 0) {
                 break;
             }
-            result.body.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
+            result.body.append(reinterpret_cast<const char*>(buffer.data()),
+                               static_cast<size_t>(n));
         }
         return socket.GetState() != 2;
     });
@@ -124,8 +125,8 @@ TEST_F(HTTPSocketTest, RepliesArriveWholeAcrossBufferPauses) {
         {3000, ScriptedReply::Framing::kContentLength, 100, 1}, // a trickle
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " bytes, framing "
-                                        << static_cast<int>(c.framing));
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " bytes, framing " << static_cast<int>(c.framing));
         const std::string body = PatternBytes(c.size, static_cast<uint32_t>(c.size));
         mServer.Route("/data", ScriptedReply{.body = body,
                                              .framing = c.framing,
@@ -137,7 +138,8 @@ TEST_F(HTTPSocketTest, RepliesArriveWholeAcrossBufferPauses) {
         const bool overflows = c.size > IPhoneHTTPSocket::kReadBufferSize;
         if (overflows) {
             // Nothing is read until the buffer is full and the transfer had to pause.
-            ASSERT_TRUE(test::PumpUntil([&] { return socket.GetImplementor().GetPauseCount() > 0; }));
+            ASSERT_TRUE(
+                test::PumpUntil([&] { return socket.GetImplementor().GetPauseCount() > 0; }));
         }
         const Download reply = Fetch(socket, 3000);
         EXPECT_EQ(reply.finalState, 0);

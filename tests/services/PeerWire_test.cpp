@@ -29,11 +29,11 @@ PeerWire::Announcement SampleAnnouncement() {
 
 TEST(PeerWire, AnnouncementBytesAndRoundTrip) {
     const Bytes bytes = PeerWire::EncodeAnnouncement(SampleAnnouncement());
-    const Bytes expected = {'T', 'W', 'P', 'L', 1, 1, 0x34, 0x12, 2,      // header
-                            1, 'r', 0,                                     // realm
-                            1, 'S', 0,                                     // session id
-                            2, 'a', 0, 'b', 0,                             // peer id
-                            3, 'Z', 0, 'o', 0, 0xeb, 0};                   // display name
+    const Bytes expected = {'T', 'W', 'P', 'L', 1, 1,    0x34, 0x12, 2, // header
+                            1,   'r', 0,                                // realm
+                            1,   'S', 0,                                // session id
+                            2,   'a', 0,   'b', 0,                      // peer id
+                            3,   'Z', 0,   'o', 0, 0xeb, 0};            // display name
     EXPECT_EQ(expected, bytes);
 
     PeerWire::Announcement out;

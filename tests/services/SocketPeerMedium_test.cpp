@@ -58,11 +58,20 @@ struct Recorder : PeerSessionDelegate {
 
     void OnPeerStateChanged(const String& peer, int32_t state) override {
         switch (state) {
-        case kAvailable: available.push_back(peer); break;
-        case kUnavailable: unavailable.push_back(peer); break;
-        case kConnected: connected.push_back(peer); break;
-        case kDisconnected: disconnected.push_back(peer); break;
-        default: break;
+        case kAvailable:
+            available.push_back(peer);
+            break;
+        case kUnavailable:
+            unavailable.push_back(peer);
+            break;
+        case kConnected:
+            connected.push_back(peer);
+            break;
+        case kDisconnected:
+            disconnected.push_back(peer);
+            break;
+        default:
+            break;
         }
     }
     void OnConnectionRequest(const String& peer) override {
@@ -76,8 +85,8 @@ struct Recorder : PeerSessionDelegate {
     void OnConnectionFailed(const String&, int32_t code) override { failures.push_back(code); }
     void OnSessionFailed(int32_t code) override { failures.push_back(code); }
     void OnDataReceived(const String& peer, const int8_t* bytes, int32_t length) override {
-        data.emplace_back(peer, std::string(reinterpret_cast<const char*>(bytes),
-                                            static_cast<size_t>(length)));
+        data.emplace_back(
+            peer, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
     }
 };
 
@@ -154,8 +163,10 @@ TEST(SocketPeerMedium, DeniedRequestFailsTheAttempt) {
     Recorder leader;
     Recorder joiner;
     leader.accept = false;
-    std::unique_ptr<PeerSession> server(a.CreateSession(kSession, u"A", PeerSession::kServer, leader));
-    std::unique_ptr<PeerSession> client(b.CreateSession(kSession, u"B", PeerSession::kClient, joiner));
+    std::unique_ptr<PeerSession> server(
+        a.CreateSession(kSession, u"A", PeerSession::kServer, leader));
+    std::unique_ptr<PeerSession> client(
+        b.CreateSession(kSession, u"B", PeerSession::kClient, joiner));
     ASSERT_TRUE(server && client);
     leader.session = server.get();
     server->SetAvailable(true);
@@ -267,7 +278,8 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     medium.Poll(); // the idle streams are gone
 
     RawPeer peer(streamPort);
-    peer.SendFrame(PeerWire::kHello, PeerWire::EncodeHello({kSession, u"p1", u"Mallory", serverId}));
+    peer.SendFrame(PeerWire::kHello,
+                   PeerWire::EncodeHello({kSession, u"p1", u"Mallory", serverId}));
     std::vector<PeerFrameReader::Frame> frames;
     ASSERT_TRUE(Pump({&medium}, [&] {
         peer.Read(frames);
@@ -275,13 +287,15 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     }));
     ASSERT_EQ(PeerWire::kWelcome, frames[0].type);
     PeerWire::Welcome welcome;
-    ASSERT_TRUE(PeerWire::DecodeWelcome(frames[0].payload.data(), frames[0].payload.size(), welcome));
+    ASSERT_TRUE(
+        PeerWire::DecodeWelcome(frames[0].payload.data(), frames[0].payload.size(), welcome));
     EXPECT_TRUE(welcome.peerId == serverId);
 
     // A second hello claiming the same id is denied: one stream per peer id.
     {
         RawPeer twin(streamPort);
-        twin.SendFrame(PeerWire::kHello, PeerWire::EncodeHello({kSession, u"p1", u"Twin", serverId}));
+        twin.SendFrame(PeerWire::kHello,
+                       PeerWire::EncodeHello({kSession, u"p1", u"Twin", serverId}));
         std::vector<PeerFrameReader::Frame> denied;
         ASSERT_TRUE(Pump({&medium}, [&] { return !twin.Read(denied); }));
         ASSERT_EQ(1u, denied.size());
@@ -291,7 +305,7 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     std::vector<uint8_t> oversized = {PeerWire::kData, 0x01, 0x10, 0, 0};
     oversized.resize(oversized.size() + PeerWire::kMaxFramePayload + 1, 0x41);
     peer.SendBytes(oversized);
-    peer.SendBytes({7, 1, 0, 0, 0, 0x42});                              // unknown type
+    peer.SendBytes({7, 1, 0, 0, 0, 0x42}); // unknown type
     peer.SendFrame(PeerWire::kHello, PeerWire::EncodeHello({kSession, u"p2", u"X", serverId}));
     peer.SendFrame(PeerWire::kData, {'o', 'k'});
     ASSERT_TRUE(Pump({&medium}, [&] { return !leader.data.empty(); }));
@@ -352,8 +366,7 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
     ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] { return !joiner.available.empty(); }));
     client->Connect(server->GetPeerId(), 15);
     ASSERT_TRUE(Pump({&host, &joinerMedium}, [&] {
-        return (!leader.connected.empty() && !joiner.connected.empty()) ||
-               !joiner.failures.empty();
+        return (!leader.connected.empty() && !joiner.connected.empty()) || !joiner.failures.empty();
     }));
     EXPECT_TRUE(joiner.failures.empty());
     EXPECT_EQ(1u, joiner.connected.size());

@@ -54,8 +54,8 @@ protected:
         int32_t last = 0;
         EXPECT_TRUE(test::PumpUntil([&] {
             VnMTXServer::GetInstance()->Iteration();
-            last = screen.events.empty() ? 0
-                                        : TWMicroTransAPI::TranslateMTEvent(screen.events.back());
+            last =
+                screen.events.empty() ? 0 : TWMicroTransAPI::TranslateMTEvent(screen.events.back());
             return last == TWMicroTransAPI::kRequestCompleted ||
                    last == TWMicroTransAPI::kRequestFailed ||
                    last == TWMicroTransAPI::kRequestCancelled;
@@ -197,8 +197,7 @@ TEST_F(StorePackInstallTest, AFailedInstallOrADeleteLeavesNothingOfThePack) {
     for (const std::string& name : DataFiles()) {
         const bool song = name.rfind("dl0", 0) == 0;
         const bool record = name.size() > 4 && name.substr(name.size() - 4) == ".pkg";
-        EXPECT_TRUE(song || record || std::find(before.begin(), before.end(), name) !=
-                                          before.end())
+        EXPECT_TRUE(song || record || std::find(before.begin(), before.end(), name) != before.end())
             << name;
     }
     ASSERT_TRUE(manager.DeleteSongPackOnDisk(packId));

@@ -26,7 +26,8 @@ struct Listener : VnBluetoothConnectionListener {
     }
     void PeerLeft(const String&) override { events.push_back("peer left"); }
     void PeerMessageReceived(const String&, const signed char* data, int32_t size) override {
-        events.push_back("data " + std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)));
+        events.push_back(
+            "data " + std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)));
     }
     void BluetoothNotAvailableError() override { events.push_back("not available"); }
     void FoundAvailablePeer(const String& peer) override {
@@ -55,7 +56,8 @@ TEST(VnBluetoothConnection, NamesRestartsAndData) {
     net.Advance(10);
     ASSERT_EQ(1u, joiner.found.size());
     // Only the first "#" separates the identifier from the device name.
-    EXPECT_TRUE(client.GetImplementor()->GetPeerDisplayName(joiner.found[0]) == String(u"Lead#Guitar"));
+    EXPECT_TRUE(client.GetImplementor()->GetPeerDisplayName(joiner.found[0]) ==
+                String(u"Lead#Guitar"));
 
     // The leader starts over under a new id: the old one goes, one entry stays.
     server.Init(VnBluetoothConnection::kServer, &leader);

@@ -287,7 +287,8 @@ TEST_F(TrackerTest, FailedBatchKeepsItsEventsAndOnlyItsOwnCompletionCounts) {
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(QueuedTypes(), (std::vector<int32_t>{1, 2}));
     // A completion the tracker did not ask for changes nothing.
-    EXPECT_EQ(tracker->OnMsg(nullptr, FrameworkMsg::kContentServerState, VnMTServer::kCompleted), 0);
+    EXPECT_EQ(tracker->OnMsg(nullptr, FrameworkMsg::kContentServerState, VnMTServer::kCompleted),
+              0);
     EXPECT_EQ(tracker->GetQueuedCount(), 2);
 }
 

@@ -60,8 +60,9 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
     ScriptedReply heldUid = ScriptedReply::Text(R"({"resultCode":0,"uid":4242})");
     heldUid.stallAfter = 0;
     server.Http().Route(FakeContentServer::kUidPath, heldUid);
-    server.SetReply(FakeContentServer::kCataloguePath,
-                    R"({"resultCode":0,"productData":[{"sellId":5,"title":"Five","size":10,"free":"TRUE","released":"20100131"}]})");
+    server.SetReply(
+        FakeContentServer::kCataloguePath,
+        R"({"resultCode":0,"productData":[{"sellId":5,"title":"Five","size":10,"free":"TRUE","released":"20100131"}]})");
     VnEventTrackerManager* tracker = VnEventTrackerManager::GetInstance();
     tracker->ConfigureParameters(true, 8, 10, true, true, 1000);
     tracker->LogEvent(1, 1, String(u"x"), 0, String(), 1, false);
@@ -146,8 +147,8 @@ TEST_F(StoreLinkTest, CancelStopsOnlyTheStoresOwnRequest) {
 }
 
 TEST(StoreTranslations, ClientEventsBecomeGameEvents) {
-    const std::pair<long, int32_t> events[] = {{0, 1}, {1, 2}, {2, 6}, {3, 7},
-                                               {4, 4}, {5, 3}, {6, 5}, {7, 0}, {-1, 0}};
+    const std::pair<long, int32_t> events[] = {{0, 1}, {1, 2}, {2, 6}, {3, 7}, {4, 4},
+                                               {5, 3}, {6, 5}, {7, 0}, {-1, 0}};
     for (const auto& [client, game] : events) {
         EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(client), game) << client;
     }
@@ -156,13 +157,13 @@ TEST(StoreTranslations, ClientEventsBecomeGameEvents) {
 TEST(ProductRecords, MergesKeepWhatTheNewRecordLacksAndRaisedFlags) {
     VnMTServer* client = VnMTXServer::GetInstance();
     client->Init(String(u"TWK"), 1000, 1000);
-    const String first[][2] = {{u"SELLID", u"5"}, {u"title", u"Old"}, {u"new", u"1"},
-                               {u"size", u"100"}, {u"gamecode", u"TWKrock"},
-                               {u"binaryPack", u"QUJD"}};
-    const String second[][2] = {{u"sellid", u"5"}, {u"Title", u"New"}, {u"new", u"0"},
-                                {u"free", u"TrUe"}, {u"size", u"12x"},
-                                {u"lastModifiedDate", u"-1"}};
-    auto record = [](const String (*pairs)[2], int count) {
+    const String first[][2] = {
+        {u"SELLID", u"5"}, {u"title", u"Old"},        {u"new", u"1"},
+        {u"size", u"100"}, {u"gamecode", u"TWKrock"}, {u"binaryPack", u"QUJD"}};
+    const String second[][2] = {{u"sellid", u"5"}, {u"Title", u"New"},
+                                {u"new", u"0"},    {u"free", u"TrUe"},
+                                {u"size", u"12x"}, {u"lastModifiedDate", u"-1"}};
+    auto record = [](const String(*pairs)[2], int count) {
         std::vector<String> names;
         std::vector<String> values;
         for (int i = 0; i < count; ++i) {

@@ -185,8 +185,8 @@ TEST_F(ContentServerTest, RefusedAndBrokenRepliesEndInTheirErrors) {
 }
 
 TEST_F(ContentServerTest, ParametersArePercentEncoded) {
-    WriteFile(root / "config.txt", "MTServerURL " + server.BaseUrl() +
-                                       "\nMT_SellableEntityId 9&uid=1 #\n");
+    WriteFile(root / "config.txt",
+              "MTServerURL " + server.BaseUrl() + "\nMT_SellableEntityId 9&uid=1 #\n");
     VnMTServer::DestroyInstance();
     client = VnMTXServer::GetInstance();
     client->SetListener(&listener);
@@ -233,7 +233,7 @@ TEST_F(ContentServerTest, DownloadIsUnpackedIntoTheDataFolderAndTheArchiveDelete
               std::count(listener.events.begin(), listener.events.end(), 3));
     EXPECT_EQ(client->GetDownloadPct(), 100);
     EXPECT_EQ(DataFiles(), (std::vector<std::string>{"packs", "packs/77", "packs/77/info.txt",
-                                                      "packs/77/song.ogg"}));
+                                                     "packs/77/song.ogg"}));
     EXPECT_EQ(ReadFile(root / "packs/77/song.ogg"), song);
     const auto download = server.RequestsOf(FakeContentServer::kDownloadPath);
     ASSERT_EQ(download.size(), 1u);
@@ -481,9 +481,7 @@ TEST_F(ContentServerTest, ProgressOfAPackBeyondTwoGigabytesIsComputedIn64Bits) {
     const int32_t size = 2000000000;
     server.SetReply(FakeContentServer::kCataloguePath, Catalogue(77, size));
     ASSERT_EQ(RequestCatalogue(), VnMTServer::kCompleted);
-    {
-        std::ofstream touch(root / "77.zip");
-    }
+    { std::ofstream touch(root / "77.zip"); }
     fs::resize_file(root / "77.zip", 1500000000);
     ScriptedReply never;
     never.neverAnswer = true;

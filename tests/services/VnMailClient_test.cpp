@@ -72,8 +72,7 @@ TEST_F(MailTest, ComposerKeepsUtf8TextsAndPostsItsResult) {
         EXPECT_EQ(handler.results, std::vector<int32_t>{c.result});
         ASSERT_EQ(IPhoneInAppMail_GetComposedMails().size(), 1u);
         const ComposedMail& mail = IPhoneInAppMail_GetComposedMails()[0];
-        EXPECT_EQ(mail.recipients,
-                  (std::vector<std::string>{"ana@example.org", "bo@example.org"}));
+        EXPECT_EQ(mail.recipients, (std::vector<std::string>{"ana@example.org", "bo@example.org"}));
         EXPECT_EQ(mail.subject, "Se\xc3\xb1or \xe2\x99\xab");
         EXPECT_EQ(mail.body, "<html><body>\xc3\x89t\xc3\xa9 & co</body></html>");
         EXPECT_TRUE(mail.html);
@@ -91,8 +90,8 @@ TEST_F(MailTest, MailtoIsEncodedStrictlyAndPaddedUntilTheOpenerAccepts) {
     const std::string close = "%3c%2fbody%3e%3c%2fhtml%3e";
     EXPECT_EQ(gOpened[0], "mailto:?subject=Se%c3%b1or%20%e2%99%ab&body=" + body + close +
                               "&to=a%40b.c%26subject%3dx");
-    EXPECT_EQ(gOpened[2], "mailto:?subject=Se%c3%b1or%20%e2%99%ab&body=" + body + "%20%20" +
-                              close + "&to=a%40b.c%26subject%3dx");
+    EXPECT_EQ(gOpened[2], "mailto:?subject=Se%c3%b1or%20%e2%99%ab&body=" + body + "%20%20" + close +
+                              "&to=a%40b.c%26subject%3dx");
 }
 
 TEST_F(MailTest, RefusedEverywhereTriesBothPassesThenReportsFailure) {

@@ -9,8 +9,8 @@
 
 #include "application/Application.h"
 #include "framework/EventQueue.h"
-#include "host/PhoneApp.h"
 #include "graphics/Messages.h"
+#include "host/PhoneApp.h"
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"

@@ -19,10 +19,10 @@
 #include "graphics/Node.h"
 #include "graphics/Skeleton.h"
 #include "graphics/SkinnedMesh.h"
+#include "songs/GameLibrary.h"
 #include "songs/characters/Character.h"
 #include "songs/characters/CharacterAnimationController.h"
 #include "songs/characters/CharacterViewport.h"
-#include "songs/GameLibrary.h"
 #include "tests/support/GLContext.h"
 
 namespace {
@@ -160,8 +160,8 @@ TEST_F(CharactersTest, AChainPlaysItsStepsInOrderAndEndsOutOfGlobalTime) {
             }
         }
     }
-    EXPECT_EQ(seen, (std::vector<const CharacterAnimationNode*>{steps[0], steps[1], steps[2],
-                                                                nullptr}));
+    EXPECT_EQ(seen,
+              (std::vector<const CharacterAnimationNode*>{steps[0], steps[1], steps[2], nullptr}));
     EXPECT_EQ(m->controller.GetCurrentAnimationId(), -1);
     EXPECT_EQ(m->controller.GetCurrentSubAnimationId(), -1);
     EXPECT_FALSE(m->controller.IsRegisteredInGlobalTime());
@@ -170,7 +170,8 @@ TEST_F(CharactersTest, AChainPlaysItsStepsInOrderAndEndsOutOfGlobalTime) {
 }
 
 TEST_F(CharactersTest, NodeListsAreChainsOrLoopsAndEveryStepIsFreedOnce) {
-    CharacterAnimationNode* single = CharacterAnimationController::CreateAnimationNodeList(1, false);
+    CharacterAnimationNode* single =
+        CharacterAnimationController::CreateAnimationNodeList(1, false);
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->GetNextReaction(), nullptr);
     CharacterAnimationNode::DeleteChain(single);

@@ -56,7 +56,8 @@ struct City {
 };
 
 // The run of integers of a tour data package; gig ids are their places.
-std::vector<int32_t> TourValues(const std::vector<int32_t>& mystery, const std::vector<City>& cities) {
+std::vector<int32_t> TourValues(const std::vector<int32_t>& mystery,
+                                const std::vector<City>& cities) {
     std::vector<int32_t> v = {static_cast<int32_t>(mystery.size())};
     v.insert(v.end(), mystery.begin(), mystery.end());
     v.push_back(static_cast<int32_t>(cities.size()));
@@ -82,7 +83,8 @@ std::vector<uint8_t> IntsPackage(const std::vector<int32_t>& values) {
 }
 
 // A city of four normal gigs (songs 10 + city x 4 + gig) with the given stars required.
-City FourGigs(int32_t city, int32_t requiredStars, std::vector<int32_t> starsRequired = {0, 0, 0, 0}) {
+City FourGigs(int32_t city, int32_t requiredStars,
+              std::vector<int32_t> starsRequired = {0, 0, 0, 0}) {
     City c{requiredStars, {}};
     for (int32_t i = 0; i < 4; ++i) {
         c.gigs.push_back({0, starsRequired[static_cast<size_t>(i)], 10 + city * 4 + i});
@@ -203,9 +205,11 @@ protected:
 
     static std::vector<uint8_t> MenuTexts() {
         PackageWriter w;
-        const std::map<int, std::u16string> named = {
-            {64, u"Harbour Town"}, {65, u"Mistvale"}, {78, u"Mystery Song"},
-            {220, u"Back to "},    {327, u"New city:"}};
+        const std::map<int, std::u16string> named = {{64, u"Harbour Town"},
+                                                     {65, u"Mistvale"},
+                                                     {78, u"Mystery Song"},
+                                                     {220, u"Back to "},
+                                                     {327, u"New city:"}};
         for (int i = 0; i < 330; ++i) {
             const auto it = named.find(i);
             w.Entry().Inline(35).StringBody(it != named.end() ? it->second : u"text");
@@ -498,8 +502,8 @@ TEST_F(TourTest, TheProgressRecordRoundTripsThroughSegmentSix) {
     City first = FourGigs(0, 0);
     first.gigs[2] = {1, 0, -1};
     const std::vector<int32_t> values =
-        TourValues({3, 200, 254, 255}, {first, FourGigs(1, 0), FourGigs(2, 0), FourGigs(3, 0),
-                                        FourGigs(4, 0)});
+        TourValues({3, 200, 254, 255},
+                   {first, FourGigs(1, 0), FourGigs(2, 0), FourGigs(3, 0), FourGigs(4, 0)});
     ASSERT_TRUE(Open(values));
     Play(0, 0, 3, TWTypes::kMedium, TWTypes::kBass);
     Play(0, 2, 5, TWTypes::kHard, TWTypes::kVocals, true, 200);
@@ -633,9 +637,8 @@ TEST_F(TourTest, ImpossibleValuesOfARecordAreNotTaken) {
 
 TEST_F(TourTest, TheTourOpensOnTheCityWithWorkLeft) {
     // Cities need 0, 5, 10, 100 and 100 stars.
-    const std::vector<int32_t> values =
-        TourValues({}, {FourGigs(0, 0), FourGigs(1, 5), FourGigs(2, 10), FourGigs(3, 100),
-                        FourGigs(4, 100)});
+    const std::vector<int32_t> values = TourValues(
+        {}, {FourGigs(0, 0), FourGigs(1, 5), FourGigs(2, 10), FourGigs(3, 100), FourGigs(4, 100)});
     struct Case {
         const char* name;
         std::vector<Progress> progress;
@@ -769,8 +772,8 @@ TEST_F(TourTest, SongLocksTextsAndTheMysteryQuestionFollowTheTour) {
 // --- The bundle's tour ------------------------------------------------------------------------
 
 TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
-    const fs::path data = fs::temp_directory_path() /
-                          ("tarnwick_bundle_tour_" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tarnwick_bundle_tour_" + std::to_string(::getpid()));
     fs::create_directories(data);
     Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
                             (data.string() + "/").c_str());

@@ -41,9 +41,11 @@ TEST(FileSegmentStream, ValuesAreStoredMostSignificantByteFirst) {
         {"negative long", [](FileSegmentStream& s) { s.WriteLong(-2); }, {0xFF, 0xFF, 0xFF, 0xFE}},
         {"short", [](FileSegmentStream& s) { s.WriteShort(0x0A0B); }, {0x0A, 0x0B}},
         {"byte", [](FileSegmentStream& s) { s.WriteByte(-1); }, {0xFF}},
-        {"booleans", [](FileSegmentStream& s) { s.WriteBoolean(true), s.WriteBoolean(false); },
+        {"booleans",
+         [](FileSegmentStream& s) { s.WriteBoolean(true), s.WriteBoolean(false); },
          {1, 0}},
-        {"7 March 2009", [](FileSegmentStream& s) { s.WriteTimeData(TimeData(3, 7, 2009)); },
+        {"7 March 2009",
+         [](FileSegmentStream& s) { s.WriteTimeData(TimeData(3, 7, 2009)); },
          {0x03, 0x07, 0x07, 0xD9}},
         {"\"ab\" with capacity 4",
          [](FileSegmentStream& s) { s.WritePaddedString(Text(u"ab"), 4); },
@@ -51,7 +53,8 @@ TEST(FileSegmentStream, ValuesAreStoredMostSignificantByteFirst) {
         {"a text longer than its capacity is cut",
          [](FileSegmentStream& s) { s.WritePaddedString(Text(u"abcdef"), 2); },
          {0, 0, 0, 2, 0, 0, 0, 2, 0, 'a', 0, 'b'}},
-        {"a unit above 0xFF", [](FileSegmentStream& s) { s.WritePaddedString(Text(u"\u00e9\u4e2d"), 2); },
+        {"a unit above 0xFF",
+         [](FileSegmentStream& s) { s.WritePaddedString(Text(u"\u00e9\u4e2d"), 2); },
          {0, 0, 0, 2, 0, 0, 0, 2, 0x00, 0xE9, 0x4E, 0x2D}},
     };
     for (const Case& c : cases) {
@@ -144,12 +147,18 @@ TEST(FileSegmentStream, PaddedStringReadsAreBoundedByCountBodyAndCapacity) {
     };
     const Case cases[] = {
         {"length within the count", {0, 0, 0, 1, 0, 0, 0, 2, 0, 'a', 0, 'b'}, -1, u"a", false},
-        {"length above the count is clamped", {0, 0, 0, 9, 0, 0, 0, 2, 0, 'a', 0, 'b'}, -1,
-         u"ab", false},
+        {"length above the count is clamped",
+         {0, 0, 0, 9, 0, 0, 0, 2, 0, 'a', 0, 'b'},
+         -1,
+         u"ab",
+         false},
         {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 0, 'a', 0, 0}, -1, u"", false},
         {"count of 0 reads no units", {0, 0, 0, 3, 0, 0, 0, 0, 0, 'a', 0, 'b'}, -1, u"", false},
-        {"negative count reads no units", {0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFE, 0, 'a', 0, 'b'}, -1,
-         u"", false},
+        {"negative count reads no units",
+         {0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFE, 0, 'a', 0, 'b'},
+         -1,
+         u"",
+         false},
         {"count running past the body", {0, 0, 0, 2, 0, 0, 0, 3, 0, 'a', 0, 'b'}, -1, u"", true},
         {"huge count", {0, 0, 0, 2, 0x7F, 0xFF, 0xFF, 0xFF, 0, 'a', 0, 'b'}, -1, u"", true},
         {"cut to the reader's capacity", {0, 0, 0, 2, 0, 0, 0, 2, 0, 'a', 0, 'b'}, 1, u"a", false},
@@ -192,11 +201,11 @@ TEST(FileSegmentStream, FileFormIsALittleEndianFlagAndTheRawBody) {
     };
     const Case cases[] = {
         {{1, 0, 0, 0, 7, 8, 9}, true, true},
-        {{2, 0, 0, 0, 7, 8, 9}, true, false},          // only 1 is valid
-        {{1, 0, 0, 1, 7, 8, 9}, true, false},          // 0x01000001
+        {{2, 0, 0, 0, 7, 8, 9}, true, false}, // only 1 is valid
+        {{1, 0, 0, 1, 7, 8, 9}, true, false}, // 0x01000001
         {{0, 0, 0, 0, 7, 8, 9}, true, false},
-        {{1, 0, 0, 0, 7}, false, true},                // body cut short
-        {{1, 0}, false, false},                        // flag cut short
+        {{1, 0, 0, 0, 7}, false, true}, // body cut short
+        {{1, 0}, false, false},         // flag cut short
     };
     for (const Case& c : cases) {
         FileSegmentStream in(3);

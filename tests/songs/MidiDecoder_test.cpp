@@ -22,8 +22,9 @@ Decoded Decode(const Bytes& bytes, SongData& chart, int32_t instrument = TWTypes
                int32_t difficulty = TWTypes::kEasy) {
     chart.SetupSongData(instrument, difficulty);
     Decoded out{};
-    out.duration = MidiDecoder::BuildTargets(reinterpret_cast<const signed char*>(bytes.data()),
-                                             static_cast<int32_t>(bytes.size()), chart, &out.status);
+    out.duration =
+        MidiDecoder::BuildTargets(reinterpret_cast<const signed char*>(bytes.data()),
+                                  static_cast<int32_t>(bytes.size()), chart, &out.status);
     return out;
 }
 
@@ -108,8 +109,11 @@ TEST(MidiDecoder, BeforeTheFirstTempoTheDefaultOf120BeatsAMinuteHolds) {
     atZero.Note(0, kGuitar, 62, 0).Tempo(0, 400000).Note(480, kGuitar, 61, 480);
     const Case cases[] = {
         {"no tempo event", none, "0:499-999 1:999-1999", {{0, 120.0f}}, 1999},
-        {"a tempo after the first notes", later, "0:499-999 1:1399-1799",
-         {{0, 120.0f}, {999, 150.0f}}, 1799},
+        {"a tempo after the first notes",
+         later,
+         "0:499-999 1:1399-1799",
+         {{0, 120.0f}, {999, 150.0f}},
+         1799},
         {"a tempo at 0 after a note at 0", atZero, "2:0-0 1:400-800", {{0, 150.0f}}, 800},
     };
     for (const Case& c : cases) {
@@ -154,8 +158,8 @@ TEST(MidiDecoder, ATempoOfZeroRefusesTheChart) {
     last.Note(480, kGuitar, 60, 480).Tempo(480, 0);
     SmfWriter wide = At120();
     wide.Note(480, kGuitar, 60, 480).Meta(0, 0x51, {0x80, 0x00, 0x00, 0x00});
-    const Case cases[] = {{"first", first}, {"after notes", later}, {"last", last},
-                          {"beyond 32 bits", wide}};
+    const Case cases[] = {
+        {"first", first}, {"after notes", later}, {"last", last}, {"beyond 32 bits", wide}};
     for (const Case& c : cases) {
         SongData chart;
         const Decoded d = Decode(c.chart.Finish(), chart);
@@ -223,7 +227,7 @@ TEST(MidiDecoder, PartsAndDifficulties) {
 
 TEST(MidiDecoder, MediumReadsEveryDifficultyNotesButSkipsOthers) {
     SmfWriter w = At120();
-    w.Note(0, kGuitar, 60, 480)   // easy: skipped
+    w.Note(0, kGuitar, 60, 480)    // easy: skipped
         .Note(0, kGuitar, 84, 480) // hard: skipped
         .Note(0, kGuitar, 73, 480) // medium lane 1
         .NoteOn(0, kGuitar, 116)
@@ -255,7 +259,7 @@ TEST(MidiDecoder, MediumReadsEveryDifficultyNotesButSkipsOthers) {
 
 TEST(MidiDecoder, VocalTracksAndClaps) {
     SmfWriter w = At120();
-    w.Note(0, kVocals, 96, 480)    // clap
+    w.Note(0, kVocals, 96, 480)     // clap
         .Note(0, kVocals, 100, 480) // no vocal meaning: track -1
         .Note(0, kVocals, 61, 480)  // track 125
         .Note(0, kVocals, 116, 480);
@@ -391,7 +395,7 @@ TEST(MidiDecoder, EveryPrefixOfAValidChartDecodes) {
         MidiDecoder::Status status = MidiDecoder::kOk;
         MidiDecoder::BuildTargets(prefix.empty() ? nullptr : prefix.data(),
                                   static_cast<int32_t>(size), chart, &status);
-        EXPECT_EQ(status, size < 22 ? MidiDecoder::kNotAChart
+        EXPECT_EQ(status, size < 22            ? MidiDecoder::kNotAChart
                           : size < full.size() ? MidiDecoder::kTruncated
                                                : MidiDecoder::kOk)
             << size;

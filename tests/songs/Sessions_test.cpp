@@ -145,8 +145,8 @@ int32_t Answer(TWSession& s, Op op) {
             tour->SetVenue(2);
         }
         const int32_t venue = s.GetVenue();
-        const bool random = s.GetSessionType() != T && venue >= 0 && venue <= 2 &&
-                            s.GetSessionType() != ML;
+        const bool random =
+            s.GetSessionType() != T && venue >= 0 && venue <= 2 && s.GetSessionType() != ML;
         return random ? 9 : venue;
     }
     case Op::kSuccessWhenPassed:
@@ -225,11 +225,11 @@ std::string Name(const ::testing::TestParamInfo<std::tuple<int32_t, size_t>>& in
     return std::string(kinds[std::get<0>(info.param)]) + "_" + op;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SessionKindOperation,
-    ::testing::Combine(::testing::Range<int32_t>(0, kKinds),
-                       ::testing::Range<size_t>(0, sizeof(kRows) / sizeof(kRows[0]))),
-    Name);
+INSTANTIATE_TEST_SUITE_P(Table, SessionKindOperation,
+                         ::testing::Combine(::testing::Range<int32_t>(0, kKinds),
+                                            ::testing::Range<size_t>(0, sizeof(kRows) /
+                                                                            sizeof(kRows[0]))),
+                         Name);
 
 // --- Fans -------------------------------------------------------------------------------------
 
@@ -246,7 +246,8 @@ TEST(SessionFans, OnlineAndTourResultsEarnTheirTables) {
     for (int32_t stars = 0; stars <= 5; ++stars) {
         for (int32_t difficulty = 0; difficulty < 3; ++difficulty) {
             SCOPED_TRACE(testing::Message() << stars << " stars, difficulty " << difficulty);
-            for (QuickPlaySession* s : std::initializer_list<QuickPlaySession*>{&jam, &invite, &party, &gig}) {
+            for (QuickPlaySession* s :
+                 std::initializer_list<QuickPlaySession*>{&jam, &invite, &party, &gig}) {
                 s->SetDifficulty(difficulty);
                 s->GetScore()->SetStars(stars);
             }

@@ -58,8 +58,8 @@ TEST(SongData, NoteLengthsAreSinglePrecisionFloored) {
         int bpm;
         int32_t quarter, eighth, sixteenth;
     };
-    const Case cases[] = {{120, 500, 250, 125}, {140, 428, 214, 107}, {100, 600, 300, 150},
-                          {180, 333, 166, 83}};
+    const Case cases[] = {
+        {120, 500, 250, 125}, {140, 428, 214, 107}, {100, 600, 300, 150}, {180, 333, 166, 83}};
     for (const Case& c : cases) {
         SongData chart;
         chart.AddTempo(new TempoEvent(Us(c.bpm), 0));
@@ -95,14 +95,9 @@ TEST(SongData, ElementsInForceChangeAtTheirStart) {
     };
     const Case cases[] = {
         {-5, 0, 0, 4, 4, 7}, // before every start the first is in force
-        {0, 0, 0, 4, 4, 7},
-        {7999, 0, 0, 4, 4, 7},
-        {8000, 0, 0, 3, 4, 7},
-        {9999, 0, 0, 3, 4, 7},
-        {10000, 1, 10000, 3, 4, 7},
-        {19999, 1, 10000, 3, 4, 7},
-        {20000, 1, 10000, 3, 4, 9},
-        {99999, 1, 10000, 3, 4, 9},
+        {0, 0, 0, 4, 4, 7},         {7999, 0, 0, 4, 4, 7},      {8000, 0, 0, 3, 4, 7},
+        {9999, 0, 0, 3, 4, 7},      {10000, 1, 10000, 3, 4, 7}, {19999, 1, 10000, 3, 4, 7},
+        {20000, 1, 10000, 3, 4, 9}, {99999, 1, 10000, 3, 4, 9},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(chart.GetIndexOfLastTempoEvent(c.time), c.tempoIndex) << c.time;
@@ -175,9 +170,12 @@ TEST(SongData, VocalGems) {
 }
 
 TEST(SongData, PartChannelsAndSyncTime) {
-    const std::pair<int32_t, int32_t> channels[] = {{TWTypes::kGuitar, 2}, {TWTypes::kBass, 1},
-                                                    {TWTypes::kDrums, 0}, {TWTypes::kVocals, 3},
-                                                    {4, -1}, {-1, -1}};
+    const std::pair<int32_t, int32_t> channels[] = {{TWTypes::kGuitar, 2},
+                                                    {TWTypes::kBass, 1},
+                                                    {TWTypes::kDrums, 0},
+                                                    {TWTypes::kVocals, 3},
+                                                    {4, -1},
+                                                    {-1, -1}};
     for (const auto& [instrument, channel] : channels) {
         SongData chart;
         chart.SetupSongData(instrument, TWTypes::kMedium);

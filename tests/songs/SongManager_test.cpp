@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "application/Application.h"
 #include "framework/FileStream.h"
 #include "framework/Lang.h"
 #include "game/FileManager.h"
@@ -51,10 +51,12 @@ protected:
     }
     void TearDown() override { manager.Unload(); }
 
-    void Bundle(const std::string& name, const SongRecordFields& fields, const std::string& ogg = "") {
+    void Bundle(const std::string& name, const SongRecordFields& fields,
+                const std::string& ogg = "") {
         songtest::InstallSong(bundle.Path(), name, fields, Chart(), ogg);
     }
-    void Data(const std::string& name, const SongRecordFields& fields, const std::string& ogg = "") {
+    void Data(const std::string& name, const SongRecordFields& fields,
+              const std::string& ogg = "") {
         songtest::InstallSong(data.Path(), name, fields, Chart(), ogg);
     }
     void PackRecord(int sellId, const PackRecordFields& fields) {
@@ -195,11 +197,10 @@ TEST_F(SongManagerTest, FileNamesOfASong) {
         std::u16string name;
     };
     const Case cases[] = {
-        {0, 0, u"tune_mid.dat"},        {3, 0, u"tune_mid.dat"},
-        {-1, 0, u"tune_mid.dat"},       {0, 1, u"tune_gtr_solo.dat"},
-        {1, 2, u"tune_bass_trks.dat"},  {2, 1, u"tune_drums_solo.dat"},
-        {3, 2, u"tune_vox_trks.dat"},   {7, 1, u"tune_solo.dat"},
-        {-1, 2, u"tune_trks.dat"},      {0, 9, u"tune_gtr_trks.dat"},
+        {0, 0, u"tune_mid.dat"},      {3, 0, u"tune_mid.dat"},       {-1, 0, u"tune_mid.dat"},
+        {0, 1, u"tune_gtr_solo.dat"}, {1, 2, u"tune_bass_trks.dat"}, {2, 1, u"tune_drums_solo.dat"},
+        {3, 2, u"tune_vox_trks.dat"}, {7, 1, u"tune_solo.dat"},      {-1, 2, u"tune_trks.dat"},
+        {0, 9, u"tune_gtr_trks.dat"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(U16(manager.GetSongFileName(3, c.instrument, c.layer)), c.name)
@@ -229,8 +230,9 @@ TEST_F(SongManagerTest, InitSongOpensTheChartAndTwoRealStreams) {
         EXPECT_NE(imp->GetRing(), nullptr);
         EXPECT_GT(imp->GetAvailable(), 0);
     }
-    EXPECT_NE(U16(song->GetSoloSound(0)->GetImplementation()->GetFileName()).find(u"tune_gtr_solo.dat"),
-              std::u16string::npos);
+    EXPECT_NE(
+        U16(song->GetSoloSound(0)->GetImplementation()->GetFileName()).find(u"tune_gtr_solo.dat"),
+        std::u16string::npos);
 
     // Again, and for a second instrument: the streams it held are released (the leak
     // checker of the sanitizer build sees any that is not).

@@ -56,12 +56,8 @@ TEST(SongRecord, RefusesBadRecordsWhole) {
     Bytes cut = with([](SongRecordFields&) {});
     cut.pop_back();
     // A title whose count runs past the record.
-    const Bytes longTitle = songtest::LittleEndian()
-                                .Long(0x2f18ecb)
-                                .Long(3)
-                                .Long(1)
-                                .StrWithCount(u"ab", 30000)
-                                .Get();
+    const Bytes longTitle =
+        songtest::LittleEndian().Long(0x2f18ecb).Long(3).Long(1).StrWithCount(u"ab", 30000).Get();
     const Case cases[] = {
         {"other magic", with([](SongRecordFields& s) { s.magic = 0x2f18ecc; })},
         {"version 2", with([](SongRecordFields& s) { s.version = 2; })},
@@ -112,8 +108,8 @@ TEST(SongPack, RecordBytesAndSize) {
     MemoryStream empty(buffer.data(), 64);
     ASSERT_TRUE(pack.WriteRecord(empty));
     ASSERT_EQ(empty.GetPosition(), 22);
-    const Bytes expected = {4, 0, 'R', 0, 'o', 0, 'c', 0, 'k', 0, 4, 3, 2, 1,
-                            0x88, 0x13, 0, 0, 0, 0, 1, 0};
+    const Bytes expected = {4, 0, 'R', 0,    'o',  0, 'c', 0, 'k', 0, 4,
+                            3, 2, 1,   0x88, 0x13, 0, 0,   0, 0,   1, 0};
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 22), expected);
 
     pack.AddSong(String(u"ab"));
@@ -240,8 +236,8 @@ TEST(SongPack, StoreFields) {
 
 TEST(SongPack, SafeFileNames) {
     const std::pair<std::u16string, bool> names[] = {
-        {u"song01", true},   {u"My Song.v2", true}, {u"._hidden", true}, {u"", false},
-        {u"..", false},      {u"../up", false},     {u"a..b", false},    {u"a/b", false},
+        {u"song01", true},   {u"My Song.v2", true}, {u"._hidden", true},   {u"", false},
+        {u"..", false},      {u"../up", false},     {u"a..b", false},      {u"a/b", false},
         {u"a\\b", false},    {u"/abs", false},      {u"tab\there", false}, {u"nl\n", false},
         {u"del\x7f", false}, {u"c1\x85", false},    {u"caf\u00e9", true},
     };
@@ -285,9 +281,15 @@ TEST(Song, CreditOfTheGameLanguage) {
     }
     song.SetCredit(String(u"ignored"), static_cast<Song::CreditLanguage>(5));
     const std::pair<int32_t, std::u16string> cases[] = {
-        {VnLang::kGerman, u"de"},  {VnLang::kEnglish, u"en"}, {VnLang::kSpanish, u"es"},
-        {VnLang::kFrench, u"fr"},  {VnLang::kItalian, u"it"}, {VnLang::kUnknown, u"en"},
-        {VnLang::kMenu, u"en"},    {13, u"en"},               {-1, u"en"},
+        {VnLang::kGerman, u"de"},
+        {VnLang::kEnglish, u"en"},
+        {VnLang::kSpanish, u"es"},
+        {VnLang::kFrench, u"fr"},
+        {VnLang::kItalian, u"it"},
+        {VnLang::kUnknown, u"en"},
+        {VnLang::kMenu, u"en"},
+        {13, u"en"},
+        {-1, u"en"},
     };
     for (const auto& [language, credit] : cases) {
         EXPECT_EQ(U16(song.GetCredit(language)), credit) << language;

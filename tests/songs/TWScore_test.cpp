@@ -77,15 +77,13 @@ TEST(TWScore, WritesTheTwentyByteFormByteForByte) {
     s.SetOverdriveOverload(true);
     Bytes buffer(24, 0x55);
     EXPECT_EQ(s.Write(buffer.data(), 2), 22);
-    const Bytes expected = {0x55, 0x55,
-                            0x40, static_cast<int8_t>(0xE2), 0x01, 0x00, // 123456
-                            97,
-                            0x2C, 0x01, // 300
-                            5, 2,
-                            1, 1, 0, 1, 0,
-                            static_cast<int8_t>(0xA8), 0x61, 0x00, 0x00, // 25000
-                            1, 100,
-                            0x55, 0x55};
+    const Bytes expected = {0x55, 0x55, 0x40, static_cast<int8_t>(0xE2),
+                            0x01, 0x00,       // 123456
+                            97,   0x2C, 0x01, // 300
+                            5,    2,    1,    1,
+                            0,    1,    0,    static_cast<int8_t>(0xA8),
+                            0x61, 0x00, 0x00, // 25000
+                            1,    100,  0x55, 0x55};
     EXPECT_EQ(buffer, expected);
     EXPECT_EQ(s.Write(nullptr, 2), 22);
 }
@@ -132,8 +130,7 @@ TEST(TWScore, FlagBytesOtherThanZeroReadAsTrue) {
     ASSERT_EQ(r.Read(record.data(), 0, TWScore::kWireSize), TWScore::kWireSize);
     EXPECT_TRUE(r.IsOverdriveOverloadAttained());
     EXPECT_FALSE(r.IsComeBackFromRedAttained() || r.IsBandSaviorAttained() ||
-                 r.IsInUnisonAttained() || r.IsFlawlessTeamworkAttained() ||
-                 r.IsSongSucceeded());
+                 r.IsInUnisonAttained() || r.IsFlawlessTeamworkAttained() || r.IsSongSucceeded());
     EXPECT_EQ(r.GetPoints(), 0); // zeroed, then read
 }
 

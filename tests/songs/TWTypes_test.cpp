@@ -16,10 +16,10 @@ TEST(TWTypes, ValidityTestsCompareAsUnsigned) {
     auto instrument = [](int32_t v) { return TWTypes::IsValidInstrument(v); };
     auto difficulty = [](int32_t v) { return TWTypes::IsValidDifficulty(v); };
     const Case cases[] = {
-        {player, -1, false},     {player, 0, true},       {player, 3, true},
-        {player, 4, false},      {instrument, 4, false},  {instrument, 3, true},
-        {instrument, -1, false}, {difficulty, 3, false},  {difficulty, 2, true},
-        {song, 256, false},      {song, 0, true},         {song, 255, true},
+        {player, -1, false},      {player, 0, true},      {player, 3, true},
+        {player, 4, false},       {instrument, 4, false}, {instrument, 3, true},
+        {instrument, -1, false},  {difficulty, 3, false}, {difficulty, 2, true},
+        {song, 256, false},       {song, 0, true},        {song, 255, true},
         {song, INT32_MIN, false},
     };
     for (const Case& c : cases) {
@@ -33,7 +33,10 @@ TEST(TWTypes, HitsAndStars) {
         bool success;
         bool fail;
     };
-    const Case hits[] = {{0, true, false}, {1, false, false}, {2, false, true}, {3, false, true},
+    const Case hits[] = {{0, true, false},
+                         {1, false, false},
+                         {2, false, true},
+                         {3, false, true},
                          {-1, false, false}};
     for (const Case& c : hits) {
         EXPECT_EQ(TWTypes::IsSuccessHitGem(c.hit), c.success) << c.hit;
@@ -52,9 +55,14 @@ TEST(TWTypes, AvailableInstrumentMaskUsesItsOwnBitOrder) {
         bool available;
     };
     const Case cases[] = {
-        {TWTypes::kGuitar, 4, true},  {TWTypes::kGuitar, 11, false}, {TWTypes::kBass, 1, true},
-        {TWTypes::kDrums, 2, true},   {TWTypes::kVocals, 7, false},  {TWTypes::kVocals, 8, true},
-        {-1, 0, true},                {4, 0, true},
+        {TWTypes::kGuitar, 4, true},
+        {TWTypes::kGuitar, 11, false},
+        {TWTypes::kBass, 1, true},
+        {TWTypes::kDrums, 2, true},
+        {TWTypes::kVocals, 7, false},
+        {TWTypes::kVocals, 8, true},
+        {-1, 0, true},
+        {4, 0, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AvailableInstrument::IsAvailable(c.instrument, c.mask), c.available)

@@ -48,7 +48,8 @@ TEST(WireBytes, WritersStoreLowByteFirstAndMeasureWithoutABuffer) {
         EXPECT_EQ(c.write(nullptr, 5, c.value), end);
     }
     Bytes flags(2);
-    EXPECT_EQ(WireBytes::WriteBool(flags.data(), WireBytes::WriteBool(flags.data(), 0, true), false), 2);
+    EXPECT_EQ(
+        WireBytes::WriteBool(flags.data(), WireBytes::WriteBool(flags.data(), 0, true), false), 2);
     EXPECT_EQ(flags, Of({1, 0}));
 }
 

@@ -36,19 +36,31 @@ public:
     void OnPlayerLeft(int32_t s, int32_t p) override { Add(59, s, {p}); }
     void OnPlayerFound(int32_t s, int32_t p, const String& n) override { Add(60, s, {p}, n); }
     void OnPlayerFoundSelf(int32_t s, int32_t p) override { Add(61, s, {p}); }
-    void OnPlayerFoundSelfInfo(int32_t s, int32_t p, const String& n) override { Add(62, s, {p}, n); }
+    void OnPlayerFoundSelfInfo(int32_t s, int32_t p, const String& n) override {
+        Add(62, s, {p}, n);
+    }
     void OnNetworkStatusUpdate(int32_t s, int32_t p, int32_t f) override { Add(63, s, {p, f}); }
     void OnMenuInitSongListReady(int32_t s, const BitArray& b) override { Add(64, s, Bits(b)); }
-    void OnMenuInitSongListReadyMerged(int32_t s, const BitArray& b) override { Add(65, s, Bits(b)); }
-    void OnMenuSongListUpdate(int32_t s, int32_t a, int32_t b, int32_t c) override { Add(66, s, {a, b, c}); }
+    void OnMenuInitSongListReadyMerged(int32_t s, const BitArray& b) override {
+        Add(65, s, Bits(b));
+    }
+    void OnMenuSongListUpdate(int32_t s, int32_t a, int32_t b, int32_t c) override {
+        Add(66, s, {a, b, c});
+    }
     void OnMenuSongListReady(int32_t s, int32_t a) override { Add(70, s, {a}); }
     void OnMenuMusicianSelectUpdateQuery(int32_t s, int32_t i) override { Add(71, s, {i}); }
-    void OnMenuMusicianSelectUpdate(int32_t s, int32_t p, int32_t i) override { Add(72, s, {p, i}); }
-    void OnMenuDifficultySelectUpdate(int32_t s, int32_t p, int32_t d) override { Add(73, s, {p, d}); }
+    void OnMenuMusicianSelectUpdate(int32_t s, int32_t p, int32_t i) override {
+        Add(72, s, {p, i});
+    }
+    void OnMenuDifficultySelectUpdate(int32_t s, int32_t p, int32_t d) override {
+        Add(73, s, {p, d});
+    }
     void OnMenuCommandSynchronized(int32_t s, int32_t p, int32_t sc, int32_t c) override {
         Add(74, s, {p, sc, c});
     }
-    void OnSongSpecUpdate(int32_t s, int32_t p, int32_t b, int32_t n) override { Add(75, s, {p, b, n}); }
+    void OnSongSpecUpdate(int32_t s, int32_t p, int32_t b, int32_t n) override {
+        Add(75, s, {p, b, n});
+    }
     void OnGameStartReady(int32_t s) override { Add(76, s, {}); }
     void V1OnClockSynchReady(int32_t s) override { Add(77, s, {}); }
     void V1OnClockSynchReadyOk(int32_t s) override { Add(78, s, {}); }
@@ -56,9 +68,10 @@ public:
     void V1OnClockSynchOk(int32_t s, int32_t t) override { Add(80, s, {t}); }
     void V1OnGameStart(int32_t s, int32_t t) override { Add(81, s, {t}); }
     void OnGameStateUpdateRemote(int32_t s, int32_t p, const TWNetworkPlayerGameState& g) override {
-        Add(82, s, {p, g.GetFailCount(), g.GetCrowdValue(), g.GetPoints(), g.GetNoteHitCount(),
-                    g.GetNoteStreakMax(), g.GetOverdriveState(), g.GetEnergyPhraseState(),
-                    g.IsInSolo() ? 1 : 0});
+        Add(82, s,
+            {p, g.GetFailCount(), g.GetCrowdValue(), g.GetPoints(), g.GetNoteHitCount(),
+             g.GetNoteStreakMax(), g.GetOverdriveState(), g.GetEnergyPhraseState(),
+             g.IsInSolo() ? 1 : 0});
     }
     void OnUnisonBonusStart(int32_t s) override { Add(83, s, {}); }
     void OnUnisonBonusFailed(int32_t s) override { Add(84, s, {}); }

@@ -69,8 +69,7 @@ public:
     // the eight streams of a short Ogg fixture) named "dl0", its pack list and information
     // file at the top of the archive; with padding, a stored entry of that many bytes more
     // (and every entry stored).
-    static std::string OneSongPack(int32_t songId, const std::u16string& title,
-                                   size_t padding = 0);
+    static std::string OneSongPack(int32_t songId, const std::u16string& title, size_t padding = 0);
     // A song of a pack: its file name, id and title.
     struct PackSong {
         std::string name;

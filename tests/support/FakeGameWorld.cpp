@@ -197,8 +197,7 @@ std::string FakeGameWorld::Serve(const GameServerCall& call) {
         return DRXVoid(m);
     }
     if (m == "postSongScore") {
-        mScores.push_back(Field(p, 0) + " " + Field(p, 1) + " " + Field(p, 2) + " " +
-                          Field(p, 3));
+        mScores.push_back(Field(p, 0) + " " + Field(p, 1) + " " + Field(p, 2) + " " + Field(p, 3));
         return DRXVoid(m);
     }
     if (m == "selectInstrument") {
@@ -284,8 +283,7 @@ std::string FakeGameWorld::Element(const Message& message, bool coop) const {
                std::to_string(message.packSellId) + "~" + std::to_string(message.songId);
     if (coop) {
         element += std::string("~") + std::to_string(message.totalScore) + "~" +
-                   std::to_string(message.totalFans) + "~" +
-                   std::to_string(message.results.size());
+                   std::to_string(message.totalFans) + "~" + std::to_string(message.results.size());
         for (const std::string& result : message.results) {
             // "user id:instrument:score" as the group of four values.
             const size_t first = result.find(':');

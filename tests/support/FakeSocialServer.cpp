@@ -86,9 +86,8 @@ void FakeSocialServer::SetFault(const std::string& method, Fault fault) {
 }
 
 std::string FakeSocialServer::AddPicture(const std::string& name, const std::string& bytes) {
-    mHttp.Route("/pic/" + name, [this, bytes](const ReceivedRequest&) {
-        return Reply("picture", bytes);
-    });
+    mHttp.Route("/pic/" + name,
+                [this, bytes](const ReceivedRequest&) { return Reply("picture", bytes); });
     return mHttp.Url("/pic/" + name);
 }
 

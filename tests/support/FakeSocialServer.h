@@ -40,8 +40,16 @@ struct FakeFriend {
 
 class FakeSocialServer {
 public:
-    enum class Fault { kNone, kHang, kCloseMidReply, kNotFound, kServerError, kEmptyBody,
-                       kDribble, kHuge };
+    enum class Fault {
+        kNone,
+        kHang,
+        kCloseMidReply,
+        kNotFound,
+        kServerError,
+        kEmptyBody,
+        kDribble,
+        kHuge
+    };
 
     static constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
     static constexpr const char* kSecret = "fedcba9876543210fedcba9876543210";

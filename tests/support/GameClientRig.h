@@ -13,8 +13,8 @@
 
 #include "application/Application.h"
 #include "framework/Device.h"
-#include "game/popups/NetworkPopupController.h"
 #include "game/NetworkProfile.h"
+#include "game/popups/NetworkPopupController.h"
 #include "online/HTTPEngine.h"
 #include "online/TWDRXClientImpl.h"
 #include "services/VnConnectionManager.h"

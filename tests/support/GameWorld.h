@@ -58,7 +58,8 @@ protected:
     // that force the language (Locale) and add ExtraConfig.
     virtual void MakeBundle() {
         LinkBundleFiles(TARNWICK_BUNDLE_DIR, bundle);
-        std::ofstream(bundle / "config.txt") << "Force-Locale " << Locale() << "\n" << ExtraConfig();
+        std::ofstream(bundle / "config.txt") << "Force-Locale " << Locale() << "\n"
+                                             << ExtraConfig();
     }
     // The language the bundle's settings force ("en", "de", ...), and the settings after it.
     virtual const char* Locale() const { return "en"; }

@@ -41,9 +41,9 @@ Started Start(const ProgramSetup& setup, const std::string& more, bool pipeInput
     }
     command += "exec env LANG=" + setup.lang +
                " LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-               "SDL_DISKAUDIOFILE=" + Quoted(setup.audio.string()) +
-               " TARNWICK_URL_OPENER=true " + setup.environment + " " + Quoted(setup.program) +
-               " --headless";
+               "SDL_DISKAUDIOFILE=" +
+               Quoted(setup.audio.string()) + " TARNWICK_URL_OPENER=true " + setup.environment +
+               " " + Quoted(setup.program) + " --headless";
     if (!setup.bundle.empty()) {
         command += " --bundle " + Quoted(setup.bundle.string());
     }
@@ -153,7 +153,8 @@ LiveProgram::LiveProgram(const Setup& setup)
     // A program that ends early must fail the test, not kill it on the next write.
     ::signal(SIGPIPE, SIG_IGN);
     const std::string script = mLive ? "-" : setup.script.string();
-    const Started started = Start(setup, " --script " + Quoted(script) + " --report-screens", mLive);
+    const Started started =
+        Start(setup, " --script " + Quoted(script) + " --report-screens", mLive);
     mPid = started.pid;
     mOut = started.out;
     mIn = started.in;

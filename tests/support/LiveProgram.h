@@ -18,12 +18,12 @@
 namespace test {
 
 struct ProgramSetup {
-    std::string program;           // the tarnwick executable
-    std::filesystem::path bundle;  // --bundle; empty: none given
-    std::filesystem::path data;    // --data; empty: none given
-    std::string lang = "en_US.UTF-8";  // the system's language (LANG)
-    std::string environment;           // further "NAME=value" settings, space separated
-    std::string arguments;             // further arguments, e.g. "--movie-duration 300"
+    std::string program;              // the tarnwick executable
+    std::filesystem::path bundle;     // --bundle; empty: none given
+    std::filesystem::path data;       // --data; empty: none given
+    std::string lang = "en_US.UTF-8"; // the system's language (LANG)
+    std::string environment;          // further "NAME=value" settings, space separated
+    std::string arguments;            // further arguments, e.g. "--movie-duration 300"
     // Where SDL's disk audio device writes the sound (a file or a named pipe).
     std::filesystem::path audio = "/dev/null";
     // A file for the program's standard error; empty leaves it the test's own.
@@ -86,7 +86,9 @@ public:
     // driver that paces itself); false once its output has ended.
     bool ReadAvailable();
     // Called with every line the program writes on its standard output, as it is read.
-    void OnReport(std::function<void(const std::string&)> handler) { mHandler = std::move(handler); }
+    void OnReport(std::function<void(const std::string&)> handler) {
+        mHandler = std::move(handler);
+    }
 
     // Waits for a report of the screen that has not been waited for yet (reports of other
     // screens before it are passed over); false when the program ended or `guard` frames passed.

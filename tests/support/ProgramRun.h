@@ -30,8 +30,7 @@ bool ReadPng(const std::string& path, PngImage& image);
 
 // Whether a pixel lies within `tolerance` of a colour (anything with r, g and b) in each of
 // its three channels.
-template <typename Colour>
-bool Near(const uint8_t* pixel, const Colour& colour, int tolerance) {
+template <typename Colour> bool Near(const uint8_t* pixel, const Colour& colour, int tolerance) {
     return std::abs(pixel[0] - colour.r) <= tolerance &&
            std::abs(pixel[1] - colour.g) <= tolerance && std::abs(pixel[2] - colour.b) <= tolerance;
 }

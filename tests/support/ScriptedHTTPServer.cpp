@@ -46,18 +46,30 @@ std::string Trim(const std::string& s) {
 
 const char* Reason(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -200,9 +212,8 @@ struct ScriptedHTTPServer::Connection {
         while (lineEnd != std::string::npos) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos
-                                                            ? std::string::npos
-                                                            : lineEnd - start);
+            const std::string line = head.substr(
+                start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon == std::string::npos) {
                 continue;
@@ -217,8 +228,8 @@ struct ScriptedHTTPServer::Connection {
         if (length > kMaxBody) {
             return false;
         }
-        if (length > 0 && SameName(request.Header("Expect"), "100-continue") &&
-            pending.empty() && !SendAll("HTTP/1.1 100 Continue\r\n\r\n")) {
+        if (length > 0 && SameName(request.Header("Expect"), "100-continue") && pending.empty() &&
+            !SendAll("HTTP/1.1 100 Continue\r\n\r\n")) {
             return false;
         }
         if (!Fill(length)) {
@@ -532,7 +543,8 @@ void ScriptedHTTPServer::Serve(Connection& c) {
             if (reply.framing == ScriptedReply::Framing::kChunked) {
                 char size[32];
                 std::snprintf(size, sizeof size, "%zx\r\n", end - at);
-                open = c.SendAll(size) && c.SendAll(body.data() + at, end - at) && c.SendAll("\r\n");
+                open =
+                    c.SendAll(size) && c.SendAll(body.data() + at, end - at) && c.SendAll("\r\n");
             } else {
                 open = c.SendAll(body.data() + at, end - at);
             }
@@ -607,11 +619,16 @@ bool ScriptedHTTPServer::MakePrivateAuthority(const std::string& folder, TLSFile
     files.certificate = folder + "/cert.pem";
     files.key = folder + "/key.pem";
     const std::string curve = "ec_paramgen_curve:prime256v1";
-    if (!RunOpenSSL({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", curve, "-nodes",
-                     "-days", "2", "-subj", "/CN=Private test authority", "-addext",
-                     "basicConstraints=critical,CA:TRUE", "-addext",
-                     "keyUsage=critical,keyCertSign,cRLSign", "-keyout", authorityKey, "-out",
-                     authority})) {
+    if (!RunOpenSSL({"openssl", "req",
+                     "-x509",   "-newkey",
+                     "ec",      "-pkeyopt",
+                     curve,     "-nodes",
+                     "-days",   "2",
+                     "-subj",   "/CN=Private test authority",
+                     "-addext", "basicConstraints=critical,CA:TRUE",
+                     "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                     "-keyout", authorityKey,
+                     "-out",    authority})) {
         error = "openssl could not make the authority";
         return false;
     }
@@ -630,8 +647,8 @@ bool ScriptedHTTPServer::MakePrivateAuthority(const std::string& folder, TLSFile
         std::fclose(out);
     }
     if (!RunOpenSSL({"openssl", "x509", "-req", "-in", request, "-CA", authority, "-CAkey",
-                     authorityKey, "-CAcreateserial", "-days", "2", "-extfile", extensions,
-                     "-out", files.certificate})) {
+                     authorityKey, "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out",
+                     files.certificate})) {
         error = "openssl could not sign the server's certificate";
         return false;
     }

@@ -57,11 +57,28 @@ SmfWriter::Bytes SmfWriter::Finish(bool endOfTrack) const {
         track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     }
     const auto length = static_cast<uint32_t>(track.size());
-    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                 static_cast<uint8_t>(mDivision >> 8), static_cast<uint8_t>(mDivision),
-                 'M', 'T', 'r', 'k',
-                 static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
-                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    Bytes out = {'M',
+                 'T',
+                 'h',
+                 'd',
+                 0,
+                 0,
+                 0,
+                 6,
+                 0,
+                 0,
+                 0,
+                 1,
+                 static_cast<uint8_t>(mDivision >> 8),
+                 static_cast<uint8_t>(mDivision),
+                 'M',
+                 'T',
+                 'r',
+                 'k',
+                 static_cast<uint8_t>(length >> 24),
+                 static_cast<uint8_t>(length >> 16),
+                 static_cast<uint8_t>(length >> 8),
+                 static_cast<uint8_t>(length)};
     out.insert(out.end(), track.begin(), track.end());
     return out;
 }

@@ -2,11 +2,11 @@
 
 // The song clock of the real program against the sound its audio device writes. The program
 // runs headless with SDL's disk audio driver writing into a named pipe that is read here as it
-// comes (so each block of sound is seen the moment the device writes it), and with --report-screens,
-// which prints the song time of every frame with the frame's moment on the monotonic clock.
-// A live script (test::LiveProgram) takes it from the main menu through quick play into the
-// first built-in song on guitar, easy, which then plays for a given stretch or until the song
-// ends: unpressed, or with every gem pressed by the autoplay cheat (typed at the main menu),
+// comes (so each block of sound is seen the moment the device writes it), and with
+// --report-screens, which prints the song time of every frame with the frame's moment on the
+// monotonic clock. A live script (test::LiveProgram) takes it from the main menu through quick play
+// into the first built-in song on guitar, easy, which then plays for a given stretch or until the
+// song ends: unpressed, or with every gem pressed by the autoplay cheat (typed at the main menu),
 // which keeps the crowd from ending the song before its end. The waits count the program's
 // frames; while the song plays they look only every half second, so that the frames written
 // to tell them are few.
@@ -16,11 +16,11 @@
 // sound lies later in what it wrote after the resume than before.
 //
 // Where the song's sound lies in what the device wrote is found by correlating the written
-// sound with the song's own backing track, decoded from the bundle (again after a resume). The device writes a block
-// of 576 frames at a time and plays it out at the sample rate from that moment, so the frame
-// heard at any moment follows from the block written last before it (BlockWrittenAt). The offset of a frame is its
-// song time less the position of the track heard at its moment: above 0 the clock is ahead of
-// the sound.
+// sound with the song's own backing track, decoded from the bundle (again after a resume). The
+// device writes a block of 576 frames at a time and plays it out at the sample rate from that
+// moment, so the frame heard at any moment follows from the block written last before it
+// (BlockWrittenAt). The offset of a frame is its song time less the position of the track heard at
+// its moment: above 0 the clock is ahead of the sound.
 //
 // For the program tests and the benchmarks alike.
 
@@ -322,8 +322,8 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     };
     auto align = [&](size_t first, int32_t intoMs) {
         Alignment a;
-        a.from = static_cast<long>((reports[first].first + intoMs) * static_cast<int64_t>(kRate) /
-                                   1000);
+        a.from =
+            static_cast<long>((reports[first].first + intoMs) * static_cast<int64_t>(kRate) / 1000);
         if (a.from < 0 || a.from + kWindow > static_cast<long>(track.size())) {
             return a;
         }
@@ -394,11 +394,11 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     if (pauseAtMs > 0) {
         result.pauseMs = longestGapMs;
         if (stretchStarts.size() < 2) {
-            result.error = std::string("the song was not paused and resumed (pause tapped: ") +
-                           (pauseTapped ? "yes" : "no") + ", Resume tapped: " +
-                           (resumed ? "yes" : "no") + ", longest pause between frames " +
-                           std::to_string(static_cast<int>(longestGapMs)) + " ms, scenes " +
-                           scenes + ")";
+            result.error =
+                std::string("the song was not paused and resumed (pause tapped: ") +
+                (pauseTapped ? "yes" : "no") + ", Resume tapped: " + (resumed ? "yes" : "no") +
+                ", longest pause between frames " + std::to_string(static_cast<int>(longestGapMs)) +
+                " ms, scenes " + scenes + ")";
             return result;
         }
         const size_t second = stretchStarts[1];
@@ -407,12 +407,12 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
         const Alignment again = align(second, 2500);
         result.resumeCorrelation = again.correlation;
         if (again.at < 0 || again.correlation < 0.3) {
-            result.error = "the song's sound was not found in what the device wrote after the resume";
+            result.error =
+                "the song's sound was not found in what the device wrote after the resume";
             return result;
         }
         const auto after = offsetsOf(second, secondEnd, again);
-        result.afterResume =
-            median(after, after.front().first + 2000, after.front().first + 4000);
+        result.afterResume = median(after, after.front().first + 2000, after.front().first + 4000);
         result.resumed = true;
     }
     result.ok = true;

@@ -57,9 +57,14 @@ Bytes SongRecordBytes(const SongRecordFields& fields) {
 
 Bytes PackRecordBytes(const PackRecordFields& fields) {
     LittleEndian out;
-    out.Str(fields.title).Long(fields.releaseDate).Long(fields.size).Byte(0).Byte(0).Byte(fields.freeByte);
+    out.Str(fields.title)
+        .Long(fields.releaseDate)
+        .Long(fields.size)
+        .Byte(0)
+        .Byte(0)
+        .Byte(fields.freeByte);
     out.Byte(static_cast<int8_t>(fields.countByte == -1000 ? static_cast<int>(fields.songs.size())
-                                                          : fields.countByte));
+                                                           : fields.countByte));
     for (const auto& name : fields.songs) {
         out.Str(name);
     }
@@ -81,7 +86,8 @@ TempFolder::~TempFolder() {
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -229,7 +229,8 @@ TEST(BuiltinSongsTest, StreamsDecodeAndTheirAttacksMatchTheChart) {
             const int frame = g.start / 5;
             int best = frame;
             double rise = -1.0;
-            for (int f = std::max(1, frame - 12); f <= frame + 12 && f < static_cast<int>(energy.size()); ++f) {
+            for (int f = std::max(1, frame - 12);
+                 f <= frame + 12 && f < static_cast<int>(energy.size()); ++f) {
                 const double r = energy[f] - energy[f - 1];
                 if (r > rise) {
                     rise = r;

@@ -124,8 +124,8 @@ std::string Differences(const Digests& recorded, const Digests& now) {
 class BundleDeterminismTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mFolder = fs::temp_directory_path() /
-                  ("tarnwick-determinism-" + std::to_string(::getpid()));
+        mFolder =
+            fs::temp_directory_path() / ("tarnwick-determinism-" + std::to_string(::getpid()));
         fs::create_directories(mFolder);
     }
     void TearDown() override { fs::remove_all(mFolder); }
@@ -159,8 +159,7 @@ TEST_F(BundleDeterminismTest, TheGameLibraryIsWrittenAgainByteForByte) {
     const std::string differences = Differences(ReadRecord("package"), packages);
     EXPECT_TRUE(differences.empty())
         << "packages written by this build that differ from " << kRecord << ":\n"
-        << differences << "if the content changed on purpose, record it again: "
-        << kRecordCommand;
+        << differences << "if the content changed on purpose, record it again: " << kRecordCommand;
 }
 
 TEST_F(BundleDeterminismTest, EveryFileOfTheBundleHasItsRecordedDigest) {
@@ -170,8 +169,7 @@ TEST_F(BundleDeterminismTest, EveryFileOfTheBundleHasItsRecordedDigest) {
     const std::string differences = Differences(ReadRecord("file"), FileDigests());
     EXPECT_TRUE(differences.empty())
         << "files of " << TARNWICK_BUNDLE_DIR << " that differ from " << kRecord << ":\n"
-        << differences << "if the content changed on purpose, record it again: "
-        << kRecordCommand;
+        << differences << "if the content changed on purpose, record it again: " << kRecordCommand;
 }
 
 TEST_F(BundleDeterminismTest, ASongIsComposedRenderedAndEncodedAgainByteForByte) {

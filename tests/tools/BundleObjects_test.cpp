@@ -41,8 +41,8 @@ TEST(BundleObjectsTest, TheContextHoldsEveryObjectItNumberedUntilThePackageIsDon
 // The pictures a font can draw for letters: each fills a fair part of its cell, stands on the
 // baseline, and no two look alike, so a star, a fan and each instrument can be told apart.
 TEST(BundleObjectsTest, PictureGlyphsAreDistinctAndFillTheirCells) {
-    const GlyphIcon icons[] = {GlyphIcon::kStar,   GlyphIcon::kFans,  GlyphIcon::kGuitar,
-                               GlyphIcon::kBass,   GlyphIcon::kDrums, GlyphIcon::kVocals};
+    const GlyphIcon icons[] = {GlyphIcon::kStar, GlyphIcon::kFans,  GlyphIcon::kGuitar,
+                               GlyphIcon::kBass, GlyphIcon::kDrums, GlyphIcon::kVocals};
     for (int ascent : {12, 16, 21}) {
         SCOPED_TRACE(ascent);
         RasterFont font;

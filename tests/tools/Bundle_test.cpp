@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
-#include "application/Application.h"
 #include "framework/CircularBuffer.h"
 #include "framework/Controller.h"
 #include "framework/FrameworkTypes.h"
@@ -22,12 +22,12 @@
 #include "framework/Package.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapMap.h"
 #include "graphics/Font.h"
 #include "graphics/FontBlob.h"
 #include "graphics/GraphicsTypes.h"
-#include "graphics/Bitmap.h"
 #include "graphics/Selection.h"
-#include "graphics/BitmapMap.h"
 #include "graphics/Sprite.h"
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
@@ -263,7 +263,8 @@ TEST_F(BundleTest, ASceneSoftKeyIsWrittenEnabledExactlyWhenItShows) {
             for (int32_t entry : {1, 2}) {
                 if (package->GetEntryCount() <= entry ||
                     package->GetEntryKind(entry) != Selection::kTypeId ||
-                    AsKind<Viewport>(static_cast<Component*>(package->GetEntryPoint(0))) == nullptr) {
+                    AsKind<Viewport>(static_cast<Component*>(package->GetEntryPoint(0))) ==
+                        nullptr) {
                     continue;
                 }
                 const auto* key = static_cast<const Selection*>(package->GetEntryPoint(entry));
@@ -325,11 +326,13 @@ TEST_F(BundleTest, TheBandScreensKeepTheirPictureOnTheScreenAndACountApartFromIt
             ASSERT_NE(caption, nullptr);
             const Font* font = title->GetFont();
             ASSERT_NE(font, nullptr);
-            const int titleRight = title->GetLeft() + font->GetLineWidth(*caption, 0, -1, false, true);
+            const int titleRight =
+                title->GetLeft() + font->GetLineWidth(*caption, 0, -1, false, true);
             const int space = font->GetCharWidth(u' ', false, false, false);
             EXPECT_GT(space, 0);
             EXPECT_LE(titleRight + space, count->GetLeft())
-                << "the title ends at " << titleRight << ", its count starts at " << count->GetLeft();
+                << "the title ends at " << titleRight << ", its count starts at "
+                << count->GetLeft();
         }
     }
 }
@@ -377,7 +380,8 @@ TEST_F(BundleTest, MenuFontsHaveAGlyphForEveryCharacterOfEveryText) {
                 for (int32_t i = 0; i < package->GetEntryCount(); ++i) {
                     const auto* text = static_cast<const String*>(package->GetEntryPoint(i));
                     ASSERT_NE(text, nullptr);
-                    EXPECT_TRUE(blob->ValidateString(text)) << std::hex << texts << " " << std::dec << i;
+                    EXPECT_TRUE(blob->ValidateString(text))
+                        << std::hex << texts << " " << std::dec << i;
                 }
             }
         }
@@ -391,8 +395,8 @@ TEST_F(BundleTest, EachAtlasOfThePackageKeepsItsOwnBitmap) {
     BundleLoader loader(mDescriptions);
     Package* meter = loader.Get(packages::kCrowdMeter, bundle::kEnglish);
     ASSERT_NE(meter, nullptr);
-    const std::pair<int32_t, int16_t> sprites[] = {{1, 17 * 12}, {3, 2 * 12}, {6, 16 * 16},
-                                                   {10, 2 * 16}};
+    const std::pair<int32_t, int16_t> sprites[] = {
+        {1, 17 * 12}, {3, 2 * 12}, {6, 16 * 16}, {10, 2 * 16}};
     for (const auto& [entry, width] : sprites) {
         SCOPED_TRACE(entry);
         auto* sprite = static_cast<IndexedSprite*>(meter->GetEntryPoint(entry));
@@ -409,12 +413,13 @@ TEST_F(BundleTest, EachAtlasOfThePackageKeepsItsOwnBitmap) {
 // the font's ascent (its cell has the picture's size and place), not the letter of the face.
 TEST_F(BundleTest, FontsThatDrawPicturesHaveThePictureGlyphs) {
     using bundle::GlyphIcon;
-    const std::vector<std::pair<char16_t, GlyphIcon>> counts = {
-        {u's', GlyphIcon::kStar}, {u'p', GlyphIcon::kFans}};
+    const std::vector<std::pair<char16_t, GlyphIcon>> counts = {{u's', GlyphIcon::kStar},
+                                                                {u'p', GlyphIcon::kFans}};
     const std::vector<std::pair<char16_t, GlyphIcon>> star = {{u's', GlyphIcon::kStar}};
-    const std::vector<std::pair<char16_t, GlyphIcon>> instruments = {
-        {u'g', GlyphIcon::kGuitar}, {u'b', GlyphIcon::kBass}, {u'd', GlyphIcon::kDrums},
-        {u'v', GlyphIcon::kVocals}};
+    const std::vector<std::pair<char16_t, GlyphIcon>> instruments = {{u'g', GlyphIcon::kGuitar},
+                                                                     {u'b', GlyphIcon::kBass},
+                                                                     {u'd', GlyphIcon::kDrums},
+                                                                     {u'v', GlyphIcon::kVocals}};
     // Where the font is: a package, an entry, and whether the entry is the font itself, a
     // text, or a viewport whose first child is the text.
     enum Holder { kFont, kTextOf, kFirstChildOf };

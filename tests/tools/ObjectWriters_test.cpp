@@ -179,11 +179,20 @@ TEST_F(ObjectWritersTest, BitmapsPalettesAndAtlasesReadBack) {
     // Entry 2: an atlas of two 2 x 2 cells over entry 1's bitmap, in an indexed sprite.
     w.Entry().Inline(kIndexedSpriteType);
     SpriteForm sprite;
-    WriteIndexedSprite(w, {0, 0, 2, 2}, sprite, InlineRef(kBitmapMapType, [](PackageWriter& w) {
-        WriteBitmapMap(w, InlineRef(kBitmapMapBlobType, [](PackageWriter& w) {
-            WriteBitmapMapBlob(w, {{0, 0, 2, 2, 0, 0, 2, 2}, {2, 0, 2, 2, 0, 0, 2, 2}});
-        }), IndexRef(2));
-    }), 1);
+    WriteIndexedSprite(w, {0, 0, 2, 2}, sprite,
+                       InlineRef(kBitmapMapType,
+                                 [](PackageWriter& w) {
+                                     WriteBitmapMap(w,
+                                                    InlineRef(kBitmapMapBlobType,
+                                                              [](PackageWriter& w) {
+                                                                  WriteBitmapMapBlob(
+                                                                      w,
+                                                                      {{0, 0, 2, 2, 0, 0, 2, 2},
+                                                                       {2, 0, 2, 2, 0, 0, 2, 2}});
+                                                              }),
+                                                    IndexRef(2));
+                                 }),
+                       1);
     LoadedPackage l(w.Finish());
     ASSERT_TRUE(l.package.IsLoaded());
 
@@ -209,14 +218,18 @@ TEST_F(ObjectWritersTest, FontWithKerningReadsBack) {
     w.Entry().Inline(kFontType);
     FontForm font;
     font.blob = InlineRef(kBitmapFontBlobType, [](PackageWriter& w) {
-        WriteBitmapFontBlob(w, InlineRef(kBitmapMapBlobType, [](PackageWriter& w) {
-            WriteBitmapMapBlob(w, {{0, 0, 3, 2, 0, 0, 4, u'A'}, {3, 0, 1, 2, 0, 0, 4, u'V'}});
-        }), {4, 12, 2, 9, 10, 0, 0}, {{u'A', u'V', -1}});
+        WriteBitmapFontBlob(w,
+                            InlineRef(kBitmapMapBlobType,
+                                      [](PackageWriter& w) {
+                                          WriteBitmapMapBlob(w, {{0, 0, 3, 2, 0, 0, 4, u'A'},
+                                                                 {3, 0, 1, 2, 0, 0, 4, u'V'}});
+                                      }),
+                            {4, 12, 2, 9, 10, 0, 0}, {{u'A', u'V', -1}});
     });
     font.atlas = InlineRef(kBitmapMapType, [](PackageWriter& w) {
         WriteBitmapMap(w, NullRef(), InlineRef(kBitmapImplementorType, [](PackageWriter& w) {
-            WriteBitmap(w, SmallDirectBitmap());
-        }));
+                           WriteBitmap(w, SmallDirectBitmap());
+                       }));
     });
     WriteFont(w, font);
     LoadedPackage l(w.Finish());
@@ -251,9 +264,10 @@ TEST_F(ObjectWritersTest, TimeSystemsControllersAndCellsReadBack) {
     TimeSystemForm sequence;
     sequence.paused = true;
     sequence.children.push_back(InlineRef(kKeyFrameControllerType, [&](PackageWriter& w) {
-        WriteKeyFrameController(w, IndexRef(0), 3, true, InlineRef(kKeyFrameSequenceType, [&](PackageWriter& w) {
-            WriteKeyFrameSequence(w, words);
-        }));
+        WriteKeyFrameController(w, IndexRef(0), 3, true,
+                                InlineRef(kKeyFrameSequenceType, [&](PackageWriter& w) {
+                                    WriteKeyFrameSequence(w, words);
+                                }));
     }));
     WriteTimerSequence(w, sequence, {0, 433});
     w.Entry().Inline(kInt32ArrayType);
@@ -308,8 +322,7 @@ TEST_F(ObjectWritersTest, MeshesSkeletonsAnimationsAndViewportsReadBack) {
         w.Inline(kSkeletonType, typeByte);
         WriteBoneSkeleton(w, bones);
     };
-    WriteSkinnedMesh(w, QuadForm(1.0f, 100), skeleton,
-                     SingleBoneInfluences({3, 3, 6, 6}));
+    WriteSkinnedMesh(w, QuadForm(1.0f, 100), skeleton, SingleBoneInfluences({3, 3, 6, 6}));
     // Entry 2: an animation moving bone 1 from (0, 2, 0) to (0, 4, 0) over 1000 ms and turning
     // bone 0 a quarter about z; the other nodes have no track.
     std::vector<ObjectRef> tracks(7, NullRef());
@@ -353,7 +366,8 @@ TEST_F(ObjectWritersTest, MeshesSkeletonsAnimationsAndViewportsReadBack) {
     TimeSystem* time = animation->AttachToThisNode(skinned);
     ASSERT_NE(time, nullptr);
     time->OnTime(0, 1000);
-    auto* upper = static_cast<TranslationNode*>(skinned->GetSkeleton()->GetNode(nodes[1].translation));
+    auto* upper =
+        static_cast<TranslationNode*>(skinned->GetSkeleton()->GetNode(nodes[1].translation));
     EXPECT_NEAR(upper->GetPosition().y.ToFloat(), 4.0f, 1e-3);
     auto* turned = static_cast<RotationNode*>(skinned->GetSkeleton()->GetNode(nodes[0].rotation));
     EXPECT_NEAR(turned->GetOrientation().w.ToFloat(), h, 1e-3);

@@ -71,7 +71,8 @@ LibraryResult WriteLibrary(const std::vector<Description>& packages, int threads
             }
         }
         if (!p.IsLanguageDependent() && p.GetLibraryEntry() != p.GetSlot()) {
-            result.errors.push_back(p.GetName() + ": a package for every language sits at its slot");
+            result.errors.push_back(p.GetName() +
+                                    ": a package for every language sits at its slot");
         }
     }
     if (!result.errors.empty()) {
@@ -79,21 +80,22 @@ LibraryResult WriteLibrary(const std::vector<Description>& packages, int threads
     }
 
     // Write the variants on a few threads; each owns its package writer and context.
-    std::vector<std::pair<int, std::pair<const Description*, int>>> jobs(owners.begin(), owners.end());
+    std::vector<std::pair<int, std::pair<const Description*, int>>> jobs(owners.begin(),
+                                                                         owners.end());
     std::vector<WrittenPackage> written(jobs.size());
     std::vector<std::vector<std::string>> errors(jobs.size());
     tools::RunParallel(jobs.size(), threads, [&](size_t i) {
-            const auto& [entry, owner] = jobs[i];
-            const Description& p = *owner.first;
-            const Language language =
-                p.IsLanguageDependent() ? static_cast<Language>(owner.second) : kEnglish;
-            WrittenPackage& out = written[i];
-            out.name = p.GetName();
-            out.id = p.GetId();
-            out.libraryEntry = entry;
-            out.language = language;
-            out.languageVariant = p.IsLanguageDependent();
-            out.bytes = WritePackage(p, language, packages, errors[i]);
+        const auto& [entry, owner] = jobs[i];
+        const Description& p = *owner.first;
+        const Language language =
+            p.IsLanguageDependent() ? static_cast<Language>(owner.second) : kEnglish;
+        WrittenPackage& out = written[i];
+        out.name = p.GetName();
+        out.id = p.GetId();
+        out.libraryEntry = entry;
+        out.language = language;
+        out.languageVariant = p.IsLanguageDependent();
+        out.bytes = WritePackage(p, language, packages, errors[i]);
     });
     for (const auto& e : errors) {
         result.errors.insert(result.errors.end(), e.begin(), e.end());

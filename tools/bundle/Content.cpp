@@ -24,8 +24,8 @@ packwriter::ObjectRef RefTo(const Obj& object, WriteContext& context) {
             return;
         }
         if (object->Type() == 0) {
-            const int32_t k = context.DependencyIndex(object->DependencyId(),
-                                                      object->DependencyEntry());
+            const int32_t k =
+                context.DependencyIndex(object->DependencyId(), object->DependencyEntry());
             if (k < 0) {
                 context.Errors().push_back("no entry " + std::to_string(object->DependencyEntry()) +
                                            " in dependency " +

@@ -117,9 +117,8 @@ void RegisterPackage(const char* name, DescriptionSource source);
 std::vector<Description> AllPackages();
 
 #define TARNWICK_PACKAGE(name)                                                                     \
-    static bundle::Description name##_package();                                                       \
-    static const bool name##_registered =                                                          \
-        (bundle::RegisterPackage(#name, &name##_package), true);                                   \
+    static bundle::Description name##_package();                                                   \
+    static const bool name##_registered = (bundle::RegisterPackage(#name, &name##_package), true); \
     static bundle::Description name##_package()
 
 } // namespace bundle

@@ -20,9 +20,9 @@ std::u16string BundleCharacters() {
         chars.push_back(c);
     }
     // Œ œ Ÿ, dashes, quotes, bullet, ellipsis, euro.
-    for (char16_t c : {u'\u0152', u'\u0153', u'\u0178', u'\u2013', u'\u2014', u'\u2018', u'\u2019',
-                       u'\u201A', u'\u201C', u'\u201D', u'\u201E', u'\u2022', u'\u2026',
-                       u'\u20AC'}) {
+    for (char16_t c :
+         {u'\u0152', u'\u0153', u'\u0178', u'\u2013', u'\u2014', u'\u2018', u'\u2019', u'\u201A',
+          u'\u201C', u'\u201D', u'\u201E', u'\u2022', u'\u2026', u'\u20AC'}) {
         chars.push_back(c);
     }
     std::sort(chars.begin(), chars.end());
@@ -80,8 +80,8 @@ bool RasteriseFont(const std::string& facePath, int pixelSize, const std::u16str
                 if (FT_Get_Kerning(face, indexes[i], indexes[j], FT_KERNING_DEFAULT, &delta) != 0) {
                     continue;
                 }
-                const int pixels = static_cast<int>(
-                    delta.x >= 0 ? (delta.x + 32) >> 6 : -((-delta.x + 32) >> 6));
+                const int pixels =
+                    static_cast<int>(delta.x >= 0 ? (delta.x + 32) >> 6 : -((-delta.x + 32) >> 6));
                 if (pixels != 0) {
                     out.pairs.push_back({out.glyphs[i].code, out.glyphs[j].code, pixels});
                 }
@@ -157,10 +157,10 @@ void DrawStarGlyph(RasterFont& font, char16_t code) {
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    hits += Inside(polygon, col + (sx + 0.5) / kSamples,
-                                   row + (sy + 0.5) / kSamples)
-                                ? 1
-                                : 0;
+                    hits +=
+                        Inside(polygon, col + (sx + 0.5) / kSamples, row + (sy + 0.5) / kSamples)
+                            ? 1
+                            : 0;
                 }
             }
             star.coverage[static_cast<size_t>(row) * width + col] =

@@ -10,9 +10,9 @@ namespace bundle {
 
 struct RasterGlyph {
     char16_t code = 0;
-    int advance = 0;  // pixels
-    int left = 0;     // bitmap left bearing
-    int top = 0;      // bitmap top above the baseline
+    int advance = 0; // pixels
+    int left = 0;    // bitmap left bearing
+    int top = 0;     // bitmap top above the baseline
     int width = 0;
     int rows = 0;
     std::vector<uint8_t> coverage; // width x rows, 0..255
@@ -25,8 +25,8 @@ struct RasterPair {
 };
 
 struct RasterFont {
-    int ascent = 0;     // pixels above the baseline
-    int descent = 0;    // pixels below it
+    int ascent = 0;                  // pixels above the baseline
+    int descent = 0;                 // pixels below it
     std::vector<RasterGlyph> glyphs; // sorted by code; characters the face lacks are left out
     std::vector<RasterPair> pairs;   // sorted by (left, right)
 };

@@ -80,9 +80,9 @@ void Image::RoundedRect(int x, int y, int w, int h, float r, Rgba c) {
     r = std::min({r, w / 2.0f, h / 2.0f});
     for (int j = y; j < y + h; ++j) {
         for (int i = x; i < x + w; ++i) {
-            const float d = RoundedDistance(i + 0.5f, j + 0.5f, static_cast<float>(x),
-                                            static_cast<float>(y), static_cast<float>(w),
-                                            static_cast<float>(h), r);
+            const float d =
+                RoundedDistance(i + 0.5f, j + 0.5f, static_cast<float>(x), static_cast<float>(y),
+                                static_cast<float>(w), static_cast<float>(h), r);
             Blend(i, j, c, Coverage(d));
         }
     }
@@ -92,9 +92,9 @@ void Image::RoundedFrame(int x, int y, int w, int h, float r, float thickness, R
     r = std::min({r, w / 2.0f, h / 2.0f});
     for (int j = y; j < y + h; ++j) {
         for (int i = x; i < x + w; ++i) {
-            const float d = RoundedDistance(i + 0.5f, j + 0.5f, static_cast<float>(x),
-                                            static_cast<float>(y), static_cast<float>(w),
-                                            static_cast<float>(h), r);
+            const float d =
+                RoundedDistance(i + 0.5f, j + 0.5f, static_cast<float>(x), static_cast<float>(y),
+                                static_cast<float>(w), static_cast<float>(h), r);
             // Inside the band between the edge and `thickness` pixels in.
             const float band = std::max(d, -d - thickness);
             Blend(i, j, c, Coverage(band));

@@ -102,7 +102,8 @@ Converted Convert(const Image& image, BitmapFormat format) {
     case BitmapFormat::kRgb565:
         c.form.flags = 0x0401;
         for (const Rgba& p : image.Pixels()) {
-            const auto v = static_cast<uint16_t>(((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3));
+            const auto v =
+                static_cast<uint16_t>(((p.r >> 3) << 11) | ((p.g >> 2) << 5) | (p.b >> 3));
             c.form.pixels.push_back(static_cast<uint8_t>(v));
             c.form.pixels.push_back(static_cast<uint8_t>(v >> 8));
         }
@@ -233,9 +234,9 @@ const PackedFont& PackedFontOf(const FontSpec& spec) {
     static std::mutex mutex;
     static std::map<std::string, PackedFont> fonts;
     std::string key = spec.face + "/" + std::to_string(spec.pixelSize) + "/" +
-                            std::to_string(spec.colour.r) + "," + std::to_string(spec.colour.g) +
-                            "," + std::to_string(spec.colour.b) + "/" +
-                            std::to_string(static_cast<int>(spec.starGlyph));
+                      std::to_string(spec.colour.r) + "," + std::to_string(spec.colour.g) + "," +
+                      std::to_string(spec.colour.b) + "/" +
+                      std::to_string(static_cast<int>(spec.starGlyph));
     for (const IconGlyph& icon : spec.icons) {
         key += "/" + std::to_string(static_cast<int>(icon.code)) + "=" +
                std::to_string(static_cast<int>(icon.icon));
@@ -284,15 +285,17 @@ Obj From(uint32_t id, int entry) {
 // --- Bitmaps ----------------------------------------------------------------------------------
 
 Obj Bitmap(const Image& image, BitmapFormat format) {
-    return MakeNode(kBitmapImplementorType, [image, format](PackageWriter& w, WriteContext& context) {
-        WriteConvertedBitmap(w, context, Convert(image, format));
-    });
+    return MakeNode(kBitmapImplementorType,
+                    [image, format](PackageWriter& w, WriteContext& context) {
+                        WriteConvertedBitmap(w, context, Convert(image, format));
+                    });
 }
 
 Obj MaskBitmap(const Image& mask, Rgb colour) {
-    return MakeNode(kBitmapImplementorType, [mask, colour](PackageWriter& w, WriteContext& context) {
-        WriteConvertedBitmap(w, context, ConvertMask(mask, colour));
-    });
+    return MakeNode(kBitmapImplementorType,
+                    [mask, colour](PackageWriter& w, WriteContext& context) {
+                        WriteConvertedBitmap(w, context, ConvertMask(mask, colour));
+                    });
 }
 
 Obj MaskPalette(Rgb colour) {
@@ -306,39 +309,39 @@ Obj PaletteOf(const std::vector<Rgba>& entries) {
 }
 
 Obj Atlas(const Image& strip, int16_t cellWidth, BitmapFormat format) {
-    return MakeNode(kBitmapMapType, [strip, cellWidth, format](PackageWriter& w,
-                                                               WriteContext& context) {
-        std::vector<AtlasElement> elements;
-        const auto height = static_cast<int16_t>(strip.Height());
-        for (int x = 0; x + cellWidth <= strip.Width(); x += cellWidth) {
-            elements.push_back({static_cast<int16_t>(x), 0, cellWidth, height, 0, 0, cellWidth,
-                                height});
-        }
-        WriteBitmapMap(
-            w,
-            [elements](PackageWriter& w, bool typeByte) {
-                w.Inline(kBitmapMapBlobType, typeByte);
-                WriteBitmapMapBlob(w, elements);
-            },
-            RefTo(Bitmap(strip, format), context));
-    });
+    return MakeNode(kBitmapMapType,
+                    [strip, cellWidth, format](PackageWriter& w, WriteContext& context) {
+                        std::vector<AtlasElement> elements;
+                        const auto height = static_cast<int16_t>(strip.Height());
+                        for (int x = 0; x + cellWidth <= strip.Width(); x += cellWidth) {
+                            elements.push_back({static_cast<int16_t>(x), 0, cellWidth, height, 0, 0,
+                                                cellWidth, height});
+                        }
+                        WriteBitmapMap(
+                            w,
+                            [elements](PackageWriter& w, bool typeByte) {
+                                w.Inline(kBitmapMapBlobType, typeByte);
+                                WriteBitmapMapBlob(w, elements);
+                            },
+                            RefTo(Bitmap(strip, format), context));
+                    });
 }
 
 Obj AtlasOf(const Image& image, std::vector<Box> cells, BitmapFormat format) {
-    return MakeNode(kBitmapMapType, [image, cells, format](PackageWriter& w,
-                                                           WriteContext& context) {
-        std::vector<AtlasElement> elements;
-        for (const Box& c : cells) {
-            elements.push_back({c.x, c.y, c.width, c.height, 0, 0, c.width, c.height});
-        }
-        WriteBitmapMap(
-            w,
-            [elements](PackageWriter& w, bool typeByte) {
-                w.Inline(kBitmapMapBlobType, typeByte);
-                WriteBitmapMapBlob(w, elements);
-            },
-            RefTo(Bitmap(image, format), context));
-    });
+    return MakeNode(
+        kBitmapMapType, [image, cells, format](PackageWriter& w, WriteContext& context) {
+            std::vector<AtlasElement> elements;
+            for (const Box& c : cells) {
+                elements.push_back({c.x, c.y, c.width, c.height, 0, 0, c.width, c.height});
+            }
+            WriteBitmapMap(
+                w,
+                [elements](PackageWriter& w, bool typeByte) {
+                    w.Inline(kBitmapMapBlobType, typeByte);
+                    WriteBitmapMapBlob(w, elements);
+                },
+                RefTo(Bitmap(image, format), context));
+        });
 }
 
 // --- Fonts ------------------------------------------------------------------------------------
@@ -533,8 +536,7 @@ std::shared_ptr<SpriteNode> Sprite(Box box, Obj bitmap) {
 }
 
 void IndexedSpriteNode::WriteBody(PackageWriter& w, WriteContext& context) const {
-    WriteIndexedSprite(w, FormOf(mBox, mVisible, mPassThrough), {}, RefTo(mAtlas, context),
-                       mFrame);
+    WriteIndexedSprite(w, FormOf(mBox, mVisible, mPassThrough), {}, RefTo(mAtlas, context), mFrame);
 }
 
 std::shared_ptr<IndexedSpriteNode> IndexedSprite(Box box, Obj atlas, int32_t frame) {
@@ -555,36 +557,34 @@ std::vector<int16_t> KeyFrameWords(const std::vector<Key>& keys, int components)
     }
     const int16_t* block = track.GetBlock();
     return std::vector<int16_t>(
-        block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()),
-                                                    components, 4));
+        block,
+        block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()), components, 4));
 }
 
 } // namespace
 
 Obj Animate(Obj target, int32_t channel, std::vector<Key> keys, int components) {
     const std::vector<int16_t> words = KeyFrameWords(keys, components);
-    return MakeNode(kKeyFrameControllerType, [target, channel, words](PackageWriter& w,
-                                                                     WriteContext& context) {
-        WriteKeyFrameController(w, RefTo(target, context), channel, true,
-                                [words](PackageWriter& w, bool typeByte) {
-                                    w.Inline(kKeyFrameSequenceType, typeByte);
-                                    WriteKeyFrameSequence(w, words);
-                                });
-    });
+    return MakeNode(kKeyFrameControllerType,
+                    [target, channel, words](PackageWriter& w, WriteContext& context) {
+                        WriteKeyFrameController(w, RefTo(target, context), channel, true,
+                                                [words](PackageWriter& w, bool typeByte) {
+                                                    w.Inline(kKeyFrameSequenceType, typeByte);
+                                                    WriteKeyFrameSequence(w, words);
+                                                });
+                    });
 }
 
 Obj KeyFrames(std::vector<Key> keys, int components) {
     const std::vector<int16_t> words = KeyFrameWords(keys, components);
-    return MakeNode(kKeyFrameSequenceType, [words](PackageWriter& w, WriteContext&) {
-        WriteKeyFrameSequence(w, words);
-    });
+    return MakeNode(kKeyFrameSequenceType,
+                    [words](PackageWriter& w, WriteContext&) { WriteKeyFrameSequence(w, words); });
 }
 
 Obj AnimateWith(Obj target, int32_t channel, Obj sequence) {
     return MakeNode(kKeyFrameControllerType, [target, channel, sequence](PackageWriter& w,
-                                                                        WriteContext& context) {
-        WriteKeyFrameController(w, RefTo(target, context), channel, true,
-                                RefTo(sequence, context));
+                                                                         WriteContext& context) {
+        WriteKeyFrameController(w, RefTo(target, context), channel, true, RefTo(sequence, context));
     });
 }
 
@@ -598,18 +598,18 @@ Obj Clock(std::vector<Obj> children) {
 }
 
 Obj Sequence(std::vector<Obj> children, std::vector<std::pair<int16_t, int16_t>> windows) {
-    return MakeNode(kTimerSequenceType, [children, windows](PackageWriter& w,
-                                                            WriteContext& context) {
-        TimeSystemForm t;
-        t.paused = true;
-        t.children = RefsTo(children, context);
-        std::vector<int16_t> values;
-        for (const auto& [start, duration] : windows) {
-            values.push_back(start);
-            values.push_back(duration);
-        }
-        WriteTimerSequence(w, t, values);
-    });
+    return MakeNode(kTimerSequenceType,
+                    [children, windows](PackageWriter& w, WriteContext& context) {
+                        TimeSystemForm t;
+                        t.paused = true;
+                        t.children = RefsTo(children, context);
+                        std::vector<int16_t> values;
+                        for (const auto& [start, duration] : windows) {
+                            values.push_back(start);
+                            values.push_back(duration);
+                        }
+                        WriteTimerSequence(w, t, values);
+                    });
 }
 
 } // namespace bundle
@@ -652,12 +652,13 @@ Obj SkinnedMesh(MeshForm form, std::vector<BoneForm> bones, std::vector<uint8_t>
         groups.push_back(bone < nodes.size() ? static_cast<uint8_t>(nodes[bone].group) : 0);
     }
     return MakeNode(kSkinnedMeshNodeType, [form, bones, groups](PackageWriter& w, WriteContext&) {
-        WriteSkinnedMesh(w, form,
-                         [&bones](PackageWriter& w, bool typeByte) {
-                             w.Inline(kSkeletonType, typeByte);
-                             WriteBoneSkeleton(w, bones);
-                         },
-                         SingleBoneInfluences(groups));
+        WriteSkinnedMesh(
+            w, form,
+            [&bones](PackageWriter& w, bool typeByte) {
+                w.Inline(kSkeletonType, typeByte);
+                WriteBoneSkeleton(w, bones);
+            },
+            SingleBoneInfluences(groups));
     });
 }
 

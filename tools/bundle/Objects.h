@@ -43,9 +43,9 @@ Obj From(uint32_t id, int entry);
 // --- Bitmaps ----------------------------------------------------------------------------------
 
 enum class BitmapFormat {
-    kPaletted,  // 8-bit indices into an RGBA palette (at most 256 colours)
-    kRgb565,    // 16-bit direct colour, opaque
-    kRgba4444,  // 16-bit direct colour with alpha
+    kPaletted, // 8-bit indices into an RGBA palette (at most 256 colours)
+    kRgb565,   // 16-bit direct colour, opaque
+    kRgba4444, // 16-bit direct colour with alpha
 };
 // A bitmap (type 91) of an image. A paletted image with more than 256 colours fails the build.
 Obj Bitmap(const Image& image, BitmapFormat format = BitmapFormat::kPaletted);

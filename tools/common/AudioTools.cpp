@@ -44,9 +44,10 @@ bool AudioTools::Synthesise(const std::string& recipe, int voices, std::vector<i
     const std::string raw = TemporaryPath(".raw");
     const std::string rate = std::to_string(kSampleRate);
     // -R: the same noise and dither on every run; -D: no dither at all.
-    std::vector<std::string> argv = {mSox, "-R", "-D", "-r", rate, "-c", std::to_string(voices), "-n",
-                                     "-r", rate, "-c", "1", "-b", "16", "-e", "signed-integer",
-                                     "-t", "raw", raw};
+    std::vector<std::string> argv = {
+        mSox, "-R", "-D", "-r", rate, "-c", std::to_string(voices), "-n", "-r",
+        rate, "-c", "1",  "-b", "16", "-e", "signed-integer",       "-t", "raw",
+        raw};
     for (const std::string& word : SplitWords(recipe)) {
         argv.push_back(word);
     }
@@ -73,8 +74,8 @@ bool AudioTools::EncodeOgg(const std::vector<int16_t>& pcm, int channels, int qu
         return false;
     }
     const Bytes raw = PcmBytes(pcm);
-    const std::string key = Digest(Digest(raw) + " ch" + std::to_string(channels) + " q" +
-                                   std::to_string(quality));
+    const std::string key =
+        Digest(Digest(raw) + " ch" + std::to_string(channels) + " q" + std::to_string(quality));
     const std::string cached = mCache + "/" + key + ".ogg";
     if (ReadFile(cached, ogg) && !ogg.empty()) {
         return true;
@@ -87,10 +88,10 @@ bool AudioTools::EncodeOgg(const std::vector<int16_t>& pcm, int channels, int qu
     }
     // The stream's serial number comes from the samples' digest, not from the clock.
     const unsigned long serial = std::stoul(key.substr(0, 7), nullptr, 16);
-    const RunResult run = RunProgram({mOggenc, "-Q", "-r", "-B", "16", "-C",
-                                      std::to_string(channels), "-R", std::to_string(kSampleRate),
-                                      "-q", std::to_string(quality), "-s", std::to_string(serial),
-                                      "-o", output, input});
+    const RunResult run =
+        RunProgram({mOggenc, "-Q", "-r", "-B", "16", "-C", std::to_string(channels), "-R",
+                    std::to_string(kSampleRate), "-q", std::to_string(quality), "-s",
+                    std::to_string(serial), "-o", output, input});
     std::remove(input.c_str());
     const bool read = run.ok && ReadFile(output, ogg) && !ogg.empty();
     std::remove(output.c_str());

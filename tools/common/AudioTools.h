@@ -32,8 +32,7 @@ public:
     bool EncodeOgg(const std::vector<int16_t>& pcm, int channels, int quality, Bytes& ogg,
                    std::string& error) const;
     // Synthesise and encode (mono), cached by the recipe.
-    bool SynthesiseOgg(const std::string& recipe, int voices, Bytes& ogg,
-                       std::string& error) const;
+    bool SynthesiseOgg(const std::string& recipe, int voices, Bytes& ogg, std::string& error) const;
 
     const std::string& CacheFolder() const { return mCache; }
     // A fresh temporary file name in the cache folder with the given extension.

@@ -8,8 +8,8 @@
 namespace tools {
 
 struct RunResult {
-    bool ok = false;     // started and exited with status 0
-    std::string error;   // why not, for the build's message
+    bool ok = false;   // started and exited with status 0
+    std::string error; // why not, for the build's message
 };
 
 // argv[0] is looked up on PATH. `stdoutPath`, when not empty, receives the standard output.

@@ -47,7 +47,9 @@ void WriteBitmapMap(PackageWriter& w, const ObjectRef& table, const ObjectRef& b
 }
 
 void WriteColor(PackageWriter& w, uint8_t red, uint8_t green, uint8_t blue) {
-    w.Int8(static_cast<int8_t>(red)).Int8(static_cast<int8_t>(green)).Int8(static_cast<int8_t>(blue));
+    w.Int8(static_cast<int8_t>(red))
+        .Int8(static_cast<int8_t>(green))
+        .Int8(static_cast<int8_t>(blue));
 }
 
 } // namespace packwriter

@@ -199,8 +199,8 @@ std::vector<int16_t> TrackBlock(TrackType type, const std::vector<TrackKey>& key
     }
     const int16_t* block = track.GetBlock();
     std::vector<int16_t> words(
-        block, block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()),
-                                                    components, 4));
+        block,
+        block + KeyFrameSequence::BlockWords(static_cast<int32_t>(keys.size()), components, 4));
     words[1] = type;
     return words;
 }

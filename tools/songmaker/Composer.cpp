@@ -218,7 +218,9 @@ private:
                 const int pitch = octave ? root + 12 : walk ? fifth : root;
                 Add(kBass, at + e * Beat() / 2,
                     octave ? Beat() / 4 - Beat() / 16 : Beat() / 2 - Beat() / 8, pitch, 105,
-                    octave ? 3 : walk ? 2 : (e % 4 == 2 ? 1 : 0));
+                    octave ? 3
+                    : walk ? 2
+                           : (e % 4 == 2 ? 1 : 0));
                 if (octave) {
                     Add(kBass, at + e * Beat() / 2 + Beat() / 4, Beat() / 4 - Beat() / 16,
                         root + 12, 100, 3);
@@ -232,8 +234,7 @@ private:
         const int beats = mSong.beatsPerBar;
         const int base = mPlan.root + 24;
         auto note = [&](int32_t t, int32_t length, int step, int velocity) {
-            Add(kGuitar, t, length, base + Semitones(chord + step), velocity,
-                LaneOf(chord + step));
+            Add(kGuitar, t, length, base + Semitones(chord + step), velocity, LaneOf(chord + step));
         };
         switch (section.kind) {
         case SectionKind::kIntro:
@@ -269,8 +270,7 @@ private:
                 if (k % 8 == 7) {
                     continue; // breathe
                 }
-                note(at + k * Beat() / 4, Beat() / 4 - Beat() / 16, kRun[(k + offset) % 16],
-                     105);
+                note(at + k * Beat() / 4, Beat() / 4 - Beat() / 16, kRun[(k + offset) % 16], 105);
             }
             break;
         }

@@ -34,8 +34,9 @@ void MidiWriter::Add(int32_t tick, int rank, std::vector<uint8_t> bytes) {
 
 void MidiWriter::Tempo(int32_t tick, double bpm) {
     const auto micros = static_cast<uint32_t>(std::lround(60000000.0 / bpm));
-    Add(tick, 0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(micros >> 16),
-                  static_cast<uint8_t>(micros >> 8), static_cast<uint8_t>(micros)});
+    Add(tick, 0,
+        {0xFF, 0x51, 0x03, static_cast<uint8_t>(micros >> 16), static_cast<uint8_t>(micros >> 8),
+         static_cast<uint8_t>(micros)});
 }
 
 void MidiWriter::TimeSignature(int32_t tick, int numerator, int denominator) {
@@ -43,8 +44,8 @@ void MidiWriter::TimeSignature(int32_t tick, int numerator, int denominator) {
     while ((1 << power) < denominator) {
         ++power;
     }
-    Add(tick, 0, {0xFF, 0x58, 0x04, static_cast<uint8_t>(numerator), static_cast<uint8_t>(power),
-                  24, 8});
+    Add(tick, 0,
+        {0xFF, 0x58, 0x04, static_cast<uint8_t>(numerator), static_cast<uint8_t>(power), 24, 8});
 }
 
 void MidiWriter::ProgramChange(int32_t tick, int channel, int program) {
@@ -52,8 +53,9 @@ void MidiWriter::ProgramChange(int32_t tick, int channel, int program) {
 }
 
 void MidiWriter::NoteOn(int32_t tick, int channel, int note, int velocity) {
-    Add(tick, 2, {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(note),
-                  static_cast<uint8_t>(std::clamp(velocity, 1, 127))});
+    Add(tick, 2,
+        {static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(note),
+         static_cast<uint8_t>(std::clamp(velocity, 1, 127))});
 }
 
 void MidiWriter::NoteOff(int32_t tick, int channel, int note) {

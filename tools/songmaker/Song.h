@@ -19,9 +19,9 @@ const char* PartName(Part part);
 struct Note {
     int32_t tick = 0;
     int32_t length = 0;
-    int pitch = 0;      // MIDI note (General MIDI drum keys on the drum part)
+    int pitch = 0; // MIDI note (General MIDI drum keys on the drum part)
     int velocity = 100;
-    int lane = 0;       // the chart lane 0-3 (vocal track 0-3); -1: not charted
+    int lane = 0; // the chart lane 0-3 (vocal track 0-3); -1: not charted
     // Hand claps of the vocal part: charted as clap cues, sounded as claps.
     bool clap = false;
 };
@@ -40,8 +40,8 @@ struct Section {
 };
 
 struct Song {
-    std::string fileName;  // base name of every file of the song
-    int id = 0;            // 0..255
+    std::string fileName; // base name of every file of the song
+    int id = 0;           // 0..255
     std::string title;
     std::string band;
     std::array<std::string, 5> credits; // German, English, Spanish, French, Italian

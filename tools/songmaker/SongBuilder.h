@@ -11,7 +11,7 @@
 namespace songs {
 
 struct SongBuildResult {
-    std::vector<std::string> files;  // written, relative to the folder
+    std::vector<std::string> files; // written, relative to the folder
     std::vector<std::string> errors;
     bool usedFluidsynth = false;
 };

@@ -35,8 +35,8 @@ tools::Bytes PackRecord(const std::string& title, int32_t releaseDate, int32_t s
     PutString(out, title);
     tools::PutU32(out, static_cast<uint32_t>(releaseDate));
     tools::PutU32(out, static_cast<uint32_t>(size));
-    out.insert(out.end(), {0, 0, static_cast<uint8_t>(free ? 1 : 0),
-                           static_cast<uint8_t>(songNames.size())});
+    out.insert(out.end(),
+               {0, 0, static_cast<uint8_t>(free ? 1 : 0), static_cast<uint8_t>(songNames.size())});
     for (const std::string& name : songNames) {
         PutString(out, name);
     }
@@ -57,7 +57,8 @@ std::string ChartFileName(const std::string& name) {
 
 std::string StreamFileName(const std::string& name, Part instrument, bool solo) {
     static const char* const kSuffixes[kPlayableParts] = {"_gtr", "_bass", "_drums", "_vox"};
-    const char* suffix = instrument >= 0 && instrument < kPlayableParts ? kSuffixes[instrument] : "";
+    const char* suffix =
+        instrument >= 0 && instrument < kPlayableParts ? kSuffixes[instrument] : "";
     return name + suffix + (solo ? "_solo" : "_trks") + ".dat";
 }
 

@@ -23,7 +23,7 @@ struct SongPlan {
     int beatUnit = 4;
     // Tempo from a bar on: (bar, beats per minute); the first is at bar 0.
     std::vector<std::pair<int, double>> tempos;
-    int root = 40;      // MIDI note of the key's root in the bass octave
+    int root = 40; // MIDI note of the key's root in the bass octave
     bool minor = false;
     // Chord roots as scale degrees (0-6), one per bar, repeated through each section.
     std::vector<int> verseChords;

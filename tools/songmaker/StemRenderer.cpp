@@ -31,12 +31,12 @@ Voice VoiceOf(Part part) {
     case kVocals:
         return {3, 53}; // voice oohs
     default:
-        return {4, 4};  // electric piano
+        return {4, 4}; // electric piano
     }
 }
 
 int64_t FileSize(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
@@ -56,8 +56,8 @@ double Frequency(int pitch) {
     return 440.0 * std::pow(2.0, (pitch - 69) / 12.0);
 }
 
-void AddTone(std::vector<float>& out, size_t start, double seconds, double frequency,
-             float level, Part part) {
+void AddTone(std::vector<float>& out, size_t start, double seconds, double frequency, float level,
+             Part part) {
     const size_t length = static_cast<size_t>((seconds + 0.15) * tools::kSampleRate);
     for (size_t i = 0; i < length && start + i < out.size(); ++i) {
         const double t = static_cast<double>(i) / tools::kSampleRate;
@@ -103,7 +103,8 @@ void AddDrum(std::vector<float>& out, size_t start, int key, float level, Noise&
         const double envelope = std::exp(-decay * t);
         double wave = 0.0;
         if (kick || tom) {
-            const double f = (kick ? 50.0 : 110.0 + 10 * (key - 45)) * (1.0 + 2.0 * std::exp(-30 * t));
+            const double f =
+                (kick ? 50.0 : 110.0 + 10 * (key - 45)) * (1.0 + 2.0 * std::exp(-30 * t));
             phase += f / tools::kSampleRate;
             wave = std::sin(2 * kPi * phase);
         } else if (cymbal) {
@@ -122,9 +123,9 @@ RenderSettings FindRenderer(const tools::AudioTools& audio) {
     RenderSettings settings;
     settings.audio = &audio;
     settings.fluidsynth = tools::FindProgram("fluidsynth");
-    for (const char* font : {"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                             "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                             "/usr/share/sounds/sf2/default-GM.sf2"}) {
+    for (const char* font :
+         {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+          "/usr/share/sounds/sf2/default-GM.sf2"}) {
         if (FileSize(font) > 0) {
             settings.soundFont = font;
             break;
@@ -157,7 +158,8 @@ std::vector<int16_t> SynthesisePart(const Song& song, Part part, size_t samples)
     std::vector<float> mix(samples, 0.0f);
     Noise noise;
     for (const Note& n : song.parts[part]) {
-        const auto start = static_cast<size_t>(std::lround(song.Seconds(n.tick) * tools::kSampleRate));
+        const auto start =
+            static_cast<size_t>(std::lround(song.Seconds(n.tick) * tools::kSampleRate));
         const float level = 0.25f * n.velocity / 127.0f;
         if (part == kDrums || n.clap) {
             AddDrum(mix, start, n.pitch, 1.6f * level, noise);
@@ -196,11 +198,30 @@ bool RenderPart(const Song& song, Part part, const RenderSettings& settings, siz
         const std::string rawPath = audio.TemporaryPath(".raw");
         tools::WriteFile(midiPath, tools::Bytes(midi.begin(), midi.end()));
         // One core, no chorus or reverb: the render depends only on the notes.
-        const tools::RunResult run = tools::RunProgram(
-            {settings.fluidsynth, "-n", "-i", "-q", "-r", std::to_string(tools::kSampleRate),
-             "-g", "0.6", "-o", "synth.cpu-cores=1", "-o", "synth.reverb.active=0", "-o",
-             "synth.chorus.active=0", "-F", rawPath, "-T", "raw", "-O", "s16", "-E", "little",
-             settings.soundFont, midiPath});
+        const tools::RunResult run = tools::RunProgram({settings.fluidsynth,
+                                                        "-n",
+                                                        "-i",
+                                                        "-q",
+                                                        "-r",
+                                                        std::to_string(tools::kSampleRate),
+                                                        "-g",
+                                                        "0.6",
+                                                        "-o",
+                                                        "synth.cpu-cores=1",
+                                                        "-o",
+                                                        "synth.reverb.active=0",
+                                                        "-o",
+                                                        "synth.chorus.active=0",
+                                                        "-F",
+                                                        rawPath,
+                                                        "-T",
+                                                        "raw",
+                                                        "-O",
+                                                        "s16",
+                                                        "-E",
+                                                        "little",
+                                                        settings.soundFont,
+                                                        midiPath});
         std::remove(midiPath.c_str());
         tools::Bytes stereo;
         const bool read = run.ok && tools::ReadFile(rawPath, stereo);
