@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One command from a fresh Debian machine to a full test run:
-# installs the packages, builds the Release configuration (the program players get) with the
-# bundle's host tools and runs every test there, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer over the same bundle and runs every test again, runs the fuzz
-# targets' smoke run, then the threaded tests under ThreadSanitizer. The builds after the
-# first run at a lower priority beside the tests, which mostly wait on real time. Exits
-# non-zero when anything fails, and prints the start, wall and CPU time of each stage.
+# installs the packages, checks the sources' layout, builds the Release configuration (the
+# program players get) with the bundle's host tools and runs every test there, builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer over the same bundle and runs every test
+# again, runs the fuzz targets' smoke run, then the threaded tests under ThreadSanitizer. The
+# builds after the first run at a lower priority beside the tests, which mostly wait on real
+# time. Exits non-zero when anything fails, and prints the start, wall and CPU time of each
+# stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -106,6 +107,8 @@ stage_wait() {
 }
 
 stage deps bash scripts/deps.sh
+# Every C++ source laid out as .clang-format says (bash scripts/check-format.sh --fix lays them out).
+stage format bash scripts/check-format.sh
 
 # A compiler cache when one is installed: its folder stays outside the checkout (ccache's own
 # default, or CCACHE_DIR), and paths under the checkout are hashed relative to it so that
