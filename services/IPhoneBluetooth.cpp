@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 
+#include "host/PhoneApp.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/PeerMedium.h"
 #include "services/VnBluetoothConnectionImp.h"
-
-__attribute__((weak)) void IPhoneApp_LogToConsole(const char*) {}
 
 namespace {
 

@@ -48,6 +48,3 @@ void IPhoneBluetooth_DataReceived(VnBluetoothConnectionImp* imp, const signed ch
                                   int32_t length, const char16_t* id);
 void IPhoneBluetooth_NotAvailable(VnBluetoothConnectionImp* imp);
 void IPhoneBluetooth_DisconnectedFromError(VnBluetoothConnectionImp* imp);
-
-// The shell's console log (a built-in default writes nothing; the shell replaces it).
-void IPhoneApp_LogToConsole(const char* text);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/EventQueue.h"
+#include "host/PhoneApp.h"
 
 namespace {
 

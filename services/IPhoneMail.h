@@ -48,6 +48,3 @@ void IPhoneMail_LoadContacts();
 void IPhoneMail_DropContacts();
 int IPhoneMail_GetContactCount();
 int IPhoneMail_GetAddressCount(int contact);
-
-// The shell's URL opener (a default that opens nothing is built into the services).
-bool IPhoneApp_LaunchURI(const char* url);

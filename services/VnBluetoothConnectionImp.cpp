@@ -1,6 +1,7 @@
 #include "services/VnBluetoothConnectionImp.h"
 
 #include "framework/ObjectManager.h"
+#include "host/PhoneApp.h"
 #include "services/IPhoneBluetooth.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/PeerMedium.h"

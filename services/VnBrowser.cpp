@@ -2,9 +2,7 @@
 
 #include <vector>
 
-__attribute__((weak)) bool IPhoneApp_LaunchURI(const char*) {
-    return false;
-}
+#include "host/PhoneApp.h"
 
 namespace {
 

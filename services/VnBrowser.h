@@ -26,6 +26,3 @@ private:
     VnBrowser() = default;
     VnBrowserIPhoneImp mImplementor;
 };
-
-// The shell's URL opener (a default that opens nothing is built in; the shell replaces it).
-bool IPhoneApp_LaunchURI(const char* url);

@@ -2,10 +2,7 @@
 
 #include <cstdlib>
 
-__attribute__((weak)) bool IPhoneApp_NetworkIsReachable(bool& overCell) {
-    overCell = false;
-    return false;
-}
+#include "host/PhoneApp.h"
 
 namespace {
 VnConnectionManager* gConnectionManager = nullptr;

@@ -44,7 +44,3 @@ private:
     bool mForced = false;
     int32_t mForcedStatus = 0;
 };
-
-// The shell's reachability check (a default that answers "not reachable" is built in; the
-// shell replaces it).
-bool IPhoneApp_NetworkIsReachable(bool& overCell);

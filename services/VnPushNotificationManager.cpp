@@ -1,6 +1,6 @@
 #include "services/VnPushNotificationManager.h"
 
-#include "services/IPhonePush.h"
+#include "host/PhoneApp.h"
 
 namespace {
 VnPushNotificationManager* gPush = nullptr;

@@ -6,35 +6,8 @@
 #include "framework/Device.h"
 #include "framework/StringUtils.h"
 #include "graphics/Messages.h"
-#include "services/IPhonePush.h"
+#include "host/PhoneApp.h"
 #include "services/VnMTXServer.h"
-
-// Defaults for programs without a shell: nothing is supported, nothing is queued.
-__attribute__((weak)) bool IPhoneApp_IsPushNotificationSupported() {
-    return false;
-}
-__attribute__((weak)) void IPhoneApp_RegisterForPushNotifications(int) {}
-__attribute__((weak)) void IPhoneApp_UnregisterForPushNotifications() {}
-__attribute__((weak)) int IPhoneApp_GetEnabledNotificationTypes() {
-    return 0;
-}
-__attribute__((weak)) void IPhoneApp_SetApplicationIconBadgeNumber(int) {}
-__attribute__((weak)) int IPhoneApp_GetApplicationIconBadgeNumber() {
-    return 0;
-}
-__attribute__((weak)) const char* IPhoneApp_GetPushNotificationDeviceToken() {
-    return nullptr;
-}
-__attribute__((weak)) bool IPhoneApp_GetFirstPushNotificationPayload(char*, int) {
-    return false;
-}
-__attribute__((weak)) int IPhoneApp_GetNotificationIntValueWithKey(const char*) {
-    return -1;
-}
-__attribute__((weak)) bool IPhoneApp_GetNotificationStringValueWithKey(const char*, char*) {
-    return false;
-}
-__attribute__((weak)) void IPhoneApp_PopPushNotificationPayload() {}
 
 namespace {
 
