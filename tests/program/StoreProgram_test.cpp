@@ -37,6 +37,25 @@ int TextIn(const Image& image, int x0, int y0, int x1, int y1) {
                        [](const uint8_t* p) { return test::Near(p, look::kText, 40); });
 }
 
+// Starts the program on the bundle with the fake server as its content server, and opens the
+// store from the main menu by a tap on its row. Its shots go to folder/shot.png.
+void OpenStore(const fs::path& folder, const test::FakeContentServer& server,
+               std::unique_ptr<test::LiveProgram>& program) {
+    test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle",
+                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+    test::LiveProgram::Setup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = folder / "bundle";
+    setup.data = folder / "data";
+    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
+    setup.arguments = "--movie-duration 0";
+    setup.shot = folder / "shot.png";
+    program = std::make_unique<test::LiveProgram>(setup);
+    ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
+    ASSERT_TRUE(program->Tap(160, kRowY(kStoreRow)));
+    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+}
+
 TEST(StoreProgramTest, TheStoreListsTheCatalogueItsServerSends) {
     const fs::path folder = test::FreshTestFolder("tarnwick_storeprogram");
     fs::create_directories(TARNWICK_ARTEFACT_DIR);
@@ -47,21 +66,8 @@ TEST(StoreProgramTest, TheStoreListsTheCatalogueItsServerSends) {
                     R"("free":"true","released":20261215},)"
                     R"({"sellId":16,"title":"Big Rock Pack","size":5543210,"free":"false",)"
                     R"("released":20261101}]})");
-    test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle",
-                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-
-    test::LiveProgram::Setup setup;
-    setup.program = TARNWICK_PROGRAM;
-    setup.bundle = folder / "bundle";
-    setup.data = folder / "data";
-    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-    setup.arguments = "--movie-duration 0";
-    setup.shot = folder / "shot.png";
-    auto program = std::make_unique<test::LiveProgram>(setup);
-
-    ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
-    ASSERT_TRUE(program->Tap(160, kRowY(kStoreRow)));
-    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
     // The catalogue arrives over the network a few frames after the screen opens: its two
     // packs fill the list's rows.
     Image image;
@@ -95,20 +101,8 @@ TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
     server.SetReply(test::FakeContentServer::kCataloguePath,
                     test::FakeContentServer::CatalogueOfSize(4 << 20, &products));
     ASSERT_GT(products, 10000);
-    test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle",
-                     "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-
-    test::LiveProgram::Setup setup;
-    setup.program = TARNWICK_PROGRAM;
-    setup.bundle = folder / "bundle";
-    setup.data = folder / "data";
-    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-    setup.arguments = "--movie-duration 0";
-    setup.shot = folder / "shot.png";
-    auto program = std::make_unique<test::LiveProgram>(setup);
-    ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
-    ASSERT_TRUE(program->Tap(160, kRowY(kStoreRow)));
-    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
 
     // Rows of 62 pixels from y = 48: each with its title's first line at the top left and its
     // size at the bottom right.

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
-#include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -277,35 +275,6 @@ TEST_F(StorePackInstallTest, ASecondPackNeverReplacesAnInstalledPacksSong) {
     manager.ReleaseAllSongs();
 }
 
-// A zip archive of the entries in which those named in `links` are symbolic links (the
-// entry's bytes being the link's target), as an archiver stores them.
-std::string ZipWithLinks(const FakeContentServer::Entries& entries,
-                         const std::set<std::string>& links) {
-    std::string path = (std::filesystem::temp_directory_path() / "links.XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        return "";
-    }
-    close(fd);
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [name, body] : entries) {
-        zip_fileinfo info{};
-        const bool link = links.count(name) > 0;
-        info.external_fa = link ? 0120777ul << 16 : 0100644ul << 16;
-        zipOpenNewFileInZip4(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                             -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                             (3ul << 8) | 20, 0);
-        zipWriteInFileInZip(zip, body.data(), static_cast<unsigned>(body.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    std::remove(path.c_str());
-    return bytes;
-}
-
 // A pack that would install no song (its only song has the id of a song that comes with the
 // game, or its list names only unusable entries) fails with the install error and leaves
 // nothing: no record, no file, the pack as it was.
@@ -335,7 +304,7 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
     } cases[] = {
         {"the id of a song of the game", FakeContentServer::ZipBytes(builtInId)},
         {"names leaving the folder", FakeContentServer::ZipBytes(escaping)},
-        {"a record stored as a link", ZipWithLinks(linked, {"ln.blob"})},
+        {"a record stored as a link", FakeContentServer::ZipBytes(linked, true, {"ln.blob"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

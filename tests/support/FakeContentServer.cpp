@@ -101,7 +101,8 @@ std::string FakeContentServer::Param(const std::string& target, const std::strin
     return "";
 }
 
-std::string FakeContentServer::ZipBytes(const Entries& entries, bool stored) {
+std::string FakeContentServer::ZipBytes(const Entries& entries, bool stored,
+                                        const std::set<std::string>& links) {
     std::string path = (std::filesystem::temp_directory_path() / "pack.XXXXXX").string();
     const int fd = mkstemp(path.data());
     if (fd < 0) {
@@ -111,8 +112,18 @@ std::string FakeContentServer::ZipBytes(const Entries& entries, bool stored) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     for (const auto& [name, body] : entries) {
         zip_fileinfo info{};
-        zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION);
+        const int method = stored ? 0 : Z_DEFLATED;
+        const int level = stored ? 0 : Z_DEFAULT_COMPRESSION;
+        if (links.count(name) > 0) {
+            // The link's mode in the high half of the external attributes, made by Unix (3).
+            info.external_fa = 0120777ul << 16;
+            zipOpenNewFileInZip4(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                 level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                 0, (3ul << 8) | 20, 0);
+        } else {
+            zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                level);
+        }
         if (!body.empty()) {
             zipWriteInFileInZip(zip, body.data(), static_cast<unsigned>(body.size()));
         }

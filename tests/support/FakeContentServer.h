@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,8 +61,11 @@ public:
     static constexpr int32_t kLastRecordSize = 99 << 20;
     static std::string CatalogueOfSize(size_t bytes, int32_t* products = nullptr);
 
-    // A zip archive of the entries (minizip, deflated or stored) as bytes.
-    static std::string ZipBytes(const Entries& entries, bool stored = false);
+    // A zip archive of the entries (minizip, deflated or stored) as bytes. Those named in
+    // `links` are symbolic links, as a Unix archiver stores them (the entry's bytes being the
+    // link's target).
+    static std::string ZipBytes(const Entries& entries, bool stored = false,
+                                const std::set<std::string>& links = {});
     // A stored archive of one entry whose bytes total exactly `size` (the entry's text is
     // padded to fit); empty when the size is too small for the entry's headers.
     static std::string ZipOfSize(const std::string& name, size_t size);
