@@ -108,18 +108,28 @@ bool Send(PeerSession& session, const std::string& text, const String* to = null
                             static_cast<int32_t>(text.size()), to != nullptr ? &peers : nullptr);
 }
 
+// A hosting session "Lead" on one medium and a joining session "Join" on another, each
+// reporting to its recorder (which outlives its session).
+struct LeadAndJoin {
+    Recorder leader;
+    Recorder joiner;
+    std::unique_ptr<PeerSession> server;
+    std::unique_ptr<PeerSession> client;
+
+    LeadAndJoin(SocketPeerMedium& hostMedium, SocketPeerMedium& joinerMedium)
+        : server(hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader)),
+          client(joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner)) {
+        leader.session = server.get();
+        joiner.session = client.get();
+    }
+};
+
 TEST(SocketPeerMedium, TwoMediaFindLinkTalkAndPart) {
     SocketPeerMedium leaderMedium(TestConfig("link"));
     SocketPeerMedium joinerMedium(TestConfig("link"));
-    Recorder leader;
-    Recorder joiner;
-    std::unique_ptr<PeerSession> server(
-        leaderMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-    std::unique_ptr<PeerSession> client(
-        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
-    ASSERT_TRUE(server && client);
-    leader.session = server.get();
-    joiner.session = client.get();
+    LeadAndJoin band(leaderMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
     server->SetAvailable(true);
     client->SetAvailable(true); // a client is never announced
 
@@ -324,15 +334,9 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
     config.clock = [&now] { return now; };
     SocketPeerMedium host(config);
     SocketPeerMedium joinerMedium(TestConfig("silent"));
-    Recorder leader;
-    Recorder joiner;
-    std::unique_ptr<PeerSession> server(
-        host.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-    std::unique_ptr<PeerSession> client(
-        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
-    ASSERT_TRUE(server && client);
-    leader.session = server.get();
-    joiner.session = client.get();
+    LeadAndJoin band(host, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
     const int32_t streamPort = static_cast<SocketPeerSession&>(*server).GetStreamPort();
 
     std::vector<std::unique_ptr<RawPeer>> idle;
@@ -378,15 +382,9 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
 TEST(SocketPeerMedium, AJoinerLinksThroughAFloodOfIdleStreams) {
     SocketPeerMedium hostMedium(TestConfig("flood"));
     SocketPeerMedium joinerMedium(TestConfig("flood"));
-    Recorder leader;
-    Recorder joiner;
-    std::unique_ptr<PeerSession> server(
-        hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-    std::unique_ptr<PeerSession> client(
-        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
-    ASSERT_TRUE(server && client);
-    leader.session = server.get();
-    joiner.session = client.get();
+    LeadAndJoin band(hostMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
     server->SetAvailable(true);
     ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
 
@@ -427,15 +425,9 @@ TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
     const SocketPeerMedium::Config config = TestConfig("hijack");
     SocketPeerMedium hostMedium(config);
     SocketPeerMedium joinerMedium(config);
-    Recorder leader;
-    Recorder joiner;
-    std::unique_ptr<PeerSession> server(
-        hostMedium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-    std::unique_ptr<PeerSession> client(
-        joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
-    ASSERT_TRUE(server && client);
-    leader.session = server.get();
-    joiner.session = client.get();
+    LeadAndJoin band(hostMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
     server->SetAvailable(true);
     ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
 
