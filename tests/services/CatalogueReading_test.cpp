@@ -15,6 +15,7 @@
 #include "services/VnMTServer.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
+#include "tests/support/ContentClientTest.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
 
@@ -47,24 +48,12 @@ std::string Listed(const VnMTServer& client) {
     return out;
 }
 
-class CatalogueReadingTest : public ::testing::Test {
+class CatalogueReadingTest : public test::ContentClientTest {
 protected:
+    CatalogueReadingTest() : ContentClientTest("catalogue") {}
     void SetUp() override {
-        ASSERT_TRUE(server.Http().IsRunning());
-        std::string folder = (fs::temp_directory_path() / "catalogue.XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        root = folder;
-        ASSERT_TRUE(server.WriteConfig(root.string()));
-        Application::SetFolders(root.c_str(), root.c_str());
-        client = VnMTXServer::GetInstance();
-        client->Init(String(u"TWK"), 20000, 256);
+        ASSERT_NO_FATAL_FAILURE(ContentClientTest::SetUp());
         client->SetUID(String(u"7"));
-        client->SetListener(&listener);
-    }
-    void TearDown() override {
-        VnMTServer::DestroyInstance();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     // Requests the catalogue and ticks the client until the request ends; the last event.
@@ -77,12 +66,6 @@ protected:
         }));
         return listener.events.empty() ? -1 : listener.events.back();
     }
-
-    FakeContentServer server;
-    test::ReadThreadScope readThread;
-    fs::path root;
-    test::ContentEventRecorder listener;
-    VnMTServer* client = nullptr;
 };
 
 // The list is the last "productData" of the top-level object when that is an array, read up

@@ -17,6 +17,7 @@
 #include "services/VnMTProduct.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
+#include "tests/support/ContentClientTest.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
 
@@ -42,24 +43,9 @@ std::string Catalogue(int32_t sellId, size_t size) {
            R"(,"title":"Pack","size":)" + std::to_string(size) + "}]}";
 }
 
-class ContentServerTest : public ::testing::Test {
+class ContentServerTest : public test::ContentClientTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.Http().IsRunning());
-        std::string folder = (fs::temp_directory_path() / "mtserver.XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        root = folder;
-        ASSERT_TRUE(server.WriteConfig(root.string()));
-        Application::SetFolders(root.c_str(), root.c_str());
-        client = VnMTXServer::GetInstance();
-        client->Init(String(u"TWK"), 20000, 256);
-        client->SetListener(&listener);
-    }
-    void TearDown() override {
-        VnMTServer::DestroyInstance();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ContentServerTest() : ContentClientTest("mtserver") {}
 
     // Ticks the client until the request ends (event 4, 5 or 6); the last event.
     int32_t RunToEnd() {
@@ -95,12 +81,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-
-    FakeContentServer server;
-    test::ReadThreadScope readThread;
-    fs::path root;
-    test::ContentEventRecorder listener;
-    VnMTServer* client = nullptr;
 };
 
 TEST_F(ContentServerTest, UserIdStepRunsFirstThenTheCatalogueIsRead) {
