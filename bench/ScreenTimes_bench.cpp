@@ -106,6 +106,7 @@ void BM_ScreenTimes(benchmark::State& state) {
                          "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
         test::LiveProgram::Setup setup;
         setup.program = program;
+        setup.checkPipelines = false; // recording reads the GL state at every draw measured
         setup.bundle = work / "bundle";
         setup.data = work / "data";
         setup.environment = "TARNWICK_CONNECTION_STATUS=1";

@@ -205,6 +205,7 @@ double StoreListRun(const std::string& catalogue, int* over) {
                      "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
     test::LiveProgram::Setup setup;
     setup.program = TARNWICK_PROGRAM;
+    setup.checkPipelines = false; // recording reads the GL state at every draw measured
     setup.bundle = work / "bundle";
     setup.data = work / "data";
     setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";

@@ -6,12 +6,14 @@
 // state changes a frame issued. Constants and types stay the GL ones (GL_BLEND,
 // GLuint ...). The framebuffer-object entry points of GL_OES_framebuffer_object
 // are not exported by the ES 1.1 library; they are looked up through EGL once.
-// GL is used from the main thread only, so the counters are plain integers.
+// GL is used from the main thread only, so the counters are plain integers. While the
+// program records its pipeline states, draws and texture uploads are also observed.
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
 #include <cstdint>
+#include <tuple>
 
 // X(kind, name, return type, (parameters), (arguments)) for every core entry point.
 #define TARNWICK_GL_CORE_FUNCTIONS(X)                                                              \
@@ -310,6 +312,35 @@ inline void Count(Function f, Kind k) {
     }
 }
 
+// While the program records its pipeline states (see PipelineStates.h), draws and texture
+// uploads are observed before they are forwarded.
+inline bool recording = false;
+// Set by every other call while recording: the next draw reads the state anew.
+inline bool stateTouched = true;
+void ObserveDraw(GLenum mode, GLenum indexType);
+void ObserveTexture(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
+                    GLsizei height, GLenum type);
+
+template <Function F, class... A> inline void Observe(const A&... a) {
+    [[maybe_unused]] const auto args = std::tie(a...);
+    if constexpr (F == Function::DrawArrays) {
+        ObserveDraw(std::get<0>(args), 0);
+    } else if constexpr (F == Function::DrawElements) {
+        ObserveDraw(std::get<0>(args), std::get<2>(args));
+    } else if constexpr (F == Function::TexImage2D) {
+        ObserveTexture(std::get<0>(args), std::get<1>(args), static_cast<GLenum>(std::get<2>(args)),
+                       std::get<3>(args), std::get<4>(args), std::get<7>(args));
+    } else if constexpr (F == Function::CompressedTexImage2D) {
+        ObserveTexture(std::get<0>(args), std::get<1>(args), std::get<2>(args), std::get<3>(args),
+                       std::get<4>(args), 0);
+    } else if constexpr (F == Function::CopyTexImage2D) {
+        ObserveTexture(std::get<0>(args), std::get<1>(args), std::get<2>(args), std::get<5>(args),
+                       std::get<6>(args), GL_UNSIGNED_BYTE);
+    } else {
+        stateTouched = true;
+    }
+}
+
 // The address of an extension entry point, looked up once; null when the
 // driver lacks it (the forwarder then does nothing and returns zero).
 void* ExtensionEntry(Function f);
@@ -331,6 +362,9 @@ bool HasExtensionEntries();
 #define TARNWICK_GL_FORWARD(kind, name, ret, params, args)                                         \
     inline ret name params {                                                                       \
         detail::Count(Function::name, Kind::kind);                                                 \
+        if (detail::recording) [[unlikely]] {                                                      \
+            detail::Observe<Function::name> args;                                                  \
+        }                                                                                          \
         return ::gl##name args;                                                                    \
     }
 TARNWICK_GL_CORE_FUNCTIONS(TARNWICK_GL_FORWARD)

@@ -25,6 +25,7 @@
 #include "framework/KeyManager.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
+#include "graphics/PipelineStates.h"
 #include "host/EventPump.h"
 #include "host/FrameBridge.h"
 #include "host/FramePacer.h"
@@ -51,6 +52,22 @@ std::string gScreenshotPath;
 
 void OnTerminationSignal(int) {
     gTerminationSignal = true;
+}
+
+// Draws each pipeline state the bundle lists once, so that the driver builds its programs for
+// them now rather than in the tick that first shows one.
+void WarmPipelines(const std::string& bundle) {
+    std::ifstream file(bundle + "/pipelines.txt");
+    if (!file) {
+        return; // a bundle without the list draws cold
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<std::string> errors;
+    PipelineStates::Warm(PipelineStates::ParseList(text.str()), &errors);
+    for (const std::string& error : errors) {
+        std::fprintf(stderr, "tarnwick: pipelines.txt: %s\n", error.c_str());
+    }
 }
 
 // The end of the process on the quit path: the screenshot of the last frame, then the
@@ -447,6 +464,7 @@ int KeypadKeys::Map(int32_t sym, uint16_t mod, bool released) {
 const char* ShellUsage() {
     return "usage: tarnwick [--bundle DIR] [--data DIR] [--frames N] [--script FILE]\n"
            "                [--screenshot FILE.png] [--headless] [--movie-duration MS]\n"
+           "                [--record-pipelines FILE]\n"
            "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
            "  --data DIR         the data folder (default: $XDG_DATA_HOME/tarnwick)\n"
            "  --frames N         send the quit request after N frames\n"
@@ -462,7 +480,10 @@ const char* ShellUsage() {
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
            "  --headless         render off screen even when a display exists\n"
            "  --movie-duration MS\n"
-           "                     how long a movie plays before it ends (default 0)\n";
+           "                     how long a movie plays before it ends (default 0)\n"
+           "  --record-pipelines FILE\n"
+           "                     write each pipeline state the frames are drawn with to FILE\n"
+           "                     as it first comes (the lines of the bundle's pipelines.txt)\n";
 }
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
@@ -511,6 +532,10 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                 return false;
             }
             options.movieDurationMs = static_cast<int32_t>(ms);
+        } else if (arg == "--record-pipelines") {
+            if (!value(options.recordPipelinesPath)) {
+                return false;
+            }
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -610,6 +635,12 @@ int RunShell(const ShellOptions& options, const char* programPath) {
 
     // The first draw of the view builds the framework.
     surface.PrepareBuffers();
+    if (!options.recordPipelinesPath.empty() &&
+        !PipelineStates::RecordTo(options.recordPipelinesPath)) {
+        std::fprintf(stderr, "tarnwick: cannot write the pipeline states to %s\n",
+                     options.recordPipelinesPath.c_str());
+    }
+    WarmPipelines(bundle);
     surface.ClearVideoBuffers();
     SetTerminateHook(&TerminateProcess);
     if (GetShellHooks().startServices != nullptr && !GetShellHooks().startServices()) {

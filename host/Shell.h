@@ -14,7 +14,8 @@ struct ShellOptions {
     std::string scriptPath;   // "-": the steps are read from standard input as they come
     std::string screenshotPath;
     bool headless = false;
-    int32_t movieDurationMs = 0; // how long a movie plays before it ends (no decoder here)
+    int32_t movieDurationMs = 0;     // how long a movie plays before it ends (no decoder here)
+    std::string recordPipelinesPath; // written at exit: the pipeline states drawn with
 };
 
 // A scripted input: at frame `frame`, an action with its arguments.

@@ -6,9 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <sstream>
+
+#include "graphics/PipelineStates.h"
 
 namespace test {
 
@@ -21,6 +28,55 @@ std::string Quoted(const std::string& text) {
 // The exit status of a process waited for: its exit code, or 128 + the signal that ended it.
 int ExitStatus(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A fresh file name for the pipeline states of one run, or none when the setup does not check
+// them.
+std::filesystem::path PipelinesFile(const ProgramSetup& setup) {
+    if (!setup.checkPipelines) {
+        return {};
+    }
+    static std::atomic<int> runs{0};
+    return std::filesystem::temp_directory_path() /
+           ("tarnwick_pipelines_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) +
+            ".txt");
+}
+
+std::string PipelinesArgument(const std::filesystem::path& file) {
+    return file.empty() ? "" : " --record-pipelines " + Quoted(file.string());
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return PipelineStates::ParseList(text.str());
+}
+
+// Fails the test for each pipeline state the run drew with that the bundle does not list (a
+// run that did not get as far as drawing has recorded nothing), and removes the record.
+void CheckPipelines(const ProgramSetup& setup, const std::filesystem::path& recorded) {
+    if (recorded.empty() || !std::filesystem::exists(recorded)) {
+        return;
+    }
+    const std::filesystem::path bundle =
+        !setup.bundle.empty() ? setup.bundle
+                              : std::filesystem::path(setup.program).parent_path() / "bundle";
+    const std::vector<std::string> listed = ReadLines(bundle / "pipelines.txt");
+    const std::set<std::string> known(listed.begin(), listed.end());
+    std::string missing;
+    for (const std::string& line : ReadLines(recorded)) {
+        if (known.count(line) == 0) {
+            missing += line + "\n";
+        }
+    }
+    std::filesystem::remove(recorded);
+    if (!missing.empty()) {
+        ADD_FAILURE() << "the program drew with pipeline states that "
+                      << (bundle / "pipelines.txt").string()
+                      << " does not list (add them to content/pipelines.txt):\n"
+                      << missing;
+    }
 }
 
 // A started program: its id, the read end of its standard output and, when asked for, the
@@ -122,7 +178,8 @@ ProgramRun RunProgram(const ProgramSetup& setup, const std::string& input) {
     // A program that ends before it read its input must not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
     ProgramRun run;
-    const Started started = Start(setup, "", !input.empty());
+    const std::filesystem::path pipelines = PipelinesFile(setup);
+    const Started started = Start(setup, PipelinesArgument(pipelines), !input.empty());
     if (started.pid < 0) {
         return run;
     }
@@ -145,16 +202,19 @@ ProgramRun RunProgram(const ProgramSetup& setup, const std::string& input) {
     int status = 0;
     ::waitpid(started.pid, &status, 0);
     run.exitCode = ExitStatus(status);
+    CheckPipelines(setup, pipelines);
     return run;
 }
 
 LiveProgram::LiveProgram(const Setup& setup)
-    : mLive(setup.script.empty()), mShot(setup.shot.string()) {
+    : mLive(setup.script.empty()), mSetup(setup), mPipelines(PipelinesFile(setup)),
+      mShot(setup.shot.string()) {
     // A program that ends early must fail the test, not kill it on the next write.
     ::signal(SIGPIPE, SIG_IGN);
     const std::string script = mLive ? "-" : setup.script.string();
-    const Started started =
-        Start(setup, " --script " + Quoted(script) + " --report-screens", mLive);
+    const Started started = Start(
+        setup, " --script " + Quoted(script) + " --report-screens" + PipelinesArgument(mPipelines),
+        mLive);
     mPid = started.pid;
     mOut = started.out;
     mIn = started.in;
@@ -172,6 +232,7 @@ LiveProgram::~LiveProgram() {
     if (mIn >= 0) {
         ::close(mIn);
     }
+    CheckPipelines(mSetup, mPipelines);
 }
 
 bool LiveProgram::Send(const std::string& steps) {

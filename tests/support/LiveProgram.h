@@ -34,6 +34,10 @@ struct ProgramSetup {
     // the live script (the program then takes no steps and reports no frames).
     std::filesystem::path shot;
     std::filesystem::path script;
+    // The run records the pipeline states it draws with, and each that the bundle's
+    // pipelines.txt lacks fails the test (the program would build it in the tick that first
+    // shows it). Benchmarks turn this off: recording reads the GL state at every draw.
+    bool checkPipelines = true;
 };
 
 // Runs the program to its end (its frame count, or arguments it refuses) with `input` (a few
@@ -145,6 +149,8 @@ private:
     bool WaitForReport(const std::vector<int>& reports, size_t& seen, int id, int64_t guard);
 
     bool mLive = true; // steps come from the test (no script file)
+    Setup mSetup;
+    std::filesystem::path mPipelines; // the pipeline states recorded, when checked
     pid_t mPid = -1;
     int mStatus = -1; // once waited for
     int mOut = -1;

@@ -165,6 +165,7 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     setup.errors = "/dev/null";
     setup.arguments = "--movie-duration 300";
     setup.shot = work / "shot.png";
+    setup.checkPipelines = false; // recording would take time from the frames measured
     LiveProgram live(setup);
 
     // The device's blocks as they come: (moment, bytes written so far).
