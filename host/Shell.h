@@ -15,7 +15,7 @@ struct ShellOptions {
     std::string screenshotPath;
     bool headless = false;
     int32_t movieDurationMs = 0;     // how long a movie plays before it ends (no decoder here)
-    std::string recordPipelinesPath; // written at exit: the pipeline states drawn with
+    std::string recordPipelinesPath; // each pipeline state drawn with, written as it comes
 };
 
 // A scripted input: at frame `frame`, an action with its arguments.
