@@ -300,15 +300,22 @@ GLuint MakeTexture(const Fields& f, const std::string& u, std::string& error) {
         error = "no format this warm-up can create for " + u.substr(0, u.size() - 1);
         return 0;
     }
+    // Sides of 4 texels, or of 3 where the line's side is not a power of two; larger when the
+    // line has more levels than 4 texels give, up to 8 levels (128 texels).
+    const long levels = std::max(1L, f.Get(u + "levels", 1));
+    if (levels > 8) {
+        error = "more than 8 levels for " + u.substr(0, u.size() - 1);
+        return 0;
+    }
+    const GLsizei side = std::max<GLsizei>(4, GLsizei{1} << (levels - 1));
+    GLsizei width = f.Get(u + "potw", 1) != 0 ? side : side - 1;
+    GLsizei height = f.Get(u + "poth", 1) != 0 ? side : side - 1;
     GLuint texture = 0;
     gl::GenTextures(1, &texture);
     gl::BindTexture(GL_TEXTURE_2D, texture);
-    GLsizei width = f.Get(u + "potw", 1) != 0 ? 4 : 3;
-    GLsizei height = f.Get(u + "poth", 1) != 0 ? 4 : 3;
-    const int levels = std::max<int>(1, static_cast<int>(f.Get(u + "levels", 1)));
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Enough zero bytes for a palette and its indices, or for 4 x 4 texels of 4 bytes.
-    const std::vector<uint8_t> zeros(static_cast<size_t>(paletteBytes + 4 * 4 * 4), 0);
+    // Enough zero bytes for a palette and its indices, or for the texels at 4 bytes each.
+    const std::vector<uint8_t> zeros(static_cast<size_t>(paletteBytes + side * side * 4), 0);
     if (paletteBytes != 0) {
         // A paletted texture holds its levels in one upload: the palette, then every level's
         // indices (at most a byte a texel).
@@ -531,7 +538,15 @@ bool Apply(const Fields& f, std::vector<GLuint>& textures, std::vector<GLuint>& 
                  f.Enum(n + "type"),
                  static_cast<GLsizei>(f.Get(n + "stride")),
                  f.Get(n + "buffer") != 0};
-        const long span = p.stride != 0 ? p.stride : p.size * TypeSize(p.type);
+        // What GL takes: 2 to 4 position components (1 to 4 otherwise), and an array that
+        // fits in its stride.
+        const long bytes = static_cast<long>(p.size) * TypeSize(p.type);
+        if (p.size < (&a == &kArrays[0] ? 2 : 1) || p.size > 4 || p.stride < 0 || p.stride > 255 ||
+            p.offset < -1 || (p.stride != 0 && p.offset + bytes > p.stride)) {
+            error = std::string("the ") + a.name + " array is out of range";
+            return false;
+        }
+        const long span = p.stride != 0 ? p.stride : bytes;
         if (p.offset < 0) {
             p.block = blocks.size();
             p.offset = 0;

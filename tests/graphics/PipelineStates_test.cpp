@@ -102,8 +102,9 @@ TEST_F(PipelineStatesTest, ARecordedDrawNamesItsStateAndOnlyANewStateAddsALine) 
 TEST_F(PipelineStatesTest, EveryListedStateIsDrawnAgainExactlyAsListedAndNotRecorded) {
     std::vector<std::string> lines = ListedStates();
     ASSERT_GT(lines.size(), 10u);
-    // States the list may come to hold: mipmaps, sides that are not powers of two, lights, an
-    // interleaved buffer, lines and points, a paletted texture with its levels.
+    // States the list may come to hold: mipmaps (more than a 4 x 4 texture has), sides that are
+    // not powers of two, lights, an interleaved buffer, lines and points, a paletted texture
+    // with its levels.
     lines.insert(
         lines.end(),
         {"mode=4 index=0 lighting=1 cull=1 light0=2 light1=1 vertex.size=3 vertex.type=5126 "
@@ -116,6 +117,11 @@ TEST_F(PipelineStatesTest, EveryListedStateIsDrawnAgainExactlyAsListedAndNotReco
          "mode=4 index=5123 tex0.matrix=1 tex0.format=6406 tex0.type=5121 tex0.potw=0 "
          "tex0.poth=1 tex0.levels=3 tex0.min=9987 tex0.mag=9729 tex0.wraps=33071 tex0.wrapt=10497 "
          "tex0.env=8449 vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
+         "vertex.offset=0 texcoord0.size=2 texcoord0.type=5126 texcoord0.stride=0 "
+         "texcoord0.buffer=0 texcoord0.offset=-1",
+         "mode=4 index=5123 tex0.format=6408 tex0.type=32819 tex0.potw=1 tex0.poth=0 "
+         "tex0.levels=6 tex0.min=9985 tex0.mag=9729 tex0.wraps=10497 tex0.wrapt=10497 "
+         "tex0.env=8448 vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
          "vertex.offset=0 texcoord0.size=2 texcoord0.type=5126 texcoord0.stride=0 "
          "texcoord0.buffer=0 texcoord0.offset=-1",
          "mode=5 index=5123 tex0.format=35728 tex0.type=0 tex0.potw=1 tex0.poth=1 tex0.levels=2 "
@@ -193,15 +199,29 @@ TEST_F(PipelineStatesTest, LinesItCannotReadOrSetUpAreSkippedWithTheirReason) {
         "mode=4 index=0",             // nothing to draw with
         "mode=4 index=0 tex0.format=37492 tex0.type=0 tex0.env=8448 vertex.size=2 "
         "vertex.type=5126 vertex.stride=0 vertex.buffer=0 vertex.offset=0", // a compressed format
+        "mode=4 index=0 tex0.format=6408 tex0.type=5121 tex0.levels=9 tex0.env=8448 "
+        "vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 vertex.offset=0",
+        "mode=4 index=0 vertex.size=1 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
+        "vertex.offset=0",
+        "mode=4 index=0 vertex.size=3 vertex.type=5126 vertex.stride=16 vertex.buffer=0 "
+        "vertex.offset=0 color.size=4 color.type=5126 color.stride=16 color.buffer=0 "
+        "color.offset=12", // colours that run past their vertex
+        "mode=4 index=0 vertex.size=2 vertex.type=5126 vertex.stride=100000 vertex.buffer=0 "
+        "vertex.offset=0",
         "mode=4 index=0 vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
         "vertex.offset=0", // the one good line
     };
     std::vector<std::string> errors;
     EXPECT_EQ(PipelineStates::Warm(lines, &errors), 1);
-    const std::vector<std::string> reasons = {
-        "no mode field: ", "not a name=number field: blend: ",
-        "not a name=number field: blend.src=x",
-        "no vertex array: ", "no format this warm-up can create for tex0: "};
+    const std::vector<std::string> reasons = {"no mode field: ",
+                                              "not a name=number field: blend: ",
+                                              "not a name=number field: blend.src=x",
+                                              "no vertex array: ",
+                                              "no format this warm-up can create for tex0: ",
+                                              "more than 8 levels for tex0: ",
+                                              "the vertex array is out of range: ",
+                                              "the color array is out of range: ",
+                                              "the vertex array is out of range: "};
     ASSERT_EQ(errors.size(), reasons.size());
     for (size_t i = 0; i < reasons.size(); ++i) {
         EXPECT_EQ(errors[i].rfind(reasons[i], 0), 0u) << errors[i];

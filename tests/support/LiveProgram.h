@@ -36,8 +36,14 @@ struct ProgramSetup {
     std::filesystem::path script;
     // The run records the pipeline states it draws with, and each that the bundle's
     // pipelines.txt lacks fails the test (the program would build it in the tick that first
-    // shows it). Benchmarks turn this off: recording reads the GL state at every draw.
+    // shows it). Benchmarks turn this off: recording reads the GL state at every draw. So does
+    // the ThreadSanitizer build, where that doubles a run's time: its runs look for races, and
+    // the other builds' runs check the states.
+#if defined(__SANITIZE_THREAD__)
+    bool checkPipelines = false;
+#else
     bool checkPipelines = true;
+#endif
 };
 
 // Runs the program to its end (its frame count, or arguments it refuses) with `input` (a few
