@@ -36,10 +36,11 @@ struct ProgramSetup {
     std::filesystem::path script;
     // The run records the pipeline states it draws with, and each that the bundle's
     // pipelines.txt lacks fails the test (the program would build it in the tick that first
-    // shows it). Benchmarks turn this off: recording reads the GL state at every draw. So does
-    // the ThreadSanitizer build, where that doubles a run's time: its runs look for races, and
-    // the other builds' runs check the states.
-#if defined(__SANITIZE_THREAD__)
+    // shows it). Benchmarks turn this off: recording reads the GL state at every draw. So do
+    // the sanitizer builds, whose programs run several times slower already (under
+    // ThreadSanitizer recording doubled a run's time): the Release build's runs draw the same
+    // states and check them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     bool checkPipelines = false;
 #else
     bool checkPipelines = true;
