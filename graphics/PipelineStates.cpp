@@ -338,7 +338,7 @@ GLuint MakeTexture(const Fields& f, const std::string& u, std::string& error) {
     }
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gTextures[texture] = {format, type, f.Get(u + "potw", 1) != 0, f.Get(u + "poth", 1) != 0,
-                          levels};
+                          static_cast<int>(levels)};
     for (const Named& p : kTextureParameters) {
         if (f.Has(u + p.text)) {
             gl::TexParameteri(GL_TEXTURE_2D, p.name, static_cast<GLint>(f.Get(u + p.text)));
