@@ -525,7 +525,7 @@ bool Apply(const Fields& f, std::vector<GLuint>& textures, std::vector<GLuint>& 
         bool buffer;
     };
     std::vector<Placed> placed;
-    long interleavedStride = 0;
+    long sharedBytes = 0;
     for (const Array& a : kArrays) {
         const std::string n = std::string(a.name) + ".";
         if (!f.Has(n + "type")) {
@@ -542,7 +542,7 @@ bool Apply(const Fields& f, std::vector<GLuint>& textures, std::vector<GLuint>& 
         // fits in its stride.
         const long bytes = static_cast<long>(p.size) * TypeSize(p.type);
         if (p.size < (&a == &kArrays[0] ? 2 : 1) || p.size > 4 || p.stride < 0 || p.stride > 255 ||
-            p.offset < -1 || (p.stride != 0 && p.offset + bytes > p.stride)) {
+            p.offset < -1 || p.offset > 255 || (p.stride != 0 && p.offset + bytes > p.stride)) {
             error = std::string("the ") + a.name + " array is out of range";
             return false;
         }
@@ -552,7 +552,8 @@ bool Apply(const Fields& f, std::vector<GLuint>& textures, std::vector<GLuint>& 
             p.offset = 0;
             blocks.emplace_back(static_cast<size_t>(span * kVertices), 0);
         } else {
-            interleavedStride = std::max(interleavedStride, span);
+            // The shared block holds each of its arrays' last vertex whole.
+            sharedBytes = std::max(sharedBytes, (kVertices - 1) * span + p.offset + bytes);
         }
         placed.push_back(p);
     }
@@ -560,7 +561,7 @@ bool Apply(const Fields& f, std::vector<GLuint>& textures, std::vector<GLuint>& 
         error = "no vertex array";
         return false;
     }
-    blocks[0].assign(static_cast<size_t>(interleavedStride * kVertices), 0);
+    blocks[0].assign(static_cast<size_t>(sharedBytes), 0);
     const bool vertexBuffer = placed.front().buffer;
     for (const Placed& p : placed) {
         std::vector<uint8_t>& block = blocks[p.block];

@@ -209,6 +209,8 @@ TEST_F(PipelineStatesTest, LinesItCannotReadOrSetUpAreSkippedWithTheirReason) {
         "mode=4 index=0 vertex.size=2 vertex.type=5126 vertex.stride=100000 vertex.buffer=0 "
         "vertex.offset=0",
         "mode=4 index=0 vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
+        "vertex.offset=4096", // positions far beyond their vertex
+        "mode=4 index=0 vertex.size=2 vertex.type=5126 vertex.stride=0 vertex.buffer=0 "
         "vertex.offset=0", // the one good line
     };
     std::vector<std::string> errors;
@@ -221,6 +223,7 @@ TEST_F(PipelineStatesTest, LinesItCannotReadOrSetUpAreSkippedWithTheirReason) {
                                               "more than 8 levels for tex0: ",
                                               "the vertex array is out of range: ",
                                               "the color array is out of range: ",
+                                              "the vertex array is out of range: ",
                                               "the vertex array is out of range: "};
     ASSERT_EQ(errors.size(), reasons.size());
     for (size_t i = 0; i < reasons.size(); ++i) {
