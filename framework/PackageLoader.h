@@ -12,15 +12,6 @@ public:
     // How long the queued loads of one frame may go on before the rest wait for the next
     // frame (the frame timer fires every 15 ms; the frame's own work takes a few of them).
     static constexpr int64_t kFrameBudgetUs = 5000;
-    // The loads also stop once the tick, its update and drawing counted, has taken this long:
-    // a tick that built or released a screen leaves the loads one step.
-    static constexpr int64_t kTickLoadEndUs = 8000;
-    // The budget of a tick's loads after the tick's own work took `spentUs`: the frame budget,
-    // or what is left before kTickLoadEndUs when that is less, and never below 0 (one step).
-    static constexpr int64_t BudgetAfter(int64_t spentUs) {
-        const int64_t left = kTickLoadEndUs - spentUs;
-        return left < 0 ? 0 : left < kFrameBudgetUs ? left : kFrameBudgetUs;
-    }
 
     static PackageLoader* GetInstance();
 

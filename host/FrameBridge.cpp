@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "application/Application.h"
@@ -243,15 +242,7 @@ bool IsFrameworkInitialized() {
     return gInitialized;
 }
 
-namespace {
-// When the tick that IPhone_Iteration runs began: its OS events count as its work too.
-std::chrono::steady_clock::time_point gTickStart;
-bool gTickStarted = false;
-} // namespace
-
 void IPhone_Iteration() {
-    gTickStart = std::chrono::steady_clock::now();
-    gTickStarted = true;
     ProcessEvents();
     if (gCancelledLoginPending && GetTimeMs() - gCancelledLoginDue >= 0) {
         gCancelledLoginPending = false;
@@ -268,8 +259,6 @@ void Iteration() {
     if (app == nullptr) {
         return;
     }
-    const auto start = gTickStarted ? gTickStart : std::chrono::steady_clock::now();
-    gTickStarted = false;
     const int32_t now = GetTimeMs();
     const int32_t elapsed = now - gLastTime;
     app->Iteration(now, elapsed);
@@ -278,10 +267,7 @@ void Iteration() {
         ++gRenderedFrames;
     }
     if (PackageLoader* loader = PackageLoader::GetInstance()) {
-        const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now() - start)
-                               .count();
-        loader->LoadQueuedPackages(PackageLoader::BudgetAfter(spent));
+        loader->LoadQueuedPackages(PackageLoader::kFrameBudgetUs);
     }
     gLastTime = now;
 }

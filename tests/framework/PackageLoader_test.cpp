@@ -180,17 +180,6 @@ TEST_F(LoaderTest, AFailedPackageDoesNotStallTheQueue) {
     EXPECT_EQ(PackageRegistry::GetCount(), 0);
 }
 
-// A tick's loads get the frame budget, cut to what is left before the tick has taken 8 ms.
-TEST(PackageLoaderBudget, ATickThatTookItsTimeLeavesTheLoadsOneStep) {
-    const struct {
-        int64_t spentUs, budgetUs;
-    } cases[] = {{0, 5000}, {2500, 5000}, {3000, 5000}, {5000, 3000},
-                 {7999, 1}, {8000, 0},    {15000, 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(PackageLoader::BudgetAfter(c.spentUs), c.budgetUs) << c.spentUs;
-    }
-}
-
 // With a budget the queue is served in request order as far as the budget goes, at least one
 // step a call: with none left at all, one step a call (a package's start, then each of its
 // entries); with time enough, all of them; a failed load ends at the step that meets the fault
