@@ -45,9 +45,10 @@ struct Comparison {
 };
 
 // `rounds` rounds, each of `runs` calls of `ours` and then `runs` calls of `reference`
-// (the first round of each side warms it and is not counted).
+// (a first call of each side, after the allocator is warmed, is not counted).
 template <class Ours, class Reference>
 Comparison Compare(int rounds, int runs, Ours&& ours, Reference&& reference) {
+    WarmAllocator();
     CpuSecondsPerCall(1, ours);
     CpuSecondsPerCall(1, reference);
     std::vector<double> a, b, r;
@@ -69,6 +70,7 @@ Comparison CompareEachFresh(int rounds, Prepare&& prepare, Ours&& ours, Referenc
         prepare();
         return CpuSecondsPerCall(1, call);
     };
+    WarmAllocator();
     timed(ours);
     timed(reference);
     std::vector<double> a, b, r;
