@@ -26,11 +26,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/FrameTimesTable.h"
 #include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/LiveProgram.h"
@@ -245,45 +245,24 @@ void BM_ScreenTimes(benchmark::State& state) {
         live.Wait();
         fs::remove_all(work);
 
-        // The program's table: "  <id>  <name> <ticks> <drawn> <median> <p95> <p99> <max>
-        // <over 16 ms>".
+        // The program's table, read by its columns' names.
+        const bench::FrameTimesTable table = bench::ReadFrameTimes(output);
+        if (table.bootMs >= 0) {
+            boots.push_back(table.bootMs);
+        }
         std::map<int, Row> rows;
-        std::string boot;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("start to the first frame showing the main menu", 0) == 0) {
-                boot = line;
-                double ms = 0;
-                if (std::sscanf(line.c_str(), "start to the first frame showing the main menu: %lf",
-                                &ms) == 1) {
-                    boots.push_back(ms);
-                }
-            }
-            std::istringstream words(line);
+        for (const auto& [id, read] : table.rows) {
             Row row;
-            if (!(words >> row.id)) {
-                continue;
-            }
-            std::vector<std::string> rest;
-            std::string word;
-            while (words >> word) {
-                rest.push_back(word);
-            }
-            if (rest.size() < 8) {
-                continue;
-            }
-            const size_t k = rest.size() - 8;
-            for (size_t i = 0; i < k; ++i) {
-                row.name += (i > 0 ? " " : "") + rest[i];
-            }
-            row.ticks = std::atoi(rest[k].c_str());
-            row.median = std::atof(rest[k + 2].c_str());
-            row.p95 = std::atof(rest[k + 3].c_str());
-            row.p99 = std::atof(rest[k + 4].c_str());
-            row.max = std::atof(rest[k + 5].c_str());
-            row.over = std::atoi(rest[k + 6].c_str());
-            row.cpuMax = std::atof(rest[k + 7].c_str());
-            rows[row.id] = row;
+            row.id = id;
+            row.name = read.name;
+            row.ticks = static_cast<int>(read.Get("ticks"));
+            row.median = read.Get("median");
+            row.p95 = read.Get("p95");
+            row.p99 = read.Get("p99");
+            row.max = read.Get("max");
+            row.over = static_cast<int>(read.Get(">16ms"));
+            row.cpuMax = read.Get("cpu max");
+            rows[id] = row;
         }
         if (rows.empty()) {
             state.SkipWithError("the program printed no frame times");
@@ -327,7 +306,11 @@ void BM_ScreenTimes(benchmark::State& state) {
                 longestCpu["(" + r.name + ")"].push_back(r.cpuMax);
             }
         }
-        std::printf("%s\n", boot.c_str());
+        if (table.bootMs >= 0) {
+            std::printf("start to the first frame showing the main menu: %.1f ms\n", table.bootMs);
+        } else {
+            std::printf("start to the first frame showing the main menu: never drawn\n");
+        }
         ++run;
     }
     std::printf("longest tick over %d runs, min / median / max (ms, and ratio to %.0f ms):\n", runs,

@@ -9,8 +9,10 @@
 //   machine, ticked on a 15 ms frame clock as the application ticks it; the longest tick of
 //   each run as a ratio to the 16 ms a tick may take.
 // - BM_StoreListAtCap: the real program's song-pack store receiving that catalogue: the
-//   store list's longest tick (from its --frame-times table) of each run as a ratio to 16 ms,
-//   beside the same with a catalogue of a few products (what the screen costs of itself).
+//   store list's longest tick (from its --frame-times table, read by the columns' names) of
+//   each run as a ratio to 16 ms, beside the same with a catalogue of a few products (what the
+//   screen costs of itself). The program is driven by the screens it reports and paced on the
+//   clock, with no shots taken while it is measured.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <unistd.h>
@@ -20,13 +22,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "application/Application.h"
 #include "bench/Comparison.h"
+#include "bench/FrameTimesTable.h"
 #include "services/VnMTNetworkClient.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
@@ -159,43 +161,26 @@ BENCHMARK(BM_CatalogueTicks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 constexpr int kMainMenu = 16;
 constexpr int kStoreList = 59;
 constexpr int kStoreRowY = 96 + 4 * 42 + 21;
-// Frames the main menu is looked at before the store is opened (its own loading done), and
-// frames the store is held open after its screen comes: the catalogue crosses the loopback,
-// is read and listed well within them.
-constexpr int kMenuFrames = 120;
-constexpr int kHoldFrames = 600;
+// How long the main menu is looked at before the store is opened (its own loading done), and
+// how long the store is held open after its screen comes: the catalogue crosses the loopback,
+// is read and listed well within it.
+constexpr auto kMenuHold = std::chrono::milliseconds(2000);
+constexpr auto kStoreHold = std::chrono::milliseconds(9000);
+// The run's guard: the program quits by itself after this many frames (90 s).
+constexpr int kGuardFrames = 6000;
 
-// The longest tick of a screen in the program's --frame-times table; -1 when it is missing.
-double LongestTick(const std::string& output, int screen, int* over) {
-    std::istringstream lines(output);
-    bool table = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("frame times", 0) == 0) {
-            table = true;
-            continue;
-        }
-        std::istringstream words(line);
-        int id = 0;
-        if (!table || !(words >> id) || id != screen) {
-            continue;
-        }
-        std::vector<std::string> fields;
-        for (std::string word; words >> word;) {
-            fields.push_back(word);
-        }
-        // name words, ticks, drawn, median, p95, p99, max, over 16 ms
-        if (fields.size() >= 7) {
-            *over = std::stoi(fields[fields.size() - 1]);
-            return std::stod(fields[fields.size() - 2]);
-        }
-    }
-    return -1;
-}
+struct StoreListTicks {
+    double longest = -1;   // ms on the clock; -1 when the run failed
+    double longestCpu = 0; // ms of the main thread's CPU time, which a busy machine leaves as is
+    int over = 0;          // ticks over 16 ms
+};
 
 // One run of the real program: the main menu looked at for a moment, the store opened, its
-// list held open; the store list's longest tick (-1 when the run failed) and its ticks over
-// 16 ms.
-double StoreListRun(const std::string& catalogue, int* over) {
+// list held open; the store list's longest tick and its ticks over 16 ms, read from the
+// program's --frame-times table by its columns' names. The run is paced on the clock and
+// driven by the screens the program reports, with no shots: a shot would write a PNG inside
+// the very ticks measured.
+StoreListTicks StoreListRun(const std::string& catalogue) {
     const fs::path work =
         fs::temp_directory_path() / ("tarnwick_storecap_" + std::to_string(::getpid()));
     fs::remove_all(work);
@@ -209,55 +194,92 @@ double StoreListRun(const std::string& catalogue, int* over) {
     setup.bundle = work / "bundle";
     setup.data = work / "data";
     setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-    setup.arguments = "--movie-duration 0 --frame-times";
-    setup.shot = work / "shot.png";
-    double worst = -1;
+    setup.arguments = "--movie-duration 0 --frame-times --frames " + std::to_string(kGuardFrames);
+    setup.errors = "/dev/null";
+    StoreListTicks ticks;
     {
-        test::LiveProgram program(setup);
-        if (program.WaitForScene(kMainMenu) && program.Advance(kMenuFrames) &&
-            program.Tap(160, kStoreRowY) && program.WaitForScene(kStoreList) &&
-            program.Advance(kHoldFrames)) {
-            std::string output;
-            program.Quit(&output);
-            worst = LongestTick(output, kStoreList, over);
+        using Clock = std::chrono::steady_clock;
+        std::string output;
+        int scene = -1;
+        auto since = Clock::now();
+        test::LiveProgram live(setup);
+        live.OnReport([&](const std::string& line) {
+            output += line + "\n";
+            int value = 0;
+            if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
+                scene = value;
+                since = Clock::now();
+            }
+        });
+        bool tapped = false;
+        bool quitSent = false;
+        while (live.ReadAvailable()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto held = Clock::now() - since;
+            if (scene == kMainMenu && !tapped && held > kMenuHold) {
+                live.Touch("down", 160, kStoreRowY);
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                live.Touch("up", 160, kStoreRowY);
+                tapped = true;
+            } else if (scene == kStoreList && held > kStoreHold && !quitSent) {
+                live.Quit();
+                quitSent = true;
+            }
+        }
+        live.Wait();
+        const bench::FrameTimesTable table = bench::ReadFrameTimes(output);
+        const bench::FrameTimesRow* row = table.Find(kStoreList);
+        if (quitSent && row != nullptr) {
+            ticks.longest = row->Get("max");
+            ticks.longestCpu = row->Get("cpu max");
+            ticks.over = static_cast<int>(row->Get(">16ms"));
         }
     }
     fs::remove_all(work);
-    return worst;
+    return ticks;
 }
 
 void BM_StoreListAtCap(benchmark::State& state) {
     const Catalogue& catalogue = CatalogueOf(kCap);
     const std::string small = test::FakeContentServer::CatalogueOfSize(1024);
-    std::vector<double> longest, smallLongest;
+    std::vector<double> longest, smallLongest, longestCpu, smallLongestCpu;
     int over = 0;
     int smallOver = 0;
     for (auto _ : state) {
-        int runOver = 0;
-        const double worst = StoreListRun(catalogue.text, &runOver);
-        int smallRunOver = 0;
-        const double smallWorst = StoreListRun(small, &smallRunOver);
-        if (worst < 0 || smallWorst < 0) {
-            state.SkipWithError("the store did not open");
+        const StoreListTicks run = StoreListRun(catalogue.text);
+        const StoreListTicks smallRun = StoreListRun(small);
+        if (run.longest < 0 || smallRun.longest < 0 || run.longestCpu < 0 ||
+            smallRun.longestCpu < 0) {
+            state.SkipWithError("the store did not open, or the program printed no store row "
+                                "with the columns max, >16ms and cpu max in its frame times");
             break;
         }
-        longest.push_back(worst);
-        smallLongest.push_back(smallWorst);
-        over += runOver;
-        smallOver += smallRunOver;
+        longest.push_back(run.longest);
+        smallLongest.push_back(smallRun.longest);
+        longestCpu.push_back(run.longestCpu);
+        smallLongestCpu.push_back(smallRun.longestCpu);
+        over += run.over;
+        smallOver += smallRun.over;
     }
     const bench::Spread spread = bench::SpreadOf(longest);
     const bench::Spread smallSpread = bench::SpreadOf(smallLongest);
-    std::printf("store list receiving a catalogue of %d products (%zu KiB): longest tick "
-                "%.2f/%.2f/%.2f ms (min/median/max of %zu runs), ratio to 16 ms %.2f/%.2f/%.2f; "
-                "%d ticks over 16 ms (with a catalogue of a few products: longest %.2f/%.2f/"
-                "%.2f ms, %d ticks over 16 ms)\n",
-                catalogue.products, kCap / 1024, spread.min, spread.median, spread.max,
-                longest.size(), spread.min / kTickBudgetMs, spread.median / kTickBudgetMs,
-                spread.max / kTickBudgetMs, over, smallSpread.min, smallSpread.median,
-                smallSpread.max, smallOver);
+    const bench::Spread cpu = bench::SpreadOf(longestCpu);
+    const bench::Spread smallCpu = bench::SpreadOf(smallLongestCpu);
+    std::printf(
+        "store list receiving a catalogue of %d products (%zu KiB), min/median/max of %zu "
+        "runs: longest tick %.2f/%.2f/%.2f ms on the clock (ratio to 16 ms %.2f/%.2f/%.2f), "
+        "%.2f/%.2f/%.2f ms in CPU time (ratio %.2f/%.2f/%.2f); %d ticks over 16 ms\n",
+        catalogue.products, kCap / 1024, longest.size(), spread.min, spread.median, spread.max,
+        spread.min / kTickBudgetMs, spread.median / kTickBudgetMs, spread.max / kTickBudgetMs,
+        cpu.min, cpu.median, cpu.max, cpu.min / kTickBudgetMs, cpu.median / kTickBudgetMs,
+        cpu.max / kTickBudgetMs, over);
+    std::printf("  with a catalogue of a few products: longest tick %.2f/%.2f/%.2f ms on the "
+                "clock, %.2f/%.2f/%.2f ms in CPU time; %d ticks over 16 ms\n",
+                smallSpread.min, smallSpread.median, smallSpread.max, smallCpu.min, smallCpu.median,
+                smallCpu.max, smallOver);
     state.counters["longest_tick_ms"] = spread.max;
     state.counters["ratio_to_16ms"] = spread.max / kTickBudgetMs;
+    state.counters["longest_tick_cpu_ms"] = cpu.max;
     state.counters["ticks_over_16ms"] = over;
 }
 BENCHMARK(BM_StoreListAtCap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
