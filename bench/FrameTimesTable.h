@@ -76,8 +76,8 @@ inline FrameTimesTable ReadFrameTimes(const std::string& output) {
     enum { kBefore, kHeader, kRows } where = kBefore;
     for (std::string line; std::getline(lines, line);) {
         double ms = 0;
-        if (std::sscanf(line.c_str(), "start to the first frame showing the main menu: %lf",
-                        &ms) == 1) {
+        if (std::sscanf(line.c_str(), "start to the first frame showing the main menu: %lf", &ms) ==
+            1) {
             table.bootMs = ms;
             where = kBefore;
             continue;
