@@ -92,7 +92,7 @@ void VnMTContentStoreClient::DownloadPack(int32_t sellId, const String& fileName
         // the catalogue would refuse installs nothing.
         client.SetInstallFilter(
             [sellId](const std::string& folder, std::vector<std::string>& files) {
-                const SongManager* songs = SongManager::Get();
+                SongManager* songs = SongManager::Get();
                 return songs != nullptr && songs->SelectDownloadedPackFiles(sellId, folder, files);
             });
         client.DownloadAsset(sellId, -1, true, name, false, true);

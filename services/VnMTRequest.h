@@ -38,6 +38,8 @@ public:
         kBusy = 3,             // refused: another request was running or a cancel was pending
         kFileError = 4,        // the download could not be written, opened or unpacked
         kBadReply = 5,         // an empty, malformed, refused or incomplete reply
+        kPackRefused = 6,      // the downloaded pack's files were refused by the install filter:
+                               // the same archive downloaded again would be refused alike
         // 17 to 25: the server's result codes, translated (VnMTXRequest).
         kFirstServerError = 17,
         kLastServerError = 25,

@@ -141,9 +141,9 @@ bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBy
 }
 
 // Moves what the filter keeps (everything without one) from the private folder into the
-// data folder; false, moving nothing, when the filter refuses the pack or an entry may not
-// move.
-bool MoveIn(const VnMTServer::InstallFilter& filter) {
+// data folder; false, moving nothing, when the filter refuses the pack (`refused` is then set,
+// when given) or an entry may not move.
+bool MoveIn(const VnMTServer::InstallFilter& filter, bool* refused = nullptr) {
     std::string data;
     std::string unpack;
     if (!UnpackPaths(data, unpack)) {
@@ -161,6 +161,9 @@ bool MoveIn(const VnMTServer::InstallFilter& filter) {
             }
         }
         ok = filter((folder / "").string(), files);
+        if (!ok && refused != nullptr) {
+            *refused = true;
+        }
         entries.assign(files.begin(), files.end());
         // Only files the archive really brought, each named once.
         std::sort(entries.begin(), entries.end());
@@ -482,7 +485,7 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
     return ok;
 }
 
-void VnMTServer::EndUnpack(RequestEvent event) {
+void VnMTServer::EndUnpack(RequestEvent event, int32_t error) {
     if (mCancel) {
         // The cancel's disconnect request is taken by the idle transaction (nothing is
         // reported), so that it cannot end the next request.
@@ -493,7 +496,7 @@ void VnMTServer::EndUnpack(RequestEvent event) {
     RemoveUnpackFolder();
     DeleteStream();
     mInstallFilter = nullptr;
-    Finish(event, event == kFailed ? VnMTRequest::kFileError : 0);
+    Finish(event, event == kFailed ? error : 0);
 }
 
 void VnMTServer::StepUnpack() {
@@ -506,8 +509,8 @@ void VnMTServer::StepUnpack() {
         if (!mMovedIn) {
             if (mCancel || !flushed) {
                 EndUnpack(mCancel ? kCancelled : kFailed);
-            } else if (!MoveIn(mInstallFilter)) {
-                EndUnpack(kFailed);
+            } else if (bool refused = false; !MoveIn(mInstallFilter, &refused)) {
+                EndUnpack(kFailed, refused ? VnMTRequest::kPackRefused : VnMTRequest::kFileError);
             } else {
                 // Once the files are in place the install runs to its end, cancelled or not.
                 mMovedIn = true;

@@ -45,8 +45,9 @@ class VnMTCatalogueReader;
 // (the flushes to disk run on a thread of their own), and moved into place only when every entry
 // came out whole; an archive that names the save files ("a1", "a2") or the event store ("tracking")
 // is refused. With an install filter (SetInstallFilter) only the files it keeps are moved, and it
-// may refuse the pack. Every unpacking attempt deletes the archive and the private folder; a failed
-// one reports error 4 and leaves nothing of the pack behind; a cancel while unpacking ends it the
+// may refuse the pack (error 6, kPackRefused). Every unpacking attempt deletes the archive and the
+// private folder; a failed one reports error 4 (6 when refused) and leaves nothing of the pack
+// behind; a cancel while unpacking ends it the
 // same way with event 6. A download answered with an unexpected status leaves the partial file as
 // it was before the request (deleted without resume). Cancelling while no request runs does
 // nothing. Main thread only.
@@ -87,7 +88,7 @@ public:
 
     // Chooses which unpacked files of a download move into the data folder: it is given the
     // private folder (ending in "/") and the paths of every file unpacked there, relative to
-    // it, and keeps those to move; false refuses the whole pack (nothing moves, error 4).
+    // it, and keeps those to move; false refuses the whole pack (nothing moves, error 6).
     using InstallFilter =
         std::function<bool(const std::string& folder, std::vector<std::string>& files)>;
     static constexpr int32_t kProductGrowth = 16;
@@ -208,8 +209,9 @@ private:
     void Finish(RequestEvent event, int32_t error);
     // One tick of unpacking a completed download; ends the request when it is over.
     void StepUnpack();
-    // Ends the unpacking (the private folder and the archive removed) with that event.
-    void EndUnpack(RequestEvent event);
+    // Ends the unpacking (the private folder and the archive removed) with that event (a
+    // failure with that error).
+    void EndUnpack(RequestEvent event, int32_t error = VnMTRequest::kFileError);
     // A complete catalogue reply goes to the reader's thread (CatalogueStep ends the
     // request once its records are merged).
     void ReadCatalogue();

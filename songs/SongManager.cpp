@@ -24,6 +24,8 @@
 #include "framework/StringUtils.h"
 #include "songs/CatalogueSortKeys.h"
 #include "songs/FileSegmentStream.h"
+#include "songs/MidiDecoder.h"
+#include "songs/SongData.h"
 #include "songs/SongRecord.h"
 #include "songs/SongSort.h"
 #include "songs/store/StoreProduct.h"
@@ -646,6 +648,39 @@ bool SongManager::IsNameOfAnotherPack(const SongPack* pack, const String& name) 
     return false;
 }
 
+namespace {
+
+// A plain file (not a link, a folder or a device) that holds at least one byte.
+bool IsPlainFileWithBytes(const String& path) {
+    std::string narrow;
+    struct stat st;
+    return NarrowOf(path, narrow) && ::lstat(narrow.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > 0;
+}
+
+// The chart file decodes whole, with notes or events after its start: what the song's loading
+// screen asks of it before the song is played (the part chosen changes neither).
+bool IsPlayableChart(const String& path) {
+    int32_t size = 0;
+    std::unique_ptr<signed char[]> bytes{ReadWholeFile(path, size)};
+    if (bytes == nullptr) {
+        return false;
+    }
+    SongData chart;
+    chart.SetupSongData(TWTypes::kGuitar, TWTypes::kEasy);
+    MidiDecoder::Status status = MidiDecoder::kOk;
+    return MidiDecoder::BuildTargets(bytes.get(), size, chart, &status) > 0 &&
+           status == MidiDecoder::kOk;
+}
+
+// The refusal of a pack none of whose songs installs, from what was found among them.
+SongManager::PackRefusal RefusalOf(bool taken, bool unusable) {
+    using R = SongManager::PackRefusal;
+    return taken && unusable ? R::kTakenOrDamaged : taken ? R::kSongsTaken : R::kDamaged;
+}
+
+} // namespace
+
 SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const String& name,
                                                      const String& folder,
                                                      TWTypes::SongId& id) const {
@@ -657,8 +692,11 @@ SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const
     if (IsNameOfAnotherPack(&pack, name)) {
         return ListedSong::kNameTaken;
     }
+    const String chart = name + u"_mid.dat";
     for (const String& file : SongFileNames(name)) {
-        if (!IsPlainFile(folder + file)) {
+        // An empty stream never opens: the song could not be played.
+        const bool stream = file != chart && file != name + u".blob";
+        if (!(stream ? IsPlainFileWithBytes(folder + file) : IsPlainFile(folder + file))) {
             return ListedSong::kUnusable;
         }
     }
@@ -670,8 +708,10 @@ SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const
     }
     id = record.id;
     const SongPack* owner = mSongs[record.id].GetSongPack();
-    return owner != nullptr && owner != &pack && IsOnDevice(owner) ? ListedSong::kIdTaken
-                                                                   : ListedSong::kInstalls;
+    if (owner != nullptr && owner != &pack && IsOnDevice(owner)) {
+        return ListedSong::kIdTaken;
+    }
+    return IsPlayableChart(folder + chart) ? ListedSong::kInstalls : ListedSong::kUnusable;
 }
 
 void SongManager::ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const {
@@ -722,6 +762,7 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
     if (leftOut != nullptr) {
         *leftOut = 0;
     }
+    mPackRefusal = PackRefusal::kNone;
     SongPack* pack = GetSongPack(packId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
         return false;
@@ -731,6 +772,7 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
         pack->GetSongCount() + listed.GetSongCount() > SongPack::kMaxRecordSongs) {
         // A pack list left behind would be read by the next installation.
         DeleteUnusedUnzippedFile();
+        mPackRefusal = PackRefusal::kDamaged;
         return false;
     }
     // The songs that install, each name and each id once.
@@ -738,6 +780,8 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
     std::set<std::u16string> names;
     std::set<TWTypes::SongId> ids;
     std::vector<String> accepted;
+    bool taken = false;
+    bool unusable = false;
     for (int32_t i = 0; i < listed.GetSongCount(); ++i) {
         const String& name = *listed.GetSong(i);
         if (name.IsEmpty() || !names.insert(name.GetData()).second) {
@@ -746,6 +790,8 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
         TWTypes::SongId id = -1;
         const ListedSong verdict = JudgeListedSong(*pack, name, folder, id);
         ReportLeftOut(name, verdict, id);
+        taken = taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
+        unusable = unusable || verdict == ListedSong::kUnusable;
         if (verdict == ListedSong::kInstalls && ids.insert(id).second) {
             accepted.push_back(name);
         }
@@ -765,6 +811,9 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
     // be unknown at the next start while its songs stay on disk. Either way the install is
     // undone: the songs it brought leave the catalogue and the disk, and it has failed.
     if (installed == 0 || !WritePkgFile(pack)) {
+        if (installed == 0) {
+            mPackRefusal = RefusalOf(taken, unusable);
+        }
         pack->SetType(type);
         for (const TWTypes::SongId id : ids) {
             if (mSongs[id].GetSongPack() == pack && mSongPool != nullptr) {
@@ -786,11 +835,14 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
 }
 
 bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
-                                            std::vector<std::string>& files) const {
+                                            std::vector<std::string>& files) {
+    mPackRefusal = PackRefusal::kNone;
     const SongPack* pack = GetSongPackWithSellId(sellId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
         return false;
     }
+    // From here on a refusal is the pack's own.
+    mPackRefusal = PackRefusal::kDamaged;
     const auto has = [&](const std::string& name) {
         return std::find(files.begin(), files.end(), name) != files.end();
     };
@@ -833,17 +885,25 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
     std::vector<String> namesTaken;
     std::set<TWTypes::SongId> ids;
     std::set<std::u16string> seen;
+    bool taken = false;
+    bool unusable = false;
     for (const String& name : names) {
         // Names beyond ASCII are left out: their files' names on disk are not their bytes.
         bool ascii = true;
         for (int32_t i = 0; i < name.GetLength(); ++i) {
             ascii = ascii && name.GetCharAt(i) < 0x7f;
         }
-        if (!ascii || !seen.insert(name.GetData()).second) {
+        if (!seen.insert(name.GetData()).second) {
+            continue;
+        }
+        if (!ascii) {
+            unusable = true;
             continue;
         }
         TWTypes::SongId id = -1;
         const ListedSong verdict = JudgeListedSong(*pack, name, where, id);
+        taken = taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
+        unusable = unusable || verdict == ListedSong::kUnusable;
         if (verdict == ListedSong::kIdTaken) {
             // The install that follows no longer sees the song (its files stay out): it is
             // told here. A name taken the install sees, and tells, itself.
@@ -866,8 +926,10 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
         for (const String& name : namesTaken) {
             ReportLeftOut(name, ListedSong::kNameTaken, -1);
         }
+        mPackRefusal = RefusalOf(taken, unusable);
         return false;
     }
+    mPackRefusal = PackRefusal::kNone;
     files = std::move(kept);
     return true;
 }

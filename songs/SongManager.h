@@ -161,19 +161,34 @@ public:
     // alone. False, with nothing of the pack left (no record, no song, no file it brought),
     // when refused: no such pack, the built-in pack, a missing or too long pack list, no song
     // that installs, or a record that cannot be written. `leftOut`, when given, receives the
-    // number of songs the list names that did not install (clashing or unusable).
+    // number of songs the list names that did not install (clashing or unusable). A refusal
+    // for what the pack holds sets GetPackRefusal.
     bool OnSongPackDownload(int32_t packId, int32_t* leftOut = nullptr);
     // What becomes of a song that a downloaded pack's list names.
     enum class ListedSong : int32_t {
         kInstalls = 0,
         kUnusable = 1,  // an unsafe name, a file missing or not a plain file, a record that does
-                        // not read
+                        // not read, a chart that does not decode whole, an empty stream
         kNameTaken = 2, // another pack on the device lists its name
         kIdTaken = 3,   // a song of another pack on the device, or of the game, has its id
     };
+    // Why a downloaded pack installs no song, as the player is told. Downloading the same
+    // pack again changes none of these: its archive brings the same files.
+    enum class PackRefusal : int32_t {
+        kNone = 0,           // installed, or refused for no reason of the pack's own (no such pack,
+                             // a record that cannot be written)
+        kSongsTaken = 1,     // every song it lists would replace a song already on the device
+        kDamaged = 2,        // no list, a list of no song or of more than a pack holds, or songs
+                             // whose files cannot be played
+        kTakenOrDamaged = 3, // some songs of each kind
+    };
+    // The reason of the last refusal of a downloaded pack (SelectDownloadedPackFiles,
+    // OnSongPackDownload); kNone after a pack that installs.
+    PackRefusal GetPackRefusal() const { return mPackRefusal; }
     // Judges a song of the pack's list whose files lie in `folder` (a path ending in "/"):
-    // all ten files (SongFileNames) must be plain files there. `id` receives the record's
-    // song id when it reads.
+    // all ten files (SongFileNames) must be plain files there, the streams not empty, the
+    // record must read and the chart decode whole, as the game reads it before a song is
+    // played. `id` receives the record's song id when it reads.
     ListedSong JudgeListedSong(const SongPack& pack, const String& name, const String& folder,
                                TWTypes::SongId& id) const;
     // The ten files of a song, in the order a deletion removes them: the eight streams, the
@@ -186,9 +201,10 @@ public:
     // in the archive never reaches the data folder, so the pack never replaces a file another
     // pack or the game owns, and a later delete of the pack's songs leaves nothing behind.
     // False (nothing installs) for no such downloadable pack, a missing pack list, one of
-    // more songs than a pack holds, or a pack none of whose songs installs.
+    // more songs than a pack holds, or a pack none of whose songs installs; GetPackRefusal
+    // then says why.
     bool SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
-                                   std::vector<std::string>& files) const;
+                                   std::vector<std::string>& files);
     // Removes a pack's songs from the device. The record goes first (deleted for a free
     // pack, rewritten with no songs for another), so that from then on no start lists a song
     // of the pack whatever becomes of its files; then the files of the names it listed,
@@ -252,4 +268,5 @@ private:
     SongPool* mSongPool;
     TWArray<SongPack> mSongPacks;
     std::unique_ptr<StoreListUpdate> mStoreUpdate;
+    PackRefusal mPackRefusal = PackRefusal::kNone;
 };

@@ -7,7 +7,8 @@
 //   7 "preparing the song list" (menu text 277); 8 the pack-download tip; 9 the pack-download
 //   caption; 10 download failed; 11 download succeeded 12-15 the loading animations (guitar, bass,
 //   drums, vocals): a pulse of the accent band 16 download succeeded with some of the pack's songs
-//   left out
+//   left out; the pack not installed: 17 its songs would replace songs already on the device,
+//   18 its files are damaged, 19 some of each
 
 #include "content/Look.h"
 #include "content/SoftKeys.h"
@@ -80,5 +81,10 @@ TARNWICK_PACKAGE(loading_screens) {
     p.Add(bundle::String("The song pack is installed, but some of its songs were left out: they "
                          "would replace songs already on the device, or their files are "
                          "damaged."));
+    p.Add(bundle::String("The song pack was not installed: its songs would replace songs already "
+                         "on the device."));
+    p.Add(bundle::String("The song pack was not installed: its files are damaged."));
+    p.Add(bundle::String("The song pack was not installed: its songs would replace songs already "
+                         "on the device, or their files are damaged."));
     return p;
 }

@@ -31,6 +31,11 @@ constexpr int32_t kFailedString = 10;
 constexpr int32_t kSucceededString = 11;
 constexpr int32_t kFirstAnimation = 12;
 constexpr int32_t kLeftOutString = 16;
+// The pack was not installed: its songs would replace songs already on the device; its files
+// are damaged; some of each.
+constexpr int32_t kSongsTakenString = 17;
+constexpr int32_t kDamagedString = 18;
+constexpr int32_t kTakenOrDamagedString = 19;
 constexpr int32_t kFrameGap = 5;
 constexpr int32_t kSellIdKey = 2;
 
@@ -62,7 +67,13 @@ int32_t DownloadingPackMenu::OnMsg(Component* sender, int32_t id, int32_t param)
         RegisterForTicks();
         break;
     case TWMicroTransAPI::kRequestFailed:
-        if (mRetries < kMaxRetries) {
+        if (TWMicroTransAPI::GetErrorCode() == TWMicroTransAPI::kPackRefused) {
+            // The catalogue refused what the pack holds: another download brings the same.
+            const SongManager* songs = SongManager::Get();
+            mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
+            mState = kFailed;
+            RegisterForTicks();
+        } else if (mRetries < kMaxRetries) {
             if (View* view = GetView()) {
                 view->UnRegisterInGlobalTime();
             }
@@ -93,6 +104,7 @@ void DownloadingPackMenu::OnCompleted() {
     // and the pack keeps its type.
     int32_t leftOut = 0;
     if (songs == nullptr || !songs->OnSongPackDownload(mPack, &leftOut)) {
+        mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
         mState = kFailed;
         return;
     }
@@ -124,10 +136,27 @@ void DownloadingPackMenu::OnTime(int32_t, int32_t) {
     OnMsg(GetView(), kLoadingDoneMsg, 0);
     PopupBuilder builder;
     // A pack installed without some of its songs (they would have replaced songs already on
-    // the device, or their files were damaged) says so.
-    const String* text = PackageText(kPackage, !succeeded     ? kFailedString
-                                               : mLeftOut > 0 ? kLeftOutString
-                                                              : kSucceededString);
+    // the device, or their files were damaged) says so; a pack refused for what it holds
+    // says why.
+    using Refusal = SongManager::PackRefusal;
+    int32_t string = mLeftOut > 0 ? kLeftOutString : kSucceededString;
+    if (!succeeded) {
+        switch (static_cast<Refusal>(mRefusal)) {
+        case Refusal::kSongsTaken:
+            string = kSongsTakenString;
+            break;
+        case Refusal::kDamaged:
+            string = kDamagedString;
+            break;
+        case Refusal::kTakenOrDamaged:
+            string = kTakenOrDamagedString;
+            break;
+        default:
+            string = kFailedString;
+            break;
+        }
+    }
+    const String* text = PackageText(kPackage, string);
     builder.text = text;
     builder.type = succeeded ? 0 : 1;
     builder.selectCommand = C::cmdSelectAndHidePopup;
@@ -167,6 +196,7 @@ void DownloadingPackMenu::Initialize() {
     mState = kRequested;
     mEnded = false;
     mLeftOut = 0;
+    mRefusal = 0;
     SongManager* songs = SongManager::Get();
     mPack = songs != nullptr ? songs->GetDownloadSongPackId() : -1;
     if (SongPack* pack = songs != nullptr ? songs->GetSongPack(mPack) : nullptr) {

@@ -20,7 +20,10 @@ class Viewport;
 //
 // Failures: a transfer error is retried at once; after the sixth failed request, or when the
 // song catalogue refuses to install the completed pack, the failure popup shows and the pack
-// keeps its type. Main thread only.
+// keeps its type. A pack the catalogue refuses for what it holds (its songs would replace
+// songs already on the device, or their files cannot be played) is not downloaded again, since
+// the same archive would be refused alike: the popup tells that reason at once. Main thread
+// only.
 class DownloadingPackMenu : public LoadingMenu {
 public:
     static constexpr int32_t kSceneId = SceneFactory::kLoadingSceneId;
@@ -51,6 +54,8 @@ public:
     int32_t GetRetries() const { return mRetries; }
     // Songs of the installed pack's list that were left out.
     int32_t GetLeftOut() const { return mLeftOut; }
+    // Why the song catalogue refused the pack (a SongManager::PackRefusal; 0 when it did not).
+    int32_t GetRefusal() const { return mRefusal; }
     Viewport* GetProgressBar() const { return mProgressBar; }
     Viewport* GetProgressFrame() const { return mProgressFrame; }
 
@@ -64,6 +69,7 @@ private:
     int32_t mPack = -1;
     int32_t mRetries = 0;
     int32_t mLeftOut = 0;
+    int32_t mRefusal = 0;
     // The result popup has been queued.
     bool mEnded = false;
     Text* mCaption = nullptr;

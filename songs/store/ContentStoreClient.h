@@ -40,6 +40,7 @@ public:
     virtual int32_t FindProduct(int32_t /*sellId*/) const { return -1; }
     // Download progress in percent, -1 while the size is unknown.
     virtual int32_t GetDownloadPct() const { return -1; }
-    // The last request's error (0 none; 1 to 30 the client's reasons).
+    // The last request's error (0 none; 1 to 30 the client's reasons, 6 for a downloaded pack
+    // whose files the song catalogue refused).
     virtual int32_t GetRequestError() const { return 0; }
 };

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The client's error when the catalogue refused the downloaded pack's files.
+constexpr int32_t kClientPackRefused = 6;
+
 ContentStoreClient* Client() {
     return ContentStoreClient::Get();
 }
@@ -100,6 +103,9 @@ int32_t TWMicroTransAPI::GetErrorCode() {
     }
     if (error == 25) {
         return kError25;
+    }
+    if (error == kClientPackRefused) {
+        return kPackRefused;
     }
     return error >= 1 && error <= 30 ? kGeneralError : kUnknownError;
 }

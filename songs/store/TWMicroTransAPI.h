@@ -13,8 +13,8 @@ class Component;
 //
 // Game events (TranslateMTEvent): client 0 → 1 (no request yet), 1 → 2 (sent), 2 → 6 and
 // 3 → 7 (writing the download), 4 → 4 (completed), 5 → 3 (failed), 6 → 5 (cancelled), any
-// other → 0. Game errors (GetErrorCode): 0 → 0, 20 → 3, 25 → 2, other values 1 to 30 → 1,
-// anything else → -1.
+// other → 0. Game errors (GetErrorCode): 0 → 0, 20 → 3, 25 → 2, 6 → 4 (the catalogue refused
+// the downloaded pack's files), other values 1 to 30 → 1, anything else → -1.
 class TWMicroTransAPI {
 public:
     enum GameEvent : int32_t {
@@ -33,6 +33,7 @@ public:
         kGeneralError = 1,
         kError25 = 2,
         kError20 = 3,
+        kPackRefused = 4, // downloading the pack again would not change it
     };
 
     static constexpr int32_t kTimeoutMs = 20000;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -495,11 +496,13 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
     EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
 }
 
-// A pack some of whose songs would replace songs already on the device (a song of the same
-// name, or of the same id) installs the others and says that some were left out; a pack all
-// of whose songs clash installs nothing and says it failed. The installed pack's song stays
-// as it was.
-TEST_F(StoreScreensTest, APackWhoseSongsClashSaysSoOrFails) {
+// A pack some of whose songs cannot install (they would replace songs already on the device,
+// a song of the same name or of the same id, or their chart is empty) installs the others,
+// which play, and says that some were left out. A pack none of whose songs installs is not
+// installed and says why at once: another download would bring the same files, so the pack is
+// downloaded once. The installed pack's song stays as it was, and nothing of a refused song
+// stays in the data folder.
+TEST_F(StoreScreensTest, APackWhoseSongsCannotInstallSaysWhyAtOnce) {
     OfferPacks();
     StoreListMenu* store = OpenStore();
     ASSERT_NE(store, nullptr);
@@ -509,53 +512,123 @@ TEST_F(StoreScreensTest, APackWhoseSongsClashSaysSoOrFails) {
     ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
     const std::vector<std::string> firstPack = songtest::ListFolder(folder.string() + "/");
 
+    const char* const leftOut =
+        "The song pack is installed, but some of its songs were left out: they would replace "
+        "songs already on the device, or their files are damaged.";
+    const char* const taken =
+        "The song pack was not installed: its songs would replace songs already on the device.";
+    const char* const damaged = "The song pack was not installed: its files are damaged.";
     struct Case {
         const char* name;
         std::vector<FakeContentServer::PackSong> songs;
+        std::set<std::string> emptyCharts;
+        std::string list; // the pack list; the songs in order when empty
         const char* message;
         int32_t listed; // the song that joins the list, or -1
+        std::vector<int32_t> refused;
     };
     const Case cases[] = {
         {"some clash",
          {{"dl0", 71, u"Same name"}, {"dl8", kSongId, u"Same id"}, {"dl9", 72, u"Fresh"}},
-         "The song pack is installed, but some of its songs were left out: they would replace "
-         "songs already on the device, or their files are damaged.",
-         72},
-        {"all clash",
-         {{"dl0", 73, u"Same name"}},
-         "The song pack could not be downloaded. Please try again later.",
-         -1},
+         {},
+         "",
+         leftOut,
+         72,
+         {71}},
+        {"the only song has a name taken", {{"dl0", 73, u"Same name"}}, {}, "", taken, -1, {73}},
+        {"the only song has an id taken", {{"dlx", kSongId, u"Same id"}}, {}, "", taken, -1, {}},
+        {"one song has an empty chart",
+         {{"ec", 74, u"Empty chart"}, {"gd", 75, u"Good"}},
+         {"ec"},
+         "",
+         leftOut,
+         75,
+         {74}},
+        {"the only song has an empty chart",
+         {{"ec", 74, u"Empty chart"}},
+         {"ec"},
+         "",
+         damaged,
+         -1,
+         {74}},
+        {"the list names no song of the archive",
+         {{"gd", 75, u"Good"}},
+         {},
+         "ghost\n",
+         damaged,
+         -1,
+         {75}},
+        {"one song clashes, the other has an empty chart",
+         {{"dl0", 76, u"Same name"}, {"ec", 77, u"Empty chart"}},
+         {"ec"},
+         "",
+         "The song pack was not installed: its songs would replace songs already on the "
+         "device, or their files are damaged.",
+         -1,
+         {76, 77}},
     };
     constexpr int32_t kClashSellId = 18;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string clashing = FakeContentServer::PackOf(c.songs);
-        server.SetPack(kClashSellId, clashing);
+        FakeContentServer::Entries entries = FakeContentServer::SongEntries(c.songs);
+        for (auto& [file, body] : entries) {
+            for (const std::string& song : c.emptyCharts) {
+                if (file == song + "_mid.dat") {
+                    body.clear();
+                }
+            }
+        }
+        std::string list = c.list;
+        for (const FakeContentServer::PackSong& song : c.songs) {
+            list += c.list.empty() ? song.name + "\n" : "";
+        }
+        entries.emplace_back("pack.list", list);
+        entries.emplace_back("pack.info", "info");
+        const std::string offered = FakeContentServer::ZipBytes(entries);
+        server.SetPack(kClashSellId, offered);
         server.SetReply(FakeContentServer::kCataloguePath,
                         R"({"resultCode":0,"productData":[{"sellId":18,"title":"Clash","size":)" +
-                            std::to_string(clashing.size()) +
+                            std::to_string(offered.size()) +
                             R"(,"free":"true","released":20261216}]})");
         store->OnCommand(C::cmdBack);
         ASSERT_TRUE(RunUntilActive("A"));
         store = OpenStore();
         ASSERT_NE(store, nullptr);
+        const size_t downloads = server.RequestsOf(FakeContentServer::kDownloadPath).size();
         DownloadFromStore(store, PackIdOf(kClashSellId));
         const Popup* result = ShownPopup();
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(Utf8(result->GetMessage()), c.message);
         EXPECT_EQ(result->GetType(), c.listed >= 0 ? 0 : 1);
-        if (c.listed >= 0) {
+        EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).size(), downloads + 1)
+            << "the pack was downloaded more than once";
+        if (c.listed >= 0 && c.emptyCharts.empty()) {
             Screenshot("store-pack-songs-left-out.png");
+        } else if (c.message == taken) {
+            Screenshot("store-pack-refused.png");
         }
         SongManager* songs = SongManager::Get();
-        EXPECT_EQ(songs->IsSongInCatalogue(c.listed), c.listed >= 0);
+        const SongPack* pack = songs->GetSongPackWithSellId(kClashSellId);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->GetType(), c.listed >= 0 ? TWTypes::kInstalledPack : TWTypes::kOfferedPack);
+        if (c.listed >= 0) {
+            EXPECT_TRUE(songs->IsSongInCatalogue(c.listed));
+            for (int32_t instrument = 0; instrument < TWTypes::kInstrumentCount; ++instrument) {
+                EXPECT_TRUE(songs->InitSong(c.listed, instrument));
+                EXPECT_TRUE(songs->IsSongReady(c.listed, instrument)) << instrument;
+            }
+            songs->ReleaseAllSongs();
+        }
+        for (const int32_t id : c.refused) {
+            EXPECT_FALSE(songs->IsSongInCatalogue(id)) << id;
+        }
         EXPECT_EQ(songs->GetSong(kSongId)->GetSongPack(),
                   songs->GetSongPackWithSellId(kPackSellId));
         EXPECT_EQ(Utf8(&songs->GetSong(kSongId)->GetTitle()), "Downloaded");
         store->OnCommand(C::cmdSelectAndHidePopup);
         ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
         if (c.listed >= 0) {
-            songs->DeleteSongPackOnDisk(PackIdOf(kClashSellId));
+            songs->DeleteSongPackOnDisk(pack->GetSongPackId());
         }
         EXPECT_EQ(songtest::ListFolder(folder.string() + "/"), firstPack);
     }

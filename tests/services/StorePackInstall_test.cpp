@@ -276,8 +276,9 @@ TEST_F(StorePackInstallTest, ASecondPackNeverReplacesAnInstalledPacksSong) {
 }
 
 // A pack that would install no song (its only song has the id of a song that comes with the
-// game, or its list names only unusable entries) fails with the install error and leaves
-// nothing: no record, no file, the pack as it was.
+// game, or its list names only unusable entries, or its only song's chart is empty) is refused
+// with the error that says no retry can mend it, the catalogue keeps why, and it leaves nothing:
+// no record, no file, the pack as it was.
 TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
     songtest::SongRecordFields home;
     home.id = 5;
@@ -298,13 +299,25 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
     escaping.emplace_back("pack.list", "../../x\n..\n");
     FakeContentServer::Entries builtInId = FakeContentServer::SongEntries({{"dl5", 5, u"Thief"}});
     builtInId.emplace_back("pack.list", "dl5\n");
+    FakeContentServer::Entries emptyChart = FakeContentServer::SongEntries({{"ec", 92, u"Empty"}});
+    for (auto& [name, body] : emptyChart) {
+        if (name == "ec_mid.dat") {
+            body.clear();
+        }
+    }
+    emptyChart.emplace_back("pack.list", "ec\n");
+    using Refusal = SongManager::PackRefusal;
     const struct {
         const char* name;
         std::string pack;
+        Refusal refusal;
     } cases[] = {
-        {"the id of a song of the game", FakeContentServer::ZipBytes(builtInId)},
-        {"names leaving the folder", FakeContentServer::ZipBytes(escaping)},
-        {"a record stored as a link", FakeContentServer::ZipBytes(linked, true, {"ln.blob"})},
+        {"the id of a song of the game", FakeContentServer::ZipBytes(builtInId),
+         Refusal::kSongsTaken},
+        {"names leaving the folder", FakeContentServer::ZipBytes(escaping), Refusal::kDamaged},
+        {"a record stored as a link", FakeContentServer::ZipBytes(linked, true, {"ln.blob"}),
+         Refusal::kDamaged},
+        {"an empty chart", FakeContentServer::ZipBytes(emptyChart), Refusal::kDamaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,12 +326,62 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
         const std::vector<std::string> before = DataFiles();
         TWMicroTransAPI::DownloadPack(15);
         EXPECT_EQ(TickToEnd(), TWMicroTransAPI::kRequestFailed);
-        EXPECT_EQ(VnMTXServer::GetInstance()->GetError(), VnMTRequest::kFileError);
+        EXPECT_EQ(VnMTXServer::GetInstance()->GetError(), VnMTRequest::kPackRefused);
+        EXPECT_EQ(TWMicroTransAPI::GetErrorCode(), TWMicroTransAPI::kPackRefused);
+        EXPECT_EQ(manager.GetPackRefusal(), c.refusal);
         EXPECT_EQ(DataFiles(), before);
         EXPECT_FALSE(manager.OnSongPackDownload(packId));
         EXPECT_EQ(DataFiles(), before);
         EXPECT_EQ(manager.GetSongPack(packId)->GetType(), TWTypes::kOfferedPack);
         EXPECT_EQ(test::Bytes(manager.GetSong(5)->GetTitle()), "Home");
+    }
+}
+
+// A song whose files could not be played (its chart empty, not a chart, cut short or with a
+// tempo of 0; a stream empty) is refused at install and none of its files reaches the data
+// folder; the pack's other song installs and plays on every instrument.
+TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestInstalls) {
+    const auto chartOf = [](uint32_t tempo) {
+        SmfWriter chart(480);
+        const songtest::Bytes bytes = chart.Tempo(0, tempo).Note(0, 2, 60, 480).Finish();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string whole = chartOf(500000);
+    const struct {
+        const char* file;
+        std::string body;
+    } cases[] = {
+        {"bd_mid.dat", ""},
+        {"bd_mid.dat", std::string(4096, 'x')},
+        {"bd_mid.dat", std::string("MThd\0\0\0\6", 8)},
+        {"bd_mid.dat", whole.substr(0, whole.size() - 6)},
+        {"bd_mid.dat", chartOf(0)},
+        {"bd_bass_solo.dat", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.body.size()) + " bytes");
+        FakeContentServer::Entries entries =
+            FakeContentServer::SongEntries({{"bd", 80, u"Bad"}, {"ok", 81, u"Good"}});
+        for (auto& [name, body] : entries) {
+            if (name == c.file) {
+                body = c.body;
+            }
+        }
+        entries.emplace_back("pack.list", "bd\nok\n");
+        int32_t leftOut = -1;
+        ASSERT_TRUE(Install(FakeContentServer::ZipBytes(entries), 15, true, &leftOut));
+        EXPECT_EQ(leftOut, 1);
+        EXPECT_EQ(manager.GetPackRefusal(), SongManager::PackRefusal::kNone);
+        EXPECT_EQ(RecordSongs(manager, 15), std::vector<std::string>{"ok"});
+        EXPECT_FALSE(manager.IsSongInCatalogue(80));
+        EXPECT_TRUE(FilesOf(data.Path(), "bd").empty());
+        for (int32_t instrument = 0; instrument < TWTypes::kInstrumentCount; ++instrument) {
+            EXPECT_TRUE(manager.InitSong(81, instrument));
+            EXPECT_TRUE(manager.IsSongReady(81, instrument)) << instrument;
+        }
+        manager.ReleaseAllSongs();
+        ASSERT_TRUE(
+            manager.DeleteSongPackOnDisk(manager.GetSongPackWithSellId(15)->GetSongPackId()));
     }
 }
 

@@ -632,6 +632,50 @@ TEST_F(SongManagerTest, ADownloadedSongWithTheIdOfABuiltInSongIsLeftOut) {
     EXPECT_EQ(U16(manager.GetSong(95)->GetTitle()), u"Fine");
 }
 
+// An install leaves out a song whose chart is empty, as one whose id is taken, and the pack's
+// other songs install; a pack none of whose songs installs is refused, and the catalogue
+// keeps why for the player.
+TEST_F(SongManagerTest, AnInstallLeavesOutSongsThatCannotBePlayedAndKeepsWhyAPackIsRefused) {
+    Bundle("zeta", Record(5, u"Zeta", 3));
+    manager.UpdateSongList();
+    StoreProduct product;
+    product.sellId = 19;
+    product.title = String(u"Pack");
+    manager.UpdateStoreList(&product, 1);
+    const std::string ogg = songtest::AudioFixture("short.ogg");
+    Data("thief", Record(5, u"Thief"), ogg);
+    Data("good", Record(96, u"Good"), ogg);
+    songtest::InstallSong(data.Path(), "empty", Record(97, u"Empty"), {}, ogg);
+    ASSERT_TRUE(songtest::WriteFile(data.Path("empty_mid.dat"), {}));
+    using Refusal = SongManager::PackRefusal;
+    const struct {
+        const char* list;
+        bool installs;
+        Refusal refusal;
+    } cases[] = {
+        {"thief\n", false, Refusal::kSongsTaken},
+        {"empty\n", false, Refusal::kDamaged},
+        {"thief\nempty\n", false, Refusal::kTakenOrDamaged},
+        {"", false, Refusal::kDamaged},
+        {"empty\ngood\nthief\n", true, Refusal::kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        songtest::WriteText(data.Path("pack.list"), c.list);
+        int32_t leftOut = -1;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(manager.OnSongPackDownload(1, &leftOut), c.installs);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(manager.GetPackRefusal(), c.refusal);
+        EXPECT_EQ(leftOut, c.installs ? 2 : 0);
+        EXPECT_FALSE(manager.IsSongInCatalogue(97));
+        EXPECT_EQ(manager.IsSongInCatalogue(96), c.installs);
+    }
+    EXPECT_EQ(U16(manager.GetSong(5)->GetTitle()), u"Zeta");
+    EXPECT_TRUE(manager.InitSong(96, 0));
+    EXPECT_TRUE(manager.IsSongReady(96, 0));
+}
+
 TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
     // A valid record and a chart one folder up, beside the data folder.
     songtest::TempFolder outside{"outside"};
