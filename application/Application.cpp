@@ -464,19 +464,34 @@ bool IsKeyCharacter(char16_t c) {
            c == u'_' || c == u'-';
 }
 
-// Whether the line is a setting of the key: the key at its start, then the line's end or a
-// character that is no part of a name.
-bool StartsWithKey(const String& line, const String& key) {
+// Where the value of the key starts in the line, or -1 when the line is no setting of the
+// key: after any blanks and tabs that indent it, the line opens with the key, then ends or
+// goes on with a character that is no part of a name. That one character separates the key
+// from the value whatever it is; the blanks and tabs after it are skipped too.
+int32_t ValueStart(const String& line, const String& key) {
+    const int32_t length = line.GetLength();
     const int32_t keyLength = key.GetLength();
-    if (line.GetLength() < keyLength) {
-        return false;
+    int32_t at = 0;
+    while (at < length && (line.GetCharAt(at) == u' ' || line.GetCharAt(at) == u'\t')) {
+        ++at;
+    }
+    if (length - at < keyLength) {
+        return -1;
     }
     for (int32_t i = 0; i < keyLength; ++i) {
-        if (line.GetCharAt(i) != key.GetCharAt(i)) {
-            return false;
+        if (line.GetCharAt(at + i) != key.GetCharAt(i)) {
+            return -1;
         }
     }
-    return line.GetLength() == keyLength || !IsKeyCharacter(line.GetCharAt(keyLength));
+    at += keyLength;
+    if (at < length && IsKeyCharacter(line.GetCharAt(at))) {
+        return -1;
+    }
+    ++at;
+    while (at < length && (line.GetCharAt(at) == u' ' || line.GetCharAt(at) == u'\t')) {
+        ++at;
+    }
+    return at;
 }
 
 // A config.txt that is there but cannot be opened (too many files open, no right to read
@@ -510,17 +525,14 @@ String Application::GetPropertyValue(const String& key) {
     }
     while (file.IsValid() && !file.IsEndOfFile()) {
         const String line = file.ReadLine();
-        // The key opens the line, and the character after it, whatever it is, separates it
-        // from the value, unless it could go on the key's name: "# Force-Locale de" (a line
-        // commented out) and "DRX_PORTS 1" are not the key "Force-Locale" or "DRX_PORT".
+        // The key opens the line, indented or not, and the character after it separates it
+        // from the value unless it could go on the key's name: "# Force-Locale de" (a line
+        // commented out, indented or not) and "DRX_PORTS 1" are not the key "Force-Locale" or
+        // "DRX_PORT".
         const int32_t length = line.GetLength();
-        if (!StartsWithKey(line, key)) {
+        const int32_t start = ValueStart(line, key);
+        if (start < 0) {
             continue;
-        }
-        int32_t start = keyLength + 1;
-        while (start < length &&
-               (line.GetCharAt(start) == u' ' || line.GetCharAt(start) == u'\t')) {
-            ++start;
         }
         value = start < length ? line.Substring(start, length - start) : String();
         break;

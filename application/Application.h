@@ -108,8 +108,9 @@ public:
     static String GetDir();
     static String GetDataDir();
     // The value of a key in the bundle's config.txt, or "NULL": the first line that begins
-    // with the key followed by one separating character (anything that cannot go on a key's
-    // name) gives the rest of the line, leading blanks and tabs skipped.
+    // with the key, after any blanks and tabs, followed by one separating character (anything
+    // that cannot go on a key's name) gives the rest of the line, leading blanks and tabs
+    // skipped. A line whose first character other than a blank or tab is "#" is a comment.
     static String GetPropertyValue(const String& key);
     static String GetVersionString();
     static String GetKorvelBuildString() { return GetVersionString(); }

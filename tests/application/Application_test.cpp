@@ -347,12 +347,15 @@ protected:
 TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
     Write("# settings\r\n"
           "# Force-Locale de\n"
+          " \t# Force-Locale fr\n"
           "DRX_PORT\t8080\r\n"
           "MTServerURL=  abc\n"
           "MTServerURL=second\n"
           "XMT_SellableEntityId:\t1\n"
           "MT_SellableEntityId:\t \t42 tail \n"
           " DRX_APPCODE 7\n"
+          "\t \tDRX_HOST\t host\n"
+          "see DRX_SECRET 1\n"
           "DRX_SECUREX on\n"
           "DRX_SECURE-2 on\n"
           "DRX_CLASSCODE\n"
@@ -364,8 +367,10 @@ TEST_F(ConfigFile, KeysAreReadAsTheFileSays) {
         {u"MTServerURL", u"abc"},                // the first matching line wins
         {u"DRX_PORT", u"8080"},                  // a tab after the key is the separator
         {u"MT_SellableEntityId", u"42 tail "},   // not inside a longer word; the rest of the line
-        {u"Force-Locale", u"NULL"},              // only in a line commented out
-        {u"DRX_APPCODE", u"NULL"},               // not at the start of its line
+        {u"Force-Locale", u"NULL"},              // only in lines commented out, one indented
+        {u"DRX_APPCODE", u"7"},                  // indented by a blank
+        {u"DRX_HOST", u"host"},                  // indented by tabs and a blank
+        {u"DRX_SECRET", u"NULL"},                // after other words of its line
         {u"DRX_SECURE", u"NULL"},                // only as the start of longer names
         {u"DRX_CLASSCODE", u""},                 // the key ends the line
         {u"DRX_ADDRESS", u""},                   // last line without a line feed
