@@ -139,4 +139,65 @@ TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
     fs::remove_all(folder);
 }
 
+// A pack whose only song cannot be played (its chart is empty) is downloaded once: the player
+// taps its row and "Download pack", and is back on the store's list with the popup that says
+// why, as another download would bring the same files. Nothing of the pack stays in the data
+// folder.
+TEST(StoreProgramTest, APackThatInstallsNoSongIsDownloadedOnceAndToldWhy) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storerefused");
+    test::FakeContentServer server;
+    test::FakeContentServer::Entries entries =
+        test::FakeContentServer::SongEntries({{"ec", 74, u"Empty chart"}});
+    for (auto& [name, body] : entries) {
+        if (name == "ec_mid.dat") {
+            body.clear();
+        }
+    }
+    entries.emplace_back("pack.list", "ec\n");
+    entries.emplace_back("pack.info", "info");
+    const std::string pack = test::FakeContentServer::ZipBytes(entries);
+    server.SetPack(15, pack);
+    server.SetReply(test::FakeContentServer::kCataloguePath,
+                    R"({"resultCode":0,"productData":[{"sellId":15,"title":"Broken Pack",)"
+                    R"("size":)" +
+                        std::to_string(pack.size()) + R"(,"free":"true","released":20261215}]})");
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
+    Image image;
+    bool listed = false;
+    for (int wait = 0; wait < 40 && !listed; ++wait) {
+        ASSERT_TRUE(program->Shot(15, image));
+        listed = TextIn(image, 50, 50, 300, 70) > 50;
+    }
+    ASSERT_TRUE(listed) << "the pack is not listed";
+
+    // The pack's row, then the prompt's "Download pack" once the prompt stands open.
+    ASSERT_TRUE(program->Tap(160, 79));
+    ASSERT_TRUE(program->Shot(40, image));
+    ASSERT_GT(TextIn(image, 60, 376, 260, 400), 50) << "no download prompt";
+    // The download screen (which a quick download may end before it takes input), then the
+    // list again.
+    ASSERT_TRUE(program->Tap(160, 388));
+    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+    ASSERT_TRUE(program->Shot(40, image));
+    fs::copy_file(folder / "shot.png",
+                  std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-refused.png",
+                  fs::copy_options::overwrite_existing);
+    EXPECT_EQ(server.RequestsOf(test::FakeContentServer::kDownloadPath).size(), 1u);
+    // The failure popup's red panel, its text on it.
+    EXPECT_GT(test::Count(image, 0, 370, 320, 440,
+                          [](const uint8_t* p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; }),
+              5000)
+        << "no failure popup";
+    EXPECT_GT(TextIn(image, 10, 380, 310, 430), 100) << "the failure popup has no text";
+    for (const auto& entry : fs::directory_iterator(folder / "data")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind("ec", 0), 0u) << name;
+        EXPECT_NE(name, "15.pkg");
+    }
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    fs::remove_all(folder);
+}
+
 } // namespace
