@@ -374,6 +374,8 @@ Obj RingTexture(Rgb colour) {
 // The overdrive meter's place and the length of one pulse of its ready indicator.
 constexpr Box kOverdriveMeter{0, 40, 320, 16};
 constexpr int32_t kReadyPulseMs = 600;
+// How far the stars' anchor moves the five stars, in pixels: x to the right, y upwards.
+constexpr Vec3 kStarsOffset{8.0f, 30.0f, 0.0f};
 
 // The overdrive ready indicator: a lit and a bright frame of a round lamp (the pulse shows
 // the lit one for its first half, the bright one for its second).
@@ -898,7 +900,12 @@ TARNWICK_PACKAGE(instrument_scene) {
     const Obj anchors[2] = {hudscene::Group(), hudscene::Group()};
     p.Set(320, anchors[0]);
     p.Set(321, anchors[1]);
-    hudAnchors.insert(hudAnchors.end(), {anchors[0], anchors[1]});
+    // The star rating's package lays the five stars out under the vocal scene's score (x 204
+    // to 312, y 40 to 60). Here that row is the overdrive meter's, whose fill and ready lamp
+    // reach the right edge, so the stars' anchor moves them into the free top right corner
+    // beside the score box: x 212 to 320, y 10 to 30 (their hop lifts them 4 more).
+    hudAnchors.insert(hudAnchors.end(),
+                      {anchors[0], hudscene::Translate(anchors[1], kStarsOffset)});
 
     // The soft keys: the select key is not used in play (hidden); the clear key is the pause
     // button, at the bottom left where the loading tips tell the player to find it, with the

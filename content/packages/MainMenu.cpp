@@ -1,7 +1,7 @@
 // Package 0x1a8035: the main menu.
 //   0 the root viewport: background, 3D stage, title, mode list, badge, soft key
-//   1 the select soft key; 2 the clear soft key, hidden and without a command (the main menu
-//     has no way back)
+//   1 the select soft key and 2 the clear soft key, both hidden and without a command (a tap on
+//     a row opens it; the main menu has no way back)
 //   3 the mode scroller: rows of subtype 3 (the more-games row 5), caption as child 0
 //   4 the highlight animation; 5 the badge viewport (child 0 the disc, child 1 the number)
 //   6 the background animation; 7 the background view (a viewport holding the 3D stage)
@@ -142,7 +142,9 @@ TARNWICK_PACKAGE(main_menu) {
     badge->Add(IndexedSprite({0, 0, 28, 26}, Atlas(BadgeDiscs(), 26)));
     badge->Add(TextObj({0, 4, 26, 18}, nullptr, {From(packages::kMenuFonts, 35)}));
 
-    auto select = softkeys::Key(softkeys::kSelect, 0);
+    // A tap on a row opens it at once, so nothing waits for ✓ to confirm it, and the main menu
+    // has no way back: both soft keys are unused.
+    auto select = softkeys::UnusedKey(softkeys::kSelect);
     auto clear = softkeys::UnusedKey(softkeys::kClear);
     auto root = Viewport(look::kScreen);
     root->Add(Shape(look::kScreen, look::kBackground));

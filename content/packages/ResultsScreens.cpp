@@ -150,13 +150,15 @@ TARNWICK_PACKAGE(tour_results) {
     Image star(16, 16);
     star.Circle(8.0f, 8.0f, 7.0f, Opaque(look::kAccent));
     const auto fansIcon = Hidden(Sprite({0, 0, 16, 16}, Bitmap(star)));
+    // The screen places the icon beside the fans text's first line in the text's own
+    // coordinates, so it stands in the text's viewport.
     const auto fansLine = Viewport({20, 218, 280, 44})->Clip();
-    fansLine->Add(fans);
+    fansLine->Add(fans)->Add(fansIcon);
     const auto city = road::MenuText({20, 268, 280, 24}, -1, road::kBodyFont, {1, false});
     // The middle cross stands in the fans line, which a failed gig leaves empty, above the
     // return-to-city text.
     const auto decorations = Decorations(Bitmap(art::ResultsCross()), 228);
-    layout.root->Add(fansLine)->Add(fansIcon)->Add(city);
+    layout.root->Add(fansLine)->Add(city);
     for (const auto& d : decorations) {
         layout.root->Add(d);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/GlobalTime.h"
@@ -94,6 +95,61 @@ TEST_F(InstrumentOverdriveMeter, TheFillFollowsTheEnergyAndTheReadyIndicatorPuls
         scene->OnTime(0, 16);
     }
     EXPECT_LT(FillWidth(*scene), 7 + 306 / 2 - 4);
+    scene->Unload();
+    SetGlobalTime(nullptr);
+}
+
+// The five stars, the meter's fill and its ready lamp each stay whole at every fill, read from
+// the frame: the fill runs unbroken to its width, the lamp shows its whole disc once the energy
+// can be spent, and the stars lie off the meter's rows with the same pixels at every fill.
+TEST_F(InstrumentOverdriveMeter, TheStarsTheFillAndTheLampNeverCoverEachOther) {
+    constexpr bundle::Rgb kEmptyStar{70, 72, 96};
+    constexpr int kMeterTop = 40;
+    constexpr int kMeterBottom = 56;
+    // The lamp's box at the meter's right end.
+    constexpr int kLampLeft = 304;
+    TimeSystem root;
+    SetGlobalTime(&root);
+    InstrumentsGameScene* scene = Enter();
+    for (int i = 0; i < 1000 && scene->GetGameState() != GameScene::kPlaying; ++i) {
+        scene->OnTime(0, 16);
+    }
+    ASSERT_EQ(GameScene::kPlaying, scene->GetGameState());
+    int starPixels = -1;
+    // Empty, then a quarter more with each completed phrase, up to full.
+    for (int phrases = 0; phrases <= 4; ++phrases) {
+        SCOPED_TRACE(phrases);
+        if (phrases > 0) {
+            scene->OnMsg(nullptr, TWTypes::kMsgPhraseCompleted, 0);
+        }
+        const std::vector<Rgba> frame = Draw(*scene);
+        // The fill, unbroken along its middle row from the meter's left end.
+        int run = 0;
+        while (run < 320 && Count(frame, run, 48, run + 1, 49, kFill, 24) == 1) {
+            ++run;
+        }
+        EXPECT_NEAR(run, 7 + 306 * phrases / 4, 4);
+        // The lamp, lit or bright, over its whole disc (radius 7 in a 16-pixel box).
+        if (phrases >= 2) {
+            int lamp = 0;
+            for (int y = kMeterTop; y < kMeterBottom; ++y) {
+                for (int x = kLampLeft; x < 320; ++x) {
+                    const Rgba& p = At(frame, x, y);
+                    lamp += Count(frame, x, y, x + 1, y + 1, kFill, 60) == 1 ||
+                            std::min({p.r, p.g, p.b}) > 230;
+                }
+            }
+            EXPECT_GE(lamp, 140);
+        }
+        // The stars: none of their pixels on the meter's rows, and as many at every fill.
+        EXPECT_EQ(Count(frame, 0, kMeterTop, 320, kMeterBottom, kEmptyStar, 10), 0);
+        const int stars = Count(frame, 0, 0, 320, 100, kEmptyStar, 10);
+        EXPECT_GT(stars, 5 * 40);
+        if (starPixels >= 0) {
+            EXPECT_EQ(stars, starPixels);
+        }
+        starPixels = stars;
+    }
     scene->Unload();
     SetGlobalTime(nullptr);
 }

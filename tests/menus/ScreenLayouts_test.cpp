@@ -24,6 +24,7 @@
 #include "game/BaseController.h"
 #include "game/DRXDecoder.h"
 #include "game/DeviceServices.h"
+#include "game/PackageEntries.h"
 #include "game/Settings.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
@@ -39,6 +40,7 @@
 #include "graphics/Selector.h"
 #include "graphics/Shape.h"
 #include "graphics/Sprite.h"
+#include "graphics/Text.h"
 #include "menus/band/MenuMultiplayerLiveGameList.h"
 #include "menus/front/MainMenu.h"
 #include "menus/online/LeaderboardMenu.h"
@@ -1251,6 +1253,49 @@ TEST_P(ScreenLayoutsInEnglish, TheMainMenuLightsNeverPassBehindACaption) {
         }
     }
     EXPECT_GT(seen, 0) << "the lights were not seen at all";
+}
+
+// The tour's results after a passed gig: the fans icon stands just left of the fans line's
+// first line, inside that line's box, and nowhere else on the screen (not over the title
+// banner): every pixel that the icon changes lies there.
+TEST_P(ScreenLayoutsInEnglish, TheFansIconStandsBesideTheFansLine) {
+    BootPastSplash();
+    PlayedTourGig(true);
+    ASSERT_TRUE(Opens(C::cmdGotoCircuitResultScreen, kTourResults));
+    Package* package = Current()->GetPackage();
+    auto* icon = PackageEntries::As<Sprite>(package, 13);
+    const auto* fans = PackageEntries::As<Text>(package, 12);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(fans, nullptr);
+    ASSERT_TRUE(icon->IsVisible());
+    ASSERT_GT(fans->GetNbLines(), 0);
+    // The first line's left end on the screen, and the rows of the line.
+    const int lineLeft = fans->GetAbsoluteLeft() + (fans->GetWidth() - fans->GetLineWidth(0)) / 2;
+    const int lineTop = fans->GetAbsoluteTop();
+    ClearedRender();
+    const std::vector<Rgba> with = presenter.frame;
+    icon->SetVisible(false);
+    ClearedRender();
+    const std::vector<Rgba> without = presenter.frame;
+    icon->SetVisible(true);
+    int seen = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            if (!layoutcheck::Differs(with[i], without[i])) {
+                continue;
+            }
+            ++seen;
+            if (x < lineLeft - icon->GetWidth() || x >= lineLeft || y < lineTop ||
+                y >= lineTop + icon->GetHeight()) {
+                ADD_FAILURE() << "the fans icon draws at (" << x << ", " << y
+                              << "), away from the fans line starting at (" << lineLeft << ", "
+                              << lineTop << ")";
+                return;
+            }
+        }
+    }
+    EXPECT_GT(seen, 50) << "the fans icon was not seen";
 }
 
 // The check itself, on texts laid out for it over the main menu: it sees a shape drawn over a

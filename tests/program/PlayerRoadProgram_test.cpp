@@ -360,6 +360,10 @@ TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouche
     Start("C");
     ASSERT_TRUE(Reach("language", kLanguageMenu, ListScreen(5)));
     ASSERT_TRUE(TapTo(60, 127, "main-menu", kMainMenu, IsMainMenu));
+    // No soft key shows on the main menu: a tap on a row opens it (nothing for ✓ to confirm),
+    // and the menu has no way back (no ←).
+    EXPECT_EQ(Count(screen, 0, 447, 64, 480, Light), 0) << "the ✓ soft key shows";
+    EXPECT_EQ(Count(screen, 256, 447, 320, 480, Light), 0) << "the ← soft key shows";
     // The autoplay cheat: the entry's sequence, then the cheat's code.
     Type("1379");
     Type("2886");
