@@ -163,9 +163,9 @@ int64_t ThreadCpuUs() {
     return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-// The keyboard keys a script presses and releases (press NAME, release NAME): the digits,
-// "*", "kp*" (the keypad's star), "lctrl" and "rctrl" (the tilt), the arrows; "shift+" before
-// a name holds Shift with it.
+// The keyboard keys a script presses and releases (press NAME, release NAME): the digits, the
+// small letters, "*", "kp*" (the keypad's star), "lctrl" and "rctrl" (the tilt), the arrows;
+// "shift+" before a name holds Shift with it.
 bool ScriptKey(std::string name, SDL_Keycode& key, Uint16& mod) {
     mod = KMOD_NONE;
     const std::string shift = "shift+";
@@ -181,6 +181,10 @@ bool ScriptKey(std::string name, SDL_Keycode& key, Uint16& mod) {
                   {"left", SDLK_LEFT},   {"right", SDLK_RIGHT}};
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
         key = SDLK_0 + (name[0] - '0');
+        return true;
+    }
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+        key = SDLK_a + (name[0] - 'a');
         return true;
     }
     for (const auto& named : kNames) {
@@ -248,6 +252,9 @@ public:
     }
     void Key(int32_t code, bool released) { Key(code, released, kNoEventTime); }
     void Key(int32_t code, bool released, int32_t time) {
+        if (GetShellHooks().takeKey != nullptr && GetShellHooks().takeKey(code, released)) {
+            return;
+        }
         if (Application* app = Application::GetInstance()) {
             const InputEventTimeScope at(time);
             app->OnKeyFromOS(code, released);
@@ -473,8 +480,8 @@ const char* ShellUsage() {
            "                     written; a step whose frame has passed runs at once)\n"
            "                     down|move|up X Y [FINGER], key CHAR|return|backspace|space|\n"
            "                     up|down|left|right, text WORD, press|release KEY (a\n"
-           "                     keyboard key: 0-9, *, kp*, lctrl, rctrl, up, down, left,\n"
-           "                     right, each also as shift+KEY), tilt, untilt, suspend,\n"
+           "                     keyboard key: 0-9, a-z, *, kp*, lctrl, rctrl, up, down,\n"
+           "                     left, right, each also as shift+KEY), tilt, untilt, suspend,\n"
            "                     resume, quit, shot FILE.png (the last frame, then\n"
            "                     \"shot <frame> FILE.png\" on standard output)\n"
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
@@ -758,6 +765,13 @@ int RunShell(const ShellOptions& options, const char* programPath) {
                           : key == SDLK_LEFT ? 3
                                              : 4,
                           released, EventTimeMs(event.key.timestamp));
+            } else if (!IPhoneApp_IsKeyboardEnabled() && key >= SDLK_a && key <= SDLK_z) {
+                // A letter while no text is being typed (text input is off, so it comes only
+                // as this key) is the application's key of that small letter, as a script's
+                // "key" step gives it; the program may take it for a key of its own (m, the
+                // more-games screen).
+                input.Key(VnKeyManager::AsciiToVantorKey(static_cast<int>(key)), released,
+                          EventTimeMs(event.key.timestamp));
             } else if (!released && IPhoneApp_IsKeyboardEnabled() &&
                        (key == SDLK_BACKSPACE || key == SDLK_RETURN)) {
                 input.Type(key == SDLK_BACKSPACE ? 8 : 13);

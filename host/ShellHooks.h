@@ -4,8 +4,8 @@
 
 // What the program adds to the shell from the libraries above the host layer: the network
 // services it starts and ends with the process, a screen over the game that may take the
-// window's touches, and the managers it releases with the framework's. Every hook may be
-// null; the shell then does without it.
+// window's touches, keys of its own, and the managers it releases with the framework's. Every hook
+// may be null; the shell then does without it.
 struct ShellHooks {
     // Once the folders are set, before the application starts: puts the data folder in
     // order after what the program did not live to finish (beside the temporary files of
@@ -18,6 +18,9 @@ struct ShellHooks {
     // A touch of the window (phase 1 began, 2 moved, 3 ended; portrait points): true when a
     // screen over the game took it, so the game must not see it.
     bool (*takeTouch)(int64_t touchId, int phase, float x, float y) = nullptr;
+    // A key of the keyboard (the application's key code, pressed or released) while no text is
+    // typed: true when the program took it for a key of its own, so the game must not see it.
+    bool (*takeKey)(int32_t key, bool released) = nullptr;
     // At termination, after the framework's own managers have gone.
     void (*releaseManagers)() = nullptr;
     // After every tick: how long the tick's work took (from the script's steps through the

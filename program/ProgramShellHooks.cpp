@@ -1,5 +1,10 @@
 #include "program/ProgramShellHooks.h"
 
+#include "framework/KeyManager.h"
+#include "game/CommandIds.h"
+#include "game/GameCommandHandler.h"
+#include "game/SceneFactory.h"
+#include "game/popups/PopupManager.h"
 #include "host/ShellHooks.h"
 #include "program/MoreGamesBridge.h"
 #include "services/HTTPSocket.h"
@@ -28,6 +33,22 @@ bool TakeTouch(int64_t touchId, int phase, float x, float y) {
     return IPhoneMoreGames_Touch(touchId, phase, x, y);
 }
 
+// The key m opens the more-games screen where the main menu's last row does: on the main menu
+// taking input, with no popup over it. Elsewhere the key goes to the game as any letter does.
+bool TakeKey(int32_t key, bool released) {
+    if (released || key != VnKeyManager::AsciiToVantorKey('m') || IPhoneMoreGames_IsActive()) {
+        return false;
+    }
+    GameCommandHandler* commands = GameCommandHandler::Get();
+    const PopupManager* popups = PopupManager::Get();
+    if (commands == nullptr || commands->GetCurrentSceneId() != SceneFactory::kMainMenuSceneId ||
+        !commands->IsCurrentSceneReady() || (popups != nullptr && popups->HasActivePopup())) {
+        return false;
+    }
+    commands->Execute(CommandIds::cmdGotoMoreGamesMenuFromMainMenu);
+    return true;
+}
+
 void ReleaseManagers() {
     VnMailClient::Destroy();
     VnPushNotificationManager::DestroyInstance();
@@ -41,6 +62,7 @@ void InstallProgramShellHooks() {
     hooks.startServices = &StartServices;
     hooks.stopServices = &StopServices;
     hooks.takeTouch = &TakeTouch;
+    hooks.takeKey = &TakeKey;
     hooks.releaseManagers = &ReleaseManagers;
     SetShellHooks(hooks);
 }

@@ -3,6 +3,6 @@
 // Gives the shell what the program adds around the host layer: the tidying of the data folder
 // after a download, install or deletion of a song pack that a previous run did not live to
 // finish, the HTTP read thread and the network services that end with the process, the
-// more-games screen that takes the window's touches while it is up, and the mail and push
-// managers released at termination.
+// more-games screen that takes the window's touches while it is up and opens by the key m on
+// the main menu, and the mail and push managers released at termination.
 void InstallProgramShellHooks();

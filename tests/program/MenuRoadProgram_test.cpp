@@ -1,8 +1,8 @@
 // The real program on the bundle the build made, headless, through its first screens: the
 // maker's splash (held by a long movie), the main menu after the movie's end, the more-games
-// screen opened from the main menu's row and closed back to it, and the song list opened from
-// the quick-play row. The splash never hangs: with no movie time at all the main menu still
-// comes. Each screenshot is kept in the build's artefacts folder for a person to look at.
+// screen opened from the main menu's row (or its key m) and closed back to it, and the song list
+// opened from the quick-play row. The splash never hangs: with no movie time at all the main menu
+// still comes. Each screenshot is kept in the build's artefacts folder for a person to look at.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -128,6 +128,25 @@ TEST_F(MenuRoadProgramTest, TheMoreGamesRowOpensTheScreenAndItsExitComesBack) {
     Run(Tap(150, 160, kMoreGamesY) + Tap(230, 21, 21), 300, 300, "main-menu-after-more-games.png",
         closed);
     ExpectMainMenu(closed);
+}
+
+// The key m, pressed and released on the keyboard as SDL reports it to the shell, opens the
+// more-games screen on the main menu as its row does; on another screen (the song list) it
+// does nothing.
+TEST_F(MenuRoadProgramTest, TheKeyMOpensTheScreenFromTheMainMenuOnly) {
+    const auto pressM = [](int frame) {
+        return std::to_string(frame) + " press m\n" + std::to_string(frame + 3) + " release m\n";
+    };
+    Image open;
+    Run(pressM(150), 220, 300, "main-menu-key-m.png", open);
+    const uint8_t* clear = open.At(300, 20);
+    EXPECT_LT(clear[0] + clear[1] + clear[2], 20);
+    const uint8_t* card = open.At(200, 240);
+    EXPECT_GT(card[2], card[0] + 40);
+
+    Image list;
+    Run(Tap(150, 160, kQuickPlayY) + pressM(350), 450, 300, "song-list-key-m.png", list);
+    EXPECT_TRUE(Near(list.At(60, 40), look::kPanel, 6)) << "the song list is not on show";
 }
 
 TEST_F(MenuRoadProgramTest, TheQuickPlayRowOpensTheSongList) {

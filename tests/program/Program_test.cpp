@@ -338,7 +338,8 @@ TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
     // Keys of the keyboard pressed and released by name.
     const Case keys[] = {{"3 press lctrl\n", true},   {"3 release lctrl\n", true},
                          {"3 press shift+8\n", true}, {"3 press kp*\n", true},
-                         {"3 press 0\n", true},       {"3 press ctrl\n", false},
+                         {"3 press 0\n", true},       {"3 press m\n", true},
+                         {"3 press M\n", false},      {"3 press ctrl\n", false},
                          {"3 press shift+\n", false}, {"3 release\n", false}};
     for (const Case& c : keys) {
         EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
