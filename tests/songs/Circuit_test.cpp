@@ -771,7 +771,9 @@ TEST_F(TourTest, SongLocksTextsAndTheMysteryQuestionFollowTheTour) {
 
 // --- The bundle's tour ------------------------------------------------------------------------
 
-TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
+// The bundle's tour: its layout, and the road from a new player to the mystery gig that
+// unlocks the third built-in song.
+TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGigThatUnlocksTheThirdSong) {
     const fs::path data =
         fs::temp_directory_path() / ("tarnwick_bundle_tour_" + std::to_string(::getpid()));
     fs::create_directories(data);
@@ -821,7 +823,44 @@ TEST(BundleTour, FiveCitiesOfFourGigsWithAMysteryGig) {
             EXPECT_FALSE(songs.GetSong(gig->GetSongId())->IsLocked()) << e;
         }
     }
-    EXPECT_TRUE(songs.GetSong(tour.GetMysterySongPool().GetSongId(0))->IsLocked());
+    const TWTypes::SongId mystery = tour.GetMysterySongPool().GetSongId(0);
+    EXPECT_TRUE(songs.GetSong(mystery)->IsLocked());
+    EXPECT_TRUE(songs.GetSong(mystery)->GetTitle() == String(u"Paper Waltz"));
+
+    // The road to it: five stars on each gig of the first city give the 20 that open the third
+    // city; ten of its own stars there open its last gig, the mystery gig, whose win unlocks
+    // the song for Quick Play (the song list leaves locked songs out).
+    const auto play = [&facade, &tour](int32_t city, int32_t event, int32_t stars) {
+        EXPECT_TRUE(tour.GetEvent(city, event)->IsUnlocked()) << city << " " << event;
+        facade.SetCurrentSession(TWTypes::kCircuit);
+        auto& gig = *static_cast<CircuitSession*>(facade.GetCurrentSession());
+        gig.Reset();
+        gig.SetCityId(city);
+        gig.SetEventId(event);
+        gig.SetSongId(tour.GetEvent(city, event)->GetSongId());
+        gig.SetInstrument(TWTypes::kGuitar);
+        gig.SetDifficulty(TWTypes::kEasy);
+        gig.GetScore()->SetPoints(1000);
+        gig.GetScore()->SetStars(stars);
+        gig.GetScore()->SetDifficulty(TWTypes::kEasy);
+        gig.GetScore()->SetSongSucceeded(true);
+        facade.UpdateModel();
+    };
+    const CircuitEvent* mysteryGig = tour.GetEvent(2, 3);
+    ASSERT_TRUE(mysteryGig->IsMystery());
+    for (int32_t e = 0; e < 4; ++e) {
+        EXPECT_FALSE(tour.GetCity(2)->IsUnlocked());
+        play(0, e, 5);
+    }
+    EXPECT_TRUE(tour.GetCity(2)->IsUnlocked());
+    play(2, 0, 5);
+    EXPECT_FALSE(mysteryGig->IsUnlocked());
+    play(2, 1, 5);
+    EXPECT_TRUE(mysteryGig->IsUnlocked());
+    EXPECT_TRUE(songs.GetSong(mystery)->IsLocked());
+    play(2, 3, 3);
+    EXPECT_FALSE(songs.GetSong(mystery)->IsLocked());
+    EXPECT_EQ(mysteryGig->GetPlayedSong(), mystery);
     songs.Unload();
     fs::remove_all(data);
 }
