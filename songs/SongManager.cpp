@@ -893,7 +893,8 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
         for (int32_t i = 0; i < name.GetLength(); ++i) {
             ascii = ascii && name.GetCharAt(i) < 0x7f;
         }
-        if (!seen.insert(name.GetData()).second) {
+        // A blank line names no song (the install passes over it too).
+        if (name.IsEmpty() || !seen.insert(name.GetData()).second) {
             continue;
         }
         if (!ascii) {

@@ -298,7 +298,7 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
     FakeContentServer::Entries escaping = FakeContentServer::SongEntries({{"x", 91, u"Up"}});
     escaping.emplace_back("pack.list", "../../x\n..\n");
     FakeContentServer::Entries builtInId = FakeContentServer::SongEntries({{"dl5", 5, u"Thief"}});
-    builtInId.emplace_back("pack.list", "dl5\n");
+    builtInId.emplace_back("pack.list", "\ndl5\n\n"); // blank lines name no song
     FakeContentServer::Entries emptyChart = FakeContentServer::SongEntries({{"ec", 92, u"Empty"}});
     for (auto& [name, body] : emptyChart) {
         if (name == "ec_mid.dat") {
