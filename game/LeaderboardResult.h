@@ -31,6 +31,12 @@ public:
 // creates the one the screens use, reached through Get().
 class LeaderboardResult : public SingleInstance<LeaderboardResult> {
 public:
+    // The most rows a board holds: the rows of the leaderboard screen (24 pixels each) stand at
+    // 16-bit positions, and no more than these fit. A ranking reply that announces more is
+    // refused whole rather than cut.
+    static constexpr int32_t kRowHeight = 24;
+    static constexpr int32_t kMaxLeaders = 32767 / kRowHeight;
+
     LeaderboardResult() = default;
     virtual ~LeaderboardResult();
 

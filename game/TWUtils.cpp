@@ -336,6 +336,11 @@ bool TWUtils::DecodeSongScoreLeaderResponse(DRXDecoder& decoder, bool friends,
 
 bool TWUtils::DecodeLeaderResponse(DRXDecoder& decoder, bool friends, bool songReply,
                                    LeaderboardResult& store, const String& myUserId) {
+    return ReadLeaderReply(decoder, friends, songReply, store, myUserId) == LeaderReply::kRead;
+}
+
+TWUtils::LeaderReply TWUtils::ReadLeaderReply(DRXDecoder& decoder, bool friends, bool songReply,
+                                              LeaderboardResult& store, const String& myUserId) {
     if (friends) {
         store.ResetFriendLeaders();
         store.playerFriendRank = 0;
@@ -346,41 +351,46 @@ bool TWUtils::DecodeLeaderResponse(DRXDecoder& decoder, bool friends, bool songR
         // The song id and the instrument, not used.
         for (int i = 0; i < 2; ++i) {
             if (decoder.GetNextType() != DRX::kByte) {
-                return false;
+                return LeaderReply::kUnreadable;
             }
             decoder.ReadByte();
         }
     }
     if (decoder.GetNextType() != DRX::kString) {
-        return false;
+        return LeaderReply::kUnreadable;
     }
     decoder.ReadString();
     if (decoder.GetNextType() != DRX::kInteger) {
-        return false;
+        return LeaderReply::kUnreadable;
     }
     store.playerScore = decoder.ReadInt();
     if (decoder.GetNextType() != DRX::kInteger) {
-        return false;
+        return LeaderReply::kUnreadable;
     }
     store.playerRank = decoder.ReadInt();
     if (decoder.GetNextType() != DRX::kArray || decoder.GetNextType() != DRX::kString) {
-        return false;
+        return LeaderReply::kUnreadable;
     }
     const int32_t count = decoder.ReadInt();
     if (count < 0) {
-        return false;
+        return LeaderReply::kUnreadable;
+    }
+    // The count is checked before any row is read: a board holds no more rows than its
+    // screen can place, and the friends board keeps a row for the player.
+    if (count > LeaderboardResult::kMaxLeaders - (friends ? 1 : 0)) {
+        return LeaderReply::kTooLong;
     }
     // The count is the server's word: the items are read only as far as the reply holds them.
     for (int32_t i = 0; i < count; ++i) {
         if (!decoder.HasMoreTokens()) {
-            return false;
+            return LeaderReply::kUnreadable;
         }
         AddLeader(store, decoder.ReadString(), friends, myUserId);
     }
     if (store.playerFriendRank == 0 && store.playerRank != 0) {
         AppendOwnEntry(store, myUserId);
     }
-    return true;
+    return LeaderReply::kRead;
 }
 
 void TWUtils::AddLeader(LeaderboardResult& store, const String& item, bool friends,

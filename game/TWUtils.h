@@ -130,6 +130,13 @@ public:
     // the player's own entry on the friends board, placed once: after every friend with the
     // same score and before the first lower one; appended at the end only when no friend
     // scored lower and the player is ranked.
+    // What a ranking reply gave: a board read, a reply not in the ranking's form, or one that
+    // announces more rows than a board holds (LeaderboardResult::kMaxLeaders, one fewer on the
+    // friends board, which also takes the player's own entry); a refused reply leaves the
+    // board it was for empty, with none of its rows read.
+    enum class LeaderReply { kRead, kUnreadable, kTooLong };
+    static LeaderReply ReadLeaderReply(DRXDecoder& decoder, bool friends, bool songReply,
+                                       LeaderboardResult& store, const String& myUserId);
     static bool DecodeOnlineFansLeaderResponse(DRXDecoder& decoder, bool friends,
                                                LeaderboardResult& store, const String& myUserId);
     static bool DecodeSongScoreLeaderResponse(DRXDecoder& decoder, bool friends,

@@ -1,8 +1,11 @@
 #include "online/DRXHandlers.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "game/CommandIds.h"
 #include "game/DRXDecoder.h"
 #include "game/FacebookManager.h"
 #include "game/LeaderboardResult.h"
@@ -212,10 +215,15 @@ int32_t DRXRankingHandler::Process(const DRXDataResponse& reply) {
     const String myUserId = social != nullptr ? social->GetMyUserId() : String();
     DRXDecoder decoder;
     DecodeParams(decoder, reply);
-    const bool read =
-        mSongBoard ? TWUtils::DecodeSongScoreLeaderResponse(decoder, mFriends, *store, myUserId)
-                   : TWUtils::DecodeOnlineFansLeaderResponse(decoder, mFriends, *store, myUserId);
-    return read ? mSuccess : OnParsingError(reply);
+    switch (TWUtils::ReadLeaderReply(decoder, mFriends, mSongBoard, *store, myUserId)) {
+    case TWUtils::LeaderReply::kRead:
+        return mSuccess;
+    case TWUtils::LeaderReply::kTooLong:
+        // More rows than a board holds: told as such, not as a network error to retry.
+        return CommandIds::cmdNetworkLeaderboardTooLong;
+    default:
+        return OnParsingError(reply);
+    }
 }
 
 int32_t LBFilterUsernamesHandler::Process(const DRXDataResponse& reply) {
@@ -226,14 +234,26 @@ int32_t LBFilterUsernamesHandler::Process(const DRXDataResponse& reply) {
         return OnParsingError(reply);
     }
     LeaderboardResult* store = LeaderboardResult::Get();
+    // Names travel cleaned of the list's delimiters; they are compared as they were sent. Each
+    // entry's name is cleaned once, and every name of the reply finds its entries in one
+    // look-up.
+    std::unordered_map<std::u16string, std::vector<int32_t>> entries;
+    const int32_t leaders = store != nullptr ? store->leaders.GetCount() : 0;
+    entries.reserve(static_cast<size_t>(leaders));
+    for (int32_t entry = 0; entry < leaders; ++entry) {
+        const String sent = DRXParams::CleanListElement(store->leaders[entry]->username);
+        entries[std::u16string(sent.GetData(), static_cast<size_t>(sent.GetLength()))].push_back(
+            entry);
+    }
     String name;
     for (int32_t i = 0; i < count && ReadElement(decoder, name); ++i) {
         if (store == nullptr || name.IsEmpty()) {
             continue;
         }
-        // Names travel cleaned of the list's delimiters; compare them as they were sent.
-        for (int32_t entry = 0; entry < store->leaders.GetCount(); ++entry) {
-            if (DRXParams::CleanListElement(store->leaders[entry]->username).Equals(name)) {
+        const auto named =
+            entries.find(std::u16string(name.GetData(), static_cast<size_t>(name.GetLength())));
+        if (named != entries.end()) {
+            for (const int32_t entry : named->second) {
                 store->ValidateLeader(entry);
             }
         }

@@ -1,5 +1,7 @@
 #include "online/DRXParams.h"
 
+#include <string>
+
 #include "game/DRXDecoder.h"
 
 namespace {
@@ -79,11 +81,17 @@ DRXParams& DRXParams::AddFlagValue(bool flag) {
 }
 
 DRXParams& DRXParams::AddList(const std::vector<String>& elements) {
-    mText += DRX::GetTypeString(DRX::kString);
+    // The list is built in one buffer that grows by doubling and added at once: a long list
+    // costs its length, not its length times its count.
+    const String delimiter = DRX::GetListElementDelimiter();
+    std::u16string list;
     for (const String& element : elements) {
-        mText += DRX::GetListElementDelimiter();
-        mText += CleanListElement(element);
+        const String clean = CleanListElement(element);
+        list.append(delimiter.GetData(), static_cast<size_t>(delimiter.GetLength()));
+        list.append(clean.GetData(), static_cast<size_t>(clean.GetLength()));
     }
+    mText += DRX::GetTypeString(DRX::kString);
+    mText += String(list.data(), static_cast<int32_t>(list.size()));
     return *this;
 }
 

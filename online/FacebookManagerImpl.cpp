@@ -1,5 +1,7 @@
 #include "online/FacebookManagerImpl.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "application/Application.h"
@@ -298,14 +300,18 @@ void FacebookManagerImpl::OnRequestLeaderboardUsernames() {
         OnResponseReceived(C::cmdFacebookResponseLeaderboardUsernamesDownloaded);
         return;
     }
-    String ids;
+    // Joined in one buffer that grows by doubling: a board's ids are read once each.
+    const String delimiter = GetRequestFieldDelimiter();
+    std::u16string ids;
     for (int32_t i = 0; i < board->leaders.GetCount(); ++i) {
         if (i > 0) {
-            ids += GetRequestFieldDelimiter();
+            ids.append(delimiter.GetData(), static_cast<size_t>(delimiter.GetLength()));
         }
-        ids += board->leaders[i]->userId;
+        const String& id = board->leaders[i]->userId;
+        ids.append(id.GetData(), static_cast<size_t>(id.GetLength()));
     }
-    DownloadUsersInfo(C::cmdFacebookResponseLeaderboardUsernamesDownloaded, ids);
+    DownloadUsersInfo(C::cmdFacebookResponseLeaderboardUsernamesDownloaded,
+                      String(ids.data(), static_cast<int32_t>(ids.size())));
 }
 
 void FacebookManagerImpl::OnRequestFilterLeaderboardUsernames() {
@@ -323,15 +329,19 @@ void FacebookManagerImpl::OnRequestFilterLeaderboardUsernames() {
     code.ToUpper();
     std::vector<String> names;
     const int32_t entries = board != nullptr ? board->leaders.GetCount() : 0;
+    // Each downloaded id to its first user, so that every entry is named in one look-up.
+    std::unordered_map<std::u16string, int32_t> users;
+    const int32_t downloaded = mUsers != nullptr ? mUsers->GetUsersDownloadedCount() : 0;
+    users.reserve(static_cast<size_t>(downloaded));
+    for (int32_t u = 0; u < downloaded; ++u) {
+        const String& id = mUsers->GetUserId(u);
+        users.emplace(std::u16string(id.GetData(), static_cast<size_t>(id.GetLength())), u);
+    }
     for (int32_t i = 0; i < entries; ++i) {
         const String& id = board->leaders[i]->userId;
-        int32_t found = -1;
-        for (int32_t u = 0; mUsers != nullptr && u < mUsers->GetUsersDownloadedCount(); ++u) {
-            if (mUsers->GetUserId(u).Equals(id)) {
-                found = u;
-                break;
-            }
-        }
+        const auto user =
+            users.find(std::u16string(id.GetData(), static_cast<size_t>(id.GetLength())));
+        const int32_t found = user != users.end() ? user->second : -1;
         if (found >= 0) {
             board->SetLeaderUsername(i, mUsers->GetUsername(found));
             names.push_back(mUsers->GetUsername(found));

@@ -1,5 +1,7 @@
 #include "online/FacebookUsersDownloadManager.h"
 
+#include <string>
+
 #include "framework/XmlDocument.h"
 #include "game/FacebookManager.h"
 #include "game/Utilities.h"
@@ -34,17 +36,20 @@ void FacebookUsersDownloadManager::EnqueueFacebookUser(const String& id) {
 }
 
 void FacebookUsersDownloadManager::PostEnqueuedFacebookUsers() {
-    String joined;
+    // Joined in one buffer that grows by doubling, each id read once.
+    const String delimiter = FacebookManager::GetRequestFieldDelimiter();
+    std::u16string units;
     mPosted = 0;
     if (mQueue != nullptr) {
         for (const String& id : *mQueue) {
             if (mPosted > 0) {
-                joined += FacebookManager::GetRequestFieldDelimiter();
+                units.append(delimiter.GetData(), static_cast<size_t>(delimiter.GetLength()));
             }
-            joined += id;
+            units.append(id.GetData(), static_cast<size_t>(id.GetLength()));
             ++mPosted;
         }
     }
+    const String joined(units.data(), static_cast<int32_t>(units.size()));
     mNames.assign(static_cast<size_t>(mPosted), String());
     mIds.assign(static_cast<size_t>(mPosted), String());
     if (!joined.IsEmpty()) {

@@ -41,6 +41,8 @@ int32_t TextOf(int32_t command) {
         return 37;
     case C::cmdNetworkError:
         return 38;
+    case C::cmdNetworkLeaderboardTooLong:
+        return 63;
     case C::cmdNetworkRequestInboxGetMessages:
     case C::cmdNetworkRequestInvitationReply:
     case C::cmdNetworkRequestLeaderboardScoreBySong:
@@ -107,6 +109,7 @@ int32_t StyleOf(int32_t command) {
     case C::cmdNetworkConnectionStatusFailedError:
     case C::cmdNetworkNotResponding:
     case C::cmdNetworkError:
+    case C::cmdNetworkLeaderboardTooLong:
     case C::cmdNetworkUserNameNotFound:
     case C::cmdNetworkResponseInstrumentInvalid:
     case C::cmdNetworkRequestClearMessages:
@@ -310,6 +313,7 @@ bool NetworkPopupControllerImpl::OnCommand(int32_t command) {
     case C::cmdNetworkConnectionStatusNotAvailableError:
     case C::cmdNetworkConnectionStatusDisconnectedError:
     case C::cmdNetworkConnectionStatusFailedError:
+    case C::cmdNetworkLeaderboardTooLong:
         Close();
         ShowConnectionError(TextOf(command));
         return true;

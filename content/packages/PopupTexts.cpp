@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 63,
+        p, 64,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -193,6 +193,13 @@ TARNWICK_PACKAGE(popup_texts) {
               "No se pudieron guardar tus ajustes. El juego lo intentará más tarde.",
               "Tes réglages n'ont pas pu être enregistrés. Le jeu réessaiera plus tard.",
               "Impossibile salvare le impostazioni. Il gioco riproverà più tardi."}},
+            // A ranking with more rows than a leaderboard can show; asking again brings the same.
+            {63,
+             {"Diese Bestenliste ist zu lang, um sie anzuzeigen.",
+              "This leaderboard is too long to be shown.",
+              "Esta clasificación es demasiado larga para mostrarla.",
+              "Ce classement est trop long pour être affiché.",
+              "Questa classifica è troppo lunga per essere mostrata."}},
         });
     return p;
 }

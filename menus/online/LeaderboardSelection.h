@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/String.h"
+#include "game/LeaderboardResult.h"
 #include "game/SelectionHooks.h"
 #include "graphics/Selection.h"
 #include "graphics/Text.h"
@@ -10,7 +11,6 @@
 #include "songs/PackageIdsGenerated.h"
 
 class Font;
-class LeaderboardLeader;
 class TextTickerView;
 
 // One row of a leaderboard: the rank ("-" from 1000 on), the name in a clipping viewport and
@@ -25,7 +25,8 @@ class LeaderboardSelection : public Selection, public SelfLayingSelection {
 public:
     static constexpr int8_t kSubtype = 23;
     static constexpr int16_t kWidth = 312;
-    static constexpr int16_t kHeight = 24;
+    // The board's row height, by which it bounds its rows (LeaderboardResult::kMaxLeaders).
+    static constexpr int16_t kHeight = static_cast<int16_t>(LeaderboardResult::kRowHeight);
     static constexpr int32_t kNameFont = MenuFontsEntries::kLeaderboardName;
     static constexpr int32_t kFigureFont = MenuFontsEntries::kLeaderboardFigures;
     static constexpr int32_t kUnknownNameText = 3;

@@ -34,7 +34,7 @@ inline std::vector<uint8_t> TextPackage(int count, const std::map<int, std::u16s
 }
 
 // The catalogue as far as texts go: the menu text package, the application text package
-// (whose text 3 is the ellipsis) and the 60 popup texts, installed as the entry points'
+// (whose text 3 is the ellipsis) and the 64 popup texts, installed as the entry points'
 // package source while alive.
 class TextPackages : public PreLoadedPackageSource {
 public:
@@ -42,7 +42,7 @@ public:
                           std::u16string ellipsis = u"...", int menuCount = 320,
                           std::map<int, std::u16string> popupTexts = {})
         : mMenu(TextPackage(menuCount, menuTexts)), mApplication(TextPackage(4, {{3, ellipsis}})),
-          mPopups(TextPackage(60, popupTexts)) {
+          mPopups(TextPackage(64, popupTexts)) {
         EntryPoint::SetPackageSource(this);
     }
     ~TextPackages() override { EntryPoint::SetPackageSource(nullptr); }

@@ -208,9 +208,10 @@ TEST(Leaderboard, MalformedRepliesFailCleanly) {
          5},
         {"array of integers", "|STRING|x|INTEGER|5|INTEGER|1|ARRAY|INTEGER|1|a~1~1", false, 0, 5},
         {"negative count", Fans(5, 1, "|a~1~1", -3), false, 0, 5},
-        {"huge count", Fans(5, 1, "|a~1~1|b~2~2", 2000000000), false, 2, 5},
+        // Counts beyond what a board holds are refused before any row is read.
+        {"huge count", Fans(5, 1, "|a~1~1|b~2~2", 2000000000), false, 0, 5},
         {"count beyond the 32-bit range",
-         "|STRING|x|INTEGER|5|INTEGER|1|ARRAY|STRING|99999999999999|a~1~1", false, 1, 5},
+         "|STRING|x|INTEGER|5|INTEGER|1|ARRAY|STRING|99999999999999|a~1~1", false, 0, 5},
         {"cut after the count", Fans(5, 1, "", 4), false, 0, 5},
         {"empty reply", "", false, 0, 0},
     };
@@ -222,6 +223,51 @@ TEST(Leaderboard, MalformedRepliesFailCleanly) {
         EXPECT_EQ(d.store.leaders.GetCount(), c.leaders);
         EXPECT_EQ(d.store.playerScore, c.score);
         EXPECT_EQ(d.store.friendLeaders.GetCount(), 0); // no closing step after a failure
+    }
+}
+
+// Rows "u<i>~<score>~<i + 1>", as many as given.
+std::string Rows(int32_t count) {
+    std::string items;
+    for (int32_t i = 0; i < count; ++i) {
+        items += "|u" + std::to_string(i) + "~" + std::to_string(100000 - i) + "~" +
+                 std::to_string(i + 1);
+    }
+    return items;
+}
+
+// A board holds as many rows as its screen can place (the friends board one fewer, for the
+// player's own entry): a ranking that announces more is refused as too long, whatever it
+// carries, with none of its rows read; one that fits is read whole.
+TEST(Leaderboard, RankingsLongerThanABoardHoldsAreRefusedBeforeAnyRowIsRead) {
+    constexpr int32_t kMax = LeaderboardResult::kMaxLeaders;
+    static_assert(kMax * LeaderboardResult::kRowHeight <= 32767);
+    static_assert((kMax + 1) * LeaderboardResult::kRowHeight > 32767);
+    using Outcome = TWUtils::LeaderReply;
+    struct Case {
+        const char* name;
+        bool friends;
+        int32_t announced;
+        int32_t carried;
+        Outcome outcome;
+        int32_t rows; // on the board the reply was for
+    };
+    const Case cases[] = {
+        {"players board, as many as it holds", false, kMax, kMax, Outcome::kRead, kMax},
+        {"players board, one more", false, kMax + 1, kMax + 1, Outcome::kTooLong, 0},
+        {"players board, 100,000 rows", false, 100000, 100000, Outcome::kTooLong, 0},
+        {"players board, 100,000 announced, three sent", false, 100000, 3, Outcome::kTooLong, 0},
+        {"friends board, one fewer and the player", true, kMax - 1, kMax - 1, Outcome::kRead, kMax},
+        {"friends board, as many as the players board", true, kMax, kMax, Outcome::kTooLong, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DRXDecoder decoder;
+        decoder.Decode(Reply(Fans(5, 9, Rows(c.carried), c.announced)), DRXDecoder::kPrimitive);
+        LeaderboardResult store;
+        EXPECT_EQ(TWUtils::ReadLeaderReply(decoder, c.friends, false, store, String(u"me")),
+                  c.outcome);
+        EXPECT_EQ((c.friends ? store.friendLeaders : store.leaders).GetCount(), c.rows);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "game/CommandIds.h"
 #include "game/DRXDecoder.h"
+#include "game/LeaderboardResult.h"
 #include "online/CircuitInboxMessageExtractor.h"
 #include "online/DRXDataResponse.h"
 #include "online/DRXHandlerFactory.h"
@@ -292,6 +294,33 @@ TEST_F(HandlerTest, RankingsGoToTheLeaderboardStore) {
     EXPECT_EQ(Reply(DRXRequest::kGetFriendsSocialFansRanking, fans), 211);
     EXPECT_EQ(Reply(DRXRequest::kGetSocialSongRanking, fans), 168) << "no song bytes";
     EXPECT_EQ(Reply(DRXRequest::kGetSocialFansRanking, DRXValues().Str("").Int(1).Text()), 168);
+}
+
+// A ranking of more rows than a board holds is told as such (its own message, no retry), on
+// each of the four boards, and leaves the board it was for empty.
+TEST_F(HandlerTest, RankingsLongerThanABoardHoldsAreToldAsTooLong) {
+    LeaderboardResult& store = mRecords.leaderboard;
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i <= LeaderboardResult::kMaxLeaders; ++i) {
+        rows.push_back("u" + std::to_string(i) + "~" + std::to_string(5000 - i) + "~" +
+                       std::to_string(i + 1));
+    }
+    const std::string fans = DRXValues().Str("").Int(40).Int(9).Array("STRING", rows).Text();
+    const std::string song =
+        DRXValues().Byte(7).Byte(1).Str("").Int(40).Int(9).Array("STRING", rows).Text();
+    const struct {
+        DRXRequest::Request kind;
+        const std::string& reply;
+        const TWArray<LeaderboardLeader>& board;
+    } kinds[] = {{DRXRequest::kGetSocialSongRanking, song, store.leaders},
+                 {DRXRequest::kGetFriendsSocialSongRanking, song, store.friendLeaders},
+                 {DRXRequest::kGetSocialFansRanking, fans, store.leaders},
+                 {DRXRequest::kGetFriendsSocialFansRanking, fans, store.friendLeaders}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        EXPECT_EQ(Reply(kind.kind, kind.reply), CommandIds::cmdNetworkLeaderboardTooLong);
+        EXPECT_EQ(kind.board.GetCount(), 0);
+    }
 }
 
 TEST_F(HandlerTest, NameFilterConfirmsTheNamesAsTheyWereSent) {

@@ -171,6 +171,8 @@ TEST_F(ControllerTest, EveryCommandOfTheTable) {
         std::string social = "";
     } cases[] = {
         {0, 47, true, {-1}, {}, "response 47"},
+        // A ranking too long for a board: its own message, no retry.
+        {208, 35, true, {0}, {"msg 63 s1 sel 94 hide 0 volatile mute"}},
         {0, 159, false, {}, {}},
         {0, 162, false, {}, {}},
         {204, 163, true, {0}, {}},
