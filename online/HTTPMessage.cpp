@@ -125,9 +125,9 @@ void HTTPMessage::Complete() {
         listener->AnswerReceivedBinary(this, &mBody);
         return;
     }
-    mAnswer = String::DecodeUTF8(mBody.GetData());
-    // The listener gets a copy that outlives the message, so it may release the message first.
-    const String answer(mAnswer);
+    // Decoded once, straight into the text the listener gets: it is the callback's own, so the
+    // listener may release the message first, and no second copy of a long reply is made.
+    const String answer = String::DecodeUTF8(mBody.GetData());
     listener->AnswerReceived(this, answer);
 }
 

@@ -54,7 +54,6 @@ public:
     void CancelRequest();
     bool CanRetry() const { return mRetryable; }
     MessageType GetType() const { return mType; }
-    const String& GetAnswer() const { return mAnswer; }
     const Array<signed char>& GetBody() const { return mBody; }
     // A reply body longer than this fails as a connection failure (kUnlimitedBody: none).
     void SetMaxBodySize(int32_t bytes) { mMaxBody = bytes; }
@@ -69,7 +68,6 @@ private:
     std::unique_ptr<HTTPSocket> mSocket;
     int32_t mElapsed = 0;
     MessageType mType;
-    String mAnswer;
     bool mBinary;
     Array<signed char> mBody;
     bool mRetryable;
