@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/TickTable.h"
+#include "bench/FrameTimesTable.h"
 #include "game/LeaderboardResult.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/FakeGameWorld.h"
@@ -52,7 +52,7 @@ std::string Env(const char* name, const std::string& fallback) {
 struct Outcome {
     bool board = false;   // the board opened
     bool reached = false; // the choice menu was reached
-    bench::TickTable table;
+    bench::FrameTimesTable table;
 };
 
 // One run: the program up to the leaderboard choice, the fans ranking of `rows` asked for and
@@ -71,14 +71,16 @@ Outcome Run(const std::string& program, const std::string& bundle, int32_t rows)
         test::FakeSocialServer social(certificate.Files());
         lb::SetUpWorld(world, social);
         gameServer.Answer("getSocialFansRanking", lb::FansRanking(rows));
-        test::LinkBundle(bundle, work / "bundle", lb::BundleSettings(gameServer, social, certificate));
+        test::LinkBundle(bundle, work / "bundle",
+                         lb::BundleSettings(gameServer, social, certificate));
         test::LiveProgram::Setup setup;
         setup.program = program;
         setup.checkPipelines = false; // recording reads the GL state at every draw measured
         setup.bundle = work / "bundle";
         setup.data = work / "data";
         setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-        setup.arguments = "--movie-duration 0 --frame-times --frames " + std::to_string(kGuardFrames);
+        setup.arguments =
+            "--movie-duration 0 --frame-times --frames " + std::to_string(kGuardFrames);
         setup.errors = "/dev/null";
         test::LiveProgram live(setup);
         std::string output;
@@ -180,7 +182,7 @@ Outcome Run(const std::string& program, const std::string& bundle, int32_t rows)
         }
         std::string rest;
         live.Quit(&rest);
-        outcome.table = bench::TickTable::Read(output + rest);
+        outcome.table = bench::ReadFrameTimes(output + rest);
     }
     fs::remove_all(work);
     return outcome;
@@ -197,15 +199,16 @@ void BM_LeaderboardRankings(benchmark::State& state) {
         sizes.push_back(n);
     }
     for (auto _ : state) {
-        std::printf("ticks of %s while a fans ranking arrives (ms; ratio: longest tick / %.0f ms)\n",
-                    program.c_str(), kTickBudgetMs);
+        std::printf(
+            "ticks of %s while a fans ranking arrives (ms; ratio: longest tick / %.0f ms)\n",
+            program.c_str(), kTickBudgetMs);
         std::printf("  %8s  %-8s %-14s %6s %8s %8s %7s %6s  %s\n", "rows", "outcome", "screen",
                     "ticks", "max", "cpu max", "ratio", ">16ms", "max / smallest's (rows ratio)");
         double firstMax = 0;
         int32_t firstRows = 0;
         for (const int32_t rows : sizes) {
             const Outcome o = Run(program, bundle, rows);
-            if (!o.reached || o.table.Empty()) {
+            if (!o.reached || o.table.rows.empty()) {
                 std::printf("  %8d  the leaderboard choice was not reached\n", rows);
                 state.SkipWithError("the leaderboard choice was not reached");
                 continue;
@@ -213,15 +216,15 @@ void BM_LeaderboardRankings(benchmark::State& state) {
             double longest = 0;
             for (const auto& [id, name] : {std::pair<int, const char*>{lb::kChoiceScene, "choice"},
                                            {lb::kBoardScene, "board"}}) {
-                const bench::TickTable::Row* row = o.table.Find(id);
+                const bench::FrameTimesRow* row = o.table.Find(id);
                 if (row == nullptr) {
                     continue;
                 }
-                const double max = row->Value("max");
+                const double max = row->Get("max");
                 longest = std::max(longest, max);
                 std::printf("  %8d  %-8s %-14s %6.0f %8.2f %8.2f %7.2f %6.0f\n", rows,
-                            o.board ? "shown" : "refused", name, row->Value("ticks"), max,
-                            row->Value("cpu max"), max / kTickBudgetMs, row->Value(">16ms"));
+                            o.board ? "shown" : "refused", name, row->Get("ticks"), max,
+                            row->Get("cpu max"), max / kTickBudgetMs, row->Get(">16ms"));
             }
             if (firstRows == 0) {
                 firstRows = rows;
