@@ -1,5 +1,7 @@
 #include "menus/online/LeaderboardMenu.h"
 
+#include <chrono>
+
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/FacebookManager.h"
@@ -9,6 +11,8 @@
 #include "game/PackageEntries.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
+#include "game/View.h"
+#include "game/widgets/Hourglass.h"
 #include "game/widgets/Scrollbar.h"
 #include "game/widgets/VerticalScroller.h"
 #include "graphics/Font.h"
@@ -232,14 +236,21 @@ void LeaderboardMenu::InitializePlayersLeaderboard() {
             board->SetMaxNumElements(n);
         }
     }
-    Scroller* players = mBoards[kPlayersBoard];
-    for (int32_t i = 0; players != nullptr && i < n; ++i) {
-        AddRow(players, i, new LeaderboardSelection(*store->leaders.GetAt(i), false),
-               mPlayersTicker);
+    // The rows are built from a copy of the entries: the store is emptied at once.
+    auto pending = std::make_unique<PendingRows>();
+    pending->board = kPlayersBoard;
+    pending->entries.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        pending->entries.push_back(std::make_unique<LeaderboardLeader>(*store->leaders.GetAt(i)));
     }
     if (store != nullptr) {
         store->ResetLeaders();
     }
+    StartRows(std::move(pending));
+}
+
+void LeaderboardMenu::FinishPlayersBoard() {
+    Scroller* players = mBoards[kPlayersBoard];
     if (players != nullptr && players->GetNumElements() > 0) {
         VerticalScroller::Initialize(players, 0, kLayoutStyle, 0, 0);
     }
@@ -249,6 +260,84 @@ void LeaderboardMenu::InitializePlayersLeaderboard() {
     if (current == nullptr || current->GetNumElements() == 0) {
         ShowEmptyBoardMessage();
     }
+}
+
+void LeaderboardMenu::StartRows(std::unique_ptr<PendingRows> pending) {
+    mPending = std::move(pending);
+    // A short board is built at once; a long one goes on over the ticks, the screen frozen.
+    if (StepRows(kRowsBudgetMs)) {
+        EndRows();
+        return;
+    }
+    Freeze(true);
+}
+
+void LeaderboardMenu::EndRows() {
+    const int32_t board = mPending->board;
+    mPending.reset();
+    Freeze(false);
+    if (board == kFriendsBoard) {
+        FinishFriendsBoard();
+    } else {
+        FinishPlayersBoard();
+    }
+}
+
+void LeaderboardMenu::Freeze(bool frozen) {
+    Hourglass::Show(frozen);
+    if (View* view = GetView()) {
+        view->SetPassThrough(frozen);
+        if (frozen && !view->IsRegisteredInGlobalTime()) {
+            view->RegisterInGlobalTime();
+        } else if (!frozen && view->IsRegisteredInGlobalTime()) {
+            view->UnRegisterInGlobalTime();
+        }
+    }
+}
+
+void LeaderboardMenu::OnTime(int32_t, int32_t) {
+    if (mPending != nullptr && StepRows(kRowsBudgetMs)) {
+        EndRows();
+    }
+}
+
+bool LeaderboardMenu::StepRows(int32_t budgetMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(budgetMs);
+    PendingRows& pending = *mPending;
+    const bool friends = pending.board == kFriendsBoard;
+    Scroller* scroller = mBoards[friends];
+    if (scroller == nullptr) {
+        return true;
+    }
+    const FacebookManager* social = FacebookManager::Get();
+    const NetworkProfile* profile = NetworkProfile::Get();
+    const String myId = social != nullptr ? social->GetMyUserId() : String();
+    // A row takes some microseconds: the clock is read every few rows.
+    while (pending.next < pending.entries.size()) {
+        LeaderboardLeader& entry = *pending.entries[pending.next];
+        if (friends) {
+            String name = social != nullptr ? social->GetFriendName(entry.userId) : String();
+            if (name.IsEmpty()) {
+                if (!myId.IsEmpty() && entry.userId == myId) {
+                    name = social->GetMyUsername();
+                    if (name.IsEmpty() && profile != nullptr) {
+                        name = profile->GetUserName();
+                    }
+                } else if (const String* unknown = Utilities::GetMenuString(kUnknownNameText)) {
+                    name = *unknown;
+                }
+            }
+            entry.username.Assign(name);
+        }
+        const auto index = static_cast<int32_t>(pending.next++);
+        AddRow(scroller, index, new LeaderboardSelection(entry, friends),
+               friends ? mFriendsTicker : mPlayersTicker);
+        if (index % 16 == 15 && Clock::now() >= end) {
+            break;
+        }
+    }
+    return pending.next >= pending.entries.size();
 }
 
 void LeaderboardMenu::ShowEmptyBoardMessage() {
@@ -301,7 +390,7 @@ void LeaderboardMenu::InitializeFriendsLeaderboard() {
     LeaderboardResult* store = LeaderboardResult::Get();
     Scroller* friends = mBoards[kFriendsBoard];
     // A second reply while the board is built replaces nothing: rows are built once a visit.
-    if (store == nullptr || friends == nullptr || mFriendsLoaded) {
+    if (store == nullptr || friends == nullptr || mFriendsLoaded || mPending != nullptr) {
         if (store != nullptr) {
             store->ResetFriendLeaders();
         }
@@ -309,28 +398,22 @@ void LeaderboardMenu::InitializeFriendsLeaderboard() {
     }
     const int32_t n = store->friendLeaders.GetCount();
     friends->SetMaxNumElements(n);
-    const FacebookManager* social = FacebookManager::Get();
-    const NetworkProfile* profile = NetworkProfile::Get();
-    const String myId = social != nullptr ? social->GetMyUserId() : String();
+    // Each entry is named as its row is built; the names are kept in the store too.
+    auto pending = std::make_unique<PendingRows>();
+    pending->board = kFriendsBoard;
+    pending->entries.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const LeaderboardLeader* entry = store->friendLeaders.GetAt(i);
-        String name = social != nullptr ? social->GetFriendName(entry->userId) : String();
-        if (name.IsEmpty()) {
-            if (!myId.IsEmpty() && entry->userId == myId) {
-                name = social->GetMyUsername();
-                if (name.IsEmpty() && profile != nullptr) {
-                    name = profile->GetUserName();
-                }
-            } else if (const String* unknown = Utilities::GetMenuString(kUnknownNameText)) {
-                name = *unknown;
-            }
-        }
-        store->SetFriendLeaderUsername(i, name);
-        AddRow(friends, i, new LeaderboardSelection(*entry, true), mFriendsTicker);
+        pending->entries.push_back(
+            std::make_unique<LeaderboardLeader>(*store->friendLeaders.GetAt(i)));
     }
     store->ResetFriendLeaders();
     mFriendsLoaded = true;
-    if (friends->GetNumElements() > 0) {
+    StartRows(std::move(pending));
+}
+
+void LeaderboardMenu::FinishFriendsBoard() {
+    Scroller* friends = mBoards[kFriendsBoard];
+    if (friends != nullptr && friends->GetNumElements() > 0) {
         VerticalScroller::Initialize(friends, 0, kLayoutStyle, 0, 0);
     }
     ChangeLeaderboard();
@@ -400,6 +483,11 @@ void LeaderboardMenu::UpdateScrollbar() {
 }
 
 void LeaderboardMenu::Unload() {
+    // Rows left half built go with the rest; the hourglass goes down.
+    if (mPending != nullptr) {
+        mPending.reset();
+        Freeze(false);
+    }
     for (TextTickerView** ticker : {&mPlayersTicker, &mFriendsTicker}) {
         if (*ticker != nullptr) {
             (*ticker)->SetTickerViewport(nullptr);

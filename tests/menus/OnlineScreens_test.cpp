@@ -10,6 +10,7 @@
 #include "game/PackageEntries.h"
 #include "game/TWUtils.h"
 #include "game/Utilities.h"
+#include "game/View.h"
 #include "game/popups/Popup.h"
 #include "game/popups/PopupManager.h"
 #include "graphics/Messages.h"
@@ -178,6 +179,35 @@ TEST_F(OnlineScreensTest, TheFansBoardShowsRanksNamesAndTheWallPostButton) {
     ASSERT_NE(nullptr, wallPost);
     EXPECT_TRUE(wallPost->IsVisible());
     EXPECT_EQ(C::cmdFacebookRequestPostFansOnWall, CommandIds::FromSelection(*wallPost));
+}
+
+// A board of as many rows as it holds is built a few milliseconds a tick, with the screen
+// frozen until it stands: every row in its place, the last one at the bottom of the 16-bit
+// positions, and the screen taking input again.
+TEST_F(OnlineScreensTest, ABoardOfAsManyRowsAsItHoldsStandsWhole) {
+    constexpr int32_t kRows = LeaderboardResult::kMaxLeaders;
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < kRows; ++i) {
+        rows.push_back(std::to_string(5000 + i) + "~" + std::to_string(90000 - i) + "~" +
+                       std::to_string(i + 1));
+    }
+    LeaderboardMenu* board =
+        OpenFansBoard(test::DRXValues().Str("10").Int(500).Int(9).Array("STRING", rows).Text());
+    ASSERT_NE(nullptr, board);
+    for (int i = 0; i < 2000 && board->IsBuildingRows(); ++i) {
+        Tick();
+    }
+    ASSERT_FALSE(board->IsBuildingRows());
+    EXPECT_FALSE(board->GetView()->IsPassThrough()) << "the screen takes input again";
+    Scroller* players = board->GetBoardScroller(LeaderboardMenu::kPlayersBoard);
+    ASSERT_EQ(kRows, players->GetNumElements());
+    for (const int32_t i : {0, 1, kRows / 2, kRows - 1}) {
+        const LeaderboardSelection* row = board->GetRow(LeaderboardMenu::kPlayersBoard, i);
+        ASSERT_NE(nullptr, row) << i;
+        EXPECT_EQ(i * LeaderboardSelection::kHeight, row->GetTop()) << i;
+        EXPECT_EQ(i + 1, row->GetRank()) << i;
+    }
+    EXPECT_GT(players->GetVerticalTotalScrollingSize(), 0) << "the rows' extent fits 16 bits";
 }
 
 // Names travel to the filter in UTF-8 and come back one byte a character: names with accents
