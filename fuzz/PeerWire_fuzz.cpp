@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the peer link's socket forms: the discovery announcement, the
 // hello and welcome payloads, and the frame reader fed in pieces whose sizes the input
-// itself picks. What decodes must encode back to the same bytes.
+// itself picks (a stream broken by a header over the cap stays broken). What decodes must
+// encode back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,10 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PeerFrameReader reader;
     std::vector<PeerFrameReader::Frame> frames;
     size_t pos = 0;
+    bool intact = true;
     while (pos < size) {
         const size_t piece = 1 + data[pos] % 16;
         const size_t take = piece < size - pos ? piece : size - pos;
-        reader.Feed(data + pos, take, frames);
+        const size_t before = frames.size();
+        const bool fed = reader.Feed(data + pos, take, frames);
+        // A broken stream stays broken and yields nothing more.
+        if ((!intact && (fed || frames.size() != before)) || fed == reader.IsBroken()) {
+            std::abort();
+        }
+        intact = fed;
         pos += take;
     }
     for (const PeerFrameReader::Frame& frame : frames) {

@@ -4,39 +4,42 @@
 
 #include "services/PeerWire.h"
 
-void PeerFrameReader::Feed(const uint8_t* data, size_t size, std::vector<Frame>& out) {
+bool PeerFrameReader::Feed(const uint8_t* data, size_t size, std::vector<Frame>& out) {
     size_t pos = 0;
-    while (data != nullptr) {
+    while (data != nullptr && !mBroken) {
         if (!mInFrame) {
             if (pos >= size) {
-                return;
+                return true;
             }
             const size_t take = std::min(size - pos, PeerWire::kFrameHeaderSize - mHeader.size());
             mHeader.insert(mHeader.end(), data + pos, data + pos + take);
             pos += take;
             if (mHeader.size() < static_cast<size_t>(PeerWire::kFrameHeaderSize)) {
-                return;
+                return true;
             }
             mType = mHeader[0];
             mRemaining = 0;
             for (int i = 0; i < 4; ++i) {
-                mRemaining |= static_cast<uint64_t>(mHeader[1 + i]) << (8 * i);
+                mRemaining |= static_cast<uint32_t>(mHeader[1 + i]) << (8 * i);
             }
             mHeader.clear();
+            if (mRemaining > static_cast<uint32_t>(PeerWire::kMaxFramePayload)) {
+                mBroken = true;
+                break;
+            }
             mInFrame = true;
-            mSkipping = mRemaining > static_cast<uint64_t>(PeerWire::kMaxFramePayload) ||
-                        mType < PeerWire::kHello || mType > PeerWire::kData;
+            mSkipping = mType < PeerWire::kHello || mType > PeerWire::kData;
             mPayload.clear();
             if (!mSkipping) {
-                mPayload.reserve(static_cast<size_t>(mRemaining));
+                mPayload.reserve(mRemaining);
             }
         }
-        const size_t take = static_cast<size_t>(std::min<uint64_t>(size - pos, mRemaining));
+        const size_t take = std::min(size - pos, static_cast<size_t>(mRemaining));
         if (!mSkipping) {
             mPayload.insert(mPayload.end(), data + pos, data + pos + take);
         }
         pos += take;
-        mRemaining -= take;
+        mRemaining -= static_cast<uint32_t>(take);
         if (mRemaining == 0) {
             mInFrame = false;
             if (mSkipping) {
@@ -46,7 +49,8 @@ void PeerFrameReader::Feed(const uint8_t* data, size_t size, std::vector<Frame>&
                 mPayload = {};
             }
         } else if (pos >= size) {
-            return;
+            return true;
         }
     }
+    return !mBroken;
 }

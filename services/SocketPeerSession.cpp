@@ -321,12 +321,17 @@ void SocketPeerSession::PumpLink(Link& link, int32_t now) {
         const ssize_t got = ::recv(link.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             frames.clear();
-            link.reader.Feed(buffer, static_cast<size_t>(got), frames);
+            const bool intact = link.reader.Feed(buffer, static_cast<size_t>(got), frames);
             for (PeerFrameReader::Frame& frame : frames) {
                 if (link.closed) {
                     break;
                 }
                 HandleFrame(link, frame);
+            }
+            if (!intact) {
+                // A frame over the cap: nothing after it can be read as frames, so the link
+                // ends (an open one as a lost peer) rather than swallow all the peer sends.
+                Close(link, kErrorConnectionRefused);
             }
             continue;
         }

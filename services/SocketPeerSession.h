@@ -32,10 +32,11 @@ class SocketPeerMedium;
 // that stream: every data frame on it is
 // that peer's, and no frame names a sender. A refused or malformed hello, a wrong welcome,
 // a closed stream, or no answer within the time-out fails the attempt. Data frames are
-// capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types or
-// over the cap are dropped, any other frame out of turn closes the link, and a link whose
-// unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait for
-// their handshake to finish: a new one pushes out the oldest that has not sent a hello (only
+// capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types are
+// dropped, a frame header over the cap closes the link (an open link's peer is then
+// disconnected, as when its stream ends), any other frame out of turn closes the link, and a
+// link whose unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait
+// for their handshake to finish: a new one pushes out the oldest that has not sent a hello (only
 // when every place waits for the owner's answer is the new one closed at once), at most 16
 // are taken from the listening queue per pump, each read as soon as it is taken, and one that
 // has not sent a valid hello within the medium's hello wait is closed. So idle streams opened

@@ -122,48 +122,75 @@ TEST(PeerWire, FrameCapIsEnforcedOnEncoding) {
     EXPECT_EQ((Bytes{4, 0x00, 0x10, 0, 0}), Bytes(frame.begin(), frame.begin() + 5));
 }
 
-// The stream: a good frame, one over the cap, one of an unknown type, an empty one, another
-// good one. Fed in every piece size, the same two good frames and two drops come out.
-TEST(PeerFrameReader, AnySplitGivesTheSameFramesAndDropsTheBadOnes) {
+// The stream: a good frame, one of an unknown type, an empty one, another good one. Fed in
+// every piece size, the same three frames and one drop come out.
+TEST(PeerFrameReader, AnySplitGivesTheSameFramesAndDropsTheUnknownOnes) {
     Bytes stream;
     auto append = [&stream](const Bytes& b) { stream.insert(stream.end(), b.begin(), b.end()); };
     const Bytes first = {1, 2, 3};
     append(PeerWire::EncodeFrame(PeerWire::kData, first.data(), first.size()));
-    Bytes oversized = {PeerWire::kData, 0x01, 0x10, 0, 0}; // 4097 bytes announced
-    oversized.resize(oversized.size() + 4097, 0xAA);
-    append(oversized);
     append(Bytes{9, 2, 0, 0, 0, 7, 7}); // unknown type 9
     append(PeerWire::EncodeFrame(PeerWire::kDeny, nullptr, 0));
     append(PeerWire::EncodeFrame(PeerWire::kData, first.data(), 2));
 
-    for (size_t piece : {size_t{1}, size_t{2}, size_t{5}, size_t{7}, size_t{4096}, stream.size()}) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{5}, size_t{7}, stream.size()}) {
         PeerFrameReader reader;
         std::vector<PeerFrameReader::Frame> frames;
         for (size_t pos = 0; pos < stream.size(); pos += piece) {
-            reader.Feed(stream.data() + pos, std::min(piece, stream.size() - pos), frames);
+            EXPECT_TRUE(
+                reader.Feed(stream.data() + pos, std::min(piece, stream.size() - pos), frames));
         }
         ASSERT_EQ(3u, frames.size()) << piece;
         EXPECT_EQ(first, frames[0].payload);
         EXPECT_EQ(PeerWire::kDeny, frames[1].type);
         EXPECT_TRUE(frames[1].payload.empty());
         EXPECT_EQ((Bytes{1, 2}), frames[2].payload);
-        EXPECT_EQ(2, reader.GetDroppedCount()) << piece;
+        EXPECT_EQ(1, reader.GetDroppedCount()) << piece;
+        EXPECT_FALSE(reader.IsBroken());
     }
 }
 
-// A peer announcing a 4 GB frame cannot make the reader hold its bytes: they are skipped
-// as they arrive and the reader never keeps more than the capped payload.
-TEST(PeerFrameReader, HugeAnnouncedFrameIsSkippedNotKept) {
-    PeerFrameReader reader;
-    std::vector<PeerFrameReader::Frame> frames;
-    const Bytes header = {PeerWire::kData, 0xff, 0xff, 0xff, 0xff};
-    reader.Feed(header.data(), header.size(), frames);
-    const Bytes chunk(64 * 1024, 0x55);
-    for (int i = 0; i < 16; ++i) {
-        reader.Feed(chunk.data(), chunk.size(), frames);
+// A header announcing more than the cap breaks the stream, whatever its type and however the
+// bytes are cut: the frames before it come out, nothing after it does (not even a good frame
+// that follows), and the reader says so on every later feed, so the link is closed rather
+// than its peer silenced.
+TEST(PeerFrameReader, AHeaderOverTheCapBreaksTheStream) {
+    const Bytes good = {5, 6};
+    const Bytes headers[] = {
+        {PeerWire::kData, 0x01, 0x10, 0, 0},       // the cap and one byte
+        {PeerWire::kData, 0xff, 0xff, 0xff, 0x7f}, // 2 GB
+        {PeerWire::kData, 0xff, 0xff, 0xff, 0xff}, // 4 GB
+        {9, 0x00, 0x00, 0x01, 0},                  // an unknown type, 64 KB
+    };
+    for (const Bytes& header : headers) {
+        Bytes stream = PeerWire::EncodeFrame(PeerWire::kData, good.data(), good.size());
+        stream.insert(stream.end(), header.begin(), header.end());
+        const Bytes after = PeerWire::EncodeFrame(PeerWire::kData, good.data(), good.size());
+        stream.insert(stream.end(), 64, 0x55); // what the header announced, in part
+        stream.insert(stream.end(), after.begin(), after.end());
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{8}, stream.size()}) {
+            SCOPED_TRACE(std::to_string(header[1]) + " " + std::to_string(piece));
+            PeerFrameReader reader;
+            std::vector<PeerFrameReader::Frame> frames;
+            bool intact = true;
+            size_t brokenAt = 0;
+            for (size_t pos = 0; pos < stream.size(); pos += piece) {
+                const bool fed =
+                    reader.Feed(stream.data() + pos, std::min(piece, stream.size() - pos), frames);
+                if (intact && !fed) {
+                    brokenAt = pos;
+                }
+                intact = intact && fed;
+                EXPECT_EQ(fed, intact); // once broken, it stays broken
+            }
+            EXPECT_FALSE(intact);
+            EXPECT_TRUE(reader.IsBroken());
+            // Broken by the piece that completed the header.
+            EXPECT_LE(brokenAt, size_t{7} + 5 - 1);
+            ASSERT_EQ(1u, frames.size());
+            EXPECT_EQ(good, frames[0].payload);
+        }
     }
-    EXPECT_TRUE(frames.empty());
-    EXPECT_EQ(0, reader.GetDroppedCount()); // still inside the skipped frame
 }
 
 } // namespace

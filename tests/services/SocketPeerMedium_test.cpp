@@ -1,9 +1,9 @@
 // The peer link over real sockets on 127.0.0.1: two media find each other by UDP
 // announcements, link by a TCP stream with the hello/welcome handshake, carry data both
 // ways and hear of departures; a raw hostile client is denied for a wrong hello, cannot
-// speak before it is accepted, and once bound its oversized, unknown and out-of-turn frames
-// are dropped while its good frames arrive under the id it was bound to; a flood of idle
-// streams does not keep a joiner out.
+// speak before it is accepted, and once bound its unknown and out-of-turn frames are dropped
+// while its good frames arrive under the id it was bound to, until a frame header over the cap
+// closes its link; a flood of idle streams does not keep a joiner out.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -312,9 +312,6 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
         EXPECT_EQ(PeerWire::kDeny, denied[0].type);
     }
 
-    std::vector<uint8_t> oversized = {PeerWire::kData, 0x01, 0x10, 0, 0};
-    oversized.resize(oversized.size() + PeerWire::kMaxFramePayload + 1, 0x41);
-    peer.SendBytes(oversized);
     peer.SendBytes({7, 1, 0, 0, 0, 0x42}); // unknown type
     peer.SendFrame(PeerWire::kHello, PeerWire::EncodeHello({kSession, u"p2", u"X", serverId}));
     peer.SendFrame(PeerWire::kData, {'o', 'k'});
@@ -323,6 +320,17 @@ TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     EXPECT_TRUE(leader.data[0].first == String(u"p1"));
     EXPECT_EQ("ok", leader.data[0].second);
     EXPECT_EQ(1u, server->GetPeersWithState(PeerSessionDelegate::kConnected).size());
+    EXPECT_TRUE(leader.disconnected.empty());
+
+    // A header over the cap (2 GB announced) closes the link: the peer is disconnected, as
+    // when its stream ends, and what it sends after the header never arrives.
+    peer.SendBytes({PeerWire::kData, 0xff, 0xff, 0xff, 0x7f});
+    peer.SendFrame(PeerWire::kData, {'l', 'o', 's', 't'});
+    ASSERT_TRUE(Pump({&medium}, [&] { return !peer.Read(frames); }));
+    ASSERT_EQ(1u, leader.disconnected.size());
+    EXPECT_TRUE(leader.disconnected[0] == String(u"p1"));
+    EXPECT_EQ(1u, leader.data.size());
+    EXPECT_TRUE(server->GetPeersWithState(PeerSessionDelegate::kConnected).empty());
 }
 
 // Streams that stay silent, or send bytes that never make a hello, are closed once the hello
@@ -344,7 +352,8 @@ TEST(SocketPeerMedium, SilentStreamsAreDroppedAfterTheHelloWait) {
         idle.push_back(std::make_unique<RawPeer>(streamPort));
         ASSERT_TRUE(idle.back()->IsConnected());
         if (i % 2 == 1) {
-            idle.back()->SendBytes({PeerWire::kHello, 0xff, 0xff, 0, 0}); // a frame never ending
+            // A frame under the cap that never ends.
+            idle.back()->SendBytes({PeerWire::kHello, 0xff, 0x0f, 0, 0});
         }
         host.Poll();
     }
