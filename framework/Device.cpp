@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 char16_t gDeviceName[kDeviceStringSize] = {};
 char gUniqueDeviceID[kDeviceStringSize] = {};
@@ -110,6 +111,32 @@ ManualTimeSource::ManualTimeSource(int32_t startMs) : mNow(startMs) {
 
 ManualTimeSource::~ManualTimeSource() {
     ResetTimeSource();
+}
+
+String ShownDeviceName(const String& name) {
+    const int32_t length = name.GetLength();
+    std::u16string shown;
+    shown.reserve(static_cast<size_t>(length));
+    bool parted = false; // a control character since the last unit kept
+    for (int32_t i = 0; i < length; ++i) {
+        const char16_t unit = name.GetCharAt(i);
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) {
+            while (!shown.empty() && shown.back() == u' ') {
+                shown.pop_back();
+            }
+            parted = true;
+            continue;
+        }
+        if (parted && unit == u' ') {
+            continue;
+        }
+        if (parted && !shown.empty()) {
+            shown.push_back(u' ');
+        }
+        parted = false;
+        shown.push_back(unit);
+    }
+    return String(shown.c_str());
 }
 
 void SetShellDeviceName(char16_t const* name) {

@@ -20,6 +20,12 @@ public:
     static bool IsIdleTimerEnabled();
 };
 
+// A device's name as the band's rows show it. The names of other devices come from them, so
+// they may hold anything: each run of control characters (U+0000 to U+001F, U+007F to U+009F:
+// line breaks, tabs, escapes), with the spaces around it, stands as one space between the
+// words it parted, and as nothing at either end. Everything else is kept as it is.
+String ShownDeviceName(const String& name);
+
 // Constants of this device.
 class SpecConstants {
 public:

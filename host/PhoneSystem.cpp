@@ -131,11 +131,8 @@ void IPhoneApp_InitDeviceStrings() {
     if (gethostname(host, sizeof host - 1) != 0) {
         std::strcpy(host, "Tarnwick");
     }
-    char16_t name[kDeviceStringSize] = {};
-    for (int i = 0; i < kDeviceStringSize - 1 && host[i] != 0; ++i) {
-        name[i] = static_cast<unsigned char>(host[i]);
-    }
-    SetShellDeviceName(name);
+    // The host name is the device's name, kept in UTF-8 as the system's other texts.
+    SetShellDeviceName(String::DecodeUTF8(host).GetData());
 
     // The device id goes to the store, the event tracker and the game server: it is a
     // one-way digest of the machine's id keyed with this program's own text, so that no

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/Device.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
@@ -125,7 +126,7 @@ void MenuMultiplayerLiveLobby::UpdateVisual() {
         }
         const TWNetworkPlayerState* player = band != nullptr ? band->GetPlayerState(slot) : nullptr;
         const bool shown = player != nullptr && band->IsConnected(slot);
-        auto* caption = new String(shown ? player->GetDeviceName() : String());
+        auto* caption = new String(shown ? ShownDeviceName(player->GetDeviceName()) : String());
         const Font* font = name->GetFont();
         const int32_t width = caption->GetLength() > 0 && font != nullptr
                                   ? font->GetLineWidth(*caption, 0, -1, true, true)

@@ -1,5 +1,6 @@
 #include "menus/band/MultiplayerGameListSelection.h"
 
+#include "framework/Device.h"
 #include "game/PackageEntries.h"
 #include "game/Utilities.h"
 #include "graphics/BitmapMap.h"
@@ -60,7 +61,7 @@ void MultiplayerGameListSelection::Initialize() {
         part->SendToBack();
     }
     SetBottomLeftTextString(String());
-    String name(mDeviceName);
+    String name(ShownDeviceName(mDeviceName));
     Utilities::UpdateLongStringWithEllipsis(&name, GetTopLeftTextUnselectedFont(), kNameWidth);
     SetTopLeftTextString(name);
     ListMenuSelection::Initialize();

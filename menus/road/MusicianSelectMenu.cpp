@@ -1,6 +1,7 @@
 #include "menus/road/MusicianSelectMenu.h"
 
 #include "framework/ClassRecord.h"
+#include "framework/Device.h"
 #include "framework/GlobalTime.h"
 #include "framework/ObjectManager.h"
 #include "framework/String.h"
@@ -345,7 +346,7 @@ void MusicianSelectMenu::UpdateInstrumentAvailability() {
         const bool valid = holder >= 0 && holder < kPlayers;
         const int32_t fontIndex =
             valid && holder == band->GetPlayerIdLocal() ? kLocalDeviceFont : kOtherDeviceFont;
-        auto* name = new String(valid ? band->GetDeviceName(holder) : String());
+        auto* name = new String(valid ? ShownDeviceName(band->GetDeviceName(holder)) : String());
         if (const Font* font = MenuFont(fontIndex)) {
             Utilities::Trunc(name, device->GetWidth(), *font);
             device->SetFont(font);

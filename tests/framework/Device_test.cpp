@@ -89,6 +89,28 @@ TEST(Device, DeviceNameKeepsCharactersOutsideLatin1) {
     EXPECT_EQ(Units(VnDeviceImplementor::GetDeviceName()), u"");
 }
 
+// What another device announces as its name reaches a row as words on one line: control
+// characters part words with one space and are never shown; other characters stay.
+TEST(Device, AShownDeviceNameHasNoControlCharacters) {
+    const struct {
+        std::u16string name;
+        std::u16string shown;
+    } cases[] = {
+        {u"Zo\u00eb-Jos\u00e9", u"Zo\u00eb-Jos\u00e9"},
+        {u"Zo\u00eb\nJos\u00e9", u"Zo\u00eb Jos\u00e9"},
+        {u"\r\nBand\troom\x07\x1b[31m", u"Band room [31m"},
+        {u"a \n\n b", u"a b"},
+        {u"a\x7f\u0085\u009fb", u"a b"},
+        {u"\x01\x02", u""},
+        {u"two  spaces \u00a0kept", u"two  spaces \u00a0kept"},
+        {u"\u7535\u8bdd \U0001F3B8", u"\u7535\u8bdd \U0001F3B8"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Units(ShownDeviceName(String(c.name.c_str()))), c.shown);
+    }
+}
+
 TEST(Device, LongDeviceNameIsCutWithoutSplittingAPair) {
     // 254 letters and then a surrogate pair: the pair would straddle the last unit.
     std::u16string name(254, u'a');

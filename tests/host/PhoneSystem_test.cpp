@@ -1,5 +1,9 @@
 #include "host/PhoneApp.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +191,42 @@ TEST_F(PhoneSystemTest, DeviceStringsComeFromTheMachine) {
     EXPECT_NE(0, gDeviceName[0]);
     EXPECT_NE('\0', gFirmwareVersion[0]);
     EXPECT_NE('\0', IPhoneApp_GetMachineVersion()[0]);
+}
+
+// The device's name is its host name read as UTF-8: a child process takes a host name of its
+// own (in a user and host-name namespace of its own) and reads the device strings from it.
+TEST_F(PhoneSystemTest, TheDeviceNameIsTheHostNameDecodedFromUtf8) {
+    const struct {
+        const char* host;
+        std::u16string name;
+    } cases[] = {
+        {"Zo\xc3\xab-Jos\xc3\xa9", u"Zo\u00eb-Jos\u00e9"},
+        {"band-\xe7\x94\xb5\xe8\xaf\x9d", u"band-\u7535\u8bdd"},
+        {"plain", u"plain"},
+        {"cut\xc3", u"cut\ufffd"}, // a sequence cut short is not taken for a Latin-1 byte
+    };
+    for (const auto& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWUTS) != 0) {
+                ::_exit(77);
+            }
+            if (::sethostname(c.host, std::strlen(c.host)) != 0) {
+                ::_exit(78);
+            }
+            IPhoneApp_InitDeviceStrings();
+            ::_exit(std::u16string(VnDeviceImplementor::GetDeviceName().GetData()) == c.name ? 0
+                                                                                             : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 78) {
+            GTEST_SKIP() << "this machine gives no process a host name of its own";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.host;
+    }
 }
 
 TEST_F(PhoneSystemTest, TheDeviceIdIsOursAndNotTheMachineId) {

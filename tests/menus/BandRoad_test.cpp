@@ -136,13 +136,13 @@ protected:
         Transitions()->SetObserver(nullptr);
         app.reset();
         net.AddDevice(String(u"device-id-0"), String(u"Lead"));
-        const char16_t* names[3] = {u"Bass", u"Drums", u"Voice"};
         const char16_t* ids[3] = {u"device-id-1", u"device-id-2", u"device-id-3"};
         for (int i = 0; i < 3; ++i) {
             remotes[i].facade = std::make_unique<TWFacade>();
             remotes[i].facade->SetCurrentSession(TWTypes::kMultiplayerLive);
-            remotes[i].band = menutest::MakeBand(net, ids[i], names[i], remotes[i].facade.get(),
-                                                 nullptr, &remotes[i].commands);
+            remotes[i].band =
+                menutest::MakeBand(net, ids[i], remoteNames[i].c_str(), remotes[i].facade.get(),
+                                   nullptr, &remotes[i].commands);
             remotes[i].band->SetController(&remotes[i].notices);
         }
         GameManagerFactory::Install(&program);
@@ -544,6 +544,8 @@ protected:
     static constexpr int32_t kBandResults = 41;
 
     InProcessPeerNetwork net;
+    // The other devices' names (the first hosts the band this device joins).
+    std::u16string remoteNames[3] = {u"Bass", u"Drums", u"Voice"};
     Remote remotes[3];
     test::GLContext gl{320, 480};
     ReadBackPresenter presenter{gl};
@@ -965,6 +967,38 @@ TEST_F(BandRoadTest, AJoinerFindsTheHostJoinsItsLobbyAndGoesBackToTheListWhenThe
     ASSERT_NE(StepUntilScreen<MenuMultiplayerLiveGameList>(kGameList), nullptr);
     EXPECT_EQ(History(*Stack()), (std::vector<int32_t>{kMainMenu, kBandMenu, kGameList}));
     EXPECT_EQ(Band().GetPlayerCount(), 0);
+}
+
+// The host's device is named with accents, a line break and control characters (its owner's
+// name, or another device's on purpose): the list of bands and the lobby show the name
+// decoded, on one line, without the control characters.
+class BandRoadNamesTest : public BandRoadTest {
+protected:
+    BandRoadNamesTest() {
+        remoteNames[0] = u"Zo\u00eb-Jos\u00e9\r\n\x07\x1b"
+                         u"Band\t";
+    }
+};
+
+TEST_F(BandRoadNamesTest, AHostsNameShowsDecodedWithoutControlCharactersInEveryRow) {
+    const std::string shown = "Zo\xc3\xab-Jos\xc3\xa9 Band";
+    MenuMultiplayerLiveGameList* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(FindTheHost(list));
+    ASSERT_EQ(list->GetRowCount(), 1);
+    auto* row = dynamic_cast<MultiplayerGameListSelection*>(list->GetScroller()->GetElementAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Displayed(&row->GetTopLeftText()), shown);
+    EXPECT_GT(Shoot("names-game-list"), 2u);
+
+    list->OnCommand(251);
+    auto* lobby = StepUntilScreen<MenuMultiplayerLiveLobby>(kJoinerLobby);
+    ASSERT_NE(lobby, nullptr);
+    for (int t = 0; t < 80; ++t) {
+        Step();
+    }
+    EXPECT_EQ(Displayed(lobby->GetNameText(0)), shown);
+    EXPECT_EQ(Displayed(lobby->GetNameText(1)), "Lead");
+    EXPECT_GT(Shoot("names-joiner-lobby"), 2u);
 }
 
 TEST_F(BandRoadTest, AJoinerWhoseHostIsLostWhileTheSongListLoadsIsToldAndGoesBackToTheListOfBands) {
