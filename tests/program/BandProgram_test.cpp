@@ -17,18 +17,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,6 +42,7 @@
 #include "application/Application.h"
 #include "content/Look.h"
 #include "services/IPhoneBluetoothConnection.h"
+#include "services/PeerWire.h"
 #include "songs/Event.h"
 #include "songs/MidiDecoder.h"
 #include "songs/SongData.h"
@@ -253,12 +259,104 @@ bool IsUnderAWarningPopup(const Image& image) {
     }
 }
 
+// The descriptors of a process that are sockets, by the socket's inode.
+std::map<unsigned long, int> SocketsOf(pid_t pid) {
+    std::map<unsigned long, int> sockets;
+    std::error_code error;
+    for (const auto& entry :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code unreadable;
+        const std::string target = fs::read_symlink(entry.path(), unreadable).string();
+        unsigned long inode = 0;
+        if (!unreadable && std::sscanf(target.c_str(), "socket:[%lu]", &inode) == 1) {
+            sockets[inode] = std::atoi(entry.path().filename().c_str());
+        }
+    }
+    return sockets;
+}
+
+// One line of the system's table of IPv4 TCP sockets.
+struct TcpSocket {
+    unsigned remotePort = 0;
+    unsigned localPort = 0;
+    unsigned state = 0; // 1 established, 10 listening
+    unsigned long inode = 0;
+};
+
+std::vector<TcpSocket> TcpSockets() {
+    std::vector<TcpSocket> sockets;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the header
+    while (std::getline(table, line)) {
+        TcpSocket s;
+        if (std::sscanf(line.c_str(), " %*d: %*x:%x %*x:%x %x %*x:%*x %*x:%*x %*x %*u %*u %lu",
+                        &s.localPort, &s.remotePort, &s.state, &s.inode) == 4) {
+            sockets.push_back(s);
+        }
+    }
+    return sockets;
+}
+
+// Writes `bytes` on the link a band member holds open to its host, through the member's own
+// socket (the process's descriptor, taken with pidfd_getfd), so that the host reads them from
+// that member's link as if the member had sent them. Each of the member's own sends goes out
+// whole, so the bytes come between two of its frames. The link: the member's one established
+// TCP stream to a port the host listens on. False, with the reason, when it cannot be had.
+bool WriteOnLinkToHost(pid_t member, pid_t host, const std::vector<uint8_t>& bytes,
+                       std::string& why) {
+    const std::vector<TcpSocket> table = TcpSockets();
+    const std::map<unsigned long, int> hostSockets = SocketsOf(host);
+    const std::map<unsigned long, int> memberSockets = SocketsOf(member);
+    std::vector<unsigned> listening;
+    for (const TcpSocket& s : table) {
+        if (s.state == 10 && hostSockets.count(s.inode) != 0) {
+            listening.push_back(s.localPort);
+        }
+    }
+    std::vector<int> links;
+    for (const TcpSocket& s : table) {
+        if (s.state == 1 && memberSockets.count(s.inode) != 0 &&
+            std::find(listening.begin(), listening.end(), s.remotePort) != listening.end()) {
+            links.push_back(memberSockets.at(s.inode));
+        }
+    }
+    if (links.size() != 1) {
+        why = std::to_string(links.size()) + " streams from the member to the host";
+        return false;
+    }
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, member, 0));
+    const int link =
+        process < 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_getfd, process, links[0], 0));
+    if (link < 0) {
+        why = std::string("the member's socket cannot be had: ") + std::strerror(errno);
+        if (process >= 0) {
+            ::close(process);
+        }
+        return false;
+    }
+    const ssize_t sent = ::send(link, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::close(link);
+    ::close(process);
+    if (sent != static_cast<ssize_t>(bytes.size())) {
+        why = "the bytes were not sent whole";
+        return false;
+    }
+    return true;
+}
+
 // What a program reported of its song, as the test reads it.
 struct SongReports {
     int32_t songTime = 0;  // the last song time reported while a song plays
     bool reported = false; // a song time came since the last look
     bool playing = false;  // a song plays (its time came since the last screen)
     std::vector<std::chrono::steady_clock::time_point> sceneTimes; // when each screen came
+    // The first song time of 0 or more reported and the last one, each with its frame's moment
+    // (us) and the count of song time reports between them: how fast the song ran.
+    int32_t firstSongTime = -1;
+    long long firstAt = 0;
+    long long lastAt = 0;
+    long long songFrames = 0;
 };
 
 // One running program and the screens it reported.
@@ -333,9 +431,18 @@ protected:
                 heard->sceneTimes.push_back(std::chrono::steady_clock::now());
                 heard->playing = false;
             } else if (line.rfind("band song time ", 0) == 0) {
-                heard->songTime = std::atoi(line.c_str() + 15);
+                long long at = 0;
+                std::sscanf(line.c_str(), "band song time %d at %lld", &heard->songTime, &at);
                 heard->reported = true;
                 heard->playing = true;
+                if (heard->firstSongTime < 0 && heard->songTime >= 0) {
+                    heard->firstSongTime = heard->songTime;
+                    heard->firstAt = at;
+                }
+                if (heard->firstSongTime >= 0) {
+                    heard->lastAt = at;
+                    ++heard->songFrames;
+                }
             }
         });
         return p;
@@ -508,6 +615,108 @@ protected:
         }
     }
 
+    // How fast each device's song ran: its song time against its frames' clock, and its
+    // frames a second (printed for a person to read: they depend on the machine's load).
+    void PrintSongPace() {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const SongReports& r = *programs[i].heard;
+            const double wallMs = static_cast<double>(r.lastAt - r.firstAt) / 1000.0;
+            if (r.firstSongTime < 0 || wallMs <= 0) {
+                continue;
+            }
+            std::printf("device %zu: song time %d ms in %.0f ms of its clock (%.0f %%), %.1f "
+                        "frames a second\n",
+                        i, r.songTime - r.firstSongTime, wallMs,
+                        100.0 * (r.songTime - r.firstSongTime) / wallMs,
+                        1000.0 * static_cast<double>(r.songFrames) / wallMs);
+        }
+    }
+
+    // Each device's part of the song the band plays (the host plays guitar, the joiners bass,
+    // drums and vocals, all on easy), and how far each device has played it.
+    struct BandParts {
+        int row = 0; // the song's row on the song list
+        std::vector<Press> parts[4];
+        size_t nextDown[4] = {};
+        std::vector<Press> held[4];
+        int pressed[4] = {};
+    };
+    // The parts of the shorter of the songs offered, read from the bundle's own charts.
+    void ReadParts(BandParts& band) {
+        const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
+                                        TWTypes::kVocals};
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                (folder / "chart-data/").c_str());
+        fs::create_directories(folder / "chart-data");
+        int32_t shortest = 0;
+        for (int r = 0; r < 2; ++r) {
+            int32_t duration = 0;
+            ChartPresses(kListedSongs[r], TWTypes::kGuitar, TWTypes::kEasy, duration);
+            ASSERT_GT(duration, 0) << r;
+            if (r == 0 || duration < shortest) {
+                band.row = r;
+                shortest = duration;
+            }
+        }
+        std::printf("playing song %d of %d ms\n", kListedSongs[band.row], shortest);
+        for (int i = 0; i < 4; ++i) {
+            int32_t duration = 0;
+            band.parts[i] =
+                ChartPresses(kListedSongs[band.row], instruments[i], TWTypes::kEasy, duration);
+            ASSERT_GT(band.parts[i].size(), 10u) << i;
+        }
+    }
+    // Plays the song on every device while it plays there, until `done` holds: each device's
+    // presses go out when its reported song time lies inside their gems' windows.
+    bool PlayUntil(BandParts& band, const std::function<bool()>& done) {
+        return WaitFor([&] {
+            for (int i = 0; i < 4; ++i) {
+                Program& p = programs[i];
+                if (p.ended || !p.heard->playing || !p.heard->reported) {
+                    continue;
+                }
+                p.heard->reported = false;
+                // A press written now reaches the program before its next frame moves the
+                // song on (a late one, one frame later), so it is judged at the reported time:
+                // it goes out once that time lies inside the gem's window.
+                const int32_t songNow = p.heard->songTime;
+                std::vector<Press>& held = band.held[i];
+                const std::vector<Press>& part = band.parts[i];
+                std::string steps;
+                for (auto it = held.begin(); it != held.end();) {
+                    if (it->end <= songNow) {
+                        steps += Touch("up", it->x, it->y, it->finger);
+                        it = held.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                // Presses are sent a little ahead: they run at the program's next frame.
+                while (band.nextDown[i] < part.size() &&
+                       part[band.nextDown[i]].start <= songNow + kEarlyMs) {
+                    const Press& press = part[band.nextDown[i]++];
+                    if (press.start < songNow - kLateMs) {
+                        continue; // too late to hit: left as a miss, not a wrong press
+                    }
+                    for (auto it = held.begin(); it != held.end(); ++it) {
+                        if (it->finger == press.finger) {
+                            steps += Touch("up", it->x, it->y, it->finger);
+                            held.erase(it);
+                            break;
+                        }
+                    }
+                    steps += Touch("down", press.x, press.y, press.finger);
+                    held.push_back(press);
+                    ++band.pressed[i];
+                }
+                if (!steps.empty()) {
+                    Send(p, steps);
+                }
+            }
+            return done();
+        });
+    }
+
     fs::path folder;
     fs::path bundle;
     std::string realm;
@@ -604,92 +813,23 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
 TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsTheBandsResults) {
     ::signal(SIGPIPE, SIG_IGN);
     guard = kSongGuardFrames;
-    // Each device's part (the host plays guitar), all on the easy charts of the song.
-    const int32_t instruments[4] = {TWTypes::kGuitar, TWTypes::kBass, TWTypes::kDrums,
-                                    TWTypes::kVocals};
-    Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
-                            (folder / "chart-data/").c_str());
-    fs::create_directories(folder / "chart-data");
-    // The band plays the shorter of the songs offered.
-    int row = 0;
-    int32_t shortest = 0;
-    for (int r = 0; r < 2; ++r) {
-        int32_t duration = 0;
-        ChartPresses(kListedSongs[r], TWTypes::kGuitar, TWTypes::kEasy, duration);
-        ASSERT_GT(duration, 0) << r;
-        if (r == 0 || duration < shortest) {
-            row = r;
-            shortest = duration;
-        }
-    }
-    std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
-    std::vector<Press> parts[4];
-    for (int i = 0; i < 4; ++i) {
-        int32_t duration = 0;
-        parts[i] = ChartPresses(kListedSongs[row], instruments[i], TWTypes::kEasy, duration);
-        ASSERT_GT(parts[i].size(), 10u) << i;
-    }
+    BandParts band;
+    ASSERT_NO_FATAL_FAILURE(ReadParts(band));
 
     // A hostile process runs beside the band from before the host starts to the end.
-    ASSERT_NO_FATAL_FAILURE(StartSong(row, "song", 4, true));
+    ASSERT_NO_FATAL_FAILURE(StartSong(band.row, "song", 4, true));
 
-    // The song: each device's presses go out when its reported song time lies inside their
-    // gems' windows, until every device shows the band's results.
-    size_t nextDown[4] = {};
-    std::vector<Press> held[4];
-    int pressed[4] = {};
-    ASSERT_TRUE(WaitFor([&] {
-        for (int i = 0; i < 4; ++i) {
-            Program& p = programs[i];
-            if (!p.heard->playing || !p.heard->reported) {
-                continue;
-            }
-            p.heard->reported = false;
-            // A press written now reaches the program before its next frame moves the
-            // song on (a late one, one frame later), so it is judged at the reported time:
-            // it goes out once that time lies inside the gem's window.
-            const int32_t songNow = p.heard->songTime;
-            std::string steps;
-            for (auto it = held[i].begin(); it != held[i].end();) {
-                if (it->end <= songNow) {
-                    steps += Touch("up", it->x, it->y, it->finger);
-                    it = held[i].erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            // Presses are sent a little ahead: they run at the program's next frame.
-            while (nextDown[i] < parts[i].size() &&
-                   parts[i][nextDown[i]].start <= songNow + kEarlyMs) {
-                const Press& press = parts[i][nextDown[i]++];
-                if (press.start < songNow - kLateMs) {
-                    continue; // too late to hit: left as a miss, not a wrong press
-                }
-                for (auto it = held[i].begin(); it != held[i].end(); ++it) {
-                    if (it->finger == press.finger) {
-                        steps += Touch("up", it->x, it->y, it->finger);
-                        held[i].erase(it);
-                        break;
-                    }
-                }
-                steps += Touch("down", press.x, press.y, press.finger);
-                held[i].push_back(press);
-                ++pressed[i];
-            }
-            if (!steps.empty()) {
-                Send(p, steps);
-            }
-        }
-        return Everyone(kBandResults)();
-    })) << programs[0].Current()
-        << " " << programs[1].Current() << " " << programs[2].Current() << " "
-        << programs[3].Current();
+    // The song, until every device shows the band's results.
+    const bool played = PlayUntil(band, Everyone(kBandResults));
+    PrintSongPace();
+    ASSERT_TRUE(played) << programs[0].Current() << " " << programs[1].Current() << " "
+                        << programs[2].Current() << " " << programs[3].Current();
     // Every device played the song to its end, most of its gems pressed.
     // The results' opening fade has time to end before the last frames are kept.
     Settle(2000);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_GE(programs[i].heard->songTime, parts[i].back().start) << i;
-        EXPECT_GT(pressed[i], static_cast<int>(parts[i].size()) / 2) << i;
+        EXPECT_GE(programs[i].heard->songTime, band.parts[i].back().start) << i;
+        EXPECT_GT(band.pressed[i], static_cast<int>(band.parts[i].size()) / 2) << i;
     }
     // The hostile process was at work all along: the host kept closing its idle streams,
     // and no device said hello to the impostor.
@@ -721,6 +861,59 @@ TEST_F(BandProgramTest, AJoinerWhoseHostIsKilledMidSongIsToldTheConnectionWasLos
     Settle(1500);
     End(joiner);
     EXPECT_TRUE(IsUnderAWarningPopup(joiner.image)) << joiner.shot;
+}
+
+// A band of four plays; in the middle of the song one joiner's link to the host carries a
+// frame header announcing 2 GB (written through the joiner's own socket, between two of its
+// frames). The host closes that link: the joiner counts as lost, as if its process had died.
+// The host and the two other joiners play on: the lost drummer counts as failed and cannot be
+// saved, so their song goes on until the band fails, and each shows the band's failed results
+// with the drummer's slot among them; the lost joiner is back on the list of bands, told that
+// the connection was lost.
+TEST_F(BandProgramTest, AMemberWhoseLinkCarriesAFrameOverTheCapIsLostAndTheOthersFinishTheSong) {
+    ::signal(SIGPIPE, SIG_IGN);
+    guard = kSongGuardFrames;
+    BandParts band;
+    ASSERT_NO_FATAL_FAILURE(ReadParts(band));
+    ASSERT_NO_FATAL_FAILURE(StartSong(band.row, "lost-member"));
+    constexpr int kLost = 2; // the drummer
+    Program& lost = programs[kLost];
+    ASSERT_TRUE(PlayUntil(band, [&] {
+        return std::all_of(programs.begin(), programs.end(), [](const Program& p) {
+            return p.heard->playing && p.heard->songTime > 10000;
+        });
+    })) << lost.Current();
+    std::string why;
+    ASSERT_TRUE(WriteOnLinkToHost(lost.live->Pid(), programs[0].live->Pid(),
+                                  {PeerWire::kData, 0xff, 0xff, 0xff, 0x7f}, why))
+        << why;
+    const int32_t sentAt = programs[0].heard->songTime;
+
+    const auto others = [this] {
+        return std::all_of(programs.begin(), programs.end(), [this](const Program& p) {
+            return &p == &programs[kLost] ? p.Current() == kGameList : p.Current() == kBandResults;
+        });
+    };
+    ASSERT_TRUE(PlayUntil(band, others))
+        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
+        << " " << programs[3].Current();
+    Settle(2000);
+    // The others' songs went on well past the header (a frozen song stands still).
+    for (int i = 0; i < 4; ++i) {
+        if (i != kLost) {
+            EXPECT_GT(programs[i].heard->songTime, sentAt + 5000) << i;
+        }
+    }
+    std::printf("the header went out at %d ms of the song; the band failed at %d ms\n", sentAt,
+                programs[0].heard->songTime);
+    EndAll();
+    for (const Program& p : programs) {
+        if (&p == &lost) {
+            EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
+        } else {
+            EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+        }
+    }
 }
 
 TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheFailedResults) {

@@ -133,6 +133,8 @@ public:
 
     int64_t Frame() const { return mFrame; }
     bool HasEnded() const { return mEnded; }
+    // The program's process id while it runs (it is the process started), else -1.
+    pid_t Pid() const { return mPid; }
     // The song time reported last since the screen reported last, or kNoSongTime.
     int32_t SongTime() const { return mLastSongTime; }
     // The song time a game scene reported last before the last frame written ("song time
