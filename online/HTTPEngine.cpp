@@ -42,6 +42,7 @@ void HTTPEngine::Get(VnURL& url, bool secure) {
 
 void HTTPEngine::PerformRequest(VnURL& url, HTTPSocket::RequestMethod method, bool secure) {
     mReply.Release(kInitialReplyCapacity);
+    mRefusedForSize = false;
     mSocket.Init(url.GetURL(), method, secure);
     mRequestTime = GetTimeMs();
     mPhase = kStarted;
@@ -92,6 +93,7 @@ void HTTPEngine::Iteration() {
 void HTTPEngine::TryToRead() {
     // A body announced at the maximum or beyond is refused before it is read.
     if (mSocket.GetContentLength() >= mReply.GetMaximum()) {
+        mRefusedForSize = true;
         Fail();
         return;
     }
@@ -101,6 +103,7 @@ void HTTPEngine::TryToRead() {
             std::min(IPhoneHTTPSocket::kReadBufferSize, mReply.GetMaximum() - mReply.GetSize());
         signed char* room = want > 0 ? mReply.Reserve(want) : nullptr;
         if (room == nullptr) {
+            mRefusedForSize = want <= 0;
             Fail(); // the reply reached the maximum reply size (or memory ran out)
             return;
         }

@@ -71,6 +71,8 @@ public:
     void Iteration();
 
     Phase GetPhase() const { return mPhase; }
+    // Whether the last request failed because its reply passed the maximum reply size.
+    bool WasRefusedForSize() const { return mRefusedForSize; }
     // Reply bytes collected so far for the running request.
     int32_t GetReceivedSize() const { return mReply.GetSize(); }
     // The reply buffer's storage in bytes.
@@ -87,6 +89,7 @@ private:
     IHTTPListener* mListener = nullptr;
     HTTPSocket mSocket;
     ByteBufferStream mReply;
+    bool mRefusedForSize = false;
     int32_t mRequestTime = 0;
     int32_t mReadStartTime = 0;
     int32_t mConnectTimeout = kDefaultTimeoutMs;

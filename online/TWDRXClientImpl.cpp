@@ -5,6 +5,8 @@
 
 #include "application/Application.h"
 #include "framework/StringUtils.h"
+#include "game/CommandIds.h"
+#include "game/LeaderboardResult.h"
 #include "game/popups/NetworkPopupController.h"
 #include "online/DRXDataResponse.h"
 #include "online/DRXHandlerFactory.h"
@@ -23,6 +25,16 @@
 #include "songs/TWTypes.h"
 
 namespace {
+
+static_assert(TWDRXClientImpl::kRankingReplyCap >= LeaderboardResult::kMaxLeaders * 64);
+
+// The requests whose replies are rankings, read into a board.
+bool IsRanking(DRXRequest::Request kind) {
+    return kind == DRXRequest::kGetSocialSongRanking ||
+           kind == DRXRequest::kGetFriendsSocialSongRanking ||
+           kind == DRXRequest::kGetSocialFansRanking ||
+           kind == DRXRequest::kGetFriendsSocialFansRanking;
+}
 
 constexpr int32_t kCancelRequest = 163; // a reply while nothing is pending
 constexpr int32_t kNotAvailable = 164;  // the network is not reachable
@@ -127,6 +139,8 @@ TWDRXClientImpl::Outcome TWDRXClientImpl::Send(const PendingRequest& request) {
         mHandler.reset(mHandlerFactory(request.kind));
     }
     UpdateUri(request.kind, request.params);
+    engine->SetMaximumReplySize(IsRanking(request.kind) ? kRankingReplyCap
+                                                        : HTTPEngine::kDefaultMaximumReplySize);
     engine->SetConnectTimeout(request.connectTimeoutMs);
     engine->SetReadTimeout(request.readTimeoutMs);
     engine->Get(mServerURL, mSecure);
@@ -179,6 +193,13 @@ void TWDRXClientImpl::OnTimeout() {
 }
 
 void TWDRXClientImpl::OnError() {
+    const HTTPEngine* engine = HTTPEngine::Get();
+    if (engine != nullptr && engine->WasRefusedForSize() && IsRanking(mCurrent)) {
+        PostCommand(CommandIds::cmdNetworkLeaderboardTooLong);
+        EndRequest();
+        SendFollowUp();
+        return;
+    }
     const int32_t status = ConnectionStatus();
     PostCommand(status == VnConnectionManager::kNotReachable ? kDisconnected
                 : status == 0                                ? kFailed

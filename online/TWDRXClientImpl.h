@@ -42,6 +42,11 @@ class TWSession;
 class TWDRXClientImpl : public TWDRXClient, public IHTTPListener {
 public:
     static constexpr int32_t kDefaultTimeoutMs = 30000;
+    // The most a ranking reply may carry: as many rows as a board holds, each at most some
+    // 45 bytes (a 20-digit user id, a score and a rank), fit with room. A longer reply is
+    // refused as soon as it passes this, before the rest is read, and told as a ranking too
+    // long for a board.
+    static constexpr int32_t kRankingReplyCap = 1365 * 64 + 4096;
 
     enum class Outcome : int32_t {
         kNotReachable = 0, // 164 was posted; nothing sent

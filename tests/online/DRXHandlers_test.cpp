@@ -321,6 +321,18 @@ TEST_F(HandlerTest, RankingsLongerThanABoardHoldsAreToldAsTooLong) {
         EXPECT_EQ(Reply(kind.kind, kind.reply), CommandIds::cmdNetworkLeaderboardTooLong);
         EXPECT_EQ(kind.board.GetCount(), 0);
     }
+    // A reply of 100,000 rows (1.8 MB) passes the cap of a ranking reply: it is refused as too
+    // long once the cap is passed, the rest of it not read.
+    for (int32_t i = LeaderboardResult::kMaxLeaders + 1; i < 100000; ++i) {
+        rows.push_back("u" + std::to_string(i) + "~" + std::to_string(5000 - i) + "~" +
+                       std::to_string(i + 1));
+    }
+    const std::string flood = DRXValues().Str("").Int(40).Int(9).Array("STRING", rows).Text();
+    ASSERT_GT(flood.size(), static_cast<size_t>(TWDRXClientImpl::kRankingReplyCap) * 10);
+    EXPECT_EQ(Reply(DRXRequest::kGetSocialFansRanking, flood),
+              CommandIds::cmdNetworkLeaderboardTooLong);
+    // Other replies keep the engine's own cap.
+    EXPECT_EQ(Reply(DRXRequest::kFilterNames, DRXValues().Array("STRING", rows).Text()), 47);
 }
 
 TEST_F(HandlerTest, NameFilterConfirmsTheNamesAsTheyWereSent) {
