@@ -127,14 +127,23 @@ inline void OpenChoice(const std::filesystem::path& folder, const FakeGameServer
         welcomed = ShowsOkKey(image);
     }
     ASSERT_TRUE(welcomed) << "no welcome after the login";
-    ASSERT_TRUE(program->Advance(30));
-    ASSERT_TRUE(program->Tap(kOkX, kOkY));
-    // The login's road ends on the main menu: the leaderboards row is tapped again, now with the
-    // player logged in and the friends downloaded.
-    ASSERT_TRUE(program->Advance(120));
-    ASSERT_TRUE(program->Tap(kLeaderboardsRowX, kLeaderboardsRowY));
-    ASSERT_TRUE(program->WaitForScene(kChoiceScene))
-        << program->ScenesText() << Calls(gameServer, social);
+    // A tap made while the popup still opens is dropped, as a person's would be: the ✓ is
+    // tapped again while the welcome shows, the row again once it has gone.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
+        ASSERT_TRUE(program->Shot(30, image));
+        if (program->Current() == kChoiceScene) {
+            chosen = true; // it came late
+            break;
+        }
+        if (ShowsOkKey(image)) {
+            ASSERT_TRUE(program->Tap(kOkX, kOkY));
+            continue;
+        }
+        ASSERT_TRUE(program->Tap(kLeaderboardsRowX, kLeaderboardsRowY));
+        chosen = program->WaitForScene(kChoiceScene, 400);
+    }
+    ASSERT_TRUE(chosen) << program->ScenesText() << Calls(gameServer, social);
     ASSERT_TRUE(program->Advance(30));
 }
 
