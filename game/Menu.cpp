@@ -2,6 +2,7 @@
 
 #include "audio/SoundChannel.h"
 #include "audio/SoundChannelGroup.h"
+#include "framework/GlobalTime.h"
 #include "framework/TimeSystem.h"
 #include "game/PackageEntries.h"
 #include "game/TutorialManager.h"
@@ -208,12 +209,20 @@ void Menu::ReceiveFocus() {
 }
 
 void Menu::StartClosingAnims() {
+    const TimeSystem* clock = GetGlobalTime();
+    mClosingTimed = clock != nullptr;
+    mClosingStart = clock != nullptr ? clock->GetTotalTime() : 0;
     ShowClosingTransitionAnim();
     PlayMenuTransitionSound(true);
 }
 
 bool Menu::IsClosingAnimsEnded() const {
-    if (mTransitionSound != kNoSound) {
+    const TimeSystem* clock = GetGlobalTime();
+    const bool soundWaitOver =
+        mClosingTimed && clock != nullptr &&
+        static_cast<int32_t>(static_cast<uint32_t>(clock->GetTotalTime()) -
+                             static_cast<uint32_t>(mClosingStart)) >= kTransitionSoundWaitMs;
+    if (mTransitionSound != kNoSound && !soundWaitOver) {
         if (const SoundChannelGroup* group = AudibleEffects()) {
             const SoundChannel* channel = group->GetChannel(mTransitionSound);
             if (channel != nullptr && channel->IsPlaying()) {

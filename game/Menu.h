@@ -27,12 +27,21 @@ class Viewport;
 //
 // Closing waits for the transition sound only while it really plays: with sound effects off,
 // at volume 0, or a sound that could not start, the menu closes when its animation is done.
+// The wait is bounded: the random transition sound may be the options' music sample, which
+// plays for seconds, and nothing is drawn while a menu closes (its animation has faded it out
+// and the loading indicator comes only once it has closed). So the menu counts as closed at
+// the latest kTransitionSoundWaitMs after its closing began, on the global time, and the next
+// screen cuts what is left of the sound.
 // A shared package without animations gives an opening and a closing that end at once.
 // Main thread only.
 class Menu : public BaseScene {
 public:
     static constexpr uint32_t kTransitionPackage = packages::kMenuTransition;
     static constexpr int32_t kTransitionTimeMs = 433;
+    // The longest the closing waits for its transition sound, from its start: the animation
+    // and 200 ms more, so a transition whoosh (at most 0.4 s, begun with the animation) is
+    // heard whole.
+    static constexpr int32_t kTransitionSoundWaitMs = kTransitionTimeMs + 200;
     static constexpr int32_t kPenIndexNone = -1;
     static constexpr int32_t kNoSound = -1;
 
@@ -103,6 +112,9 @@ private:
     TimeSystem* mClosingAnim = nullptr;
     int32_t mOpeningEndTime = kTransitionTimeMs;
     int32_t mAmbianceSound = kNoSound;
+    // The global time when the closing began, when there was a global time then.
+    int32_t mClosingStart = 0;
+    bool mClosingTimed = false;
     int32_t mTransitionSound = SoundId::kRandomMenuTransition;
     ScrollerPenController* mPenController = nullptr;
     bool mScrolling = false;

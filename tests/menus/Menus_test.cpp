@@ -123,6 +123,30 @@ TEST_F(MenuTest, ClosingWaitsForTheTransitionSoundOnlyWhileItCanBeHeard) {
     }
 }
 
+// The random transition sound may be the options' music sample, which plays for seconds: the
+// closing, with nothing drawn, waits for it no longer than its bound, and the sound goes on
+// until the next screen cuts it.
+TEST_F(MenuTest, ClosingWaitsForALongTransitionSoundNoLongerThanItsBound) {
+    player->SetSoundFxEnabled_(true);
+    player->SetSoundFxVolume_(255);
+    ProbeMenu menu;
+    Open(menu);
+    Tick(500);
+    menu.SetMenuTransitionSoundId(SoundId::kMusicTestSample);
+    menu.StartClosingAnims();
+    const SoundChannel* channel = player->GetSoundFxGroup()->GetChannel(SoundId::kMusicTestSample);
+    ASSERT_NE(nullptr, channel);
+    Tick(Menu::kTransitionTimeMs);
+    queue->Pump();
+    EXPECT_FALSE(menu.IsClosingAnimsEnded());
+    Tick(Menu::kTransitionSoundWaitMs - Menu::kTransitionTimeMs - 1);
+    EXPECT_FALSE(menu.IsClosingAnimsEnded());
+    Tick(1);
+    EXPECT_TRUE(channel->IsPlaying());
+    EXPECT_TRUE(menu.IsClosingAnimsEnded());
+    menu.Unload();
+}
+
 TEST_F(MenuTest, AnAmbianceStartsOnceAndStopsWithTheMenu) {
     player->SetSoundFxEnabled_(true);
     player->SetSoundFxVolume_(255);
