@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "framework/Array.h"
 
@@ -13,7 +15,22 @@ public:
     // frame (the frame timer fires every 15 ms; the frame's own work takes a few of them).
     static constexpr int64_t kFrameBudgetUs = 5000;
 
+    // What the queue has loaded since the program began: packages finished, their bytes in
+    // the library file, and the time the steps took on the clock.
+    struct Totals {
+        int64_t packages = 0;
+        int64_t bytes = 0;
+        int64_t us = 0;
+    };
+
     static PackageLoader* GetInstance();
+
+    // Every queued load waits this long from its request before its first step, while the
+    // frames go on, as loads from a slow disk do (the program's --load-latency, for tests);
+    // 0, the default, starts them at once.
+    void SetLatencyMs(int32_t ms) { mLatencyMs = ms > 0 ? ms : 0; }
+    int32_t GetLatencyMs() const { return mLatencyMs; }
+    const Totals& GetTotals() const { return mTotals; }
 
     // Sets the package's state to "load requested" and appends it.
     void InsertPackageInQueue(Package* package);
@@ -39,7 +56,16 @@ public:
     void CancelAll();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     PackageLoader() = default;
+    // False while the head's latency has not passed.
+    bool IsHeadDue(Clock::time_point now) const;
 
     Array<Package*> mQueue;
+    // When each queued package was queued, side by side with the queue (kept only while a
+    // latency is set).
+    std::vector<Clock::time_point> mQueuedAt;
+    int32_t mLatencyMs = 0;
+    Totals mTotals;
 };

@@ -23,6 +23,7 @@
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
 #include "framework/KeyManager.h"
+#include "framework/PackageLoader.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
 #include "graphics/PipelineStates.h"
@@ -471,7 +472,7 @@ int KeypadKeys::Map(int32_t sym, uint16_t mod, bool released) {
 const char* ShellUsage() {
     return "usage: tarnwick [--bundle DIR] [--data DIR] [--frames N] [--script FILE]\n"
            "                [--screenshot FILE.png] [--headless] [--movie-duration MS]\n"
-           "                [--record-pipelines FILE]\n"
+           "                [--record-pipelines FILE] [--load-latency MS]\n"
            "  --bundle DIR       the bundle folder (default: bundle/ beside the program)\n"
            "  --data DIR         the data folder (default: $XDG_DATA_HOME/tarnwick)\n"
            "  --frames N         send the quit request after N frames\n"
@@ -490,7 +491,9 @@ const char* ShellUsage() {
            "                     how long a movie plays before it ends (default 0)\n"
            "  --record-pipelines FILE\n"
            "                     write each pipeline state the frames are drawn with to FILE\n"
-           "                     as it first comes (the lines of the bundle's pipelines.txt)\n";
+           "                     as it first comes (the lines of the bundle's pipelines.txt)\n"
+           "  --load-latency MS  every package load the frames serve waits MS milliseconds\n"
+           "                     from its request before it starts, as from a slow disk\n";
 }
 
 bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string& error) {
@@ -539,6 +542,16 @@ bool ParseShellOptions(int argc, char** argv, ShellOptions& options, std::string
                 return false;
             }
             options.movieDurationMs = static_cast<int32_t>(ms);
+        } else if (arg == "--load-latency") {
+            if (!value(text)) {
+                return false;
+            }
+            int64_t ms = 0;
+            if (!ParseInt(text, ms) || ms < 0 || ms > 60000) {
+                error = "--load-latency needs milliseconds, 0 to 60000";
+                return false;
+            }
+            options.loadLatencyMs = static_cast<int32_t>(ms);
         } else if (arg == "--record-pipelines") {
             if (!value(options.recordPipelinesPath)) {
                 return false;
@@ -585,6 +598,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     IPhoneApp_InitDeviceStrings();
     IPhoneApp_ResetKeyboardParameters();
     MoviePlayer::SetDuration(options.movieDurationMs);
+    PackageLoader::GetInstance()->SetLatencyMs(options.loadLatencyMs);
 
     std::vector<ScriptStep> script;
     LiveScript live;

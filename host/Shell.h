@@ -16,6 +16,7 @@ struct ShellOptions {
     bool headless = false;
     int32_t movieDurationMs = 0;     // how long a movie plays before it ends (no decoder here)
     std::string recordPipelinesPath; // each pipeline state drawn with, written as it comes
+    int32_t loadLatencyMs = 0;       // every queued package load waits this long first
 };
 
 // A scripted input: at frame `frame`, an action with its arguments.

@@ -229,6 +229,49 @@ TEST_F(LoaderTest, ABudgetSpreadsTheLoadsOverCalls) {
     EXPECT_EQ(PackageRegistry::GetCount(), 0);
 }
 
+// A latency holds the loads the frames serve (with a budget) until it has passed since each
+// request, while a load without a budget goes on at once; a load cancelled meanwhile leaves
+// the queue. The totals count the packages that loaded and their bytes in the library file.
+TEST_F(LoaderTest, ALatencyHoldsTheFramesLoadsAndTheTotalsCountWhatLoaded) {
+    LibraryWriter lw;
+    lw.AddPackage(IntsPackage(1, 2));
+    lw.AddPackage(IntsPackage(5, 3));
+    lw.AddPackage(IntsPackage(9, 1));
+    const std::string base = Write(lw);
+    Library library(ToString(base));
+    PackageLoader* loader = PackageLoader::GetInstance();
+    const PackageLoader::Totals before = loader->GetTotals();
+    loader->SetLatencyMs(60000);
+    std::vector<Package*> packages;
+    for (int i = 0; i < 3; ++i) {
+        packages.push_back(library.NewPackage(i));
+        packages.back()->Load(true);
+    }
+    loader->LoadQueuedPackages(60 * 1000 * 1000);
+    EXPECT_EQ(loader->GetCount(), 3);
+    packages[1]->Unload();
+    EXPECT_EQ(loader->GetCount(), 2);
+    loader->LoadQueuedPackages(60 * 1000 * 1000);
+    EXPECT_FALSE(packages[0]->IsLoaded());
+    loader->LoadQueuedPackages();
+    loader->SetLatencyMs(0);
+    EXPECT_EQ(loader->GetCount(), 0);
+    EXPECT_TRUE(packages[0]->IsLoaded());
+    EXPECT_FALSE(packages[1]->IsLoaded());
+    EXPECT_EQ(Value(packages[2], 0), 9);
+    const PackageLoader::Totals& after = loader->GetTotals();
+    EXPECT_EQ(after.packages - before.packages, 2);
+    const int64_t fileSize = static_cast<int64_t>(std::filesystem::file_size(base + ".rlb"));
+    EXPECT_EQ(after.bytes - before.bytes, library.GetPackageOffset(1) -
+                                              library.GetPackageOffset(0) + fileSize -
+                                              library.GetPackageOffset(2));
+    for (Package* p : packages) {
+        p->Unload();
+        delete p;
+    }
+    EXPECT_EQ(PackageRegistry::GetCount(), 0);
+}
+
 TEST_F(LoaderTest, QueueGrowsByStepsAndUnloadCancelsAQueuedLoad) {
     LibraryWriter lw;
     lw.AddPackage(IntsPackage(1, 1));

@@ -93,7 +93,8 @@ protected:
 
     // Starts the program on the test's data folder (emptied first unless `keepData`); `lang`
     // is the system's language.
-    void Start(const std::string& lang = "en_US.UTF-8", bool keepData = false) {
+    void Start(const std::string& lang = "en_US.UTF-8", bool keepData = false,
+               const std::string& arguments = "") {
         program.reset();
         if (!keepData) {
             fs::remove_all(folder / "data");
@@ -103,7 +104,7 @@ protected:
         setup.bundle = bundle;
         setup.data = folder / "data";
         setup.lang = lang;
-        setup.arguments = "--movie-duration 0";
+        setup.arguments = "--movie-duration 0 " + arguments;
         setup.shot = folder / "shot.png";
         program = std::make_unique<test::LiveProgram>(setup);
     }
@@ -140,6 +141,12 @@ protected:
                      [](const uint8_t* p) { return Near(p, look::kAccent, 50); });
     }
 
+    // The hourglass shown while screens load: its sand in the accent colour in the middle of
+    // the screen, in its panel.
+    static bool IsHourglass(const Image& image) {
+        return AccentIn(image, 136, 208, 184, 272) > 40 &&
+               Near(image.At(116, 290), look::kPanel, 24);
+    }
     // The main menu: its title in the middle over the stage, nothing at the top left.
     static bool IsMainMenu(const Image& image) {
         return TextIn(image, 80, 34, 240, 64) > 100 && TextIn(image, 10, 18, 80, 45) < 20;
@@ -373,6 +380,42 @@ TEST_F(MenuTouchProgramTest, ATapOnAScreenJustDrawnSelectsWhatItShows) {
     ASSERT_TRUE(program->WaitForScene(kHelpMenu)) << program->ScenesText();
     ASSERT_TRUE(program->Tap(kBackX, kBackY));
     EXPECT_EQ(program->WaitForNextScene(), kExtrasMenu) << program->ScenesText();
+    EXPECT_EQ(program->Quit(), 0);
+}
+
+// A screen whose package comes slowly (every load waits two seconds from its request, as from
+// a busy disk, while the frames go on) shows the hourglass while it loads. A tap made then
+// touches nothing of the screen to come and opens nothing; the first tap made once the
+// screen stands drawn opens the row under it.
+TEST_F(MenuTouchProgramTest, AScreenThatLoadsSlowlyShowsTheHourglassAndTakesATapOnceDrawn) {
+    Start("en_US.UTF-8", false, "--load-latency 2000");
+    ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
+    TapTo(180, kRowY(6), kExtrasMenu);
+    ASSERT_TRUE(program->Tap(100, kPageRowY(0)));
+    // Frames a few ticks apart until the hourglass shows (the extras close first).
+    Image frame;
+    bool loading = false;
+    for (int i = 0; i < 400 && !loading; ++i) {
+        ASSERT_TRUE(program->Shot(3, frame));
+        loading = IsHourglass(frame);
+    }
+    ASSERT_TRUE(loading) << "no hourglass while claims to fame loads";
+    Keep("slow-load-hourglass.png");
+    // A tap on the second row's place while it loads; the next frame still shows the
+    // hourglass, so the tap came before the screen.
+    ASSERT_TRUE(program->Tap(100, kPageRowY(1)));
+    ASSERT_TRUE(program->Shot(1, frame));
+    ASSERT_TRUE(IsHourglass(frame)) << "the screen came before the tap made while it loaded";
+    ASSERT_TRUE(program->WaitForShown(kClaimsToFame)) << program->ScenesText();
+    Image drawn;
+    ASSERT_TRUE(program->Shot(1, drawn));
+    Keep("slow-load-drawn.png");
+    EXPECT_FALSE(IsHourglass(drawn));
+    EXPECT_GT(TextIn(drawn, 20, 64, 300, 196), 300) << "its rows are not drawn";
+    // The first tap once it stands drawn: the third row, the statistics.
+    ASSERT_TRUE(program->Tap(100, kPageRowY(2)));
+    ASSERT_TRUE(program->WaitForScene(kClaimsToFame)) << program->ScenesText();
+    EXPECT_EQ(program->WaitForNextScene(), kStatistics) << program->ScenesText();
     EXPECT_EQ(program->Quit(), 0);
 }
 

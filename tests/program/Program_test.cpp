@@ -274,20 +274,29 @@ TEST_F(ProgramTest, FolderPathsTooLongForTheirBuffersAreRefused) {
     EXPECT_TRUE(fs::is_directory(fits));
 }
 
+// The movie's duration is milliseconds, 0 or more; the load latency milliseconds up to a
+// minute.
 TEST(ShellOptions, MovieDurationIsMillisecondsZeroOrMore) {
     struct Case {
         std::vector<std::string> args;
         bool ok;
         int32_t duration;
+        int32_t latency;
     };
     const Case cases[] = {
-        {{}, true, 0},
-        {{"--movie-duration", "2500"}, true, 2500},
-        {{"--movie-duration", "0"}, true, 0},
-        {{"--movie-duration", "-1"}, false, 0},
-        {{"--movie-duration", "2147483648"}, false, 0},
-        {{"--movie-duration", "5s"}, false, 0},
-        {{"--movie-duration"}, false, 0},
+        {{}, true, 0, 0},
+        {{"--movie-duration", "2500"}, true, 2500, 0},
+        {{"--movie-duration", "0"}, true, 0, 0},
+        {{"--movie-duration", "-1"}, false, 0, 0},
+        {{"--movie-duration", "2147483648"}, false, 0, 0},
+        {{"--movie-duration", "5s"}, false, 0, 0},
+        {{"--movie-duration"}, false, 0, 0},
+        {{"--load-latency", "2000"}, true, 0, 2000},
+        {{"--load-latency", "60000"}, true, 0, 60000},
+        {{"--load-latency", "60001"}, false, 0, 0},
+        {{"--load-latency", "-5"}, false, 0, 0},
+        {{"--load-latency", "2s"}, false, 0, 0},
+        {{"--load-latency"}, false, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"tarnwick"};
@@ -298,13 +307,14 @@ TEST(ShellOptions, MovieDurationIsMillisecondsZeroOrMore) {
         }
         ShellOptions options;
         std::string error;
-        SCOPED_TRACE(words.size() > 2 ? words[2] : "none");
+        SCOPED_TRACE(words.size() > 2 ? words[1] + " " + words[2] : "none");
         EXPECT_EQ(c.ok,
                   ParseShellOptions(static_cast<int>(argv.size()), argv.data(), options, error));
         if (c.ok) {
             EXPECT_EQ(c.duration, options.movieDurationMs);
+            EXPECT_EQ(c.latency, options.loadLatencyMs);
         } else {
-            EXPECT_NE(std::string::npos, error.find("--movie-duration"));
+            EXPECT_NE(std::string::npos, error.find(words[1]));
         }
     }
 }
