@@ -69,6 +69,12 @@ struct Row {
     double cpuMax = 0;
 };
 
+// The runs of the road: TARNWICK_SCREENTIMES_RUNS, 3 by default.
+int Runs() {
+    const char* text = std::getenv("TARNWICK_SCREENTIMES_RUNS");
+    return std::max(1, text != nullptr ? std::atoi(text) : 3);
+}
+
 // "min / median / max" of some values.
 std::string Spread(std::vector<double> values, double scale = 1.0) {
     if (values.empty()) {
@@ -328,12 +334,213 @@ void BM_ScreenTimes(benchmark::State& state) {
     }
     std::printf("start to the first frame showing the main menu (ms): %s\n", Spread(boots).c_str());
 }
-// The runs of the road: TARNWICK_SCREENTIMES_RUNS, 3 by default.
-int Runs() {
-    const char* text = std::getenv("TARNWICK_SCREENTIMES_RUNS");
-    return std::max(1, text != nullptr ? std::atoi(text) : 3);
-}
 
 BENCHMARK(BM_ScreenTimes)->Iterations(Runs())->Unit(benchmark::kSecond);
+
+// Every menu screen from the tap that opens it to "shown" (the screen stands drawn): the real
+// program, started afresh, is driven through the menus by taps of a finger (down, and up 80 ms
+// later; the row's command runs when the finger is lifted, so the time is counted from then),
+// each screen held a moment before the next tap, and each screen left by its back soft key,
+// which is timed as well (the screen gone back to). For each screen it prints the time from
+// the tap to "shown" (min / median / max over its visits and the runs), its longest tick, and
+// the package bytes the frames loaded on it with the time they took (the program's
+// --frame-times table, by its header names; a visit reloads its screen's package, so these are
+// per visit). TARNWICK_SCREENTIMES_RUNS runs (3 by default); TARNWICK_SCREENTIMES_PROGRAM
+// names another build of the program to measure (one without the load columns prints "-").
+void BM_MenuScreens(benchmark::State& state) {
+    const char* other = std::getenv("TARNWICK_SCREENTIMES_PROGRAM");
+    const std::string program = other != nullptr && other[0] != 0 ? other : TARNWICK_PROGRAM;
+    struct Step {
+        const char* name; // the screen the tap opens
+        int x, y;         // the tap
+    };
+    constexpr int kPageX = 100;
+    auto page = [](int row) { return 64 + row * 44 + 20; };
+    const Step kBackStep{nullptr, kBackX, kBackY};
+    const std::vector<Step> road = {
+        {"options", 160, RowY(5)},
+        kBackStep,
+        {"extras", 160, RowY(6)},
+        {"claims to fame", kPageX, page(0)},
+        {"progression", kPageX, page(0)},
+        kBackStep,
+        {"achievements", kPageX, page(1)},
+        kBackStep,
+        {"statistics", kPageX, page(2)},
+        kBackStep,
+        kBackStep,
+        {"about", kPageX, page(1)},
+        kBackStep,
+        {"help", kPageX, page(2)},
+        {"help page", kPageX, page(1)},
+        kBackStep,
+        kBackStep,
+        kBackStep,
+        {"song list", 160, RowY(0)},
+        {"musician select", 100, 135},
+        kBackStep,
+        kBackStep,
+        {"tour", 160, RowY(1)},
+        kBackStep,
+        {"local band", 160, RowY(2)},
+        kBackStep,
+        {"store list", 160, RowY(4)},
+        kBackStep,
+    };
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    // Per screen id: its name, and the visits' tap-to-shown times.
+    std::map<int, std::string> names;
+    std::map<int, std::vector<double>> tapToShown;
+    std::map<int, std::vector<double>> longestTick, loadedKb, loadMs;
+    std::map<int, int> visitsInRun;
+    const int runs = static_cast<int>(state.max_iterations);
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path work =
+            fs::temp_directory_path() / ("tarnwick_menuscreens_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        fs::create_directories(work);
+        test::FakeContentServer server;
+        server.SetReply(test::FakeContentServer::kCataloguePath,
+                        R"({"resultCode":0,"productData":[)"
+                        R"({"sellId":15,"title":"Fresh Pack - Volume One","size":123456,)"
+                        R"("free":"true","released":20261215}]})");
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
+                         "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
+        test::LiveProgram::Setup setup;
+        setup.program = program;
+        setup.checkPipelines = false; // recording reads the GL state at every draw measured
+        setup.bundle = work / "bundle";
+        setup.data = work / "data";
+        setup.environment = "TARNWICK_CONNECTION_STATUS=1";
+        setup.arguments = "--frame-times --frames " + std::to_string(kGuardFrames);
+        setup.errors = "/dev/null";
+        std::string output;
+        std::map<int, Clock::time_point> shownAt;
+        std::vector<int> taking; // screens reported as taking input, in order
+        test::LiveProgram live(setup);
+        live.OnReport([&](const std::string& line) {
+            output += line + "\n";
+            int id = 0;
+            if (std::sscanf(line.c_str(), "shown %d", &id) == 1) {
+                shownAt[id] = Clock::now();
+            } else if (std::sscanf(line.c_str(), "scene %d", &id) == 1) {
+                taking.push_back(id);
+            }
+        });
+        // Reads the reports every few milliseconds until a screen other than the loading
+        // screen takes input after `seen` reports; its id, or -1 when none came in 20 s.
+        auto nextScreen = [&](size_t seen) {
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < until && live.ReadAvailable()) {
+                for (size_t i = seen; i < taking.size(); ++i) {
+                    if (taking[i] != SceneFactory::kLoadingSceneId) {
+                        return taking[i];
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return -1;
+        };
+        auto hold = [&](int msHeld) {
+            const auto until = Clock::now() + std::chrono::milliseconds(msHeld);
+            while (Clock::now() < until && live.ReadAvailable()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        // The splash first, then the main menu.
+        int first = -1;
+        for (size_t seen = 0; first != kMainMenu;) {
+            if ((first = nextScreen(seen)) < 0) {
+                break;
+            }
+            seen = static_cast<size_t>(
+                std::find(taking.begin() + static_cast<std::ptrdiff_t>(seen), taking.end(), first) -
+                taking.begin() + 1);
+        }
+        if (first != kMainMenu) {
+            state.SkipWithError("the main menu did not come");
+            return;
+        }
+        hold(2000);
+        std::printf("run %d of %d: %s, tap to shown (ms)\n", run + 1, runs, program.c_str());
+        bool lost = false;
+        for (const Step& step : road) {
+            const size_t seen = taking.size();
+            live.Touch("down", step.x, step.y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            const auto lifted = Clock::now();
+            live.Touch("up", step.x, step.y);
+            const int id = nextScreen(seen);
+            if (id < 0) {
+                std::printf("  %-18s no screen came\n", step.name != nullptr ? step.name : "back");
+                lost = true;
+                break;
+            }
+            const auto shown = shownAt.find(id);
+            const double t =
+                shown != shownAt.end() && shown->second > lifted ? ms(shown->second - lifted) : -1;
+            if (step.name != nullptr) {
+                names.emplace(id, step.name);
+            }
+            tapToShown[id].push_back(t);
+            ++visitsInRun[id];
+            std::printf("  %-18s %4d %8.0f\n",
+                        step.name != nullptr ? step.name
+                                             : ("back to " + std::to_string(id)).c_str(),
+                        id, t);
+            hold(700);
+        }
+        std::string rest;
+        live.Quit(&rest);
+        output += rest;
+        fs::remove_all(work);
+        if (lost) {
+            state.SkipWithError("the road stopped: a tap opened no screen");
+            return;
+        }
+        for (const auto& [id, row] : bench::ReadFrameTimes(output).rows) {
+            const int visits = std::max(1, visitsInRun[id]);
+            if (!row.name.empty()) {
+                names.emplace(id, row.name);
+            }
+            longestTick[id].push_back(row.Get("max"));
+            loadedKb[id].push_back(row.Get("loaded KB") / visits);
+            loadMs[id].push_back(row.Get("load ms") / visits);
+        }
+        visitsInRun.clear();
+        ++run;
+    }
+    std::printf("every menu screen over %d runs, min / median / max (a longest tick's ratio is to "
+                "%.0f ms; KB and load ms per visit)\n",
+                runs, kTickBudgetMs);
+    std::printf("  %4s %-16s %21s %21s %7s %9s %9s\n", "id", "screen", "tap to shown ms",
+                "longest tick ms", "ratio", "KB", "load ms");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1 : v[v.size() / 2];
+    };
+    double worst = 0;
+    for (const auto& [id, times] : tapToShown) {
+        const std::vector<double>& ticks = longestTick[id];
+        const double kb = median(loadedKb[id]);
+        const double load = median(loadMs[id]);
+        char kbText[16] = "-";
+        char loadText[16] = "-";
+        if (kb >= 0) {
+            std::snprintf(kbText, sizeof kbText, "%.1f", kb);
+            std::snprintf(loadText, sizeof loadText, "%.1f", load);
+        }
+        std::printf("  %4d %-16s %21s %21s %7.2f %9s %9s\n", id,
+                    names.count(id) != 0 ? names[id].c_str() : "", Spread(times).c_str(),
+                    Spread(ticks).c_str(), median(ticks) / kTickBudgetMs, kbText, loadText);
+        worst = std::max(worst, *std::max_element(times.begin(), times.end()));
+    }
+    state.counters["worst tap to shown ms"] = worst;
+}
+BENCHMARK(BM_MenuScreens)->Iterations(Runs())->Unit(benchmark::kSecond);
 
 } // namespace

@@ -77,6 +77,11 @@ void FrameTimes::Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t c
     }
 }
 
+void FrameTimes::AddLoads(int32_t sceneId, int64_t bytes, int64_t us) {
+    mLoadedBytes[sceneId] += bytes;
+    mLoadUs[sceneId] += us;
+}
+
 const std::vector<int64_t>* FrameTimes::TicksOf(int32_t sceneId) const {
     const auto found = mTicks.find(sceneId);
     return found != mTicks.end() ? &found->second : nullptr;
@@ -84,19 +89,24 @@ const std::vector<int64_t>* FrameTimes::TicksOf(int32_t sceneId) const {
 
 void FrameTimes::Print(std::FILE* out) const {
     std::fprintf(out, "frame times (ms a tick)\n");
-    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s %8s\n", "screen", "", "ticks",
-                 "drawn", "median", "p95", "p99", "max", ">16ms", "cpu max");
+    std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s %8s %10s %8s\n", "screen", "",
+                 "ticks", "drawn", "median", "p95", "p99", "max", ">16ms", "cpu max", "loaded KB",
+                 "load ms");
     for (const int32_t id : mOrder) {
         std::vector<int64_t> sorted = mTicks.at(id);
         std::sort(sorted.begin(), sorted.end());
         const auto drawn = mDrawn.find(id);
         const auto over = sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), kBudgetUs);
-        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f %6ld %8.2f\n", id,
-                     NameOf(id), sorted.size(),
+        const auto bytes = mLoadedBytes.find(id);
+        const auto loadUs = mLoadUs.find(id);
+        std::fprintf(out, "%6d  %-22s %6zu %6lld %8.2f %8.2f %8.2f %8.2f %6ld %8.2f %10.1f %8.2f\n",
+                     id, NameOf(id), sorted.size(),
                      static_cast<long long>(drawn != mDrawn.end() ? drawn->second : 0),
                      NearestRank(sorted, 50) / 1000.0, NearestRank(sorted, 95) / 1000.0,
                      NearestRank(sorted, 99) / 1000.0, sorted.back() / 1000.0,
-                     static_cast<long>(over), mLongestCpu.at(id) / 1000.0);
+                     static_cast<long>(over), mLongestCpu.at(id) / 1000.0,
+                     (bytes != mLoadedBytes.end() ? bytes->second : 0) / 1024.0,
+                     (loadUs != mLoadUs.end() ? loadUs->second : 0) / 1000.0);
     }
     if (mBootUs >= 0) {
         std::fprintf(out, "start to the first frame showing the main menu: %.1f ms\n",

@@ -12,7 +12,10 @@
 // percentile and the longest tick, how many ticks took over 16 ms and the longest tick in CPU
 // time of the main thread (which a busy machine does not lengthen), with the time from the
 // start of the program to the end of the first tick that drew the main menu itself (not the
-// hourglass shown while it loads). Main thread only.
+// hourglass shown while it loads), and the package loads the frames served on each screen:
+// their bytes in the game library ("loaded KB") and their time ("load ms"). The header's names
+// stand apart by two spaces or more, so that a reader finds a column by its name. Main thread
+// only.
 class FrameTimes {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,6 +27,8 @@ public:
     // over the screens, such as the hourglass).
     void Add(int32_t sceneId, int32_t shownId, int64_t tickUs, int64_t cpuUs, bool rendered,
              Clock::time_point end);
+    // Package loads served in that tick: `bytes` of the game library in `us` microseconds.
+    void AddLoads(int32_t sceneId, int64_t bytes, int64_t us);
     // The time from the start to the first drawn tick that showed the main menu, -1 while there
     // is none.
     int64_t GetBootUs() const { return mBootUs; }
@@ -41,6 +46,8 @@ private:
     std::map<int32_t, std::vector<int64_t>> mTicks;
     std::map<int32_t, int64_t> mLongestCpu;
     std::map<int32_t, int64_t> mDrawn;
+    std::map<int32_t, int64_t> mLoadedBytes;
+    std::map<int32_t, int64_t> mLoadUs;
 };
 
 // Percentile p (0-100) of sorted values by the nearest rank; 0 for none.

@@ -10,6 +10,7 @@
 #include "application/Application.h"
 #include "crosspromo/Core/CoreEvents.h"
 #include "framework/KeyManager.h"
+#include "framework/PackageLoader.h"
 #include "framework/PenManager.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
@@ -118,8 +119,17 @@ int32_t ShownSceneId(const GameCommandHandler* commands) {
 
 void OnTickDone(int64_t tickUs, int64_t cpuUs, bool rendered) {
     const GameCommandHandler* commands = GameCommandHandler::Get();
-    gFrameTimes->Add(commands != nullptr ? commands->GetCurrentSceneId() : -1,
-                     ShownSceneId(commands), tickUs, cpuUs, rendered, FrameTimes::Clock::now());
+    const int32_t scene = commands != nullptr ? commands->GetCurrentSceneId() : -1;
+    gFrameTimes->Add(scene, ShownSceneId(commands), tickUs, cpuUs, rendered,
+                     FrameTimes::Clock::now());
+    // The package loads the frame served since the last tick, counted on the screen the
+    // tick ended on.
+    static PackageLoader::Totals last;
+    const PackageLoader::Totals& now = PackageLoader::GetInstance()->GetTotals();
+    if (now.bytes != last.bytes || now.us != last.us) {
+        gFrameTimes->AddLoads(scene, now.bytes - last.bytes, now.us - last.us);
+        last = now;
+    }
 }
 
 void PrintFrameTimes() {
