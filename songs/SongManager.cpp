@@ -58,7 +58,24 @@ signed char* ReadWholeFile(const String& path, int32_t& size) {
     return data;
 }
 
-// Reads a pack record file into the pack; false when it is missing or cut short.
+// A song name as the store records it: a safe file name in ASCII (the install takes no other,
+// as the files of another have no name on disk that is its bytes).
+bool IsRecordedSongName(const String& name) {
+    if (!SongPack::IsSafeFileName(name)) {
+        return false;
+    }
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        if (name.GetCharAt(i) >= 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads a pack record file into the pack; false when it cannot be read whole: missing, empty,
+// cut short, with bytes after its last field, or naming a song by a name the store never
+// records. Such a record is damaged, and the names it gives (kept in the pack as far as they
+// were read) are not all its pack's songs.
 bool ReadRecordFile(const String& path, SongPack& pack) {
     int32_t size = 0;
     std::unique_ptr<signed char[]> bytes{ReadWholeFile(path, size)};
@@ -66,7 +83,24 @@ bool ReadRecordFile(const String& path, SongPack& pack) {
         return false;
     }
     MemoryStream stream(bytes.get(), size);
-    return pack.ReadRecord(stream);
+    if (!pack.ReadRecord(stream) || stream.GetPosition() != size) {
+        return false;
+    }
+    for (int32_t i = 0; i < pack.GetSongCount(); ++i) {
+        if (!IsRecordedSongName(*pack.GetSong(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file name for a message: what is not printable ASCII shows as '?'.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    }
+    return out;
 }
 
 // Writes (replaces) a pack record file; false when refused or the write failed.
@@ -225,7 +259,13 @@ void SongManager::InitSongPack() {
             const String sellId = name.Substring(0, at);
             auto* pack = new SongPack(mSongPacks.GetCount());
             pack->SetSellId(StringUtils::StringAtoI(sellId.GetData()));
-            ReadPkgFile(pack);
+            if (!ReadPkgFile(pack)) {
+                // A record that cannot be read whole counts as none: the store offers its
+                // pack for download, and the install writes it anew. The start-up tidy keeps
+                // every song file while it is there.
+                delete pack;
+                continue;
+            }
             pack->SetType(pack->GetSongCount() > 0 ? TWTypes::kInstalledPack
                                                    : TWTypes::kRecordOnlyPack);
             mSongPacks.Add(pack);
@@ -753,7 +793,11 @@ void SongManager::MergeStoreProduct(const StoreProduct& product, StoreListUpdate
     pack->SetIsFree(product.isFree);
     pack->SetReleaseDate(product.releaseDate);
     pack->SetTitle(product.title);
-    if (IsPkgFileExists(pack) && FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
+    // A record that cannot be read whole is left as it is: it stands for songs whose names
+    // only it held, and a record rewritten from this pack (which has none) would give them up.
+    SongPack existing(0);
+    if (IsPkgFileExists(pack) && ReadRecordFile(GetPkgFilePath(pack), existing) &&
+        FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
         WritePkgFile(pack);
     }
 }
@@ -996,7 +1040,10 @@ int32_t SongManager::TidyDataFolder() {
         }
     }
     int32_t changed = 0;
-    // The records first: a song whose files are not all there leaves its record.
+    // The records first: a song whose files are not all there leaves its record. A record
+    // that cannot be read whole may name songs it no longer shows: while one is there no song
+    // file is proven to be no one's, and none is deleted.
+    bool damaged = false;
     std::set<std::string> owned;
     for (const std::string& entry : entries) {
         const size_t at = entry.size() > 4 ? entry.size() - 4 : 0;
@@ -1005,23 +1052,27 @@ int32_t SongManager::TidyDataFolder() {
         }
         const String path = folder + Widen(entry);
         SongPack record(0);
-        const bool whole = IsPlainFile(path) && ReadRecordFile(path, record);
+        if (!IsPlainFile(path) || !ReadRecordFile(path, record)) {
+            damaged = true;
+            std::fprintf(stderr,
+                         "tarnwick: the pack record %s cannot be read whole: its songs are "
+                         "left out of the song list, and no song file is deleted at start-up "
+                         "while it is there (downloading its pack again writes it anew)\n",
+                         Printable(entry).c_str());
+            continue;
+        }
         std::vector<String> kept;
-        bool dropped = false;
         for (int32_t i = 0; i < record.GetSongCount(); ++i) {
             const String& name = *record.GetSong(i);
             bool there = true;
             for (const String& file : SongFileNames(name)) {
                 there = there && IsPlainFile(folder + file);
             }
-            // A record cut short, or a name that may not become a path, is left as it is.
-            if (there || !whole || !SongPack::IsSafeFileName(name)) {
+            if (there) {
                 kept.push_back(name);
-            } else {
-                dropped = true;
             }
         }
-        if (dropped) {
+        if (kept.size() != static_cast<size_t>(record.GetSongCount())) {
             record.ReleaseSongs();
             for (const String& name : kept) {
                 record.AddSong(name);
@@ -1036,15 +1087,16 @@ int32_t SongManager::TidyDataFolder() {
         for (const String& name : kept) {
             for (const String& file : SongFileNames(name)) {
                 std::string narrow;
-                if (SongPack::IsSafeFileName(name) && NarrowOf(file, narrow)) {
+                if (NarrowOf(file, narrow)) {
                     owned.insert(narrow);
                 }
             }
         }
     }
     for (const std::string& entry : entries) {
+        const bool songFile = IsSongFileName(entry) && owned.count(entry) == 0;
         if ((entry == "pack.list" || entry == "pack.info" || IsDownloadArchiveName(entry) ||
-             (IsSongFileName(entry) && owned.count(entry) == 0)) &&
+             (songFile && !damaged)) &&
             ::unlink((narrowFolder + entry).c_str()) == 0) {
             ++changed;
         }

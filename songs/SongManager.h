@@ -74,7 +74,8 @@ public:
     // Builds the packs and songs from the song files and sorts the pool by title. Packs and
     // pool built earlier are dropped first, so the list is the same however often it runs.
     void UpdateSongList();
-    // The built-in pack and one pack per pack record of the data folder.
+    // The built-in pack and one pack per pack record of the data folder that reads whole (a
+    // damaged record counts as none: its pack is offered as a pack without a record is).
     void InitSongPack();
     // Reads the song records of a pack's songs into the songs and the pool.
     void AddSongsFromSongPack(SongPack* pack);
@@ -128,8 +129,9 @@ public:
     // The song's pack is on the device and its chart file exists.
     bool IsSongOnDisk(TWTypes::SongId id, int32_t instrument) const;
     bool IsPkgFileExists(const SongPack* pack) const;
-    // Reads the pack record into the pack; false when it is missing or cut short (fields
-    // and names read whole are kept).
+    // Reads the pack record into the pack; false when it cannot be read whole: missing, cut
+    // short, with bytes after its last field, or naming a song by a name the store never
+    // records (not a safe file name, or beyond ASCII). Fields and names read are kept.
     bool ReadPkgFile(SongPack* pack);
     // Writes the pack record, replacing the file; false when refused (the built-in pack, more
     // than 127 songs, a text longer than a record string holds) or when the write failed.
@@ -146,7 +148,8 @@ public:
     bool DeleteSongOnDisk(TWTypes::SongId id);
 
     // --- Store ---
-    // Merges the content store's product list into the pack list.
+    // Merges the content store's product list into the pack list. A pack's record is rewritten
+    // with the product's fields only when it reads whole.
     void UpdateStoreList(const StoreProduct* products, int32_t count);
     // The same in steps, for a long list: Begin resets the store order and takes the
     // products; each Step merges the next ones in order for up to `budgetMs` of real time (at
@@ -217,7 +220,10 @@ public:
     // record left with no song is deleted for a free pack, kept empty for another, as a
     // deletion leaves them); then song files that no pack record names, the install's
     // "pack.list" and "pack.info" and stale download archives ("<sell id>.zip") are deleted.
-    // Other files are left alone. Returns the number of files deleted or rewritten.
+    // A record that cannot be read whole (see ReadPkgFile) is named on standard error and left
+    // as it is, and while one is there no song file is deleted: which songs it stood for
+    // cannot be known. Other files are left alone. Returns the number of files deleted or
+    // rewritten.
     static int32_t TidyDataFolder();
     int32_t GetSongPackCountInStore() const;
     void CheckNewSongPack();

@@ -9,6 +9,11 @@
 // is all or nothing, and every file a record names holds its pack's bytes), and nothing in
 // the data folder that no record names. The packs clash on purpose: one pack's song has the
 // name of another's, one has the id of another's, one the id of a song of the game.
+// Before some of the children, the record of an installed pack is damaged (emptied, cut to
+// half, two bytes of its names flipped, or its count lowered): the child then sees the pack
+// as one without a record and may download it again; a start with the record still damaged
+// must delete no song file at all and list none of that pack's songs, and the record is then
+// put back as it was for the starts that follow.
 //
 // Not run by ctest (240 kills take about half a minute); README: Commands. Usage:
 //   store_kill_soak [--kills N] [--seed S]
@@ -411,6 +416,124 @@ struct Soak {
         return phase;
     }
 
+    // The damaged record: what it was and what it was made (empty when no record is damaged).
+    std::string damagedPath;
+    std::string wholeRecord;
+    std::string damagedRecord;
+    int damagedRecords = 0;
+    int damagedStarts = 0;
+    int damagedMended = 0;
+
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteAll(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The song files of the data folder and their digests.
+    std::map<std::string, size_t> SongFiles() const {
+        std::map<std::string, size_t> files;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".dat") != std::string::npos || name.find(".blob") != std::string::npos) {
+                files[name] = DigestOf(entry.path().string());
+            }
+        }
+        return files;
+    }
+
+    // Damages the record of the paid pack (whose song names no other pack has) when it is
+    // installed, one way or another in turn.
+    void DamageRecord() {
+        const size_t p = packs.size() - 1;
+        if (installed[p].empty() || random() % 2 != 0) {
+            return;
+        }
+        damagedPath = data + std::to_string(packs[p].sellId) + ".pkg";
+        wholeRecord = ReadAll(damagedPath);
+        std::string bytes = wholeRecord;
+        // The names start after the title, two dates, two reserved bytes, the free byte and
+        // the count byte.
+        const size_t names = 14 + 2 * std::strlen(packs[p].title);
+        switch (damagedRecords++ % 4) {
+        case 0:
+            bytes.clear();
+            break;
+        case 1:
+            bytes.resize(bytes.size() / 2);
+            break;
+        case 2: {
+            // Two bytes apart, each of a name or of its length.
+            const size_t first = names + random() % (bytes.size() - names - 1);
+            bytes[first] ^= '\xff';
+            bytes[first + 1 + random() % (bytes.size() - first - 1)] ^= '\xff';
+            break;
+        }
+        default:
+            bytes[names - 1] =
+                static_cast<char>(random() % static_cast<unsigned>(installed[p].size()));
+            break;
+        }
+        damagedRecord = bytes;
+        WriteAll(damagedPath, damagedRecord);
+    }
+
+    // A start while the record is still damaged (the child did not download its pack again):
+    // it deletes no song file, names the record on standard error and lists none of its
+    // pack's songs. The record is then put back as it was.
+    void CheckDamagedStart(int kill, Phase phase) {
+        if (damagedPath.empty()) {
+            return;
+        }
+        const char* when = kPhaseNames[phase];
+        const std::string path = damagedPath;
+        damagedPath.clear();
+        if (ReadAll(path) != damagedRecord) {
+            ++damagedMended; // written anew by the pack's install
+            return;
+        }
+        ++damagedStarts;
+        const std::map<std::string, size_t> before = SongFiles();
+        // What the start tells, caught in a file.
+        const std::string told = root + "told.txt";
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const int out = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDERR_FILENO);
+        close(out);
+        SongManager manager;
+        StartUpTidy(data);
+        manager.UpdateSongList();
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        const std::string record = fs::path(path).filename().string();
+        if (ReadAll(told).find("pack record " + record + " cannot be read whole") ==
+            std::string::npos) {
+            Fail(kill, when, "the start did not name the damaged record " + record);
+        }
+        const std::map<std::string, size_t> after = SongFiles();
+        for (const auto& [name, digest] : before) {
+            const auto found = after.find(name);
+            if (found == after.end()) {
+                Fail(kill, when, "a start with a damaged record deleted " + name);
+            } else if (found->second != digest) {
+                Fail(kill, when, "a start with a damaged record changed " + name);
+            }
+        }
+        const PackSpec& damaged = packs.back();
+        if (manager.GetSongPackWithSellId(damaged.sellId) != nullptr) {
+            Fail(kill, when, "the pack of a damaged record is listed");
+        }
+        for (const auto& song : damaged.songs) {
+            if (manager.IsSongInCatalogue(song.songId)) {
+                Fail(kill, when, song.name + " of a damaged record is listed");
+            }
+        }
+        WriteAll(path, wholeRecord);
+    }
+
     // What the kills left for the start to tidy, counted before it does.
     int leftUnpacking = 0;
     int leftArchive = 0;
@@ -585,8 +708,10 @@ struct Soak {
         installed.assign(packs.size(), {});
         for (kills = 0; kills < killCount; ++kills) {
             std::vector<PackHistory> history(packs.size());
+            DamageRecord();
             const Phase phase = RunOnce(kills, history);
             ++phaseKills[phase];
+            CheckDamagedStart(kills, phase);
             CheckFreshStart(kills, phase, history);
             if ((kills + 1) % 50 == 0) {
                 std::printf("%d kills, %zu fresh starts with a fault\n", kills + 1,
@@ -607,6 +732,9 @@ struct Soak {
                     "archive %d, a pack list %d, song files no record names %d; a record naming "
                     "a song whose files were not all there %d\n",
                     leftUnpacking, leftArchive, leftPackList, leftSongFiles, leftBrokenSongs);
+        std::printf("  records damaged before a child %d: still damaged at the next start %d "
+                    "(no song file deleted), written anew by the child's install %d\n",
+                    damagedRecords, damagedStarts, damagedMended);
         int packsInstalled = 0;
         for (const auto& songs : installed) {
             packsInstalled += songs.empty() ? 0 : 1;

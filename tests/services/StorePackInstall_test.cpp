@@ -498,4 +498,77 @@ TEST_F(StorePackInstallTest, AStartTidiesWhatUnfinishedInstallsAndDeletionsLeft)
     manager.ReleaseAllSongs();
 }
 
+// A pack record that cannot be read whole (emptied, cut to half, two bytes of its names
+// flipped) no longer names every song it stood for. A start keeps every song file, even those
+// no record names, names the record on standard error and lists none of its songs; the store
+// offers its pack as a pack without a record and leaves the record as it is. Downloading the
+// pack again writes the record anew, and the next start tidies as before.
+TEST_F(StorePackInstallTest, ARecordThatCannotBeReadWholeKeepsEverySongFile) {
+    std::vector<FakeContentServer::PackSong> songs;
+    for (int i = 0; i < 6; ++i) {
+        songs.push_back({"pd" + std::to_string(i), 80 + i, u"Paid"});
+    }
+    const std::string pack = FakeContentServer::PackOf(songs);
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string record = data.Path("16.pkg");
+    struct Damage {
+        const char* name;
+        std::string (*apply)(std::string);
+    };
+    const Damage damages[] = {
+        {"empty", [](std::string) { return std::string(); }},
+        {"half", [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"fewer names", // its count byte: names follow that it does not count
+         [](std::string bytes) {
+             bytes[21] = 2;
+             return bytes;
+         }},
+        {"flipped",
+         [](std::string bytes) {
+             bytes[bytes.size() / 2] ^= '\xff';
+             bytes[bytes.size() / 2 + 5] ^= '\xff';
+             return bytes;
+         }},
+    };
+    ASSERT_TRUE(Install(pack, 16, false));
+    const std::string whole = read(record);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        // Beside it, the song files of another pack's install that was cut short.
+        for (const auto& [name, body] : FakeContentServer::SongEntries({{"orph", 90, u"Orphan"}})) {
+            songtest::WriteText(data.Path(name), body);
+        }
+        songtest::WriteText(record, damage.apply(whole));
+        const auto before = FilesOf(data.Path(), "");
+        ASSERT_EQ(before.size(), 1 + 7 * 10u);
+
+        testing::internal::CaptureStderr();
+        VnMTContentStoreClient::TidyDataFolder();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("the pack record 16.pkg cannot be read whole"), std::string::npos)
+            << told;
+        EXPECT_EQ(FilesOf(data.Path(), ""), before);
+        const int32_t packId = OfferPack(pack, 16, false);
+        ASSERT_GE(packId, 0);
+        EXPECT_EQ(manager.GetSongPack(packId)->GetType(), TWTypes::kOfferedPack);
+        EXPECT_EQ(manager.GetSongPool()->Count(), 0);
+        EXPECT_EQ(FilesOf(data.Path(), ""), before) << "the store rewrote the record";
+
+        TWMicroTransAPI::DownloadPack(16);
+        ASSERT_EQ(TickToEnd(), TWMicroTransAPI::kRequestCompleted);
+        ASSERT_TRUE(manager.OnSongPackDownload(packId));
+        EXPECT_EQ(read(record), whole);
+        testing::internal::CaptureStderr();
+        VnMTContentStoreClient::TidyDataFolder();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(FilesOf(data.Path(), "orph").empty());
+        EXPECT_EQ(FilesOf(data.Path(), "pd").size(), 60u);
+        manager.UpdateSongList();
+        EXPECT_EQ(manager.GetSongPool()->Count(), 6);
+    }
+}
+
 } // namespace

@@ -114,8 +114,7 @@ TEST_F(SongManagerTest, CatalogueFromTheBundleAndTheDataFolder) {
     owned.title = u"Pack Seven";
     PackRecord(7, owned);
     PackRecordFields negative;
-    negative.countByte = -2;
-    negative.songs = {u"dl1"};
+    negative.countByte = -2; // no names follow
     PackRecord(30, negative);
     songtest::WriteFile(data.Path(".pkg"), songtest::PackRecordBytes(owned));
     songtest::WriteFile(data.Path("12.pkg.Ab12Cd"), songtest::PackRecordBytes(installed));
