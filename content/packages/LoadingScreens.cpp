@@ -68,9 +68,10 @@ TARNWICK_PACKAGE(loading_screens) {
     p.Add(barHolder);
     // The screens' texts. The package has one variant, so they are in English.
     p.Add(From(packages::kMenuTexts, 277)); // preparing the song list, in the five languages
-    p.Add(
-        bundle::String("Keep the game open while the pack downloads. Leaving this screen stops the "
-                       "download; it goes on from where it stopped next time."));
+    // What a download cut by leaving this screen becomes: the part downloaded is kept for the
+    // rest of the run, and a run's first download of a pack starts from nothing.
+    p.Add(bundle::String("Keep the game open while the pack downloads. Leaving this screen stops "
+                         "it; coming back resumes it, unless the game was closed."));
     p.Add(bundle::String("Downloading the song pack"));
     p.Add(bundle::String("The song pack could not be downloaded. Please try again later."));
     p.Add(bundle::String("The song pack is installed. Its songs are in your song list."));

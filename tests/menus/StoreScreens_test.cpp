@@ -496,6 +496,33 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
     EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
 }
 
+// A cut download outlives leaving the screen but not the run, and the screen says so: the
+// first download of a pack in a run starts from nothing, whatever an earlier run left of its
+// archive (the range request above is for a download cut in the same run).
+TEST_F(StoreScreensTest, ADownloadCutInAnEarlierRunStartsAgainAsTheScreenSays) {
+    OfferPacks();
+    // What an earlier run left: the first half of the archive.
+    std::ofstream(folder / "15.zip", std::ios::binary) << pack.substr(0, pack.size() / 2);
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    const int32_t packId = PackIdOf(kPackSellId);
+    EXPECT_FALSE(SongManager::Get()->GetSongPack(packId)->HasStartedDownload());
+    store->OnCommand(StoreListSelection::kFirstRowCommand + packId);
+    ASSERT_NE(ShownPopup(), nullptr);
+    store->OnCommand(C::cmdDownloadPack);
+    DownloadingPackMenu* screen = DownloadScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(Caption(screen->GetTipText()),
+              "Keep the game open while the pack downloads. Leaving this screen stops it; "
+              "coming back resumes it, unless the game was closed.");
+    ASSERT_TRUE(TickUntil([&] { return Active<StoreListMenu>() == store; }));
+    const std::vector<test::ReceivedRequest> downloads =
+        server.RequestsOf(FakeContentServer::kDownloadPath);
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].Header("Range"), "");
+    EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
+}
+
 // A pack some of whose songs cannot install (they would replace songs already on the device,
 // a song of the same name or of the same id, or their chart is empty) installs the others,
 // which play, and says that some were left out. A pack none of whose songs installs is not
