@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "application/Application.h"
 #include "framework/FileStream.h"
@@ -76,6 +78,28 @@ bool IsTakenByOtherThanAFile(const String& path) {
            ::stat(narrow, &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// Whether a regular file stands at the path.
+bool IsRegularFile(const String& path) {
+    char narrow[4096];
+    struct stat st;
+    return VnCBasicFileStream::NarrowPath(path, narrow, sizeof(narrow)) &&
+           ::stat(narrow, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file read at the handler's path that is there, a regular file, and damaged: a checksum
+// that does not match, or not the layout of a save.
+bool IsDamagedFile(const FileHandler& file) {
+    const FileHandler::ReadState state = file.GetReadState();
+    return (state == FileHandler::kBadChecksum || state == FileHandler::kDamaged) &&
+           IsRegularFile(file.GetPathname());
+}
+
+std::string Narrow(const String& path) {
+    char narrow[4096];
+    return VnCBasicFileStream::NarrowPath(path, narrow, sizeof(narrow)) ? std::string(narrow)
+                                                                        : std::string();
+}
+
 constexpr int32_t kStartUpOrder[] = {0, 1, 2, 4, 3, 7, 8};
 constexpr int32_t kSaveOrder[] = {0, 1, 2, 4, 3, 6, 7, 8};
 
@@ -122,6 +146,22 @@ int32_t FileManager::OnLoad() {
     if (mSavesWithheld) {
         std::fprintf(stderr, "tarnwick: no save is written in this run, so that the profile on "
                              "disk is not lost\n");
+    }
+    int32_t damaged = 0;
+    for (const FileHandler* file : {mCurrent, mOther}) {
+        if (IsDamagedFile(*file)) {
+            mDamaged[damaged++] = file->GetPathname();
+        }
+    }
+    const bool anyRead = mCurrent->GetReadState() == FileHandler::kValid ||
+                         mOther->GetReadState() == FileHandler::kValid;
+    if (mSavesWithheld) {
+        mNotice = kSavesWithheld;
+    } else if (!anyRead && damaged > 0) {
+        mNotice = kProfileRestarted;
+        std::fprintf(stderr, "tarnwick: no save file could be read whole: a new profile is "
+                             "started, and a damaged save file is kept as <name>.damaged "
+                             "before a save goes over it\n");
     }
     // The newer file is kept; the saves of this run go to the older one's path.
     if (SavedAfter(*mCurrent, *mOther)) {
@@ -181,7 +221,43 @@ bool FileManager::OnSave() {
         mCurrent->SetPathname(mSparePath);
         mSparePath = blocked;
     }
+    if (mCurrent->IsAnySegmentModified() && !KeepDamagedFile(mCurrent->GetPathname())) {
+        return false;
+    }
     return mCurrent->OnSerialize(FileHandler::kWriteFile);
+}
+
+FileManager::StartNotice FileManager::TakeStartNotice() {
+    const StartNotice notice = mNotice;
+    mNotice = kNoNotice;
+    return notice;
+}
+
+bool FileManager::KeepDamagedFile(const String& path) {
+    for (String& damaged : mDamaged) {
+        if (damaged.IsEmpty() || !(damaged == path)) {
+            continue;
+        }
+        // One copy a file: the name is always the same, a copy of an earlier run is replaced.
+        const std::string from = Narrow(path);
+        const std::string to = from + ".damaged";
+        const int error = from.empty()                              ? ENAMETOOLONG
+                          : ::rename(from.c_str(), to.c_str()) == 0 ? 0
+                                                                    : errno;
+        if (error != 0 && error != ENOENT) {
+            std::fprintf(stderr,
+                         "tarnwick: the damaged save file %s cannot be kept as %s: %s; no "
+                         "save goes over it\n",
+                         from.c_str(), to.c_str(), FileStream::DescribeError(error).c_str());
+            return false;
+        }
+        if (error == 0) {
+            std::fprintf(stderr, "tarnwick: the damaged save file %s is kept as %s\n", from.c_str(),
+                         to.c_str());
+        }
+        damaged = String(); // a file gone meanwhile leaves nothing to keep
+    }
+    return true;
 }
 
 void FileManager::ResetSegmentStream() {

@@ -24,7 +24,12 @@ class SaveRecord;
 //
 // A file that is there but cannot be read (no right to read it, too many files open) may
 // hold the newest profile: the run then writes no save at all (OnSave answers false while a
-// change waits), so that the profile on disk is not lost.
+// change waits), so that the profile on disk is not lost; the player is told (the start-up
+// notice kSavesWithheld, and AreSavesWithheld for the screens whose progress is not kept).
+// A damaged file (a bad checksum, not of a save's layout) is kept as "<name>.damaged" beside
+// it, one copy, replacing an older one, before the first save goes over it; a save that cannot
+// keep it is not written. When no file read whole and one was damaged, a new profile starts,
+// and the start-up notice kProfileRestarted says so.
 //
 // OnSave writes the current file only when a byte of some segment changed; it reports a
 // failed write (the changes then stay marked and the next save writes them). When a folder
@@ -51,6 +56,12 @@ public:
     static constexpr int32_t kFileSize = 8672;
     // OnLoad's answer: the load has finished.
     static constexpr int32_t kLoadFinished = 3;
+    // What the player is to be told once about the files read at start-up.
+    enum StartNotice : int32_t {
+        kNoNotice = 0,
+        kSavesWithheld = 1,    // a file could not be read: nothing is saved in this run
+        kProfileRestarted = 2, // no file read whole and one was damaged: a new profile
+    };
 
     // The handlers of "a1" and "a2" in the application's data folder.
     FileManager();
@@ -80,6 +91,10 @@ public:
     void ResetSegmentStream();
     // The file records are read from and saves go to.
     FileHandler* GetGameFile() const { return mCurrent; }
+    // A file could not be read at start-up: no save is written in this run.
+    bool AreSavesWithheld() const { return mSavesWithheld; }
+    // The notice of the files read by OnLoad, once: kNoNotice after it has been taken.
+    StartNotice TakeStartNotice();
 
     // The record of a segment that the store reaches through the interface (ids 3, 4, 6, 8;
     // the store's own records may be replaced the same way). Not owned; null removes it.
@@ -90,6 +105,9 @@ private:
     static FileHandler* NewHandler(const String& folder, int number);
     // The record of a segment id: the installed one, else the game's own; null for none.
     SaveRecord* RecordOf(int32_t id) const;
+    // Before a save goes to the path: a damaged file read there at start-up is kept as
+    // "<path>.damaged". False when it is there and could not be kept (said on standard error).
+    bool KeepDamagedFile(const String& path);
 
     FileHandler* mCurrent;
     FileHandler* mOther;
@@ -99,6 +117,9 @@ private:
     bool mWritesEnabled = false;
     // A save file could not be read: nothing is written in this run.
     bool mSavesWithheld = false;
+    StartNotice mNotice = kNoNotice;
+    // The paths of the damaged files read at start-up not yet kept aside (empty: none).
+    String mDamaged[2];
     bool mLoaded = false;
     SaveRecord* mRecords[kSegmentCount] = {};
 };

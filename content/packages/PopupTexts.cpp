@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 64,
+        p, 67,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -200,6 +200,36 @@ TARNWICK_PACKAGE(popup_texts) {
               "Esta clasificación es demasiado larga para mostrarla.",
               "Ce classement est trop long pour être affiché.",
               "Questa classifica è troppo lunga per essere mostrata."}},
+            // A save file could not be read at start-up: no save is written in this run.
+            {64,
+             {"Die Spielstand-Datei kann nicht gelesen werden, daher wird in dieser Sitzung "
+              "nichts gespeichert. Gib ihr das Leserecht zurück und starte das Spiel neu.",
+              "The save file cannot be read, so nothing is saved this session. Give it back its "
+              "read permission and restart the game.",
+              "No se puede leer el archivo de guardado, así que en esta sesión no se guarda "
+              "nada. Devuélvele el permiso de lectura y reinicia el juego.",
+              "Le fichier de sauvegarde ne peut pas être lu : rien n'est enregistré pendant "
+              "cette session. Rends-lui son droit de lecture et redémarre le jeu.",
+              "Il file di salvataggio non può essere letto, quindi in questa sessione non viene "
+              "salvato nulla. Ripristina il permesso di lettura e riavvia il gioco."}},
+            // The results of a song played while no save is written.
+            {65,
+             {"Der Fortschritt dieses Songs wird nicht gespeichert: Die Spielstand-Datei kann "
+              "nicht gelesen werden.",
+              "The progress of this song is not saved: the save file cannot be read.",
+              "El progreso de esta canción no se guarda: no se puede leer el archivo de "
+              "guardado.",
+              "La progression de ce morceau n'est pas enregistrée : le fichier de sauvegarde "
+              "ne peut pas être lu.",
+              "I progressi di questa canzone non vengono salvati: il file di salvataggio non "
+              "può essere letto."}},
+            // No save file could be read whole and one was damaged: a new profile.
+            {66,
+             {"Dein Profil konnte nicht gelesen werden, daher wurde ein neues angelegt.",
+              "Your profile could not be read, so a new one was started.",
+              "No se pudo leer tu perfil, así que se ha creado uno nuevo.",
+              "Ton profil n'a pas pu être lu, un nouveau a donc été créé.",
+              "Impossibile leggere il tuo profilo, quindi ne è stato creato uno nuovo."}},
         });
     return p;
 }

@@ -1,5 +1,6 @@
 #include "menus/front/MainMenu.h"
 
+#include "framework/EntryPoint.h"
 #include "framework/String.h"
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
@@ -120,6 +121,20 @@ void MainMenu::Initialize() {
         if (Selection* row = FindRow(kMultiplayerCommand)) {
             row->SetSubtypeCode(kUnavailableSubtype);
             OnSubtypeChange(row);
+        }
+    }
+    // What the start-up found of the save files is told once, at the first main menu.
+    if (FileManager* files = FileManager::Get()) {
+        const FileManager::StartNotice notice = files->TakeStartNotice();
+        if (notice != FileManager::kNoNotice) {
+            PopupBuilder message;
+            message.text = EntryPoint::GetString(
+                PackageIds::kPopupTexts,
+                notice == FileManager::kSavesWithheld ? kSavesWithheldText : kProfileRestartedText);
+            message.type = 1;
+            message.selectEnabled = true;
+            message.selectCommand = CommandIds::cmdSelectAndHidePopup;
+            message.Build();
         }
     }
     SongManager* songs = SongManager::Get();

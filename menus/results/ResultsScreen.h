@@ -38,6 +38,9 @@ public:
     static constexpr int32_t kStreakText = 213;
     static constexpr int32_t kCompletionText = 214;
     static constexpr int32_t kLeaderboardRowText = 297;
+    // The popup text (package 0x80598086) telling that the song's progress is not saved: no
+    // save is written in this run.
+    static constexpr int32_t kProgressNotSavedText = 65;
     static constexpr int32_t kPostScoreCommand = CommandIds::cmdPostScore;
     static constexpr int32_t kMaxLineAnimations = 12;
 

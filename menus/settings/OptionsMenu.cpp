@@ -276,7 +276,9 @@ bool OptionsMenu::SaveFiles(TransitionContext context) {
         return true;
     }
     FileManager* files = FileManager::Get();
-    if (files != nullptr && !files->OnSave()) {
+    // While no save is written in this run (a save file could not be read), the first main
+    // menu has told so: no retry is promised here.
+    if (files != nullptr && !files->OnSave() && !files->AreSavesWithheld()) {
         // The save is done and failed: the player is told, and the screen leaves all the
         // same. The settings stay in effect and their segment stays marked changed, so the
         // next save (the main menu's, the results', the one at quit) writes them.

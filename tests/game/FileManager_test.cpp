@@ -448,6 +448,9 @@ TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(told.find("a1 cannot be read: Too many open files"), std::string::npos) << told;
         EXPECT_NE(told.find("no save is written in this run"), std::string::npos) << told;
+        EXPECT_TRUE(run.files->AreSavesWithheld());
+        EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kSavesWithheld);
+        EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kNoNotice) << "told once";
         run.EnterMainMenu();
         run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
         EXPECT_FALSE(run.Save()) << "the change waits";
@@ -457,6 +460,96 @@ TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
     EXPECT_EQ(folder.Read("a2"), a2);
     Launch next(folder);
     EXPECT_EQ(Marker(next), 2);
+    EXPECT_FALSE(next.files->AreSavesWithheld()) << "a file that can be read again mends it";
+    EXPECT_EQ(next.files->TakeStartNotice(), FileManager::kNoNotice);
+}
+
+// A damaged save file is kept as "<name>.damaged" (one copy) before the first save goes over
+// it; when no file read whole, the new profile is told once.
+TEST(FileManager, ADamagedFileIsKeptAsideBeforeTheFirstSaveOverIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"bad checksum", [](Bytes& f) { f[100] ^= 1; }},
+        {"cut short", [](Bytes& f) { f.resize(5000); }},
+        {"empty", [](Bytes& f) { f.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TestTracker events;
+        PlayOnceAndSave(folder);
+        PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 1, marker 1
+        Bytes a1 = folder.Read("a1");
+        Bytes a2 = folder.Read("a2");
+        c.damage(a1);
+        c.damage(a2);
+        folder.Write("a1", a1);
+        folder.Write("a2", a2);
+        // An older copy of a damaged a2 is replaced: one copy a file.
+        folder.Write("a2.damaged", Bytes{1, 2, 3});
+        {
+            // Both damaged: a new profile, told once; its saves go to a2, kept aside first.
+            Launch run(folder);
+            EXPECT_EQ(Marker(run), 0);
+            EXPECT_FALSE(run.files->AreSavesWithheld());
+            EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kProfileRestarted);
+            EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kNoNotice) << "told once";
+            run.EnterMainMenu();
+            run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+            ASSERT_TRUE(run.Save());
+            EXPECT_EQ(folder.Read("a2.damaged"), a2);
+            EXPECT_EQ(Counter(folder.Read("a2")), 1);
+            EXPECT_EQ(folder.Read("a1"), a1) << "the loaded file stays as it was";
+            run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+            ASSERT_TRUE(run.Save());
+            EXPECT_EQ(folder.Read("a2.damaged"), a2) << "kept once, not again";
+        }
+        {
+            // a2 is whole now: loaded without a word; its saves go over the damaged a1.
+            Launch run(folder);
+            EXPECT_EQ(Marker(run), 2);
+            EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kNoNotice);
+            run.EnterMainMenu();
+            run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+            ASSERT_TRUE(run.Save());
+            EXPECT_EQ(folder.Read("a1.damaged"), a1);
+        }
+        std::vector<std::string> names = folder.List();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a1", "a1.damaged", "a2", "a2.damaged"}));
+        Launch next(folder);
+        EXPECT_EQ(Marker(next), 3);
+        EXPECT_EQ(next.files->TakeStartNotice(), FileManager::kNoNotice);
+    }
+}
+
+// A damaged file that cannot be kept aside (a folder full of files stands at the name of its
+// copy) takes no save; once it can be kept, the next save writes the change.
+TEST(FileManager, ADamagedFileThatCannotBeKeptAsideIsNotSavedOver) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder); // a2: counter 1
+    Bytes a2 = folder.Read("a2");
+    a2[100] ^= 1;
+    folder.Write("a2", a2);
+    std::filesystem::create_directories(folder.File("a2.damaged") + "/kept");
+    Launch run(folder);
+    EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kProfileRestarted);
+    run.EnterMainMenu();
+    run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(run.Save());
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("a2 cannot be kept as"), std::string::npos) << told;
+    EXPECT_EQ(folder.Read("a2"), a2) << "nothing went over it";
+    EXPECT_TRUE(run.files->GetGameFile()->IsAnySegmentModified());
+    std::filesystem::remove_all(folder.File("a2.damaged"));
+    EXPECT_TRUE(run.Save());
+    EXPECT_EQ(folder.Read("a2.damaged"), a2);
+    EXPECT_EQ(Counter(folder.Read("a2")), 1);
 }
 
 TEST(FileManager, ResetWritesOnlyWhatIsWrittenAfterIt) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "LocalBandSupport.h"
@@ -199,6 +203,58 @@ TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) 
     scene.reset();
     band.reset();
     other.reset();
+}
+
+// What the start found of the save files is told once, at the first main menu: a file that
+// cannot be read (here a link that leads back to itself, which no one may open, not even the
+// superuser) holds back every save of the run; when no file read whole and one was damaged, a
+// new profile was started.
+TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
+    struct Case {
+        const char* what;
+        // The files of the data folder: name and contents, null for a link to itself.
+        std::vector<std::pair<const char*, const char*>> files;
+        const char16_t* told; // null: nothing
+    };
+    const Case cases[] = {
+        {"a save file that cannot be read",
+         {{"a1", nullptr}},
+         u"The save file cannot be read, so nothing is saved this session. Give it back its "
+         u"read permission and restart the game."},
+        {"both save files damaged",
+         {{"a1", "damaged"}, {"a2", "damaged as well"}},
+         u"Your profile could not be read, so a new one was started."},
+        {"no save file yet", {}, nullptr},
+    };
+    Hold({static_cast<uint32_t>(PackageIds::kPopupTexts)}); // loaded by the game before any screen
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        songtest::TempFolder folder("front-saves");
+        for (const auto& [name, contents] : c.files) {
+            if (contents == nullptr) {
+                ASSERT_EQ(::symlink(name, folder.Path(name).c_str()), 0);
+            } else {
+                ASSERT_TRUE(songtest::WriteText(folder.Path(name), contents));
+            }
+        }
+        FileManager store(String::DecodeUTF8(folder.Path().c_str()));
+        store.OnLoad();
+        for (int shown = 0; shown < 2; ++shown) {
+            Show(new MainMenu(16, PackageIds::kMainMenu));
+            const bool tells = c.told != nullptr && shown == 0;
+            ASSERT_EQ(popups->GetPendingCount() + (popups->HasActivePopup() ? 1 : 0), tells ? 1 : 0)
+                << "main menu " << shown + 1;
+            if (tells) {
+                const String* text = popups->GetPending(0)->GetMessage();
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(std::u16string(text->GetData()), c.told);
+            }
+            popups->RemovePendingPopups();
+            scene->Unload();
+            scene->DeleteView();
+            scene.reset();
+        }
+    }
 }
 
 TEST_F(FrontScreens, TheMainMenuRowsRunTheirCommandsAndTheStoreLogsItsEvent) {

@@ -167,6 +167,30 @@ TEST_F(OptionsScreenTest, ChangedOptionsAreKeptAfterARestart) {
     EXPECT_EQ(music, Settings::Get()->GetMusicVolume());
 }
 
+// While no save is written in the run (a save file could not be read at start-up; here a link
+// that leads back to itself, which no one may open, not even the superuser), leaving the
+// screen with a change promises no retry that never comes: the first main menu has told that
+// nothing is saved in this run.
+TEST_F(OptionsScreenTest, LeavingWithAChangeWhileNoSaveIsWrittenPromisesNoRetry) {
+    namespace fs = std::filesystem;
+    app.reset();
+    fs::remove_all(data / "a1");
+    fs::remove_all(data / "a2");
+    ASSERT_EQ(::symlink("a1", (data / "a1").c_str()), 0);
+    Start();
+    ASSERT_TRUE(RunUntilActive(16));
+    Settings::Get()->SetSoundFxEnabled(false);
+    FileManager::Get()->EnableWriteObject();
+    OptionsMenu* menu = OpenOptions();
+    ASSERT_NE(nullptr, menu);
+    Touch(menu, menu->GetMusicBar(), menu->GetMusicBar()->GetAbsoluteLeft() + 30);
+    Execute(C::cmdBack);
+    ASSERT_TRUE(RunUntilActive(16, 200)) << "the screen leaves";
+    Ticks(60); // a popup's opening
+    EXPECT_EQ(u"<none>", ShownPopupText());
+    EXPECT_FALSE(fs::exists(data / "a2")) << "nothing is written";
+}
+
 // Leaving the screen saves; when that save fails the player is told in a message popup and
 // the screen leaves all the same, the change kept in memory for the next save. A folder that
 // stands at the path of the run's saves, beside a loaded file that can be replaced, takes no

@@ -4,7 +4,10 @@
 
 #include "PlayRoadWorld.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/FileManager.h"
@@ -247,6 +250,44 @@ TEST_F(PlayRoadTest, ResultsAndTheMainMenuGoOnWhenTheSaveFailsAndTheScoreIsKept)
     Transitions()->SetObserver(this);
     BootToMainMenu();
     EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kGuitar), 6543);
+}
+
+// A save file that cannot be read at start-up (here a link that leads back to itself, which no
+// one may open, not even the superuser) holds back every save of the run: the results of each
+// song, passed or failed, say first that its progress is not saved, and nothing is written.
+TEST_F(PlayRoadTest, ResultsTellThatTheSongIsNotSavedWhileASaveFileCannotBeRead) {
+    Transitions()->SetObserver(nullptr);
+    app.reset();
+    ASSERT_EQ(::symlink("a1", (data / "a1").c_str()), 0);
+    app = std::make_unique<GameApp>();
+    Transitions()->SetObserver(this);
+    BootToMainMenu();
+    FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
+    ASSERT_TRUE(FileManager::Get()->AreSavesWithheld());
+    StartQuickPlay();
+    const int32_t song = Session()->GetSongId();
+    for (const bool passed : {true, false}) {
+        SCOPED_TRACE(passed ? "passed" : "failed");
+        StartQuickPlay(song);
+        Session()->SetInstrument(TWTypes::kGuitar);
+        Session()->SetDifficulty(TWTypes::kEasy);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(passed);
+        score.SetPoints(4321);
+        score.SetStars(passed ? 3 : 0);
+        Execute(C::cmdGotoQuickPlayResultScreen);
+        ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
+        std::string told;
+        ASSERT_TRUE(DismissPopup(&told));
+        EXPECT_EQ(told, "The progress of this song is not saved: the save file cannot be read.");
+        while (PopupCount() > 0 && DismissPopup()) {
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        ASSERT_TRUE(RunUntilActive(kMainMenu));
+    }
+    EXPECT_FALSE(std::filesystem::exists(data / "a2")) << "nothing is written";
+    EXPECT_TRUE(std::filesystem::is_symlink(data / "a1"));
 }
 
 TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {

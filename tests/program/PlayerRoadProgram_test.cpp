@@ -18,6 +18,7 @@
 // tests run apart (ctest runs the check after the others, which it needs).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +162,14 @@ bool IsResultsUnderRewardBar(const Image& image) {
 bool IsDimmed(const Image& image) {
     const uint8_t* p = image.At(160, 250);
     return p[0] + p[1] + p[2] < 20 && !IsResults(image);
+}
+// The main menu dimmed under a message in a bar over its lower part: the bar's text in light
+// lines below its accent-coloured top edge.
+constexpr int kMessageTop = 320, kMessageBottom = 440;
+bool IsMainMenuUnderMessage(const Image& image) {
+    return !IsMainMenu(image) && Count(image, 80, 34, 240, 64, Light) < 20 &&
+           Count(image, 0, 280, 320, 340, Orange) > 250 &&
+           Count(image, 0, kMessageTop, 320, kMessageBottom, Light) > 300;
 }
 // The pause menu: its title in the accent colour over its panel, no play line.
 bool IsPauseMenu(const Image& image) {
@@ -509,6 +518,76 @@ TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
                   std::string(TARNWICK_ARTEFACT_DIR) + "/player-road-vocals-sung.png",
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(program->Quit(), 0);
+}
+
+// A save file that cannot be read at start-up (a link that leads back to itself: no one may
+// open it, not even the superuser) holds back every save of the run, and the player reads it:
+// once, over the first main menu, in the system's language (leaving the Options with a change
+// promises no retry then); and first of all on the results of a song, whose progress is not
+// kept.
+// Nothing is written in the data folder.
+TEST_F(PlayerRoadProgramTest, ASaveFileThatCannotBeReadIsToldOnceAndAtTheResults) {
+    fs::create_directories(folder / "data");
+    ASSERT_EQ(::symlink("a1", (folder / "data" / "a1").c_str()), 0);
+    // The first main menu of a start in each language, under the notice; its text is the
+    // language's own, so the notices of two languages differ in their pixels.
+    std::vector<std::pair<std::string, Image>> notices;
+    for (const char* lang :
+         {"de_DE.UTF-8", "es_ES.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        Start(lang);
+        ASSERT_TRUE(Reach("withheld-main-menu", kMainMenu, AnyScreen));
+        ASSERT_TRUE(WaitFor((std::string("withheld-notice-") + lang).substr(0, 21).c_str(),
+                            IsMainMenuUnderMessage));
+        for (const auto& [other, image] : notices) {
+            EXPECT_GT(Count(screen, 0, kMessageTop, 320, kMessageBottom,
+                            [&](const uint8_t* p) {
+                                const size_t at = static_cast<size_t>(p - screen.rgba.data());
+                                return !Same(p, &image.rgba[at], 30);
+                            }),
+                      200)
+                << "the notice reads the same as in " << other;
+        }
+        notices.emplace_back(lang, screen);
+        // ✓ closes it.
+        ASSERT_TRUE(TapFor(kSelectX, kSelectY, "withheld-notice-closed", IsMainMenu));
+        if (std::string(lang) != "en_US.UTF-8") {
+            EXPECT_EQ(program->Quit(), 0);
+        }
+    }
+    // Once: leaving the Options with a change of the Music bar shows the main menu again with
+    // neither the notice nor a promise of a retry that never comes.
+    ASSERT_TRUE(TapTo(kMenuRowX, kOptionsY, "withheld-options", kOptionsMenu, ListScreen(6)));
+    const int before = MusicBarLit(screen);
+    ASSERT_TRUE(program->Drag(284, 87, 238, 87, 8));
+    ASSERT_TRUE(WaitFor("withheld-music-dragged",
+                        [&](const Image& image) { return MusicBarLit(image) < before * 3 / 4; }));
+    ASSERT_TRUE(TapTo(kBackX, kBackY, "withheld-options-back", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(program->Shot(kOpeningFrames * 2, screen));
+    EXPECT_TRUE(IsMainMenu(screen)) << "a message came: " << Keep("withheld-told-again");
+
+    // A song played by the autoplay cheat: its results say first that it is not saved.
+    Type("1379");
+    Type("2886");
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "withheld-song-list", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "withheld-musicians", kMusicianSelect, IsMusicianSelect));
+    ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, "withheld-difficulty", IsDifficultyList));
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "withheld-song", kInstrumentScene, IsGameScene));
+    ASSERT_TRUE(Reach("withheld-results-screen", kResults, AnyScreen, kSongGuardFrames));
+    // The results come under a message in a bar, in light text only (a reward's message, in
+    // the accent colour, may come after it); ✓ closes each.
+    ASSERT_TRUE(WaitFor("withheld-results-told", [](const Image& image) {
+        return !IsResults(image) && Count(image, 0, 380, 320, 440, Light) > 300;
+    }));
+    EXPECT_EQ(Count(screen, 0, 380, 320, 440, Orange), 0) << "the first message is a reward's";
+    for (int i = 0; i < 6 && !IsResults(screen); ++i) {
+        ASSERT_TRUE(program->Tap(kSelectX, kSelectY));
+        ASSERT_TRUE(program->Shot(kOpeningFrames * 2, screen));
+    }
+    EXPECT_TRUE(IsResults(screen)) << Keep("withheld-results-closed");
+    EXPECT_EQ(program->Quit(), 0);
+    EXPECT_TRUE(fs::is_symlink(folder / "data" / "a1"));
+    EXPECT_FALSE(fs::exists(folder / "data" / "a2")) << "nothing is saved";
 }
 
 // Every entry the runs above read through the type-checked getters, looked up in every
