@@ -152,6 +152,10 @@ bool Menu::IsLoaded() const {
     return BaseScene::IsLoaded() && (mScrollbar == nullptr || mScrollbar->IsLoaded());
 }
 
+bool Menu::HasLoadFailed() const {
+    return BaseScene::HasLoadFailed() || (mScrollbar != nullptr && mScrollbar->HasLoadFailed());
+}
+
 void Menu::GetEntryPoints() {
     if (HasAnimatedTransition()) {
         const auto shared = static_cast<PackageId>(kTransitionPackage);

@@ -65,6 +65,7 @@ public:
     int32_t OnPenMsg(Component* sender, int32_t id, int32_t param) override;
     void Load() override;
     bool IsLoaded() const override;
+    bool HasLoadFailed() const override;
     void GetEntryPoints() override;
     void Initialize() override;
     void StartOpeningAnims() override { ShowOpeningTransitionAnim(); }

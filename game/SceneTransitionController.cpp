@@ -10,18 +10,14 @@
 #include "framework/ObjectManager.h"
 #include "framework/PenManager.h"
 #include "game/BaseScene.h"
-#include "game/CommandIds.h"
 #include "game/Controllable.h"
 #include "game/FConstantsManager.h"
 #include "game/GameAppImpl.h"
-#include "game/GameCommandHandler.h"
-#include "game/SceneFactory.h"
 #include "game/SceneStack.h"
 #include "game/SceneTransitionListener.h"
 #include "game/Settings.h"
 #include "game/SharedResourcesHandler.h"
 #include "game/View.h"
-#include "game/popups/PopupBuilder.h"
 #include "game/popups/PopupManager.h"
 #include "game/widgets/Hourglass.h"
 #include "graphics/DisplayContext.h"
@@ -431,56 +427,21 @@ void SceneTransitionController::AbandonIncoming() {
     mIncoming = nullptr;
     mOpeningTicks = 0;
     UnloadScene(failed);
-    const bool wasMainMenu = failed->GetSceneId() == SceneFactory::kMainMenuSceneId;
     const int32_t failedId = failed->GetSceneId();
     if (mStack != nullptr) {
         mStack->Remove(failed);
     }
     failed->RemoveRef();
+    // A package of the game library that cannot be loaded means the library is damaged: any
+    // other screen may need it too, and the screen before may be one that never came (the
+    // boot's screens lie under the one that failed). Nothing can be shown for sure, so the run
+    // ends with the message rather than leave the player on the loading indicator.
     std::fprintf(stderr, "tarnwick: screen %d could not be loaded from %s\n", failedId,
                  LibraryPath().c_str());
-    if (wasMainMenu) {
-        // Every screen that fails goes back to the main menu: without it the game cannot go
-        // on (its library is damaged), so it ends as when its loading indicator cannot load.
-        std::fflush(stderr);
-        Application::SetExitStatus(1);
-        Application::GetInstance()->Exit();
-        return;
-    }
-
-    PopupBuilder error;
-    error.text = EntryPoint::GetString(PackageIds::kPopupTexts, kLoadFailedText);
-    error.type = 1;
-    error.selectEnabled = true;
-    error.selectCommand = CommandIds::cmdSelectAndHidePopup;
-    error.Build();
-
-    // Back to the previous scene: a request that waits, else the scene closed for this one
-    // (while it is still part of the history), else the top of the history.
-    BaseScene* previous = nullptr;
-    if (mQueued != nullptr) {
-        previous = mQueued;
-        mQueued = nullptr;
-    } else if (mOutgoing != nullptr && (mStack == nullptr || mStack->Contains(mOutgoing))) {
-        previous = mOutgoing;
-        previous->AddRef();
-    } else if (mStack != nullptr && mStack->GetTop() != nullptr) {
-        previous = mStack->GetTop();
-        previous->AddRef();
-    }
-    if (previous != nullptr) {
-        StartTransition(previous, nullptr);
-        return;
-    }
-    if (mOutgoing != nullptr) {
-        ReleaseOutgoing();
-    }
-    GameCommandHandler* handler = GameCommandHandler::Get();
-    if (mStack != nullptr && !wasMainMenu && handler != nullptr) {
-        handler->Execute(CommandIds::cmdGotoMainMenu);
-    }
-    if (mIncoming == nullptr) {
-        Hourglass::Show(false);
+    std::fflush(stderr);
+    Application::SetExitStatus(1);
+    if (Application* app = Application::GetInstance()) {
+        app->Exit();
     }
 }
 

@@ -35,10 +35,10 @@ class Viewport;
 // - the display size is captured again when the view is built and the container resized to
 //   it and attached before the scene becomes active, so a rotation never leaves the screen
 //   blank;
-// - a scene whose package cannot be loaded is abandoned: it is unloaded and taken off the
-//   scene stack, an error popup is queued, and the previous scene (a waiting request first,
-//   else the scene closed for it, else the new top of the stack, else the main menu) is
-//   brought back.
+// - a scene that cannot be loaded (its HasLoadFailed: its own package, or any other it waits
+//   for, refused or damaged) is abandoned: it is unloaded and taken off the scene stack, and
+//   the run ends with status 1 and a message naming the screen and the game library, since a
+//   damaged library leaves no screen that is sure to load.
 // After Terminate every request is ignored. Main thread only.
 class SceneTransitionController : public BaseController {
 public:
@@ -54,8 +54,6 @@ public:
         kClosed = 9,
     };
     static constexpr int32_t kOpeningTicks = 15;
-    // The popup text of a screen that could not be opened.
-    static constexpr int32_t kLoadFailedText = 60;
 
     // Told of every change of a scene's transition state, in order.
     class Observer {

@@ -26,6 +26,10 @@ bool CircuitResource::IsLoaded() const {
     return mPackage.IsLoaded();
 }
 
+bool CircuitResource::HasLoadFailed() const {
+    return mPackage.HasLoadFailed();
+}
+
 void CircuitResource::Unload() {
     mPackage.Release();
 }

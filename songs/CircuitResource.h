@@ -32,6 +32,8 @@ public:
 
     void Load() override;
     bool IsLoaded() const override;
+    // The data package cannot be had (refused, damaged or missing).
+    bool HasLoadFailed() const override;
     void Unload() override;
 
     // The integer of the entry at the cursor; the cursor moves on. 0 for an entry that is

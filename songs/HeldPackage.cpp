@@ -15,6 +15,7 @@ bool HeldPackage::Request() {
         mLibrarySerial = library->GetSerial();
         mHandle = library->GetPackage(mId);
     }
+    mRequested = true;
     return mHandle != nullptr;
 }
 
@@ -22,6 +23,14 @@ bool HeldPackage::IsLoaded() const {
     const GameLibrary* library = Owner();
     return library != nullptr && library->IsPackageLoaded(mHandle) &&
            !library->HasLoadFailed(mHandle);
+}
+
+bool HeldPackage::HasLoadFailed() const {
+    if (!mRequested) {
+        return false;
+    }
+    const GameLibrary* library = Owner();
+    return library == nullptr || library->HasLoadFailed(mHandle);
 }
 
 const MetaPackage* HeldPackage::GetHandle() const {
@@ -34,4 +43,5 @@ void HeldPackage::Release() {
     }
     mHandle = nullptr;
     mLibrarySerial = 0;
+    mRequested = false;
 }

@@ -12,7 +12,9 @@ class MetaPackage;
 // polls it, Release gives it back. The holder's destructor gives back what is still held.
 // Without a game library, or when the library refuses the id, nothing is held and the package
 // never counts as loaded. A handle is only ever given back to the library that gave it: once
-// that library has gone, the handle is forgotten. Main thread only.
+// that library has gone, the handle is forgotten. HasLoadFailed tells a holder waiting on
+// IsLoaded that the package will never come: the request was refused, the load (or the load
+// of a dependency) failed, or the library that gave the handle has gone. Main thread only.
 class HeldPackage {
 public:
     explicit HeldPackage(PackageId id) : mId(id) {}
@@ -23,6 +25,9 @@ public:
     // False when nothing could be requested.
     bool Request();
     bool IsLoaded() const;
+    // Whether a package was requested and cannot be had (see above); false before a Request
+    // and after a Release.
+    bool HasLoadFailed() const;
     void Release();
 
     PackageId GetId() const { return mId; }
@@ -37,4 +42,5 @@ private:
     PackageId mId;
     uint64_t mLibrarySerial = 0;
     MetaPackage* mHandle = nullptr;
+    bool mRequested = false;
 };

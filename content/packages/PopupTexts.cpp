@@ -176,7 +176,8 @@ TARNWICK_PACKAGE(popup_texts) {
              {"Posten fehlgeschlagen.", "Posting failed.", "No se pudo publicar.",
               "La publication a échoué.", "Pubblicazione non riuscita."}},
             {52, {"Gepostet!", "Posted!", "¡Publicado!", "Publié !", "Pubblicato!"}},
-            // A screen whose package could not be loaded; the game goes back to the screen before.
+            // A screen whose package could not be loaded (not shown: the run then ends with a
+            // message on standard error).
             {60,
              {"Dieser Bildschirm konnte nicht geöffnet werden.", "This screen could not be opened.",
               "No se pudo abrir esta pantalla.", "Cet écran n'a pas pu être ouvert.",

@@ -27,6 +27,7 @@ Scrollbar::~Scrollbar() {
 }
 
 void Scrollbar::Load() {
+    mRequested = true;
     if (mPackage == nullptr) {
         if (GameLibrary* library = GameLibrary::Get()) {
             mPackage = library->GetPackage(static_cast<PackageId>(kPackage));
@@ -37,6 +38,12 @@ void Scrollbar::Load() {
 bool Scrollbar::IsLoaded() const {
     const GameLibrary* library = GameLibrary::Get();
     return mPackage != nullptr && library != nullptr && library->IsPackageLoaded(mPackage);
+}
+
+bool Scrollbar::HasLoadFailed() const {
+    const GameLibrary* library = GameLibrary::Get();
+    return mRequested &&
+           (library == nullptr || mPackage == nullptr || library->HasLoadFailed(mPackage));
 }
 
 void Scrollbar::GetEntryPoints() {
@@ -132,6 +139,7 @@ void Scrollbar::Unload() {
     mTrack = nullptr;
     mThumb = nullptr;
     mScroller = nullptr;
+    mRequested = false;
     if (mPackage != nullptr) {
         if (GameLibrary* library = GameLibrary::Get()) {
             library->ReleasePackage(mPackage);

@@ -34,6 +34,8 @@ public:
 
     void Load();
     bool IsLoaded() const;
+    // Whether the package was asked for and cannot be had (refused, missing or damaged).
+    bool HasLoadFailed() const;
     void GetEntryPoints();
     void SetViewport(Viewport* parent);
     void SetTopLeft(int16_t x, int16_t y);
@@ -52,6 +54,7 @@ private:
     Scroller* mScroller = nullptr;
     int32_t mCut = 0;
     MetaPackage* mPackage = nullptr;
+    bool mRequested = false;
     Viewport* mRoot = nullptr;
     Component* mTrack = nullptr;
     Component* mThumb = nullptr;

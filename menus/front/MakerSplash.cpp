@@ -25,6 +25,10 @@ bool MakerSplash::IsLoaded() const {
     return BaseScene::IsLoaded() && (mTourData == nullptr || mTourData->IsLoaded());
 }
 
+bool MakerSplash::HasLoadFailed() const {
+    return BaseScene::HasLoadFailed() || (mTourData != nullptr && mTourData->HasLoadFailed());
+}
+
 void MakerSplash::Initialize() {
     Splash::Initialize();
     mPlaying = false;

@@ -8,8 +8,9 @@ class CircuitResource;
 class VnVideo;
 
 // The maker's splash: the video of package entry 3 over the prepared main menu. While it
-// loads it also loads the solo tour's data, so the scene transition waits for both, and it
-// initialises the tour context from that data before it is shown. It ends (-83) at the end
+// loads it also loads the solo tour's data, so the scene transition waits for both (and the
+// splash fails to load when either cannot be had), and it initialises the tour context from
+// that data before it is shown. It ends (-83) at the end
 // of the video, at once when the player's own music plays, when the application resumes
 // from a suspension, and at once when its package holds no video (it never waits for a
 // video that cannot come). Main thread only.
@@ -22,6 +23,8 @@ public:
 
     void Load() override;
     bool IsLoaded() const override;
+    // The splash's package or the tour's data cannot be had.
+    bool HasLoadFailed() const override;
     void Initialize() override;
     void ReceiveFocus() override;
     void Resume() override;

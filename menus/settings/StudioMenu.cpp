@@ -100,6 +100,11 @@ bool StudioMenu::IsLoaded() const {
            mTour.IsLoaded();
 }
 
+bool StudioMenu::HasLoadFailed() const {
+    return mMembers[0]->HasLoadFailed() || mMembers[1]->HasLoadFailed() || Menu::HasLoadFailed() ||
+           mTour.HasLoadFailed();
+}
+
 void StudioMenu::GetEntryPoints() {
     mTour.Build();
     Package* p = GetPackage();

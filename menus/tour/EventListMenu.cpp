@@ -90,6 +90,10 @@ bool EventListMenu::IsLoaded() const {
     return Menu::IsLoaded() && mTour.IsLoaded();
 }
 
+bool EventListMenu::HasLoadFailed() const {
+    return Menu::HasLoadFailed() || mTour.HasLoadFailed();
+}
+
 void EventListMenu::GetEntryPoints() {
     mTour.Build();
     Menu::GetEntryPoints();

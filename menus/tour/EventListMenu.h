@@ -46,6 +46,7 @@ public:
     int32_t OnCommand(int32_t command) override;
     void Load() override;
     bool IsLoaded() const override;
+    bool HasLoadFailed() const override;
     void GetEntryPoints() override;
     void Initialize() override;
     void ReceiveFocus() override;

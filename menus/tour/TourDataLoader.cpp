@@ -23,6 +23,10 @@ bool TourDataLoader::IsLoaded() const {
     return mResource == nullptr || mResource->IsLoaded();
 }
 
+bool TourDataLoader::HasLoadFailed() const {
+    return mResource != nullptr && mResource->HasLoadFailed();
+}
+
 void TourDataLoader::Build() {
     if (mResource == nullptr) {
         return;

@@ -32,6 +32,7 @@ public:
 
     void Load(int32_t id);
     bool IsLoaded() const { return mPackage.IsLoaded(); }
+    bool HasLoadFailed() const { return mPackage.HasLoadFailed(); }
     void GetEntryPoints();
     void Unload();
 

@@ -35,6 +35,7 @@ public:
 
     void Load(int32_t characterId);
     bool IsLoaded() const { return mPackage.IsLoaded(); }
+    bool HasLoadFailed() const { return mPackage.HasLoadFailed(); }
     void GetEntryPoints();
     void Unload();
 

@@ -23,6 +23,10 @@ bool CharacterViewport::IsLoaded() const {
     return mCharacter.IsLoaded() && mController.IsLoaded() && mPackage.IsLoaded();
 }
 
+bool CharacterViewport::HasLoadFailed() const {
+    return mCharacter.HasLoadFailed() || mController.HasLoadFailed() || mPackage.HasLoadFailed();
+}
+
 void CharacterViewport::GetEntryPoints() {
     mCharacter.GetEntryPoints();
     mController.GetEntryPoints();

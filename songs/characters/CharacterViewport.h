@@ -34,6 +34,8 @@ public:
 
     virtual void Load(int32_t characterId);
     virtual bool IsLoaded() const;
+    // One of the three packages cannot be had: the member will never be shown.
+    bool HasLoadFailed() const;
     virtual void GetEntryPoints();
     virtual void Initialize(int32_t viewportId, int32_t animationId, bool showProp);
     virtual void Unload();

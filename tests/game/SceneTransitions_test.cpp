@@ -1,8 +1,8 @@
 // The scene stack and the transitions of a whole game application, on a manual clock of 15 ms
 // ticks, traced state by state: the boot, A to B, a queued replacement, a request while a
 // scene opens, a game scene, a language change, the reload of the scene on screen, a package
-// that fails to load, a rotation during a load, the package references after 100 transitions,
-// and what stays in the global time while a menu sits idle.
+// that fails to load (the run ends), a rotation during a load, the package references after
+// 100 transitions, and what stays in the global time while a menu sits idle.
 
 #include "SceneWorld.h"
 
@@ -281,27 +281,27 @@ TEST_F(TransitionTest, AskingForTheSceneOnScreenReloadsIt) {
     EXPECT_EQ(2, Current()->GetRefCount()); // the stack and the controller
 }
 
-TEST_F(TransitionTest, AScreenThatCannotLoadGivesWayToThePreviousOneWithAnError) {
+TEST_F(TransitionTest, AScreenThatCannotLoadEndsTheRunWithAMessage) {
     BootToMainMenu();
+    Application::SetExitStatus(0);
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(1, Execute(C::cmdGotoExtrasMenu));
     EXPECT_EQ(std::vector<std::string>({"A", "X"}), StackNames());
-    ASSERT_TRUE(RunUntilActive("A"));
-    const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9",
-                            "t3 X 0>1", "t4 X 1>0", "t4 A 9>0", "t5 A 0>1",
-                            "t6 A 1>2", "t6 A 2>4", "t7 A 4>5", "t22 A 5>6"};
+    Ticks(4);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    const Trace expected = {"t1 A 6>7", "t1 A 7>8", "t2 A 8>2", "t3 A 2>9", "t3 X 0>1", "t4 X 1>0"};
     EXPECT_EQ(expected, trace);
+    EXPECT_EQ(1, Application::GetExitStatus());
+    EXPECT_NE(std::string::npos, error.find("tarnwick: screen 25 could not be loaded from "))
+        << error;
+    // The failed screen is gone; nothing loads in its place while the run ends.
     EXPECT_EQ(std::vector<std::string>{"A"}, StackNames());
     EXPECT_EQ(std::vector<std::string>{"deleted X"}, fakes::Log());
-    // The error waits for the menu and is offered to it once it is back.
-    PopupManager* popups = PopupManager::Get();
-    ASSERT_TRUE(popups->HasActivePopup());
-    const String* text = popups->GetActivePopup()->GetMessage();
-    ASSERT_NE(nullptr, text);
-    EXPECT_EQ(String(u"This screen could not be opened."), *text);
-    EXPECT_EQ(1, popups->GetActivePopup()->GetType());
+    EXPECT_EQ(nullptr, Transitions()->GetIncomingScene());
     Ticks(30);
-    EXPECT_EQ(Popup::kShown, popups->GetActivePopup()->GetState());
-    EXPECT_FALSE(Hourglass::Get()->IsVisible());
+    EXPECT_EQ(expected, trace);
+    EXPECT_FALSE(PopupManager::Get()->HasActivePopup());
+    Application::SetExitStatus(0);
 }
 
 TEST_F(TransitionTest, ARotationDuringALoadNeverLeavesTheScreenBlank) {
