@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/FrameTimesTable.h"
+#include "bench/MeasuredProgram.h"
 #include "game/LeaderboardResult.h"
 #include "tests/support/FakeGameServer.h"
 #include "tests/support/FakeGameWorld.h"
@@ -73,32 +74,14 @@ Outcome Run(const std::string& program, const std::string& bundle, int32_t rows)
         gameServer.Answer("getSocialFansRanking", lb::FansRanking(rows));
         test::LinkBundle(bundle, work / "bundle",
                          lb::BundleSettings(gameServer, social, certificate));
-        test::LiveProgram::Setup setup;
-        setup.program = program;
-        setup.checkPipelines = false; // recording reads the GL state at every draw measured
-        setup.bundle = work / "bundle";
-        setup.data = work / "data";
-        setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-        setup.arguments =
-            "--movie-duration 0 --frame-times --frames " + std::to_string(kGuardFrames);
-        setup.errors = "/dev/null";
-        test::LiveProgram live(setup);
-        std::string output;
-        int scene = -1;
-        auto since = Clock::now();
-        live.OnReport([&](const std::string& line) {
-            output += line + "\n";
-            int value = 0;
-            if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                scene = value;
-                since = Clock::now();
-            }
-        });
-        const auto tap = [&](int x, int y) {
-            live.Touch("down", x, y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
-            live.Touch("up", x, y);
-        };
+        bench::ScreenReports reports;
+        test::LiveProgram live(bench::MeasuredSetup(
+            program, work, "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true", kGuardFrames,
+            "--movie-duration 0"));
+        reports.Follow(live);
+        const int& scene = reports.scene;
+        const std::string& output = reports.output;
+        const auto tap = [&](int x, int y) { bench::TapNow(live, x, y); };
         // The road, paced on the clock: the leaderboards row, the login question's yes, the
         // welcome's ✓ once the game server has logged the player in, the row again, then the
         // fans ranking once the choice has been shown a moment.
@@ -124,8 +107,7 @@ Outcome Run(const std::string& program, const std::string& bundle, int32_t rows)
                 break;
             }
             const auto now = Clock::now();
-            const auto held =
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+            const auto held = reports.HeldMs();
             const auto inStage =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - stageStart).count();
             switch (stage) {

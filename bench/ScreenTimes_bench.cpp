@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/FrameTimesTable.h"
+#include "bench/MeasuredProgram.h"
 #include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/LiveProgram.h"
@@ -110,33 +111,15 @@ void BM_ScreenTimes(benchmark::State& state) {
                         R"("released":20261101}]})");
         test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
                          "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-        test::LiveProgram::Setup setup;
-        setup.program = program;
-        setup.checkPipelines = false; // recording reads the GL state at every draw measured
-        setup.bundle = work / "bundle";
-        setup.data = work / "data";
-        setup.environment = "TARNWICK_CONNECTION_STATUS=1";
-        setup.arguments = "--frame-times --frames " + std::to_string(kGuardFrames);
-        setup.errors = "/dev/null";
-        std::string output;
-        int scene = -1;
         using Clock = std::chrono::steady_clock;
-        auto since = Clock::now();
-        test::LiveProgram live(setup);
-        live.OnReport([&](const std::string& line) {
-            output += line + "\n";
-            int value = 0;
-            if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                scene = value;
-                since = Clock::now();
-                std::fprintf(stderr, "scene %d\n", scene);
-            }
-        });
-        auto tap = [&](int x, int y) {
-            live.Touch("down", x, y);
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
-            live.Touch("up", x, y);
-        };
+        bench::ScreenReports reports;
+        test::LiveProgram live(
+            bench::MeasuredSetup(program, work, "TARNWICK_CONNECTION_STATUS=1", kGuardFrames));
+        reports.echo = true;
+        reports.Follow(live);
+        const int& scene = reports.scene;
+        const std::string& output = reports.output;
+        auto tap = [&](int x, int y) { bench::TapNow(live, x, y); };
 
         // The road: each step waits for its screen, holds it, then taps on.
         enum Stage {
@@ -160,8 +143,7 @@ void BM_ScreenTimes(benchmark::State& state) {
                 break; // the program has ended
             }
             const auto now = Clock::now();
-            const auto held =
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count();
+            const auto held = reports.HeldMs();
             const auto sinceTap =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTap).count();
             auto tapOnce = [&](int x, int y) {
@@ -410,18 +392,11 @@ void BM_MenuScreens(benchmark::State& state) {
                         R"("free":"true","released":20261215}]})");
         test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
                          "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-        test::LiveProgram::Setup setup;
-        setup.program = program;
-        setup.checkPipelines = false; // recording reads the GL state at every draw measured
-        setup.bundle = work / "bundle";
-        setup.data = work / "data";
-        setup.environment = "TARNWICK_CONNECTION_STATUS=1";
-        setup.arguments = "--frame-times --frames " + std::to_string(kGuardFrames);
-        setup.errors = "/dev/null";
         std::string output;
         std::map<int, Clock::time_point> shownAt;
         std::vector<int> taking; // screens reported as taking input, in order
-        test::LiveProgram live(setup);
+        test::LiveProgram live(
+            bench::MeasuredSetup(program, work, "TARNWICK_CONNECTION_STATUS=1", kGuardFrames));
         live.OnReport([&](const std::string& line) {
             output += line + "\n";
             int id = 0;

@@ -29,6 +29,7 @@
 #include "application/Application.h"
 #include "bench/Comparison.h"
 #include "bench/FrameTimesTable.h"
+#include "bench/MeasuredProgram.h"
 #include "services/VnMTNetworkClient.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
@@ -164,8 +165,8 @@ constexpr int kStoreRowY = 96 + 4 * 42 + 21;
 // How long the main menu is looked at before the store is opened (its own loading done), and
 // how long the store is held open after its screen comes: the catalogue crosses the loopback,
 // is read and listed well within it.
-constexpr auto kMenuHold = std::chrono::milliseconds(2000);
-constexpr auto kStoreHold = std::chrono::milliseconds(9000);
+constexpr int64_t kMenuHoldMs = 2000;
+constexpr int64_t kStoreHoldMs = 9000;
 // The run's guard: the program quits by itself after this many frames (90 s).
 constexpr int kGuardFrames = 6000;
 
@@ -188,46 +189,28 @@ StoreListTicks StoreListRun(const std::string& catalogue) {
     server.SetReply(test::FakeContentServer::kCataloguePath, catalogue);
     test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
                      "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
-    test::LiveProgram::Setup setup;
-    setup.program = TARNWICK_PROGRAM;
-    setup.checkPipelines = false; // recording reads the GL state at every draw measured
-    setup.bundle = work / "bundle";
-    setup.data = work / "data";
-    setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-    setup.arguments = "--movie-duration 0 --frame-times --frames " + std::to_string(kGuardFrames);
-    setup.errors = "/dev/null";
     StoreListTicks ticks;
     {
-        using Clock = std::chrono::steady_clock;
-        std::string output;
-        int scene = -1;
-        auto since = Clock::now();
-        test::LiveProgram live(setup);
-        live.OnReport([&](const std::string& line) {
-            output += line + "\n";
-            int value = 0;
-            if (std::sscanf(line.c_str(), "scene %d", &value) == 1) {
-                scene = value;
-                since = Clock::now();
-            }
-        });
+        bench::ScreenReports reports;
+        test::LiveProgram live(bench::MeasuredSetup(
+            TARNWICK_PROGRAM, work, "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true",
+            kGuardFrames, "--movie-duration 0"));
+        reports.Follow(live);
         bool tapped = false;
         bool quitSent = false;
         while (live.ReadAvailable()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const auto held = Clock::now() - since;
-            if (scene == kMainMenu && !tapped && held > kMenuHold) {
-                live.Touch("down", 160, kStoreRowY);
-                std::this_thread::sleep_for(std::chrono::milliseconds(80));
-                live.Touch("up", 160, kStoreRowY);
+            const int64_t held = reports.HeldMs();
+            if (reports.scene == kMainMenu && !tapped && held > kMenuHoldMs) {
+                bench::TapNow(live, 160, kStoreRowY);
                 tapped = true;
-            } else if (scene == kStoreList && held > kStoreHold && !quitSent) {
+            } else if (reports.scene == kStoreList && held > kStoreHoldMs && !quitSent) {
                 live.Quit();
                 quitSent = true;
             }
         }
         live.Wait();
-        const bench::FrameTimesTable table = bench::ReadFrameTimes(output);
+        const bench::FrameTimesTable table = bench::ReadFrameTimes(reports.output);
         const bench::FrameTimesRow* row = table.Find(kStoreList);
         if (quitSent && row != nullptr) {
             ticks.longest = row->Get("max");
