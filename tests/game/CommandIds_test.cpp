@@ -66,7 +66,7 @@ TEST(CommandIds, AliasesShareTheirValueAndOneCaseServesEachPair) {
             ++uses[row.values[1]];
         }
     }
-    EXPECT_EQ(uses.size(), 371u);
+    EXPECT_EQ(uses.size(), 372u);
     EXPECT_EQ(uses[-89], 2);
     EXPECT_EQ(uses[-129], 2);
 }

@@ -119,9 +119,9 @@ TEST(Constants, EveryOtherRowIsTheSameInEveryLanguage) {
 }
 
 TEST(Constants, TheTableHasItsRowsInAsciiOrder) {
-    EXPECT_EQ(Constants::kRowCount, 1223);
-    EXPECT_EQ(Constants::kCommandCount, 373);
-    ASSERT_EQ(std::size(kConstantsRows), 1223u);
+    EXPECT_EQ(Constants::kRowCount, 1224);
+    EXPECT_EQ(Constants::kCommandCount, 374);
+    ASSERT_EQ(std::size(kConstantsRows), 1224u);
     EXPECT_STREQ(kConstantsRows[0].name, "CircuitDataTotalEvents");
     int commands = 0;
     for (size_t i = 0; i < std::size(kConstantsRows); ++i) {
@@ -130,7 +130,7 @@ TEST(Constants, TheTableHasItsRowsInAsciiOrder) {
         }
         commands += kConstantsRows[i].command ? 1 : 0;
     }
-    EXPECT_EQ(commands, 373);
+    EXPECT_EQ(commands, Constants::kCommandCount);
 }
 
 // Fixed-point rows stand for their value divided by 65536, never for the raw integer.
