@@ -63,8 +63,7 @@ struct ScreenReports {
     }
     // How long the screen reported last has been there.
     int64_t HeldMs() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since)
-            .count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
     }
 };
 
