@@ -36,6 +36,13 @@ void Keep(const fs::path& folder, const std::string& name) {
 }
 
 TEST(LeaderboardProgramTest, ARankingTooLongForTheBoardIsRefusedAndOneThatFitsIsShown) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The login's road (its popups' openings, the welcome, the return to the main menu) is
+    // tapped through at the pace of the program players run; a sanitizer build's program is
+    // several times slower and its taps fall into the popups' openings. The leaderboards' code
+    // runs under the sanitizers in the in-process tests of the boards and their handlers.
+    GTEST_SKIP() << "the login road is paced for the Release program";
+#endif
     const fs::path folder = test::FreshTestFolder("tarnwick_leaderboards");
     test::TemporaryCertificate certificate;
     ASSERT_TRUE(certificate.Made()) << certificate.Error();
