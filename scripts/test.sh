@@ -27,6 +27,8 @@ TIMES_FILE=$(mktemp)
 # Stages that run in the background leave their line and their output here.
 BG_DIR=$(mktemp -d)
 declare -A BG_PIDS=()
+# The build folders whose test run failed.
+FAILED_RUNS=()
 children_cpu() {
     times >"$TIMES_FILE"
     printf -v "$1" '%s' "$(tail -n 1 "$TIMES_FILE" | awk '{
@@ -52,6 +54,11 @@ cleanup() {
         kill -- "-$pid" 2>/dev/null || true
     done
     print_stages
+    # What each failed test said, last, where the end of a long log shows it.
+    for dir in "${FAILED_RUNS[@]}"; do
+        echo "== failed tests of $dir (whole output: $dir/Testing/Temporary/LastTest.log)"
+        bash scripts/failed-tests.sh "$dir" || true
+    done
     rm -rf "$TIMES_FILE" "$BG_DIR"
     return "$status"
 }
@@ -72,18 +79,25 @@ stage() {
                                  w1 - w0, c1 - c0, (s ? "  FAILED" : "") }')")
     return "$status"
 }
-# Starts a stage in the background at a lower CPU priority: stage_bg NAME NICENESS COMMAND...
-# The tests are mostly waiting on real time (songs play at their speed), so a build beside
-# them takes the cores they leave idle while the kernel keeps giving the tests what they ask.
-# Its output is kept and printed whole when it is waited for.
+# Starts a stage in the background at the idle CPU priority: stage_bg NAME AFTER COMMAND...,
+# where AFTER names a background stage to wait for first (or is -). The tests play songs in
+# real time on the real program, so a build beside them may only take the cores they leave
+# idle: the idle policy (SCHED_IDLE) gives the tests' processes the processor the moment they
+# wake, where a niced build would still hold it for its slice and slow a song's frames under
+# load. Its output is kept and printed whole when it is waited for.
 stage_bg() {
-    local name=$1 niceness=$2
+    local name=$1 after=$2
     shift 2
     # A process group of its own, so that a failed run can end the whole stage.
     set -m
     (
         set +e
-        renice -n "$niceness" -p "$BASHPID" >/dev/null
+        chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
+        # A stage waited for leaves its line when it ends, however it ends; if this run ends
+        # first, it ends this stage with it.
+        while [[ $after != - && ! -e $BG_DIR/$after.stage ]]; do
+            sleep 2
+        done
         TIMES_FILE=$BG_DIR/$name.times
         stage "$name" "$@" >"$BG_DIR/$name.log" 2>&1
         status=$?
@@ -161,23 +175,32 @@ tsan_build() {
         cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" --target threaded_tests
 }
 
-# The other builds start beside the Release tests: the sanitizer build first in line (its
-# tests come next), then the fuzz targets' short run (clang, libFuzzer) and the
-# ThreadSanitizer build, which take what the others leave.
-stage_bg asan-build 10 asan_build
+# The other builds start beside the Release tests and take what the tests leave: the
+# sanitizer build first (its tests come next), then the fuzz targets' short run (clang,
+# libFuzzer) and the ThreadSanitizer build, which wait for it so that it has those cores alone.
+stage_bg asan-build - asan_build
 if [[ -f scripts/fuzz-smoke.sh ]]; then
-    FUZZ_BUILD_JOBS=$SIDE_JOBS stage_bg fuzz 19 bash scripts/fuzz-smoke.sh
+    FUZZ_BUILD_JOBS=$SIDE_JOBS stage_bg fuzz asan-build bash scripts/fuzz-smoke.sh
 fi
-stage_bg tsan-build 19 tsan_build
-stage release-tests ctest --test-dir "$REL_DIR" -j "$JOBS" --output-on-failure --timeout 300
+stage_bg tsan-build asan-build tsan_build
+# Runs the tests of a build folder: run_tests DIR [CTEST ARGUMENTS...].
+run_tests() {
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300 "$@" || {
+        FAILED_RUNS+=("$dir")
+        return 1
+    }
+}
+stage release-tests run_tests "$REL_DIR"
 stage_wait asan-build
-stage asan-tests ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 300
+stage asan-tests run_tests "$BUILD_DIR"
 if [[ -f scripts/fuzz-smoke.sh ]]; then
     stage_wait fuzz
 fi
 stage_wait tsan-build
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-stage tsan-tests ctest --test-dir "$TSAN_DIR" -L threads -j "$JOBS" --output-on-failure --timeout 300
+stage tsan-tests run_tests "$TSAN_DIR" -L threads
 
 if [[ -n ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; then
     ccache --show-stats 2>/dev/null | grep -iE 'hits|misses' || true

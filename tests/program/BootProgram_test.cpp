@@ -174,7 +174,8 @@ TEST(BootProgramTest, EveryCutOfTheLibraryEndsWithAMessageOrComesToTheMainMenu) 
             fs::remove_all(folder);
         }
     };
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
+    // As many at a time as the processors the test takes of a parallel run (tests/CMakeLists.txt).
+    const unsigned workers = 4;
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back(work);
