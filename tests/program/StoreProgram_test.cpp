@@ -37,6 +37,13 @@ int TextIn(const Image& image, int x0, int y0, int x1, int y1) {
                        [](const uint8_t* p) { return test::Near(p, look::kText, 40); });
 }
 
+// The last frame written, kept among the build's artefacts under that name.
+void Keep(const fs::path& folder, const std::string& name) {
+    fs::create_directories(TARNWICK_ARTEFACT_DIR);
+    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/" + name,
+                  fs::copy_options::overwrite_existing);
+}
+
 // Starts the program on the bundle with the fake server as its content server, and opens the
 // store from the main menu by a tap on its row. Its shots go to folder/shot.png.
 void OpenStore(const fs::path& folder, const test::FakeContentServer& server,
@@ -58,7 +65,6 @@ void OpenStore(const fs::path& folder, const test::FakeContentServer& server,
 
 TEST(StoreProgramTest, TheStoreListsTheCatalogueItsServerSends) {
     const fs::path folder = test::FreshTestFolder("tarnwick_storeprogram");
-    fs::create_directories(TARNWICK_ARTEFACT_DIR);
     test::FakeContentServer server;
     server.SetReply(test::FakeContentServer::kCataloguePath,
                     R"({"resultCode":0,"productData":[)"
@@ -77,8 +83,7 @@ TEST(StoreProgramTest, TheStoreListsTheCatalogueItsServerSends) {
         listed = !server.RequestsOf(test::FakeContentServer::kCataloguePath).empty() &&
                  TextIn(image, 20, 90, 300, 200) > 150;
     }
-    fs::copy_file(folder / "shot.png", std::string(TARNWICK_ARTEFACT_DIR) + "/store-program.png",
-                  fs::copy_options::overwrite_existing);
+    Keep(folder, "store-program.png");
     EXPECT_TRUE(listed) << "the catalogue's packs are not listed; requests: "
                         << server.RequestsOf(test::FakeContentServer::kCataloguePath).size();
 
@@ -123,9 +128,7 @@ TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
         ASSERT_TRUE(program->Shot(15, image));
         listed = titleText(image, 1) > 50;
     }
-    fs::copy_file(folder / "shot.png",
-                  std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-cap.png",
-                  fs::copy_options::overwrite_existing);
+    Keep(folder, "store-program-cap.png");
     ASSERT_TRUE(listed) << "the catalogue's packs are not listed";
     EXPECT_GT(titleText(image, 0), 2 * titleText(image, 1))
         << "the first row does not show the title of the catalogue's last record";
@@ -144,11 +147,6 @@ TEST(StoreProgramTest, ACatalogueAtItsCapReachesTheListWhole) {
 // why, as another download would bring the same files. Nothing of the pack stays in the data
 // folder.
 TEST(StoreProgramTest, APackThatInstallsNoSongIsDownloadedOnceAndToldWhy) {
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer reports a race on the fake content server's own table of replies in this
-    // test's process, not in the program; until that is settled it runs in the other builds.
-    GTEST_SKIP() << "the fake server's reply table races in this test under ThreadSanitizer";
-#endif
     const fs::path folder = test::FreshTestFolder("tarnwick_storerefused");
     test::FakeContentServer server;
     test::FakeContentServer::Entries entries =
@@ -185,9 +183,7 @@ TEST(StoreProgramTest, APackThatInstallsNoSongIsDownloadedOnceAndToldWhy) {
     ASSERT_TRUE(program->Tap(160, 388));
     ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
     ASSERT_TRUE(program->Shot(40, image));
-    fs::copy_file(folder / "shot.png",
-                  std::string(TARNWICK_ARTEFACT_DIR) + "/store-program-refused.png",
-                  fs::copy_options::overwrite_existing);
+    Keep(folder, "store-program-refused.png");
     EXPECT_EQ(server.RequestsOf(test::FakeContentServer::kDownloadPath).size(), 1u);
     // The failure popup's red panel, its text on it.
     EXPECT_GT(test::Count(image, 0, 370, 320, 440,

@@ -87,11 +87,13 @@ public:
     static std::string PackOf(const std::vector<PackSong>& songs);
 
 private:
-    ScriptedHTTPServer mHttp;
     mutable std::mutex mLock;
     std::map<int32_t, std::pair<std::string, bool>> mPacks;
     bool mFixedDownload = false;
     ScriptedReply mDownloadReply;
+    // Last, so that it is stopped (its threads joined) before the packs its download route
+    // reads go.
+    ScriptedHTTPServer mHttp;
 };
 
 // A listener of the content-server client: the request events of message -96 in order
