@@ -435,8 +435,11 @@ void FacebookManagerImpl::OnResponseReceived(int32_t command) {
         SendRequest(C::cmdNetworkRequestDownloadFriendsFromDX);
         break;
     case C::cmdFacebookResponseFriendsListDownloaded:
-        Hide();
+        // Loaded before the popup goes: hiding a popup that has not opened yet (a reply that
+        // came within its loading) runs its command, the success command, at once, and that
+        // command asks for the list again when it is not loaded.
         mFriendsListLoaded = true;
+        Hide();
         break;
     case C::cmdFacebookResponseLeaderboardUsernamesDownloaded:
         SendRequest(C::cmdNetworkRequestLeaderboardFilterUsernames);

@@ -296,11 +296,19 @@ bool NetworkPopupControllerImpl::OnCommand(int32_t command) {
     case C::cmdGotoLeaderboardMenu:
     case C::cmdNetworkResponseLeaderboardFriendScoreBySong:
     case C::cmdNetworkResponseLeaderboardFriendOnlineFans:
-    case C::cmdNetworkResponseFriendsFromDXDownloaded:
         Close();
         if (social != nullptr) {
             social->OnResponseReceived(command);
         }
+        return true;
+    case C::cmdNetworkResponseFriendsFromDXDownloaded:
+        // The list counts as loaded before the friends popup goes: closing a popup that has
+        // not opened yet runs its command (the one the list was fetched for) at once, and that
+        // command asks for the list again when it is not loaded.
+        if (social != nullptr) {
+            social->OnResponseReceived(command);
+        }
+        Close();
         return true;
 
     case C::cmdNetworkCancelRequest:

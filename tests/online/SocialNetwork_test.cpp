@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/EventQueue.h"
@@ -65,14 +66,21 @@ public:
     std::vector<int32_t> commands;
 };
 
-// The game's command handler, noting every command it runs.
+// The game's command handler, noting every command it runs. With hiddenBeforeOpening set,
+// the next hide of the popup on screen (94) runs that command at once, as the popup manager
+// does for a popup hidden while it is still loading.
 class Handler : public GameCommandHandler {
 public:
     int32_t Execute(int32_t command) override {
         executed.push_back(command);
-        return GameCommandHandler::Execute(command);
+        const int32_t result = GameCommandHandler::Execute(command);
+        if (command == C::cmdCancelAndHidePopup && hiddenBeforeOpening != 0) {
+            Execute(std::exchange(hiddenBeforeOpening, 0));
+        }
+        return result;
     }
     std::vector<int32_t> executed;
+    int32_t hiddenBeforeOpening = 0;
 };
 
 // The frame's event drain for the social events: -103 and -102 to the manager.
@@ -246,6 +254,44 @@ TEST_F(SocialWorld, LoggedOutInboxCommandRunsTheWholeChain) {
     EXPECT_EQ(social.CallsOf("fql.query").size(), 1u);
     ExpectEverySocialCallSigned();
 }
+
+// The friends download can end while its popup is still loading (a slow frame): hiding the
+// popup then runs its command, the one the list was fetched for, at once. The list counts as
+// loaded by then, so that command goes on (here the inbox request) instead of fetching the list
+// again: with an empty list (the social manager hides the popup) and with friends who play (the
+// result controller hides it after the lookups).
+class FriendsPopupHiddenEarly : public SocialWorld, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FriendsPopupHiddenEarly, TheKeptCommandGoesOn) {
+    const int friends = GetParam();
+    social.SetFriends(test::FakeSocialServer::ManyFriends(friends));
+    world.AddAccount("1001", "acc1001", 5);
+    scene.forward = true;
+    handler->Execute(C::cmdNetworkRequestLoginBeforeInboxGetMessages);
+    handler->Execute(C::cmdGotoLoginFlow);
+    handler->Execute(C::cmdFacebookRequestLogin);
+    ASSERT_TRUE(RunUntil([&] { return profile->IsLoggedIn(); }));
+    ASSERT_TRUE(RunUntil([&] { return game.CallCount() >= 3; }));
+
+    // The welcome closes with 226; the friends popup goes before it has opened.
+    handler->hiddenBeforeOpening = manager->GetSuccessCommand();
+    ASSERT_EQ(handler->hiddenBeforeOpening, C::cmdNetworkRequestLoginBeforeInboxGetMessages);
+    handler->Execute(C::cmdFacebookRequestDownloadFriends);
+    ASSERT_TRUE(RunUntil([&] {
+        const std::vector<std::string> methods = GameMethods();
+        return std::find(methods.begin(), methods.end(), "getMessagesSocial") != methods.end();
+    })) << "the inbox request did not go out";
+    EXPECT_EQ(handler->hiddenBeforeOpening, 0) << "the friends popup was not hidden";
+    EXPECT_EQ(social.CallsOf("fql.query").size(), 1u) << "the friends list was fetched again";
+    EXPECT_TRUE(manager->IsFriendsListLoaded());
+    EXPECT_EQ(manager->GetFriendsCount(), friends);
+    const std::vector<size_t> lookups =
+        friends == 0 ? std::vector<size_t>() : std::vector<size_t>({100, 50});
+    EXPECT_EQ(LookupSizes(), lookups);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmptyListAndFriendsWhoPlay, FriendsPopupHiddenEarly,
+                         ::testing::Values(0, 150));
 
 // The login waits on the game server's registration, the social host's own-name reply and the
 // game server's login. A reply that is not the one asked for, or a social host that fails or
