@@ -36,13 +36,6 @@ void Keep(const fs::path& folder, const std::string& name) {
 }
 
 TEST(LeaderboardProgramTest, ARankingTooLongForTheBoardIsRefusedAndOneThatFitsIsShown) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // The login's road (its popups' openings, the welcome, the return to the main menu) is
-    // tapped through at the pace of the program players run; a sanitizer build's program is
-    // several times slower and its taps fall into the popups' openings. The leaderboards' code
-    // runs under the sanitizers in the in-process tests of the boards and their handlers.
-    GTEST_SKIP() << "the login road is paced for the Release program";
-#endif
     const fs::path folder = test::FreshTestFolder("tarnwick_leaderboards");
     test::TemporaryCertificate certificate;
     ASSERT_TRUE(certificate.Made()) << certificate.Error();
@@ -81,7 +74,9 @@ TEST(LeaderboardProgramTest, ARankingTooLongForTheBoardIsRefusedAndOneThatFitsIs
     EXPECT_TRUE(social.CallsOf("users.getInfo").size() <= 1)
         << "the refused ranking's players were looked up";
     // Its soft key closes it; the menu takes taps again.
-    ASSERT_TRUE(program->Tap(test::leaderboards::kOkX, test::leaderboards::kOkY));
+    ASSERT_NO_FATAL_FAILURE(test::leaderboards::TapPopup(
+        *program, test::leaderboards::ShowsMessagePopup, test::leaderboards::kOkX,
+        test::leaderboards::kOkY, "the refused ranking's message"));
     ASSERT_TRUE(program->Shot(60, image));
     EXPECT_FALSE(test::leaderboards::ShowsMessagePopup(image));
 

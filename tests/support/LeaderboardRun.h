@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +72,49 @@ inline bool ShowsMessagePopup(const PngImage& image) {
     return ground > 280 * 40 / 2 && ShowsOkKey(image);
 }
 
+// The question whether to log in: its two choices, "Yes" over "No", white in the popup.
+inline bool ShowsLoginQuestion(const PngImage& image) {
+    const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    return Count(image, 130, 378, 190, 398, white) > 80 &&
+           Count(image, 130, 422, 190, 442, white) > 80;
+}
+
+// Whether two frames draw the same bottom of the screen (from y = 400), which each popup of
+// the road covers once it stands open: a popup that opens or closes moves it.
+inline bool SameBottom(const PngImage& a, const PngImage& b) {
+    if (a.width != b.width || a.height != b.height || a.height <= 400) {
+        return false;
+    }
+    const size_t from = static_cast<size_t>(400) * static_cast<size_t>(a.width) * 4;
+    return std::equal(a.rgba.begin() + static_cast<std::ptrdiff_t>(from), a.rgba.end(),
+                      b.rgba.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+// Taps (x, y) on the popup that `shows` finds in the frame, as a person does: once it stands
+// still, and again for as long as it stands unmoved, since a tap made while a popup still
+// opens is dropped; a tap that reaches it starts its closing, which moves it. Everything is
+// counted in frames of the program, so a slow program only makes the road longer.
+inline void TapPopup(LiveProgram& program, const std::function<bool(const PngImage&)>& shows, int x,
+                     int y, const char* what) {
+    PngImage previous;
+    PngImage image;
+    bool still = false;
+    for (int64_t waited = 0; waited < LiveProgram::kScreenGuardFrames && !still; waited += 3) {
+        ASSERT_TRUE(program.Shot(3, image)) << what;
+        still = shows(image) && SameBottom(previous, image);
+        previous = image;
+    }
+    ASSERT_TRUE(still) << what << " does not come; scenes " << program.ScenesText();
+    for (int tap = 0; tap < 20; ++tap) {
+        ASSERT_TRUE(program.Tap(x, y)) << what;
+        ASSERT_TRUE(program.Shot(10, image)) << what;
+        if (!SameBottom(previous, image)) {
+            return;
+        }
+    }
+    FAIL() << what << " takes no tap";
+}
+
 // The pixels of text in the board's rows.
 inline int RowTextPixels(const PngImage& image) {
     return Count(image, 0, 90, 320, 400, [](const uint8_t* p) { return Near(p, look::kText, 40); });
@@ -99,8 +145,8 @@ inline std::string BundleSettings(const FakeGameServer& gameServer, const FakeSo
 
 // Starts the program with the fake servers and opens the leaderboard choice from the main
 // menu by taps: the leaderboards row, the login question's yes (the login and the game server's
-// registration follow), the ✓ of the welcome, and the leaderboards row again. `arguments` go to
-// the program.
+// registration follow) and the ✓ of the welcome, after which the choice opens. `arguments` go
+// to the program.
 inline void OpenChoice(const std::filesystem::path& folder, const FakeGameServer& gameServer,
                        const FakeSocialServer& social, const TemporaryCertificate& certificate,
                        const std::string& programPath, const std::string& bundleDir,
@@ -116,34 +162,14 @@ inline void OpenChoice(const std::filesystem::path& folder, const FakeGameServer
     program = std::make_unique<LiveProgram>(setup);
     ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
     ASSERT_TRUE(program->Tap(kLeaderboardsRowX, kLeaderboardsRowY));
-    // The question whether to log in opens over the menu.
-    ASSERT_TRUE(program->Advance(60));
-    ASSERT_TRUE(program->Tap(kYesX, kYesY));
-    // The login, the game server's registration and its welcome, which the ✓ closes.
-    PngImage image;
-    bool welcomed = false;
-    for (int wait = 0; wait < 100 && !welcomed; ++wait) {
-        ASSERT_TRUE(program->Shot(10, image));
-        welcomed = ShowsOkKey(image);
-    }
-    ASSERT_TRUE(welcomed) << "no welcome after the login";
-    // A tap made while the popup still opens is dropped, as a person's would be: the ✓ is
-    // tapped again while the welcome shows, the row again once it has gone.
-    bool chosen = false;
-    for (int attempt = 0; attempt < 6 && !chosen; ++attempt) {
-        ASSERT_TRUE(program->Shot(30, image));
-        if (program->Current() == kChoiceScene) {
-            chosen = true; // it came late
-            break;
-        }
-        if (ShowsOkKey(image)) {
-            ASSERT_TRUE(program->Tap(kOkX, kOkY));
-            continue;
-        }
-        ASSERT_TRUE(program->Tap(kLeaderboardsRowX, kLeaderboardsRowY));
-        chosen = program->WaitForScene(kChoiceScene, 400);
-    }
-    ASSERT_TRUE(chosen) << program->ScenesText() << Calls(gameServer, social);
+    // The question whether to log in opens over the menu; its yes starts the login and the
+    // game server's registration, which end in the welcome that the ✓ closes.
+    ASSERT_NO_FATAL_FAILURE(
+        TapPopup(*program, ShowsLoginQuestion, kYesX, kYesY, "the question whether to log in"));
+    ASSERT_NO_FATAL_FAILURE(TapPopup(*program, ShowsOkKey, kOkX, kOkY, "the welcome"));
+    // The friends list is fetched, and the leaderboards the player asked for open.
+    ASSERT_TRUE(program->WaitForScene(kChoiceScene))
+        << program->ScenesText() << Calls(gameServer, social);
     ASSERT_TRUE(program->Advance(30));
 }
 
