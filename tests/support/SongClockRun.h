@@ -301,9 +301,10 @@ inline SongClockOffsets MeasureSongClock(const std::string& program, const std::
     for (size_t i = 1; i < reports.size(); ++i) {
         const double gapMs = (reports[i].second - reports[i - 1].second) / 1000.0;
         longestGapMs = std::max(longestGapMs, gapMs);
-        if (pauseAtMs > 0 && gapMs > 300.0) {
-            // The pause: play goes on from a little before where it stopped (the game resumes
-            // some seconds before the last gem reached, with an intro).
+        if (pauseAtMs > 0 && gapMs > 700.0) {
+            // The pause (the pause menu stands a second): play goes on from a little before
+            // where it stopped (the game resumes some seconds before the last gem reached,
+            // with an intro). A shorter gap is a late frame of a busy machine, not a pause.
             stretchStarts.push_back(i);
             continue;
         }
