@@ -295,7 +295,12 @@ void LeaderboardMenu::Freeze(bool frozen) {
     }
 }
 
-void LeaderboardMenu::OnTime(int32_t, int32_t) {
+void LeaderboardMenu::OnTime(int32_t, int32_t elapsed) {
+    // The time system reaches a view registered during its pass in that same pass, with no
+    // time elapsed: the rows started there have had this tick's budget already.
+    if (elapsed == 0) {
+        return;
+    }
     if (mPending != nullptr && StepRows(kRowsBudgetMs)) {
         EndRows();
     }
