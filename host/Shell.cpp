@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -348,6 +350,41 @@ bool ApplyStep(const ScriptStep& step, Input& input, int64_t frame) {
     return true;
 }
 
+// The script's steps keyed on the song time, by their time (those of one time in the order
+// they came).
+using SongTimeSteps = std::multimap<int64_t, ScriptStep>;
+
+// Moves the steps keyed on the song time out of the script's steps not yet run, in order.
+void TakeSongTimeSteps(std::vector<ScriptStep>& script, size_t nextStep, SongTimeSteps& waiting) {
+    const auto keyed = [](const ScriptStep& step) { return step.onSongTime; };
+    for (auto it = script.begin() + static_cast<std::ptrdiff_t>(nextStep); it != script.end();
+         ++it) {
+        if (keyed(*it)) {
+            waiting.emplace(it->songTime, *it);
+        }
+    }
+    script.erase(
+        std::remove_if(script.begin() + static_cast<std::ptrdiff_t>(nextStep), script.end(), keyed),
+        script.end());
+}
+
+// Runs the steps whose song time the running song has reached (none while no song runs), each
+// reported as "step @<ms> <action> at song time <ms>" with the song time it ran at.
+void RunSongTimeSteps(SongTimeSteps& waiting, Input& input, int64_t frame) {
+    int32_t now = 0;
+    if (waiting.empty() || GetShellHooks().songTime == nullptr || !GetShellHooks().songTime(now)) {
+        return;
+    }
+    while (!waiting.empty() && waiting.begin()->first <= now) {
+        ApplyStep(waiting.begin()->second, input, frame);
+        std::printf("step @%lld %s at song time %d\n",
+                    static_cast<long long>(waiting.begin()->first),
+                    waiting.begin()->second.action.c_str(), now);
+        waiting.erase(waiting.begin());
+    }
+    std::fflush(stdout);
+}
+
 // Script steps read from a stream as they arrive (standard input), for a driver that reacts
 // to what the program reports. Complete lines are parsed like a script file; a bad line is
 // reported and skipped; at the end of the stream reading stops.
@@ -439,8 +476,14 @@ bool ParseScript(const std::string& text, std::vector<ScriptStep>& steps, std::s
             int64_t finger = 0;
             numbersOk = numbersOk && (step.args.size() < 3 || ParseInt(step.args[2], finger));
         }
-        if (!ParseInt(frame, step.frame) || step.frame < 0 || !known || step.args.size() < wanted ||
-            !numbersOk) {
+        bool whenOk = false;
+        if (frame[0] == '@') {
+            step.onSongTime = true;
+            whenOk = ParseInt(frame.substr(1), step.songTime);
+        } else {
+            whenOk = ParseInt(frame, step.frame) && step.frame >= 0;
+        }
+        if (!whenOk || !known || step.args.size() < wanted || !numbersOk) {
             error = "script line " + std::to_string(number) + ": cannot read \"" + line + "\"";
             return false;
         }
@@ -484,7 +527,9 @@ const char* ShellUsage() {
            "                     keyboard key: 0-9, a-z, *, kp*, lctrl, rctrl, up, down,\n"
            "                     left, right, each also as shift+KEY), tilt, untilt, suspend,\n"
            "                     resume, quit, shot FILE.png (the last frame, then\n"
-           "                     \"shot <frame> FILE.png\" on standard output)\n"
+           "                     \"shot <frame> FILE.png\" on standard output); @<ms> in\n"
+           "                     place of the frame: the step runs once a song's time has\n"
+           "                     reached <ms> (\"step @<ms> ACTION at song time <ms>\")\n"
            "  --screenshot FILE  write the last rendered frame as PNG when the program quits\n"
            "  --headless         render off screen even when a display exists\n"
            "  --movie-duration MS\n"
@@ -681,6 +726,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     AddEvent(kEventResume, 0, 0);
 
     Input input;
+    SongTimeSteps songSteps;
     KeypadKeys keypadKeys;
     bool active = true;
     bool quitSent = false;
@@ -811,9 +857,11 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         const int64_t cpuStart = ThreadCpuUs();
         const int64_t renderedBefore = GetRenderedFrameCount();
         live.Read(script);
+        TakeSongTimeSteps(script, nextStep, songSteps);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
             ApplyStep(script[nextStep++], input, frame);
         }
+        RunSongTimeSteps(songSteps, input, frame);
         GetTiltSource().Tick(GetTimeMs());
         IPhone_Iteration();
         if (GetShellHooks().tickDone != nullptr) {

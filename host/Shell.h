@@ -19,9 +19,13 @@ struct ShellOptions {
     int32_t loadLatencyMs = 0;       // every queued package load waits this long first
 };
 
-// A scripted input: at frame `frame`, an action with its arguments.
+// A scripted input: at frame `frame`, an action with its arguments. A step written with "@<ms>"
+// in place of its frame waits for the song time instead (onSongTime): it runs at the first frame
+// whose song time has reached `songTime` (ms), whatever the frame steps wait for.
 struct ScriptStep {
     int64_t frame = 0;
+    bool onSongTime = false;
+    int64_t songTime = 0;
     // down, move, up, tap, key, text, press, release, tilt, untilt, suspend, resume, quit, shot
     std::string action;
     std::vector<std::string> args;

@@ -4,8 +4,8 @@
 
 // What the program adds to the shell from the libraries above the host layer: the network
 // services it starts and ends with the process, a screen over the game that may take the
-// window's touches, keys of its own, and the managers it releases with the framework's. Every hook
-// may be null; the shell then does without it.
+// window's touches, keys of its own, the managers it releases with the framework's, and the song
+// time of a song that runs. Every hook may be null; the shell then does without it.
 struct ShellHooks {
     // Once the folders are set, before the application starts: puts the data folder in
     // order after what the program did not live to finish (beside the temporary files of
@@ -27,6 +27,9 @@ struct ShellHooks {
     // frame's iteration, rendering and package loads), in microseconds of the clock and of the
     // main thread's CPU time, and whether it drew.
     void (*tickDone)(int64_t tickUs, int64_t cpuUs, bool rendered) = nullptr;
+    // Before a tick's script steps: true while a song runs, with its song time in ms (the time
+    // a touch made now is judged at), for the steps keyed on the song time.
+    bool (*songTime)(int32_t& ms) = nullptr;
 };
 
 // Installs the hooks (the program does, before it runs the shell); they replace any before.

@@ -2,9 +2,12 @@
 
 #include "framework/KeyManager.h"
 #include "game/CommandIds.h"
+#include "game/GameAppImpl.h"
 #include "game/GameCommandHandler.h"
 #include "game/SceneFactory.h"
+#include "game/SceneStack.h"
 #include "game/popups/PopupManager.h"
+#include "gameplay/GameScene.h"
 #include "host/ShellHooks.h"
 #include "program/MoreGamesBridge.h"
 #include "services/HTTPSocket.h"
@@ -49,6 +52,21 @@ bool TakeKey(int32_t key, bool released) {
     return true;
 }
 
+// The song time of the song on the screen while it runs: played, or played on by the band after
+// this player failed.
+bool SongTime(int32_t& ms) {
+    const GameAppImpl* game = GameAppImpl::Get();
+    const SceneStack* stack = game != nullptr ? game->GetSceneStack() : nullptr;
+    const auto* scene =
+        dynamic_cast<const GameScene*>(stack != nullptr ? stack->GetTop() : nullptr);
+    if (scene == nullptr || (scene->GetGameState() != GameScene::kPlaying &&
+                             scene->GetGameState() != GameScene::kLocalPlayerFailed)) {
+        return false;
+    }
+    ms = scene->GetSongTime();
+    return true;
+}
+
 void ReleaseManagers() {
     VnMailClient::Destroy();
     VnPushNotificationManager::DestroyInstance();
@@ -64,5 +82,6 @@ void InstallProgramShellHooks() {
     hooks.takeTouch = &TakeTouch;
     hooks.takeKey = &TakeKey;
     hooks.releaseManagers = &ReleaseManagers;
+    hooks.songTime = &SongTime;
     SetShellHooks(hooks);
 }

@@ -6,8 +6,8 @@
 // start; a joiner whose host quits is back on the list of bands, told that the connection was
 // lost. Driven by a live script on
 // its standard input, a band picks a song, instruments and difficulties by taps and plays the
-// song to its end, each device's presses timed on the song time it reports; every device then
-// shows the band's passed results, with a hostile process beside them all along (another
+// song to its end, each device's presses sent ahead as steps keyed on its song time; every device
+// then shows the band's passed results, with a hostile process beside them all along (another
 // device claiming the host's name under an id of its own, and 64 idle streams kept open to the
 // host's stream port). A joiner whose host is killed in the middle of a song is back on the
 // list of bands and told that the connection was lost. A process is ended (its last frame kept
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,10 +80,13 @@ constexpr int kSongRowX = 100;
 // The easy row of the musician select's difficulty list.
 constexpr int kEasyRowX = 185;
 constexpr int kEasyRowY = 249;
-// A press is sent from this far ahead of its gem to this far behind it (inside the game's
-// window of 150 ms either side).
+// A press counts as played when it runs from this far ahead of its gem to this far behind it
+// (inside the game's window of 150 ms either side).
 constexpr int32_t kEarlyMs = 110;
 constexpr int32_t kLateMs = 130;
+// A press's finger goes down at the first frame whose song time has reached this much before its
+// gem: it runs up to a frame's step later.
+constexpr int32_t kLeadMs = 30;
 
 using test::Count;
 using test::Near;
@@ -357,6 +361,9 @@ struct SongReports {
     long long firstAt = 0;
     long long lastAt = 0;
     long long songFrames = 0;
+    // The fingers that went down by steps keyed on the song time: each step's song time and the
+    // song time it ran at.
+    std::vector<std::pair<int32_t, int32_t>> downs;
 };
 
 // One running program and the screens it reported.
@@ -443,6 +450,15 @@ protected:
                     heard->lastAt = at;
                     ++heard->songFrames;
                 }
+            } else if (line.rfind("step @", 0) == 0) {
+                int32_t key = 0;
+                int32_t ran = 0;
+                char action[16] = {};
+                if (std::sscanf(line.c_str(), "step @%d %15s at song time %d", &key, action,
+                                &ran) == 3 &&
+                    std::strcmp(action, "down") == 0) {
+                    heard->downs.emplace_back(key, ran);
+                }
             }
         });
         return p;
@@ -498,8 +514,9 @@ protected:
     static void Send(const Program& p, const std::string& steps) {
         ASSERT_TRUE(p.live->Send(steps));
     }
-    static std::string Touch(const char* phase, int x, int y, int finger = 0) {
-        return std::string("0 ") + phase + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+    static std::string Touch(const char* phase, int x, int y, int finger = 0,
+                             const std::string& when = "0") {
+        return when + " " + phase + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                std::to_string(finger) + "\n";
     }
     // A tap: the finger goes down, and up a little later (the next frames).
@@ -633,12 +650,12 @@ protected:
     }
 
     // Each device's part of the song the band plays (the host plays guitar, the joiners bass,
-    // drums and vocals, all on easy), and how far each device has played it.
+    // drums and vocals, all on easy), whether it went out to the device, and how many of its
+    // presses the device ran inside their gems' windows.
     struct BandParts {
         int row = 0; // the song's row on the song list
         std::vector<Press> parts[4];
-        size_t nextDown[4] = {};
-        std::vector<Press> held[4];
+        bool sent[4] = {};
         int pressed[4] = {};
     };
     // The parts of the shorter of the songs offered, read from the bundle's own charts.
@@ -666,55 +683,63 @@ protected:
             ASSERT_GT(band.parts[i].size(), 10u) << i;
         }
     }
-    // Plays the song on every device while it plays there, until `done` holds: each device's
-    // presses go out when its reported song time lies inside their gems' windows.
+    // A part's presses as steps keyed on the song time: each finger down a little before its
+    // gem (kLeadMs) and up at the gem's end, or just before the same finger's next press.
+    static std::string PartSteps(const std::vector<Press>& part) {
+        std::vector<std::pair<int32_t, std::string>> steps; // by song time, ups first at a tie
+        for (size_t n = 0; n < part.size(); ++n) {
+            const Press& press = part[n];
+            const int32_t down = press.start - kLeadMs;
+            int32_t up = press.end;
+            for (size_t next = n + 1; next < part.size(); ++next) {
+                if (part[next].finger == press.finger) {
+                    up = std::min(up, part[next].start - kLeadMs);
+                    break;
+                }
+            }
+            steps.emplace_back(2 * down + 1, Touch("down", press.x, press.y, press.finger,
+                                                   "@" + std::to_string(down)));
+            steps.emplace_back(
+                2 * up, Touch("up", press.x, press.y, press.finger, "@" + std::to_string(up)));
+        }
+        std::stable_sort(steps.begin(), steps.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string text;
+        for (const auto& step : steps) {
+            text += step.second;
+        }
+        return text;
+    }
+    // Plays the song on every device while it plays there, until `done` holds: once a device's
+    // song runs, its whole part goes out as steps keyed on the song time, each run by the device
+    // at the first frame whose song time has reached it, however late the test reads and
+    // writes. The presses each device ran inside their gems' windows are counted as it reports
+    // them.
     bool PlayUntil(BandParts& band, const std::function<bool()>& done) {
-        return WaitFor([&] {
+        const bool met = WaitFor([&] {
             for (int i = 0; i < 4; ++i) {
                 Program& p = programs[i];
-                if (p.ended || !p.heard->playing || !p.heard->reported) {
-                    continue;
-                }
-                p.heard->reported = false;
-                // A press written now reaches the program before its next frame moves the
-                // song on (a late one, one frame later), so it is judged at the reported time:
-                // it goes out once that time lies inside the gem's window.
-                const int32_t songNow = p.heard->songTime;
-                std::vector<Press>& held = band.held[i];
-                const std::vector<Press>& part = band.parts[i];
-                std::string steps;
-                for (auto it = held.begin(); it != held.end();) {
-                    if (it->end <= songNow) {
-                        steps += Touch("up", it->x, it->y, it->finger);
-                        it = held.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-                // Presses are sent a little ahead: they run at the program's next frame.
-                while (band.nextDown[i] < part.size() &&
-                       part[band.nextDown[i]].start <= songNow + kEarlyMs) {
-                    const Press& press = part[band.nextDown[i]++];
-                    if (press.start < songNow - kLateMs) {
-                        continue; // too late to hit: left as a miss, not a wrong press
-                    }
-                    for (auto it = held.begin(); it != held.end(); ++it) {
-                        if (it->finger == press.finger) {
-                            steps += Touch("up", it->x, it->y, it->finger);
-                            held.erase(it);
-                            break;
-                        }
-                    }
-                    steps += Touch("down", press.x, press.y, press.finger);
-                    held.push_back(press);
-                    ++band.pressed[i];
-                }
-                if (!steps.empty()) {
-                    Send(p, steps);
+                if (!p.ended && p.heard->playing && !band.sent[i]) {
+                    band.sent[i] = true;
+                    Send(p, PartSteps(band.parts[i]));
                 }
             }
             return done();
         });
+        for (int i = 0; i < 4; ++i) {
+            band.pressed[i] = 0;
+            int32_t latest = INT32_MIN;
+            for (const auto& [key, ran] : programs[i].heard->downs) {
+                const int32_t off = ran - (key + kLeadMs);
+                band.pressed[i] += off >= -kEarlyMs && off <= kLateMs ? 1 : 0;
+                latest = std::max(latest, off);
+            }
+            std::printf("device %d: %zu presses, %zu run, %d inside their gems' windows (the "
+                        "latest %d ms from its gem), song time %d\n",
+                        i, band.parts[i].size(), programs[i].heard->downs.size(), band.pressed[i],
+                        latest, programs[i].heard->songTime);
+        }
+        return met;
     }
 
     fs::path folder;
@@ -811,12 +836,6 @@ TEST_F(BandProgramTest, AHostAloneCannotStartAndAJoinerWhoseHostQuitsIsBackOnThe
 }
 
 TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsTheBandsResults) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // The presses go out as each device reports its song time and land a frame later; four
-    // instrumented programs at half the frame rate or less put enough of them outside their
-    // gems' windows that the band fails mid-song. The song is played on the Release program.
-    GTEST_SKIP() << "the presses are paced for the Release program";
-#endif
     ::signal(SIGPIPE, SIG_IGN);
     guard = kSongGuardFrames;
     BandParts band;
@@ -830,7 +849,7 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     PrintSongPace();
     ASSERT_TRUE(played) << programs[0].Current() << " " << programs[1].Current() << " "
                         << programs[2].Current() << " " << programs[3].Current();
-    // Every device played the song to its end, most of its gems pressed.
+    // Every device played the song to its end, most of its gems pressed inside their windows.
     // The results' opening fade has time to end before the last frames are kept.
     Settle(2000);
     for (int i = 0; i < 4; ++i) {

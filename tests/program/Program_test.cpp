@@ -354,6 +354,21 @@ TEST(ScriptParser, ReadsStepsAndNamesTheBadLine) {
     for (const Case& c : keys) {
         EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
     }
+    // A step keyed on the song time: "@<ms>" (a whole number, below 0 too) in place of the frame.
+    ASSERT_TRUE(ParseScript("@12500 down 40 400 1\n@-20 up 40 400 1\n3 tilt\n", steps, error));
+    ASSERT_EQ(3u, steps.size());
+    EXPECT_TRUE(steps[0].onSongTime);
+    EXPECT_EQ(12500, steps[0].songTime);
+    EXPECT_EQ("down", steps[0].action);
+    EXPECT_EQ(-20, steps[1].songTime);
+    EXPECT_FALSE(steps[2].onSongTime);
+    EXPECT_EQ(3, steps[2].frame);
+    const Case songTimes[] = {{"@ down 1 2\n", false}, {"@1.5 down 1 2\n", false},
+                              {"@x up 1 2\n", false},  {"@@5 up 1 2\n", false},
+                              {"@5 hop\n", false},     {"@0 key return\n", true}};
+    for (const Case& c : songTimes) {
+        EXPECT_EQ(c.ok, ParseScript(c.line, steps, error)) << c.line;
+    }
 }
 
 // The phone's keypad on the keyboard: digits, and the star from the keypad or as Shift+8 on
