@@ -85,8 +85,9 @@ constexpr int kEasyRowY = 249;
 constexpr int32_t kEarlyMs = 110;
 constexpr int32_t kLateMs = 130;
 // A press's finger goes down at the first frame whose song time has reached this much before its
-// gem: it runs up to a frame's step later.
-constexpr int32_t kLeadMs = 30;
+// gem, up to a frame's step later: inside the window however fast the program runs, up to frame
+// steps of kLeadMs + kLateMs.
+constexpr int32_t kLeadMs = 60;
 
 using test::Count;
 using test::Near;
@@ -799,7 +800,7 @@ TEST_F(BandProgramTest, FourProgramsFormABandThatStartsByItselfOnEveryDevice) {
                       &p == &programs[0] ? kHostLobby : kJoinerLobby) != p.Scenes().end();
         EXPECT_TRUE(inLobby) << p.shot;
     }
-    EndAll();
+    ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         EXPECT_TRUE(IsSongList(p.image)) << p.shot;
     }
@@ -862,7 +863,7 @@ TEST_F(BandProgramTest, FourProgramsPlayABuiltInSongByScriptAndEveryDeviceShowsT
     std::printf("the host closed %ld idle streams of the hostile process\n", hostile.first);
     EXPECT_GT(hostile.first, 1000);
     EXPECT_EQ(hostile.second, 0);
-    EndAll();
+    ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         EXPECT_TRUE(IsPassedBandResults(p.image)) << p.shot;
     }
@@ -931,7 +932,7 @@ TEST_F(BandProgramTest, AMemberWhoseLinkCarriesAFrameOverTheCapIsLostAndTheOther
     }
     std::printf("the header went out at %d ms of the song; the band failed at %d ms\n", sentAt,
                 programs[0].heard->songTime);
-    EndAll();
+    ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         if (&p == &lost) {
             EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
@@ -948,7 +949,7 @@ TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheF
     // Nobody presses: every gem passes, every player fails and so does the band.
     ASSERT_TRUE(WaitFor(Everyone(kBandResults)));
     Settle(2000);
-    EndAll();
+    ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
     }
