@@ -354,17 +354,17 @@ bool ApplyStep(const ScriptStep& step, Input& input, int64_t frame) {
 // they came).
 using SongTimeSteps = std::multimap<int64_t, ScriptStep>;
 
-// Moves the steps keyed on the song time out of the script's steps not yet run, in order.
-void TakeSongTimeSteps(std::vector<ScriptStep>& script, size_t nextStep, SongTimeSteps& waiting) {
+// Moves the steps keyed on the song time out of the script's steps from `first` on (those read
+// since the last call), in order.
+void TakeSongTimeSteps(std::vector<ScriptStep>& script, size_t first, SongTimeSteps& waiting) {
     const auto keyed = [](const ScriptStep& step) { return step.onSongTime; };
-    for (auto it = script.begin() + static_cast<std::ptrdiff_t>(nextStep); it != script.end();
-         ++it) {
+    for (auto it = script.begin() + static_cast<std::ptrdiff_t>(first); it != script.end(); ++it) {
         if (keyed(*it)) {
             waiting.emplace(it->songTime, *it);
         }
     }
     script.erase(
-        std::remove_if(script.begin() + static_cast<std::ptrdiff_t>(nextStep), script.end(), keyed),
+        std::remove_if(script.begin() + static_cast<std::ptrdiff_t>(first), script.end(), keyed),
         script.end());
 }
 
@@ -375,14 +375,18 @@ void RunSongTimeSteps(SongTimeSteps& waiting, Input& input, int64_t frame) {
     if (waiting.empty() || GetShellHooks().songTime == nullptr || !GetShellHooks().songTime(now)) {
         return;
     }
+    bool ran = false;
     while (!waiting.empty() && waiting.begin()->first <= now) {
         ApplyStep(waiting.begin()->second, input, frame);
         std::printf("step @%lld %s at song time %d\n",
                     static_cast<long long>(waiting.begin()->first),
                     waiting.begin()->second.action.c_str(), now);
         waiting.erase(waiting.begin());
+        ran = true;
     }
-    std::fflush(stdout);
+    if (ran) {
+        std::fflush(stdout);
+    }
 }
 
 // Script steps read from a stream as they arrive (standard input), for a driver that reacts
@@ -727,6 +731,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
 
     Input input;
     SongTimeSteps songSteps;
+    TakeSongTimeSteps(script, 0, songSteps);
     KeypadKeys keypadKeys;
     bool active = true;
     bool quitSent = false;
@@ -856,8 +861,9 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         const auto tickStart = Clock::now();
         const int64_t cpuStart = ThreadCpuUs();
         const int64_t renderedBefore = GetRenderedFrameCount();
+        const size_t known = script.size();
         live.Read(script);
-        TakeSongTimeSteps(script, nextStep, songSteps);
+        TakeSongTimeSteps(script, known, songSteps);
         while (nextStep < script.size() && script[nextStep].frame <= frame) {
             ApplyStep(script[nextStep++], input, frame);
         }
