@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the peer link's socket forms: the discovery announcement, the
-// hello and welcome payloads, and the frame reader fed in pieces whose sizes the input
+// hello, welcome and keep-alive payloads, and the frame reader fed in pieces whose sizes the input
 // itself picks (a stream broken by a header over the cap stays broken). What decodes must
 // encode back to the same bytes.
 #include <cstddef>
@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PeerWire::Welcome welcome;
     PeerWire::DecodeWelcome(data, size, welcome);
+    uint64_t bytesRead = 0;
+    if (PeerWire::DecodeKeepAlive(data, size, bytesRead) &&
+        PeerWire::EncodeKeepAlive(bytesRead) != std::vector<uint8_t>(data, data + size)) {
+        std::abort();
+    }
 
     PeerFrameReader reader;
     std::vector<PeerFrameReader::Frame> frames;

@@ -28,7 +28,7 @@ bool PeerFrameReader::Feed(const uint8_t* data, size_t size, std::vector<Frame>&
                 break;
             }
             mInFrame = true;
-            mSkipping = mType < PeerWire::kHello || mType > PeerWire::kData;
+            mSkipping = mType < PeerWire::kHello || mType > PeerWire::kKeepAlive;
             mPayload.clear();
             if (!mSkipping) {
                 mPayload.reserve(mRemaining);

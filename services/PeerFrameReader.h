@@ -5,7 +5,7 @@
 #include <vector>
 
 // Cuts the byte stream of one peer link into frames (the form of PeerWire): bytes arrive in
-// pieces of any size and whole frames come out in order. A frame of a type outside 1 to 4
+// pieces of any size and whole frames come out in order. A frame of a type outside 1 to 5
 // (its payload within the cap) is dropped and counted, and the stream goes on after it. A
 // header announcing more than PeerWire::kMaxFramePayload bytes breaks the stream: no sender
 // of this form writes one, and skipping what it announces would swallow all the peer sends

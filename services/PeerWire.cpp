@@ -143,6 +143,26 @@ bool PeerWire::DecodeWelcome(const uint8_t* data, size_t size, Welcome& out) {
     return true;
 }
 
+std::vector<uint8_t> PeerWire::EncodeKeepAlive(uint64_t bytesRead) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < kKeepAliveSize; ++i) {
+        out.push_back(static_cast<uint8_t>(bytesRead >> (8 * i)));
+    }
+    return out;
+}
+
+bool PeerWire::DecodeKeepAlive(const uint8_t* data, size_t size, uint64_t& bytesRead) {
+    if (data == nullptr || size != static_cast<size_t>(kKeepAliveSize)) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < kKeepAliveSize; ++i) {
+        value |= static_cast<uint64_t>(data[i]) << (8 * i);
+    }
+    bytesRead = value;
+    return true;
+}
+
 std::vector<uint8_t> PeerWire::EncodeFrame(uint8_t type, const uint8_t* payload, size_t size) {
     if (size > static_cast<size_t>(kMaxFramePayload) || (size > 0 && payload == nullptr)) {
         return {};

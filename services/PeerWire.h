@@ -14,10 +14,12 @@
 // units, low byte first, with no zero unit.
 //
 // Stream frame, on the TCP link between two peers: type (1 hello, 2 welcome, 3 deny,
-// 4 data), payload length (32-bit little-endian, at most kMaxFramePayload), payload.
-// Hello: four texts (session id, the sender's peer id, its display name, the peer id it
-// wants to reach). Welcome: two texts (the accepting peer's id and display name). Deny:
-// empty. Data: the message bytes.
+// 4 data, 5 keep-alive), payload length (32-bit little-endian, at most kMaxFramePayload),
+// payload. Hello: four texts (session id, the sender's peer id, its display name, the peer id
+// it wants to reach). Welcome: two texts (the accepting peer's id and display name). Deny:
+// empty. Data: the message bytes. Keep-alive, sent on an open link every so often whatever
+// else goes: the count of bytes the sender has read from the stream since it opened (64-bit
+// little-endian), so that the other side knows the sender is there and still reads.
 //
 // The decoders take outside bytes: every field must lie inside the given bytes, texts hold
 // no zero unit, and nothing may follow the last field; anything else is refused (false) and
@@ -30,7 +32,8 @@ public:
     static constexpr int32_t kMaxTextUnits = 255;
 
     enum AnnouncementKind : uint8_t { kHere = 1, kGone = 2, kQuery = 3 };
-    enum FrameType : uint8_t { kHello = 1, kWelcome = 2, kDeny = 3, kData = 4 };
+    enum FrameType : uint8_t { kHello = 1, kWelcome = 2, kDeny = 3, kData = 4, kKeepAlive = 5 };
+    static constexpr int32_t kKeepAliveSize = 8;
 
     struct Announcement {
         uint8_t kind = kHere;
@@ -59,6 +62,8 @@ public:
     static bool DecodeHello(const uint8_t* data, size_t size, Hello& out);
     static std::vector<uint8_t> EncodeWelcome(const Welcome& welcome);
     static bool DecodeWelcome(const uint8_t* data, size_t size, Welcome& out);
+    static std::vector<uint8_t> EncodeKeepAlive(uint64_t bytesRead);
+    static bool DecodeKeepAlive(const uint8_t* data, size_t size, uint64_t& bytesRead);
     // A whole frame; empty when the payload is larger than kMaxFramePayload.
     static std::vector<uint8_t> EncodeFrame(uint8_t type, const uint8_t* payload, size_t size);
 };

@@ -37,6 +37,27 @@ public:
         // joiner sends it as soon as its stream is open), so silent or garbage streams cannot
         // hold the host's waiting places.
         int32_t helloWaitMs = 2000;
+        // An open link sends a keep-alive this often, whatever else it sends: it carries the
+        // bytes read from the link so far, so the other side knows this one is there and reads.
+        int32_t keepAliveMs = 1000;
+        // An open link that brings no byte for this long, or whose peer has not read a byte
+        // sent to it for this long (its keep-alives do not count them), is closed and its peer
+        // disconnected: the peer hangs, was stopped, went out of reach or no longer reads.
+        // Counted in the session's own pumps, each of which counts at most maxCountedPumpMs
+        // since the one before, so a device whose own frames were slow, or which was stopped
+        // itself, does not blame its peers for the time it did not look.
+        int32_t silenceMs = 5000;
+        int32_t maxCountedPumpMs = 250;
+        // What one link may cost: each pump reads at most readBytesPerPump bytes and
+        // readFramesPerPump frames of it (the rest waits in the system's buffer for the next
+        // pump). What it reads is paid from its allowance, which fills at readBytesPerSecond
+        // up to readBurstBytes, a frame costing kFrameReadCost bytes more than its own; a link
+        // that exhausts it sends far more than a band's game ever does (a game state every
+        // 500 ms, the presses, the menus' updates) and is closed as a lost peer.
+        int32_t readBytesPerPump = 16 * 1024;
+        int32_t readFramesPerPump = 256;
+        int32_t readBytesPerSecond = 128 * 1024;
+        int32_t readBurstBytes = 512 * 1024;
         String realm;                   // only sessions of the same realm see each other
         String uniqueId;                // empty: the device's
         String deviceName;              // empty: the device's
@@ -44,6 +65,9 @@ public:
     };
 
     SocketPeerMedium();
+    // What a frame read costs beyond its bytes (its report and its delivery).
+    static constexpr int32_t kFrameReadCost = 16;
+
     explicit SocketPeerMedium(Config config);
     ~SocketPeerMedium() override;
 
@@ -66,7 +90,8 @@ public:
     int32_t GetSessionCount() const { return static_cast<int32_t>(mSessions.size()); }
 
     // Used by the sessions: a report for the session's delegate, delivered by Poll unless
-    // the session is released first; and a session's release.
+    // the session is released first (every poll delivers all it finds queued, so what waits
+    // is at most what one pump of each link may read); and a session's release.
     void Queue(uint64_t serial, std::function<void(PeerSessionDelegate&)> report);
     void Forget(SocketPeerSession& session);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -32,6 +33,11 @@ constexpr int kMaxAcceptsPerPump = static_cast<int>(kMaxUnansweredLinks);
 // while the pumps take kMaxAcceptsPerPump at a time, so that a joiner's connection is queued
 // rather than dropped (the system caps it at its own limit).
 constexpr int kListenBacklog = 128;
+// The longest one link's reads may take in one pump (the rest waits for the next pump).
+constexpr auto kMaxReadTime = std::chrono::milliseconds(2);
+// The longest time since the pump before that refills a link's read allowance: a pump that
+// comes late does not let a peer send a burst of the whole gap's worth.
+constexpr int32_t kMaxRefillMs = 1000;
 
 // A fresh peer id: 16 hexadecimal digits.
 String NewPeerId() {
@@ -265,9 +271,7 @@ void SocketPeerSession::AcceptLinks(int32_t now) {
             }
             Close(**oldest, 0);
         }
-        auto link = std::make_unique<Link>();
-        link->fd = fd;
-        link->stage = Link::kAwaitHello;
+        auto link = NewLink(fd, Link::kAwaitHello);
         link->deadline = now + mMedium.GetConfig().helloWaitMs;
         mLinks.push_back(std::move(link));
         // A joiner's hello is usually there already: read it before newer streams come.
@@ -282,10 +286,22 @@ void SocketPeerSession::Pump(int32_t now) {
         mNextAnnounce = now + config.announceIntervalMs;
     }
     ReadDiscovery(now);
+    // The time since the pump before, as the links' silence counts it and as it refills their
+    // read allowances.
+    const int32_t gap = mPumped ? std::max(now - mLastPump, 0) : 0;
+    const int32_t counted = std::min(gap, config.maxCountedPumpMs);
+    const int64_t refill =
+        static_cast<int64_t>(config.readBytesPerSecond) * std::min(gap, kMaxRefillMs) / 1000;
+    mLastPump = now;
+    mPumped = true;
     // The streams already accepted are read before new ones are taken, so a hello that has
     // arrived is seen before a new stream could push its stream out.
     for (size_t i = 0; i < mLinks.size(); ++i) {
-        PumpLink(*mLinks[i], now);
+        Link& link = *mLinks[i];
+        link.allowance =
+            std::min(link.allowance + refill, static_cast<int64_t>(config.readBurstBytes));
+        PumpLink(link, now);
+        Watch(link, now, counted);
     }
     AcceptLinks(now);
     for (auto it = mLinks.begin(); it != mLinks.end();) {
@@ -315,13 +331,39 @@ void SocketPeerSession::PumpLink(Link& link, int32_t now) {
         Write(link, PeerWire::kHello,
               PeerWire::EncodeHello({mSessionId, mPeerId, mDisplayName, link.peerId}));
     }
-    uint8_t buffer[4096];
+    // Read in small pieces, so that the bounds of a pump are kept to within a piece.
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    uint8_t buffer[1024];
     std::vector<PeerFrameReader::Frame> frames;
+    const auto started = std::chrono::steady_clock::now();
+    int32_t bytesRead = 0;
+    int32_t framesRead = 0;
+    link.heard = false;
     while (!link.closed) {
-        const ssize_t got = ::recv(link.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (bytesRead >= config.readBytesPerPump || framesRead >= config.readFramesPerPump ||
+            (bytesRead > 0 && std::chrono::steady_clock::now() - started >= kMaxReadTime)) {
+            break; // the rest waits in the system's buffer for the next pump
+        }
+        const size_t want =
+            std::min(sizeof buffer, static_cast<size_t>(config.readBytesPerPump - bytesRead));
+        const ssize_t got = ::recv(link.fd, buffer, want, MSG_DONTWAIT);
         if (got > 0) {
+            link.heard = true;
+            link.received += static_cast<uint64_t>(got);
+            bytesRead += static_cast<int32_t>(got);
             frames.clear();
+            const int32_t dropped = link.reader.GetDroppedCount();
             const bool intact = link.reader.Feed(buffer, static_cast<size_t>(got), frames);
+            const int32_t count =
+                static_cast<int32_t>(frames.size()) + link.reader.GetDroppedCount() - dropped;
+            framesRead += count;
+            link.allowance -= got + static_cast<int64_t>(SocketPeerMedium::kFrameReadCost) * count;
+            if (link.allowance < 0) {
+                // Far more than a band sends: the link ends as a lost peer, and what it sent
+                // is not delivered.
+                Close(link, kErrorConnectionRefused);
+                break;
+            }
             for (PeerFrameReader::Frame& frame : frames) {
                 if (link.closed) {
                     break;
@@ -346,6 +388,40 @@ void SocketPeerSession::PumpLink(Link& link, int32_t now) {
     Flush(link);
     if (!link.closed && link.stage != Link::kOpen && now - link.deadline >= 0) {
         Close(link, kErrorTimedOut);
+    }
+}
+
+std::unique_ptr<SocketPeerSession::Link> SocketPeerSession::NewLink(int fd,
+                                                                    Link::Stage stage) const {
+    auto link = std::make_unique<Link>();
+    link->fd = fd;
+    link->stage = stage;
+    link->allowance = mMedium.GetConfig().readBurstBytes;
+    return link;
+}
+
+void SocketPeerSession::Opened(Link& link, int32_t now) {
+    link.stage = Link::kOpen;
+    link.silentFor = 0;
+    link.unreadFor = 0;
+    link.nextKeepAlive = now; // the first goes with the next pump
+}
+
+void SocketPeerSession::Watch(Link& link, int32_t now, int32_t counted) {
+    if (link.closed || link.stage != Link::kOpen) {
+        return;
+    }
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    link.silentFor = link.heard ? 0 : link.silentFor + counted;
+    link.unreadFor = link.sent > link.acknowledged ? link.unreadFor + counted : 0;
+    if (link.silentFor > config.silenceMs || link.unreadFor > config.silenceMs) {
+        Close(link, kErrorTimedOut);
+        return;
+    }
+    if (now - link.nextKeepAlive >= 0) {
+        Write(link, PeerWire::kKeepAlive, PeerWire::EncodeKeepAlive(link.received));
+        Flush(link);
+        link.nextKeepAlive = now + config.keepAliveMs;
     }
 }
 
@@ -377,7 +453,7 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
         if (frame.type == PeerWire::kWelcome &&
             PeerWire::DecodeWelcome(frame.payload.data(), frame.payload.size(), welcome) &&
             welcome.peerId == link.peerId && welcome.displayName == link.displayName) {
-            link.stage = Link::kOpen;
+            Opened(link, mMedium.Now());
             link.displayName = welcome.displayName;
             const String peer = link.peerId;
             Report([peer](PeerSessionDelegate& d) {
@@ -389,6 +465,16 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
         return;
     }
     case Link::kOpen:
+        if (frame.type == PeerWire::kKeepAlive) {
+            uint64_t read = 0;
+            // A count past what was sent is no news of the peer reading.
+            if (PeerWire::DecodeKeepAlive(frame.payload.data(), frame.payload.size(), read) &&
+                read > link.acknowledged && read <= link.sent) {
+                link.acknowledged = read;
+                link.unreadFor = 0;
+            }
+            return;
+        }
         if (frame.type == PeerWire::kData) {
             const String peer = link.peerId;
             auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(frame.payload));
@@ -426,6 +512,7 @@ void SocketPeerSession::Flush(Link& link) {
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<size_t>(n);
+            link.sent += static_cast<uint64_t>(n);
         } else if (n < 0 && Retry()) {
             continue;
         } else if (n < 0 && WouldBlock()) {
@@ -549,9 +636,7 @@ void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
         });
         return;
     }
-    auto link = std::make_unique<Link>();
-    link->fd = fd;
-    link->stage = Link::kConnecting;
+    auto link = NewLink(fd, Link::kConnecting);
     link->outgoing = true;
     link->peerId = peer;
     link->displayName = found->displayName;
@@ -565,7 +650,7 @@ bool SocketPeerSession::AcceptConnection(const String& peer) {
         return false;
     }
     Write(*link, PeerWire::kWelcome, PeerWire::EncodeWelcome({mPeerId, mDisplayName}));
-    link->stage = Link::kOpen;
+    Opened(*link, mMedium.Now());
     Flush(*link);
     if (link->closed) {
         return false;

@@ -35,7 +35,21 @@ class SocketPeerMedium;
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types are
 // dropped, a frame header over the cap closes the link (an open link's peer is then
 // disconnected, as when its stream ends), any other frame out of turn closes the link, and a
-// link whose unsent bytes pass the medium's limit is dropped. At most 16 accepted streams may wait
+// link whose unsent bytes pass the medium's limit is dropped.
+//
+// An open link sends a keep-alive every keep-alive interval, carrying the bytes it has read
+// from the stream; a link that brings no byte for the medium's silence bound, or whose peer's
+// keep-alives show that bytes sent to it have stayed unread that long, is closed and its peer
+// disconnected (the peer hangs, was stopped, went out of reach, or stopped reading). The
+// silence is counted in this session's own pumps, each counting at most the medium's longest
+// counted pump, so that a device whose own frames were slow does not blame its peers. Each
+// pump reads at most the medium's bytes and frames a pump of each link, for at most 2 ms, the
+// rest waiting in the system's buffer; what a link reads is paid from an allowance that fills
+// at the medium's rate, and a link that exhausts it (it sends far more than a band does) is
+// closed as a lost peer. So one peer costs a bounded share of a tick and of memory, whatever
+// it sends.
+//
+// At most 16 accepted streams may wait
 // for their handshake to finish: a new one pushes out the oldest that has not sent a hello (only
 // when every place waits for the owner's answer is the new one closed at once), at most 16
 // are taken from the listening queue per pump, each read as soon as it is taken, and one that
@@ -93,6 +107,16 @@ private:
         std::vector<uint8_t> out;
         PeerFrameReader reader;
         bool closed = false;
+        // Bytes read from the stream, written to it, and of those the most the peer's
+        // keep-alives say it has read.
+        uint64_t received = 0;
+        uint64_t sent = 0;
+        uint64_t acknowledged = 0;
+        int32_t silentFor = 0;     // counted pump time since a byte came
+        int32_t unreadFor = 0;     // counted pump time the peer has left sent bytes unread
+        int32_t nextKeepAlive = 0; // when the next keep-alive goes (an open link)
+        int64_t allowance = 0;     // what reads may still cost (bytes)
+        bool heard = false;        // a byte came in this pump
     };
 
     bool Advertises() const { return mAvailable && mMode != kClient; }
@@ -100,7 +124,11 @@ private:
     void Announce(uint8_t kind, const void* toAddress);
     void ReadDiscovery(int32_t now);
     void AcceptLinks(int32_t now);
+    std::unique_ptr<Link> NewLink(int fd, Link::Stage stage) const;
     void PumpLink(Link& link, int32_t now);
+    // Closes an open link that has been silent or left unread too long; sends its keep-alive.
+    void Watch(Link& link, int32_t now, int32_t counted);
+    void Opened(Link& link, int32_t now);
     void HandleFrame(Link& link, PeerFrameReader::Frame& frame);
     void Write(Link& link, uint8_t type, const std::vector<uint8_t>& payload);
     void Flush(Link& link);
@@ -123,6 +151,8 @@ private:
     int32_t mDiscoveryPort = 0;
     int32_t mStreamPort = 0;
     int32_t mNextAnnounce = 0;
+    int32_t mLastPump = 0;
+    bool mPumped = false;
     std::vector<Found> mFound;
     std::vector<std::unique_ptr<Link>> mLinks;
 };

@@ -114,6 +114,26 @@ TEST(PeerWire, EveryMalformedFormIsRefusedAndLeavesTheOutput) {
     EXPECT_FALSE(PeerWire::DecodeHello(nullptr, 0, h));
 }
 
+TEST(PeerWire, KeepAliveCarriesTheBytesReadInEightBytesExactly) {
+    const uint64_t counts[] = {0, 5, 0x0102030405060708ull, ~0ull};
+    for (const uint64_t count : counts) {
+        const Bytes bytes = PeerWire::EncodeKeepAlive(count);
+        ASSERT_EQ(static_cast<size_t>(PeerWire::kKeepAliveSize), bytes.size());
+        uint64_t back = 1;
+        ASSERT_TRUE(PeerWire::DecodeKeepAlive(bytes.data(), bytes.size(), back));
+        EXPECT_EQ(count, back);
+    }
+    EXPECT_EQ((Bytes{8, 7, 6, 5, 4, 3, 2, 1}), PeerWire::EncodeKeepAlive(0x0102030405060708ull));
+    const Bytes nine(9, 1);
+    for (size_t n : {size_t{0}, size_t{7}, size_t{9}}) {
+        uint64_t out = 42;
+        EXPECT_FALSE(PeerWire::DecodeKeepAlive(nine.data(), n, out)) << n;
+        EXPECT_EQ(42u, out);
+    }
+    uint64_t out = 42;
+    EXPECT_FALSE(PeerWire::DecodeKeepAlive(nullptr, 8, out));
+}
+
 TEST(PeerWire, FrameCapIsEnforcedOnEncoding) {
     const Bytes big(PeerWire::kMaxFramePayload + 1, 1);
     EXPECT_TRUE(PeerWire::EncodeFrame(PeerWire::kData, big.data(), big.size()).empty());

@@ -3,7 +3,10 @@
 // ways and hear of departures; a raw hostile client is denied for a wrong hello, cannot
 // speak before it is accepted, and once bound its unknown and out-of-turn frames are dropped
 // while its good frames arrive under the id it was bound to, until a frame header over the cap
-// closes its link; a flood of idle streams does not keep a joiner out.
+// closes its link; a flood of idle streams does not keep a joiner out. An open link that falls
+// silent, or whose peer stops reading, is closed after the silence bound counted in the
+// reader's own pumps; a link that sends far more than a band does is read a bounded share a
+// pump and then closed.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -13,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/PeerFrameReader.h"
@@ -213,24 +218,65 @@ public:
     void SendFrame(uint8_t type, const std::vector<uint8_t>& payload) {
         SendBytes(PeerWire::EncodeFrame(type, payload.data(), payload.size()));
     }
-    // Reads what has arrived; false once the other side closed.
-    bool Read(std::vector<PeerFrameReader::Frame>& frames) {
+    // Reads what has arrived (waiting 2 ms for it, or not at all); false once the other side
+    // closed.
+    bool Read(std::vector<PeerFrameReader::Frame>& frames, bool wait = true) {
         uint8_t buffer[1024];
-        const ssize_t n = ::recv(mFd, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(mFd, buffer, sizeof buffer, wait ? 0 : MSG_DONTWAIT);
         if (n == 0) {
             return false;
         }
         if (n > 0) {
+            mReceived += static_cast<uint64_t>(n);
             mReader.Feed(buffer, static_cast<size_t>(n), frames);
         }
         return true;
     }
+    // Sends what fits into the system's buffer without waiting: first what is left of the
+    // bytes given before, then `more`; what does not fit is kept for the next call.
+    void Stream(const std::vector<uint8_t>& more) {
+        mPending.insert(mPending.end(), more.begin(), more.end());
+        size_t sent = 0;
+        while (sent < mPending.size()) {
+            const ssize_t n = ::send(mFd, mPending.data() + sent, mPending.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0) {
+                break;
+            }
+            sent += static_cast<size_t>(n);
+        }
+        mPending.erase(mPending.begin(), mPending.begin() + static_cast<std::ptrdiff_t>(sent));
+    }
+    size_t GetPendingSize() const { return mPending.size(); }
+    // Bytes read from the stream so far.
+    uint64_t GetReceived() const { return mReceived; }
 
 private:
     int mFd = -1;
     bool mConnected = false;
     PeerFrameReader mReader;
+    uint64_t mReceived = 0;
+    std::vector<uint8_t> mPending;
 };
+
+// A raw peer linked to the server's session as `id` (hello, welcome, accepted).
+std::unique_ptr<RawPeer> LinkRawPeer(SocketPeerMedium& medium, PeerSession& server,
+                                     Recorder& leader, const char16_t* id) {
+    auto peer = std::make_unique<RawPeer>(static_cast<SocketPeerSession&>(server).GetStreamPort());
+    peer->SendFrame(PeerWire::kHello,
+                    PeerWire::EncodeHello({kSession, id, u"Raw", server.GetPeerId()}));
+    std::vector<PeerFrameReader::Frame> frames;
+    const size_t before = leader.connected.size();
+    if (!Pump({&medium},
+              [&] {
+                  peer->Read(frames);
+                  return !frames.empty() && leader.connected.size() > before;
+              }) ||
+        frames[0].type != PeerWire::kWelcome) {
+        return nullptr;
+    }
+    return peer;
+}
 
 TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     SocketPeerMedium medium(TestConfig("hostile"));
@@ -486,6 +532,210 @@ TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
     EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
     ::close(udp);
     ::close(listener);
+}
+
+// What a linked peer does while the host's clock runs: an open link whose peer brings no byte
+// for the silence bound, or leaves the host's bytes unread that long, is closed on the host's
+// side as a lost peer; one that reads and says so in its keep-alives stays, however slow its
+// host's pumps. The silence is counted in the host's pumps, each at most the longest counted
+// pump: a host whose frames come a second apart gives a silent peer four times as many seconds,
+// and a host that was itself stopped a minute does not drop a peer at its first pump after.
+TEST(SocketPeerMedium, AnOpenLinkThatFallsSilentOrStopsReadingIsClosed) {
+    enum class Peer { kSilent, kSendsButNeverReads, kReadsAndAcknowledges, kAcknowledgesNothing };
+    struct Case {
+        const char* what;
+        Peer peer;
+        int32_t stepMs;   // the host's clock between its pumps
+        int32_t stallMs;  // once, after the link opened: a pump this late (the host stopped)
+        int32_t closedAt; // the host's time the link closes at (-1: still open at the end)
+    };
+    // 5000 ms of silence at most 250 ms a pump: closed at the pump that passes 5000 (after a
+    // minute's stop, 1000 ms before it, 250 for its pump, and 3800 after).
+    const Case cases[] = {
+        {"silent", Peer::kSilent, 100, 0, 5100},
+        {"sends but never reads", Peer::kSendsButNeverReads, 100, 0, 5100},
+        {"keep-alives that acknowledge nothing", Peer::kAcknowledgesNothing, 100, 0, 5100},
+        {"reads and acknowledges", Peer::kReadsAndAcknowledges, 100, 0, -1},
+        {"silent, the host's pumps a second apart", Peer::kSilent, 1000, 0, 21000},
+        {"reads, the host's pumps a second apart", Peer::kReadsAndAcknowledges, 1000, 0, -1},
+        {"reads, the host stopped a minute", Peer::kReadsAndAcknowledges, 100, 60000, -1},
+        {"silent, the host stopped a minute", Peer::kSilent, 100, 60000, 64800},
+    };
+    for (const Case& c : cases) {
+        int32_t now = 1000;
+        SocketPeerMedium::Config config = TestConfig("silence");
+        config.clock = [&now] { return now; };
+        SocketPeerMedium medium(config);
+        Recorder leader;
+        std::unique_ptr<PeerSession> server(
+            medium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+        ASSERT_TRUE(server) << c.what;
+        leader.session = server.get();
+        std::unique_ptr<RawPeer> peer = LinkRawPeer(medium, *server, leader, u"p1");
+        ASSERT_TRUE(peer) << c.what;
+        const String peerId = u"p1";
+        const int32_t opened = now;
+        std::vector<PeerFrameReader::Frame> frames;
+        int32_t closedAt = -1;
+        int32_t nextSend = now;
+        bool stalled = false;
+        while (closedAt < 0 && now - opened < 30000 + c.stallMs) {
+            // The host sends the peer its game's messages now and then.
+            Send(*server, "state", &peerId);
+            if (c.peer != Peer::kSilent && now - nextSend >= 0) {
+                if (c.peer == Peer::kSendsButNeverReads) {
+                    peer->SendFrame(PeerWire::kData, {0});
+                } else {
+                    // What the peer read before; a peer that acknowledges nothing says 0.
+                    const uint64_t read = c.peer == Peer::kAcknowledgesNothing ? 0 : 1;
+                    peer->SendFrame(PeerWire::kKeepAlive,
+                                    PeerWire::EncodeKeepAlive(read * peer->GetReceived()));
+                }
+                nextSend = now + config.keepAliveMs;
+            }
+            if (!stalled && c.stallMs > 0 && now - opened >= 1000) {
+                stalled = true;
+                now += c.stallMs - c.stepMs;
+            } else if (c.peer == Peer::kReadsAndAcknowledges) {
+                // What the host sent is there at once (the loopback delivers as it is sent).
+                while (peer->Read(frames, false) && !frames.empty()) {
+                    frames.clear();
+                }
+            }
+            now += c.stepMs;
+            medium.Poll();
+            if (!leader.disconnected.empty()) {
+                closedAt = now - opened;
+            }
+        }
+        if (c.closedAt < 0) {
+            EXPECT_EQ(-1, closedAt) << c.what;
+            EXPECT_EQ(1u, server->GetPeersWithState(PeerSessionDelegate::kConnected).size())
+                << c.what;
+        } else {
+            // Within a step either side: the link opened between two of the host's steps.
+            EXPECT_GE(closedAt, c.closedAt - c.stepMs) << c.what;
+            EXPECT_LE(closedAt, c.closedAt + c.stepMs) << c.what;
+            ASSERT_EQ(1u, leader.disconnected.size()) << c.what;
+            EXPECT_TRUE(leader.disconnected[0] == peerId) << c.what;
+            EXPECT_TRUE(server->GetPeersWithState(PeerSessionDelegate::kConnected).empty())
+                << c.what;
+        }
+    }
+}
+
+// A joiner's link to a host that stops (its process stopped: its medium no longer polled) is
+// closed on the joiner's side after the silence bound of the joiner's clock; when the host
+// runs again, it finds the joiner's link gone and hears the joiner disconnected.
+TEST(SocketPeerMedium, AJoinerLosesAHostThatFallsSilentAndTheHostHearsItOnceItRunsAgain) {
+    int32_t now = 1000;
+    SocketPeerMedium::Config joinerConfig = TestConfig("stopped");
+    joinerConfig.clock = [&now] { return now; };
+    // The host's keep-alives come often on its own clock, the real one, which runs far slower
+    // than the joiner's steps.
+    SocketPeerMedium::Config hostConfig = TestConfig("stopped");
+    hostConfig.keepAliveMs = 5;
+    SocketPeerMedium hostMedium(hostConfig);
+    SocketPeerMedium joinerMedium(joinerConfig);
+    LeadAndJoin band(hostMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+    client->Connect(server->GetPeerId(), 15);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium},
+                     [&] { return !leader.connected.empty() && !joiner.connected.empty(); }));
+    // Both run a while, the joiner's clock in steps: the keep-alives hold the link.
+    for (int i = 0; i < 100; ++i) {
+        now += 100;
+        joinerMedium.Poll();
+        hostMedium.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(joiner.disconnected.empty());
+    // The host stops.
+    const int32_t stopped = now;
+    while (joiner.disconnected.empty() && now - stopped < 20000) {
+        now += 100;
+        joinerMedium.Poll();
+    }
+    ASSERT_EQ(1u, joiner.disconnected.size());
+    EXPECT_TRUE(joiner.disconnected[0] == server->GetPeerId());
+    EXPECT_GE(now - stopped, joinerConfig.silenceMs);
+    EXPECT_LE(now - stopped, joinerConfig.silenceMs + 200);
+    EXPECT_TRUE(leader.disconnected.empty());
+    ASSERT_TRUE(Pump({&hostMedium}, [&] { return !leader.disconnected.empty(); }));
+    EXPECT_TRUE(leader.disconnected[0] == client->GetPeerId());
+}
+
+// A linked peer streams frames as fast as the host takes them (or at the band's own pace):
+// each pump of the host reads a bounded share of that link, what it delivers stays within the
+// frames of a pump, and a stream far above a band's pace is closed as a lost peer, within a
+// bound of the host's clock that follows from the allowance; the band's own pace never is.
+TEST(SocketPeerMedium, ALinkThatSendsFarMoreThanABandIsReadABoundedShareAndClosed) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        size_t payload;       // bytes a frame
+        int framesPerStep;    // 0: as many as the system takes
+        int32_t closedWithin; // the host's ms the link is closed within (-1: it stays open)
+    };
+    const Case cases[] = {
+        {"8-byte data frames", PeerWire::kData, 8, 0, 3000},
+        {"empty frames of an unknown type", 9, 0, 0, 3000},
+        {"data frames at the cap", PeerWire::kData, PeerWire::kMaxFramePayload, 0, 3000},
+        {"keep-alives", PeerWire::kKeepAlive, PeerWire::kKeepAliveSize, 0, 3000},
+        {"the band's pace: three 10-byte frames a frame", PeerWire::kData, 10, 3, -1},
+    };
+    constexpr int32_t kStepMs = 15;
+    for (const Case& c : cases) {
+        int32_t now = 1000;
+        SocketPeerMedium::Config config = TestConfig("stream");
+        config.clock = [&now] { return now; };
+        SocketPeerMedium medium(config);
+        Recorder leader;
+        std::unique_ptr<PeerSession> server(
+            medium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+        ASSERT_TRUE(server) << c.what;
+        leader.session = server.get();
+        std::unique_ptr<RawPeer> peer = LinkRawPeer(medium, *server, leader, u"p1");
+        ASSERT_TRUE(peer) << c.what;
+        const std::vector<uint8_t> payload(c.payload, 0);
+        const std::vector<uint8_t> frame = PeerWire::EncodeFrame(c.type, payload.data(), c.payload);
+        std::vector<uint8_t> batch;
+        const size_t count =
+            c.framesPerStep > 0 ? static_cast<size_t>(c.framesPerStep) : 65536 / frame.size() + 1;
+        for (size_t i = 0; i < count; ++i) {
+            batch.insert(batch.end(), frame.begin(), frame.end());
+        }
+        const int32_t start = now;
+        size_t mostInAPoll = 0;
+        int32_t closedAt = -1;
+        // Less than the silence bound: the peer never reads what the host sends.
+        while (closedAt < 0 && now - start < config.silenceMs - 500) {
+            peer->Stream(c.framesPerStep > 0 || peer->GetPendingSize() < batch.size()
+                             ? batch
+                             : std::vector<uint8_t>());
+            const size_t before = leader.data.size();
+            now += kStepMs;
+            medium.Poll();
+            mostInAPoll = std::max(mostInAPoll, leader.data.size() - before);
+            if (!leader.disconnected.empty()) {
+                closedAt = now - start;
+            }
+        }
+        // A pump reads its frames in pieces of 1 KB: at most the frames of a pump and those
+        // of the piece that passes it.
+        EXPECT_LE(mostInAPoll, static_cast<size_t>(config.readFramesPerPump) + 1024 / 5) << c.what;
+        if (c.closedWithin < 0) {
+            EXPECT_EQ(-1, closedAt) << c.what;
+            EXPECT_TRUE(leader.disconnected.empty()) << c.what;
+        } else {
+            EXPECT_GT(closedAt, 0) << c.what;
+            EXPECT_LE(closedAt, c.closedWithin) << c.what;
+            ASSERT_EQ(1u, leader.disconnected.size()) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -27,6 +27,64 @@ sockaddr_in Loopback(const std::string& address, int32_t port) {
 } // namespace
 
 // -------------------------------------------------------------------------------------------
+// A member's link
+
+int LinkAsMember(int32_t streamPort, const String& sessionId, const String& hostPeerId,
+                 const String& peerId) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in to = Loopback("127.0.0.1", streamPort);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    const std::vector<uint8_t> hello =
+        PeerWire::EncodeHello({sessionId, peerId, peerId, hostPeerId});
+    const std::vector<uint8_t> frame =
+        PeerWire::EncodeFrame(PeerWire::kHello, hello.data(), hello.size());
+    PeerFrameReader reader;
+    std::vector<PeerFrameReader::Frame> frames;
+    uint8_t buffer[512];
+    ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    while (n > 0 && frames.empty()) {
+        n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            reader.Feed(buffer, static_cast<size_t>(n), frames);
+        }
+    }
+    if (frames.empty() || frames[0].type != PeerWire::kWelcome) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame) {
+    // Whole frames, many to a write; a write the buffer takes only in part is finished before
+    // the next, so nothing comes between a frame's bytes.
+    std::vector<uint8_t> batch;
+    while (batch.size() < 64 * 1024) {
+        batch.insert(batch.end(), frame.begin(), frame.end());
+    }
+    int64_t written = 0;
+    for (;;) {
+        size_t sent = 0;
+        while (sent < batch.size()) {
+            const ssize_t n = ::send(fd, batch.data() + sent, batch.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return written;
+            }
+            sent += static_cast<size_t>(n);
+            written += n;
+        }
+    }
+}
+
+// -------------------------------------------------------------------------------------------
 // IdleStreamFlood
 
 IdleStreamFlood::IdleStreamFlood(int32_t port, int count) : mPort(port) {

@@ -40,6 +40,18 @@ private:
     int64_t mClosed = 0;
 };
 
+// A device that links to a host's stream port as a band member would: a hello with the
+// session's id, a peer id of its own and the host's peer id; the stream's descriptor (blocking)
+// once the host has welcomed it, or -1 when it was refused or the stream failed.
+int LinkAsMember(int32_t streamPort, const String& sessionId, const String& hostPeerId,
+                 const String& peerId);
+
+// Writes `frame` on a connected stream again and again, waiting while the other side's buffer
+// is full, until the other side closes the stream; the bytes written. Nothing else may write
+// on the stream meanwhile: a batch of frames the buffer takes only in part is finished before
+// the next, so the stream stays cut in frames.
+int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame);
+
 // The first announcement of a server session heard on a discovery port: what an impostor
 // copies.
 struct HeardServer {
