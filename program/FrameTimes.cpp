@@ -87,6 +87,15 @@ const std::vector<int64_t>* FrameTimes::TicksOf(int32_t sceneId) const {
     return found != mTicks.end() ? &found->second : nullptr;
 }
 
+void FrameTimes::Restart() {
+    mOrder.clear();
+    mTicks.clear();
+    mLongestCpu.clear();
+    mDrawn.clear();
+    mLoadedBytes.clear();
+    mLoadUs.clear();
+}
+
 void FrameTimes::Print(std::FILE* out) const {
     std::fprintf(out, "frame times (ms a tick)\n");
     std::fprintf(out, "%6s  %-22s %6s %6s %8s %8s %8s %8s %6s %8s %10s %8s\n", "screen", "",

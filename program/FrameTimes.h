@@ -14,8 +14,9 @@
 // start of the program to the end of the first tick that drew the main menu itself (not the
 // hourglass shown while it loads), and the package loads the frames served on each screen:
 // their bytes in the game library ("loaded KB") and their time ("load ms"). The header's names
-// stand apart by two spaces or more, so that a reader finds a column by its name. Main thread
-// only.
+// stand apart by two spaces or more, so that a reader finds a column by its name. The table
+// may also be printed and begun again while the program runs (Restart), to tell of the ticks of
+// a stretch of the run alone. Main thread only.
 class FrameTimes {
 public:
     using Clock = std::chrono::steady_clock;
@@ -35,6 +36,9 @@ public:
     const std::vector<int64_t>* TicksOf(int32_t sceneId) const;
     // The table, one line per screen in the order the screens first came.
     void Print(std::FILE* out) const;
+    // Forgets the ticks and loads counted so far (not the start-up's time), so that the next
+    // table tells only of the ticks from now on.
+    void Restart();
 
     // The name of a screen in the table ("" for one without a name here).
     static const char* NameOf(int32_t sceneId);

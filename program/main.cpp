@@ -1,6 +1,9 @@
 // The program: the shell of this machine around the application the factory creates.
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +57,9 @@ const char* ProgramUsage() {
            "  --verbose          also trace the more-games screen's touches on standard output\n"
            "  --frame-times      at exit, print how long the ticks took on each screen (median,\n"
            "                     95th and 99th percentile, longest, longest in CPU time) and the\n"
-           "                     time from the start to the first frame that shows the main menu\n"
+           "                     time from the start to the first frame that shows the main menu;\n"
+           "                     SIGUSR1 prints the table of the ticks since the start or the\n"
+           "                     last SIGUSR1 at the end of the tick, and begins it again\n"
            "  --help             this list\n";
 }
 
@@ -96,8 +101,14 @@ public:
 
 PhoneDeviceServices gDeviceServices;
 
-// --frame-times: the ticks' times per screen, printed at exit.
+// --frame-times: the ticks' times per screen, printed at exit, and when SIGUSR1 asks for them
+// (at the end of the tick it comes in, the table then begun again).
 FrameTimes* gFrameTimes = nullptr;
+volatile std::sig_atomic_t gFrameTimesAsked = 0;
+
+void AskFrameTimes(int) {
+    gFrameTimesAsked = 1;
+}
 
 // The screen whose view the frame showed: the one on screen, else one opening; -1 while only
 // what stands over the screens (the hourglass) is drawn.
@@ -129,6 +140,11 @@ void OnTickDone(int64_t tickUs, int64_t cpuUs, bool rendered) {
     if (now.bytes != last.bytes || now.us != last.us) {
         gFrameTimes->AddLoads(scene, now.bytes - last.bytes, now.us - last.us);
         last = now;
+    }
+    if (gFrameTimesAsked != 0) {
+        gFrameTimesAsked = 0;
+        gFrameTimes->Print(stdout);
+        gFrameTimes->Restart();
     }
 }
 
@@ -208,6 +224,11 @@ int main(int argc, char** argv) {
             if (gFrameTimes == nullptr) {
                 gFrameTimes = new FrameTimes(start); // kept to the end of the process
                 std::atexit(&PrintFrameTimes);
+                struct sigaction asked {};
+                asked.sa_handler = &AskFrameTimes;
+                sigemptyset(&asked.sa_mask);
+                asked.sa_flags = SA_RESTART;
+                sigaction(SIGUSR1, &asked, nullptr);
             }
             continue;
         }
