@@ -13,6 +13,15 @@
 // list of bands and told that the connection was lost. A process is ended (its last frame kept
 // in the build's artefacts folder) once the others have shown what it waits for, so no process
 // leaves a band before the others have been seen in it.
+//
+// Members that flood or fall silent: a device that links to the host's lobby and streams
+// small frames as fast as the host reads them, and in the middle of a song a stopped joiner's
+// own link doing the same, are each closed within about a second, the host's ticks and memory
+// staying bounded, and the others reach the band's results; joiners stopped in the middle of a
+// song (one left silent, one still sending but never reading) are lost after the links'
+// silence bound and the others reach the band's results, the lost ones told that the connection
+// was lost once they run again; a host stopped in the middle of a song is lost to every joiner,
+// each told that the connection was lost.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -41,6 +50,7 @@
 #include <vector>
 
 #include "application/Application.h"
+#include "bench/FrameTimesTable.h"
 #include "content/Look.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/PeerWire.h"
@@ -66,6 +76,13 @@ constexpr int kGameList = 18;
 constexpr int kSongList = 29;
 constexpr int kMusicianSelect = 30;
 constexpr int kBandResults = 41;
+// The longest tick of the host in its main thread's CPU time while a link streams at it: a
+// frame's budget of 16 ms, doubled for a loaded machine, whose shared caches lengthen the CPU
+// time of every tick (there the lobby's own ticks, as a joiner comes, take up to 40 ms). A host
+// that reads a stream to its end spends seconds in one tick.
+constexpr double kLongestTickMs = 2 * 16;
+// The most the host's memory may grow while a link streams at it.
+constexpr long kStreamMemoryKb = 4 * 1024;
 // The select soft key (the lobby's start key).
 constexpr int kStartKeyX = 32;
 constexpr int kStartKeyY = 463;
@@ -303,13 +320,11 @@ std::vector<TcpSocket> TcpSockets() {
     return sockets;
 }
 
-// Writes `bytes` on the link a band member holds open to its host, through the member's own
-// socket (the process's descriptor, taken with pidfd_getfd), so that the host reads them from
-// that member's link as if the member had sent them. Each of the member's own sends goes out
-// whole, so the bytes come between two of its frames. The link: the member's one established
-// TCP stream to a port the host listens on. False, with the reason, when it cannot be had.
-bool WriteOnLinkToHost(pid_t member, pid_t host, const std::vector<uint8_t>& bytes,
-                       std::string& why) {
+// The link a band member holds open to its host, as a descriptor of this process that shares
+// the member's own socket (taken with pidfd_getfd), so that what is written on it the host reads
+// from that member's link as if the member had sent it. The link: the member's one established
+// TCP stream to a port the host listens on. -1, with the reason, when it cannot be had.
+int TakeLinkToHost(pid_t member, pid_t host, std::string& why) {
     const std::vector<TcpSocket> table = TcpSockets();
     const std::map<unsigned long, int> hostSockets = SocketsOf(host);
     const std::map<unsigned long, int> memberSockets = SocketsOf(member);
@@ -328,26 +343,100 @@ bool WriteOnLinkToHost(pid_t member, pid_t host, const std::vector<uint8_t>& byt
     }
     if (links.size() != 1) {
         why = std::to_string(links.size()) + " streams from the member to the host";
-        return false;
+        return -1;
     }
     const int process = static_cast<int>(::syscall(SYS_pidfd_open, member, 0));
     const int link =
         process < 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_getfd, process, links[0], 0));
     if (link < 0) {
         why = std::string("the member's socket cannot be had: ") + std::strerror(errno);
-        if (process >= 0) {
-            ::close(process);
-        }
+    }
+    if (process >= 0) {
+        ::close(process);
+    }
+    return link;
+}
+
+// Writes `bytes` on the link a band member holds open to its host (TakeLinkToHost). Each of the
+// member's own sends goes out whole, so the bytes come between two of its frames. False, with
+// the reason, when the link cannot be had.
+bool WriteOnLinkToHost(pid_t member, pid_t host, const std::vector<uint8_t>& bytes,
+                       std::string& why) {
+    const int link = TakeLinkToHost(member, host, why);
+    if (link < 0) {
         return false;
     }
     const ssize_t sent = ::send(link, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     ::close(link);
-    ::close(process);
     if (sent != static_cast<ssize_t>(bytes.size())) {
         why = "the bytes were not sent whole";
         return false;
     }
     return true;
+}
+
+// What a process's memory holds, in kB, by a field of its status ("VmHWM": the most it ever
+// held); -1 when it cannot be read.
+long MemoryKb(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string name = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name, 0) == 0) {
+            return std::strtol(line.c_str() + name.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// The smallest data frames a member could stream: 8 bytes, each the game's keep-alive message
+// (a zero byte, which changes nothing where it arrives).
+std::vector<uint8_t> SmallFrame() {
+    const std::vector<uint8_t> keepAlives(8, 0);
+    return PeerWire::EncodeFrame(PeerWire::kData, keepAlives.data(), keepAlives.size());
+}
+
+void Tell(int report, const std::string& line) {
+    if (::write(report, line.data(), line.size()) < 0) {
+        ::_exit(1);
+    }
+}
+
+// A device that is no member of the band streams small frames at its host: from a discovery
+// port of the band's range it hears the host's announcement, links to the host's stream port
+// as a member would (the session's id, the host's peer id), says "linked" (or "refused") on
+// `report` and waits for a byte on `go`; then it streams SmallFrame as fast as the host takes
+// it until the host closes the link, and says "closed <bytes written>".
+[[noreturn]] void RunLobbyStreamer(const std::string& realm, int port, int go, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = test::Latin1(realm);
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    test::ImpostorPeer listener(config);
+    test::HeardServer heard;
+    while (!listener.Hear(heard)) {
+        ::usleep(2000);
+    }
+    const int link =
+        test::LinkAsMember(heard.announcement.tcpPort, config.sessionId, heard.announcement.peerId,
+                           test::Latin1("streamer-" + std::to_string(::getpid())));
+    Tell(report, link >= 0 ? "linked\n" : "refused\n");
+    char byte = 0;
+    if (link < 0 || ::read(go, &byte, 1) != 1) {
+        ::_exit(1);
+    }
+    const int64_t written = test::StreamFrames(link, SmallFrame());
+    Tell(report, "closed " + std::to_string(written) + "\n");
+    ::_exit(0);
+}
+
+// Streams SmallFrame on a member's link to its host (the member stopped: nothing else writes
+// on it) until the host closes it, and says "closed <bytes written>".
+[[noreturn]] void RunLinkStreamer(int link, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int64_t written = test::StreamFrames(link, SmallFrame());
+    Tell(report, "closed " + std::to_string(written) + "\n");
+    ::_exit(0);
 }
 
 // What a program reported of its song, as the test reads it.
@@ -365,6 +454,8 @@ struct SongReports {
     // The fingers that went down by steps keyed on the song time: each step's song time and the
     // song time it ran at.
     std::vector<std::pair<int32_t, int32_t>> downs;
+    // The lines it printed that are no reports (the --frame-times table asked for).
+    std::string printed;
 };
 
 // One running program and the screens it reported.
@@ -373,8 +464,10 @@ struct Program {
     // Where the program's reports are noted as they are read: it stays in place when the
     // program's slot in the list moves.
     std::unique_ptr<SongReports> heard = std::make_unique<SongReports>();
-    bool driven = true; // its steps come from the test (no script file)
-    bool ended = false; // ended by the test
+    bool driven = true;   // its steps come from the test (no script file)
+    bool ended = false;   // ended by the test
+    bool stopped = false; // stopped by the test (SIGSTOP): it reports nothing meanwhile
+    std::string rest;     // what it wrote from its end on (the --frame-times table)
     std::string shot;
     Image image;
     int Current() const { return live->Current(); }
@@ -402,6 +495,15 @@ protected:
         if (hostileReport >= 0) {
             ::close(hostileReport);
         }
+        for (Helper& h : streamers) {
+            ::close(h.report);
+            ::close(h.go);
+        }
+        for (Program& p : programs) {
+            if (p.stopped) {
+                p.live->Signal(SIGCONT);
+            }
+        }
         programs.clear();
         fs::remove_all(folder);
     }
@@ -420,8 +522,8 @@ protected:
         setup.data = folder / ("data-" + index);
         setup.environment = "TARNWICK_PEER_REALM='" + realm + group +
                             "' TARNWICK_PEER_PORT=" + std::to_string(port);
-        setup.arguments =
-            "--band " + role + " --movie-duration 300 --screenshot '" + shotPath + "'";
+        setup.arguments = "--band " + role + " --movie-duration 300 --screenshot '" + shotPath +
+                          "'" + (programs.empty() ? hostArguments : "");
         setup.errors = "/dev/null";
         setup.shot = folder / ("live-" + index + ".png");
         if (!script.empty()) {
@@ -460,6 +562,8 @@ protected:
                     std::strcmp(action, "down") == 0) {
                     heard->downs.emplace_back(key, ran);
                 }
+            } else if (line.rfind("band ", 0) != 0 && line.rfind("shot ", 0) != 0) {
+                heard->printed += line + "\n";
             }
         });
         return p;
@@ -470,7 +574,7 @@ protected:
     bool WaitFor(const std::function<bool()>& condition) {
         std::vector<test::LiveProgram*> running;
         for (Program& p : programs) {
-            if (!p.ended) {
+            if (!p.ended && !p.stopped) {
                 running.push_back(p.live.get());
             }
         }
@@ -479,7 +583,7 @@ protected:
     // Lets `ms` of the programs' time pass (a screen's opening), reading their reports.
     void Settle(int ms) {
         for (Program& p : programs) {
-            if (p.driven && !p.ended) {
+            if (p.driven && !p.ended && !p.stopped) {
                 const int64_t until = p.live->Frame() + ms / 15;
                 WaitFor([&] { return p.live->Frame() >= until; });
                 return;
@@ -490,6 +594,11 @@ protected:
     // Ends the programs together (as the system's termination does), so none sees another
     // leave first, and reads their last frames.
     void EndAll() {
+        for (Program& p : programs) {
+            if (p.stopped) {
+                Continue(p);
+            }
+        }
         for (Program& p : programs) {
             if (!p.ended) {
                 ASSERT_TRUE(p.live->Signal(SIGTERM));
@@ -504,11 +613,83 @@ protected:
     // Ends the program (as the system's termination does) and reads its last frame.
     void End(Program& p) {
         p.live->Signal(SIGTERM);
-        const int status = p.live->Wait();
+        const int status = p.live->Wait(&p.rest);
         p.ended = true;
         ASSERT_EQ(status, 0);
         ASSERT_TRUE(test::ReadPng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + p.shot, p.image));
         ASSERT_EQ(p.image.width, 320);
+    }
+
+    // Stops a program (SIGSTOP) and lets it run again (SIGCONT): while stopped it is not waited on.
+    static void Stop(Program& p) {
+        ASSERT_TRUE(p.live->Signal(SIGSTOP));
+        p.stopped = true;
+    }
+    static void Continue(Program& p) {
+        ASSERT_TRUE(p.live->Signal(SIGCONT));
+        p.stopped = false;
+    }
+
+    // A process beside the band (RunLobbyStreamer, RunLinkStreamer) with a pipe for what it
+    // says and one on which the test tells it to go on.
+    struct Helper {
+        int report = -1; // read end, not blocking
+        int go = -1;     // write end
+        std::string said;
+    };
+    Helper& StartHelper(const std::function<void(int go, int report)>& run) {
+        int reports[2];
+        int gos[2];
+        EXPECT_EQ(::pipe(reports), 0);
+        EXPECT_EQ(::pipe(gos), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(reports[0]);
+            ::close(gos[1]);
+            run(gos[0], reports[1]);
+            ::_exit(0);
+        }
+        EXPECT_GE(pid, 0);
+        ::close(reports[1]);
+        ::close(gos[0]);
+        ::fcntl(reports[0], F_SETFL, O_NONBLOCK);
+        helpers.push_back(pid);
+        streamers.push_back(Helper{reports[0], gos[1], ""});
+        return streamers.back();
+    }
+    // Whether the helper has said a line that starts with `word` (the rest of it in `rest`).
+    static bool Said(Helper& h, const std::string& word, std::string* rest = nullptr) {
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(h.report, buffer, sizeof buffer)) > 0) {
+            h.said.append(buffer, static_cast<size_t>(n));
+        }
+        const size_t at = h.said.find(word);
+        const size_t end = at == std::string::npos ? at : h.said.find('\n', at);
+        if (end == std::string::npos || (at > 0 && h.said[at - 1] != '\n')) {
+            return false; // not said, or not whole yet
+        }
+        if (rest != nullptr) {
+            *rest = h.said.substr(at + word.size(), end - (at + word.size()));
+        }
+        return true;
+    }
+    // Asks a program run with --frame-times for the table of its ticks since it was asked
+    // before (SIGUSR1) and waits for it; the longest of those ticks in its main thread's CPU
+    // time (ms), on whichever screen, and their count through `ticks`; -1 without a table.
+    double LongestCpuTickMs(Program& p, double& ticks) {
+        p.heard->printed.clear();
+        EXPECT_TRUE(p.live->Signal(SIGUSR1));
+        const char* const end = "start to the first frame";
+        EXPECT_TRUE(WaitFor([&] { return p.heard->printed.find(end) != std::string::npos; }));
+        const bench::FrameTimesTable table = bench::ReadFrameTimes(p.heard->printed);
+        double longest = -1;
+        ticks = 0;
+        for (const auto& [id, row] : table.rows) {
+            longest = std::max(longest, row.Get("cpu max"));
+            ticks += row.Get("ticks", 0);
+        }
+        return longest;
     }
 
     // Writes script steps to a live program; they run at its next frame.
@@ -582,7 +763,7 @@ protected:
         // The instruments' rows on the musician select (bass, guitar, drums, vocals from the top).
         const int instrumentRowY[4] = {285, 230, 342, 397};
         programs.reserve(static_cast<size_t>(count));
-        if (!hostile) {
+        if (!hostile && programs.empty()) {
             Start("host", "band-program-" + shots + "-host.png");
         }
         for (int i = 1; i < count; ++i) {
@@ -750,6 +931,8 @@ protected:
     int64_t guard = 0;             // frames a wait may take
     std::vector<Program> programs; // reserved up front: Start hands out references
     std::vector<pid_t> helpers;    // hostile processes, killed at the end
+    std::vector<Helper> streamers; // reserved up front: StartHelper hands out references
+    std::string hostArguments;     // further arguments of the first program started
     int hostileReport = -1;        // the hostile process's reports (read end)
     std::string hostileLines;
 };
@@ -952,6 +1135,199 @@ TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheF
     ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+    }
+}
+
+// A device that is no member links to the host's lobby and streams 8-byte frames as fast as the
+// host reads them; later, in the middle of the song, a joiner's own link does the same (the
+// drummer stopped, its socket taken by a process that streams on it). Each time the host reads
+// a bounded share a tick and closes the link: its longest tick in its main thread's CPU time
+// stays within a frame's budget and its memory grows by a few MB at most. Nobody plays: the
+// lost drummer fails, then the band, and the host and the two other joiners show the band's
+// failed results; the drummer, running again, is back on the list of bands, told that the
+// connection was lost.
+TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWithinItsFrames) {
+    ::signal(SIGPIPE, SIG_IGN);
+    guard = kSongGuardFrames;
+    hostArguments = " --frame-times";
+    programs.reserve(4);
+    streamers.reserve(2);
+    Program& host = Start("host", "band-program-stream-host.png");
+    Helper& lobby =
+        StartHelper([this](int go, int report) { RunLobbyStreamer(realm, port, go, report); });
+    ASSERT_TRUE(WaitFor([&] { return Said(lobby, "linked") || Said(lobby, "refused"); }));
+    ASSERT_TRUE(Said(lobby, "linked")) << lobby.said;
+    // The ticks until now, and those in which the host takes in the new link, are not the
+    // stream's.
+    double ticks = 0;
+    Settle(500);
+    LongestCpuTickMs(host, ticks);
+    const long lobbyBefore = MemoryKb(host.live->Pid(), "VmHWM");
+    const auto lobbyStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(lobby.go, "g", 1), 1);
+    std::string lobbyBytes;
+    ASSERT_TRUE(WaitFor([&] { return Said(lobby, "closed ", &lobbyBytes); }));
+    const auto lobbyClosed = std::chrono::steady_clock::now() - lobbyStart;
+    const long lobbyAfter = MemoryKb(host.live->Pid(), "VmHWM");
+    double lobbyTicks = 0;
+    const double lobbyTick = LongestCpuTickMs(host, lobbyTicks);
+    EXPECT_EQ(host.Current(), kHostLobby);
+
+    // The band forms, picks a song and plays.
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "stream"));
+    constexpr int kLost = 2; // the drummer
+    Program& lost = programs[kLost];
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(programs.begin(), programs.end(), [](const Program& p) {
+            return p.heard->playing && p.heard->songTime > 1000;
+        });
+    }));
+    ASSERT_NO_FATAL_FAILURE(Stop(lost));
+    std::string why;
+    const int link = TakeLinkToHost(lost.live->Pid(), host.live->Pid(), why);
+    ASSERT_GE(link, 0) << why;
+    LongestCpuTickMs(host, ticks);
+    const long songBefore = MemoryKb(host.live->Pid(), "VmHWM");
+    const auto songStart = std::chrono::steady_clock::now();
+    Helper& song = StartHelper([link](int, int report) { RunLinkStreamer(link, report); });
+    ::close(link);
+    std::string songBytes;
+    ASSERT_TRUE(WaitFor([&] { return Said(song, "closed ", &songBytes); }));
+    const auto songClosed = std::chrono::steady_clock::now() - songStart;
+    const long songAfter = MemoryKb(host.live->Pid(), "VmHWM");
+    double songTicks = 0;
+    const double songTick = LongestCpuTickMs(host, songTicks);
+    const int32_t closedAt = host.heard->songTime;
+
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(programs.begin(), programs.end(), [&](const Program& p) {
+            return &p == &lost || p.Current() == kBandResults;
+        });
+    })) << host.Current()
+        << " " << programs[1].Current() << " " << programs[3].Current();
+    ASSERT_NO_FATAL_FAILURE(Continue(lost));
+    ASSERT_TRUE(WaitFor([&] { return lost.Current() == kGameList; })) << lost.Current();
+    Settle(1500);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    std::printf("lobby: %s bytes streamed, closed after %ld ms; the host's memory peak %ld -> %ld "
+                "kB, the longest of its %.0f ticks meanwhile %.2f ms of CPU\n",
+                lobbyBytes.c_str(), ms(lobbyClosed), lobbyBefore, lobbyAfter, lobbyTicks,
+                lobbyTick);
+    std::printf("song: %s bytes streamed, closed after %ld ms (song time %d); the host's memory "
+                "peak %ld -> %ld kB, the longest of its %.0f ticks meanwhile %.2f ms of CPU\n",
+                songBytes.c_str(), ms(songClosed), closedAt, songBefore, songAfter, songTicks,
+                songTick);
+    EXPECT_LE(lobbyAfter - lobbyBefore, kStreamMemoryKb);
+    EXPECT_LE(songAfter - songBefore, kStreamMemoryKb);
+    EXPECT_GT(lobbyTicks, 10);
+    EXPECT_LE(lobbyTick, kLongestTickMs);
+    EXPECT_GT(songTicks, 10);
+    EXPECT_LE(songTick, kLongestTickMs);
+    for (const Program& p : programs) {
+        if (&p == &lost) {
+            EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
+        } else {
+            EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+        }
+    }
+}
+
+// A band of four plays (nobody presses); in the middle of the song the bassist is stopped and
+// left stopped, and the drummer is stopped while its link still brings the host a message
+// every 200 ms (written on its socket by the test): it sends but never reads. The host loses
+// both after the links' silence bound; the band fails, and the host and the singer show the
+// band's failed results within seconds; the two, running again, are back on the list of bands,
+// told that the connection was lost.
+TEST_F(BandProgramTest, MembersThatFallSilentOrStopReadingAreLostAndTheOthersReachTheResults) {
+    ::signal(SIGPIPE, SIG_IGN);
+    guard = kSongGuardFrames;
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "silent"));
+    Program& host = programs[0];
+    Program& silent = programs[1];
+    Program& deaf = programs[2];
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(programs.begin(), programs.end(), [](const Program& p) {
+            return p.heard->playing && p.heard->songTime > 1000;
+        });
+    }));
+    ASSERT_NO_FATAL_FAILURE(Stop(silent));
+    ASSERT_NO_FATAL_FAILURE(Stop(deaf));
+    std::string why;
+    const int link = TakeLinkToHost(deaf.live->Pid(), host.live->Pid(), why);
+    ASSERT_GE(link, 0) << why;
+    const auto stopped = std::chrono::steady_clock::now();
+    const std::vector<uint8_t> keepAlive = {PeerWire::kData, 1, 0, 0, 0, 0};
+    auto nextSend = stopped;
+    bool sending = true;
+    const bool reached = WaitFor([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (sending && now >= nextSend) {
+            sending = ::send(link, keepAlive.data(), keepAlive.size(), MSG_NOSIGNAL) ==
+                      static_cast<ssize_t>(keepAlive.size());
+            nextSend = now + std::chrono::milliseconds(200);
+        }
+        return host.Current() == kBandResults && programs[3].Current() == kBandResults;
+    });
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    ::close(link);
+    ASSERT_TRUE(reached) << host.Current() << " " << programs[3].Current();
+    const long tookMs =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+    std::printf("two members stopped at song time %d; the others on the band's results %ld ms "
+                "later\n",
+                silent.heard->songTime, tookMs);
+    // The links' silence bound is 5 s, the band's failing and its results' coming take some
+    // more; a frozen band never gets there. Generous for a loaded machine.
+    EXPECT_LT(tookMs, 40000);
+    ASSERT_NO_FATAL_FAILURE(Continue(silent));
+    ASSERT_NO_FATAL_FAILURE(Continue(deaf));
+    ASSERT_TRUE(WaitFor([&] {
+        return silent.Current() == kGameList && deaf.Current() == kGameList;
+    })) << silent.Current()
+        << " " << deaf.Current();
+    Settle(1500);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    for (const Program& p : programs) {
+        if (&p == &silent || &p == &deaf) {
+            EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
+        } else {
+            EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+        }
+    }
+}
+
+// A band of three plays; the host's process is stopped in the middle of the song and left
+// stopped: each joiner loses it after the links' silence bound and is back on the list of
+// bands, told that the connection was lost, as for a host that was killed.
+TEST_F(BandProgramTest, JoinersWhoseHostIsStoppedMidSongAreToldTheConnectionWasLost) {
+    ::signal(SIGPIPE, SIG_IGN);
+    guard = kSongGuardFrames;
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "host-stopped", 3));
+    Program& host = programs[0];
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(programs.begin() + 1, programs.end(), [](const Program& p) {
+            return p.heard->playing && p.heard->songTime > 1000;
+        });
+    }));
+    ASSERT_NO_FATAL_FAILURE(Stop(host));
+    const auto stopped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] {
+        return programs[1].Current() == kGameList && programs[2].Current() == kGameList;
+    })) << programs[1].Current()
+        << " " << programs[2].Current();
+    const long tookMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - stopped)
+                                              .count());
+    std::printf("the host stopped; every joiner back on the list of bands %ld ms later\n", tookMs);
+    EXPECT_LT(tookMs, 30000);
+    Settle(1500);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    for (size_t i = 1; i < programs.size(); ++i) {
+        EXPECT_TRUE(IsUnderAWarningPopup(programs[i].image)) << programs[i].shot;
     }
 }
 

@@ -75,6 +75,12 @@ int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame) {
             if (n < 0 && errno == EINTR) {
                 continue;
             }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A stream taken from a process that does not wait: wait here instead.
+                pollfd writable{fd, POLLOUT, 0};
+                ::poll(&writable, 1, -1);
+                continue;
+            }
             if (n <= 0) {
                 return written;
             }
