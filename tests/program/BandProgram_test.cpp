@@ -209,14 +209,15 @@ bool IsPassedBandResults(const Image& image) {
     return true;
 }
 
-// The band's results of a failed song: the title panel in the warning red, the four player
-// panels with their instruments' squares and no hit percentage.
-bool IsFailedBandResults(const Image& image) {
+// The band's results of a failed song: the title panel in the warning red, the player panels
+// of the band's `members` (the first slots in instrument order) with their instruments' squares
+// and no hit percentage.
+bool IsFailedBandResults(const Image& image, int members = 4) {
     const uint8_t* title = image.At(160, 90);
     if (title[0] < title[2] * 1.5f) {
         return false;
     }
-    for (int slot = 0; slot < 4; ++slot) {
+    for (int slot = 0; slot < members; ++slot) {
         const int x0 = slot % 2 == 0 ? 4 : 164;
         const int y0 = slot < 2 ? 160 : 270;
         const uint8_t* square = image.At(x0 + 17, y0 + 18);
@@ -1142,10 +1143,11 @@ TEST_F(BandProgramTest, ABandThatPlaysNothingFailsTheSongAndEveryDeviceShowsTheF
 // host reads them; later, in the middle of the song, a joiner's own link does the same (the
 // drummer stopped, its socket taken by a process that streams on it). Each time the host reads
 // a bounded share a tick and closes the link: its longest tick in its main thread's CPU time
-// stays within a frame's budget and its memory grows by a few MB at most. Nobody plays: the
-// lost drummer fails, then the band, and the host and the two other joiners show the band's
-// failed results; the drummer, running again, is back on the list of bands, told that the
-// connection was lost.
+// stays within a frame's budget and its memory grows by a few MB at most. Then the bassist is
+// stopped and left stopped: silent, it is lost after the links' silence bound. Nobody plays:
+// the lost members fail, then the band, and the host and the singer show the band's failed
+// results; the drummer and the bassist, running again, are back on the list of bands, told
+// that the connection was lost.
 TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWithinItsFrames) {
     ::signal(SIGPIPE, SIG_IGN);
     guard = kSongGuardFrames;
@@ -1199,14 +1201,20 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
     const double songTick = LongestCpuTickMs(host, songTicks);
     const int32_t closedAt = host.heard->songTime;
 
+    Program& silent = programs[1];
+    ASSERT_NO_FATAL_FAILURE(Stop(silent));
+    const auto silentFrom = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] {
-        return std::all_of(programs.begin(), programs.end(), [&](const Program& p) {
-            return &p == &lost || p.Current() == kBandResults;
-        });
+        return host.Current() == kBandResults && programs[3].Current() == kBandResults;
     })) << host.Current()
-        << " " << programs[1].Current() << " " << programs[3].Current();
+        << " " << programs[3].Current();
+    const auto silentToResults = std::chrono::steady_clock::now() - silentFrom;
     ASSERT_NO_FATAL_FAILURE(Continue(lost));
-    ASSERT_TRUE(WaitFor([&] { return lost.Current() == kGameList; })) << lost.Current();
+    ASSERT_NO_FATAL_FAILURE(Continue(silent));
+    ASSERT_TRUE(WaitFor([&] {
+        return lost.Current() == kGameList && silent.Current() == kGameList;
+    })) << lost.Current()
+        << " " << silent.Current();
     Settle(1500);
     ASSERT_NO_FATAL_FAILURE(EndAll());
 
@@ -1221,6 +1229,12 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
                 "peak %ld -> %ld kB, the longest of its %.0f ticks meanwhile %.2f ms of CPU\n",
                 songBytes.c_str(), ms(songClosed), closedAt, songBefore, songAfter, songTicks,
                 songTick);
+    std::printf("the bassist stopped; the others on the band's results %ld ms later\n",
+                ms(silentToResults));
+    // The links' silence bound is 5 s, the band's failing and its results' coming take some
+    // more; a band that waits for a silent member never gets there. Generous for a loaded
+    // machine.
+    EXPECT_LT(ms(silentToResults), 40000);
     EXPECT_LE(lobbyAfter - lobbyBefore, kStreamMemoryKb);
     EXPECT_LE(songAfter - songBefore, kStreamMemoryKb);
     EXPECT_GT(lobbyTicks, 10);
@@ -1228,7 +1242,7 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
     EXPECT_GT(songTicks, 10);
     EXPECT_LE(songTick, kLongestTickMs);
     for (const Program& p : programs) {
-        if (&p == &lost) {
+        if (&p == &lost || &p == &silent) {
             EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
         } else {
             EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
@@ -1236,25 +1250,23 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
     }
 }
 
-// A band of four plays (nobody presses); in the middle of the song the bassist is stopped and
-// left stopped, and the drummer is stopped while its link still brings the host a message
-// every 200 ms (written on its socket by the test): it sends but never reads. The host loses
-// both after the links' silence bound; the band fails, and the host and the singer show the
-// band's failed results within seconds; the two, running again, are back on the list of bands,
-// told that the connection was lost.
-TEST_F(BandProgramTest, MembersThatFallSilentOrStopReadingAreLostAndTheOthersReachTheResults) {
+// A band of three plays (nobody presses); in the middle of the song the first joiner is
+// stopped while its link still brings the host a message every 200 ms (written on its socket
+// by the test): it sends but never reads. The host loses it after the links' silence bound;
+// the band fails, and the host and the other joiner show the band's failed results within
+// seconds; the lost one, running again, is back on the list of bands, told that the connection
+// was lost.
+TEST_F(BandProgramTest, AMemberThatSendsButNeverReadsIsLostAndTheOthersReachTheResults) {
     ::signal(SIGPIPE, SIG_IGN);
     guard = kSongGuardFrames;
-    ASSERT_NO_FATAL_FAILURE(StartSong(0, "silent"));
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "deaf", 3));
     Program& host = programs[0];
-    Program& silent = programs[1];
-    Program& deaf = programs[2];
+    Program& deaf = programs[1];
     ASSERT_TRUE(WaitFor([&] {
         return std::all_of(programs.begin(), programs.end(), [](const Program& p) {
             return p.heard->playing && p.heard->songTime > 1000;
         });
     }));
-    ASSERT_NO_FATAL_FAILURE(Stop(silent));
     ASSERT_NO_FATAL_FAILURE(Stop(deaf));
     std::string why;
     const int link = TakeLinkToHost(deaf.live->Pid(), host.live->Pid(), why);
@@ -1270,32 +1282,28 @@ TEST_F(BandProgramTest, MembersThatFallSilentOrStopReadingAreLostAndTheOthersRea
                       static_cast<ssize_t>(keepAlive.size());
             nextSend = now + std::chrono::milliseconds(200);
         }
-        return host.Current() == kBandResults && programs[3].Current() == kBandResults;
+        return host.Current() == kBandResults && programs[2].Current() == kBandResults;
     });
     const auto took = std::chrono::steady_clock::now() - stopped;
     ::close(link);
-    ASSERT_TRUE(reached) << host.Current() << " " << programs[3].Current();
+    ASSERT_TRUE(reached) << host.Current() << " " << programs[2].Current();
     const long tookMs =
         static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
-    std::printf("two members stopped at song time %d; the others on the band's results %ld ms "
-                "later\n",
-                silent.heard->songTime, tookMs);
+    std::printf("a member stopped reading at song time %d; the others on the band's results %ld "
+                "ms later\n",
+                deaf.heard->songTime, tookMs);
     // The links' silence bound is 5 s, the band's failing and its results' coming take some
     // more; a frozen band never gets there. Generous for a loaded machine.
     EXPECT_LT(tookMs, 40000);
-    ASSERT_NO_FATAL_FAILURE(Continue(silent));
     ASSERT_NO_FATAL_FAILURE(Continue(deaf));
-    ASSERT_TRUE(WaitFor([&] {
-        return silent.Current() == kGameList && deaf.Current() == kGameList;
-    })) << silent.Current()
-        << " " << deaf.Current();
+    ASSERT_TRUE(WaitFor([&] { return deaf.Current() == kGameList; })) << deaf.Current();
     Settle(1500);
     ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
-        if (&p == &silent || &p == &deaf) {
+        if (&p == &deaf) {
             EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
         } else {
-            EXPECT_TRUE(IsFailedBandResults(p.image)) << p.shot;
+            EXPECT_TRUE(IsFailedBandResults(p.image, 3)) << p.shot;
         }
     }
 }
