@@ -1235,12 +1235,16 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
     // more; a band that waits for a silent member never gets there. Generous for a loaded
     // machine.
     EXPECT_LT(ms(silentToResults), 40000);
+    EXPECT_GT(lobbyTicks, 10);
+    EXPECT_GT(songTicks, 10);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // The program players get: the sanitizers' programs tick several times slower, and keep
+    // what is freed aside for a while, so their times and memory tell nothing of the bounds.
     EXPECT_LE(lobbyAfter - lobbyBefore, kStreamMemoryKb);
     EXPECT_LE(songAfter - songBefore, kStreamMemoryKb);
-    EXPECT_GT(lobbyTicks, 10);
     EXPECT_LE(lobbyTick, kLongestTickMs);
-    EXPECT_GT(songTicks, 10);
     EXPECT_LE(songTick, kLongestTickMs);
+#endif
     for (const Program& p : programs) {
         if (&p == &lost || &p == &silent) {
             EXPECT_TRUE(IsUnderAWarningPopup(p.image)) << p.shot;
