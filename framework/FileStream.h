@@ -119,6 +119,7 @@ public:
     bool Seek(FileStream::StreamSeekOrigin origin, int32_t offset);
     int32_t Read(signed char* dst, int32_t count);
 
+    // Whether the path opens for reading (a named pipe is opened without waiting for a writer).
     static bool FileExists(const String& path);
     // The file's size, 0 when it cannot be opened.
     static int32_t GetFileSize(const String& path);

@@ -190,8 +190,18 @@ int32_t VnCBasicFileStream::Read(signed char* dst, int32_t count) {
 }
 
 bool VnCBasicFileStream::FileExists(const String& path) {
-    VnCBasicFileStream file(path, FileStream::kRead);
-    return file.IsOpen();
+    // Opened without waiting: a named pipe at the path would hold an open for reading until
+    // something writes to it.
+    char narrow[kPathMax];
+    if (!NarrowPath(path, narrow, kPathMax)) {
+        return false;
+    }
+    const int fd = ::open(narrow, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 int32_t VnCBasicFileStream::GetFileSize(const String& path) {
