@@ -1,6 +1,5 @@
 #include "game/SaveNotices.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "framework/EntryPoint.h"

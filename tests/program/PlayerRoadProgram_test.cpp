@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -663,11 +664,21 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
         const char* lang;
         bool fullDisk;
     };
-    const Run runs[] = {
+    const Run all[] = {
         {"de_DE.UTF-8", false}, {"es_ES.UTF-8", true}, {"fr_FR.UTF-8", false},
         {"it_IT.UTF-8", true},  {"en_US.UTF-8", true},
     };
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizer builds' programs run several times slower: they make the first run and the
+    // last (each cause once, and saving again); the Release build makes every language.
+    const std::vector<Run> runs = {all[0], all[4]};
+#else
+    const std::vector<Run> runs(std::begin(all), std::end(all));
+#endif
     std::vector<std::pair<std::string, Image>> warnings;
+    // Where no file system may be mounted (not the superuser), the runs on a full disk are made
+    // with folders at the save paths, and the test ends skipped, saying so.
+    std::string unmounted;
     for (const Run& run : runs) {
         SCOPED_TRACE(run.lang);
         const std::string name = std::string("unsaved-") + std::string(run.lang).substr(0, 2);
@@ -675,15 +686,16 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
         disk.reset();
         fs::remove_all(data);
         fs::create_directories(data);
-        if (run.fullDisk) {
+        bool fullDisk = run.fullDisk;
+        if (fullDisk) {
             disk = std::make_unique<test::SmallDisk>(data, 1 << 20);
             if (!disk->Mounted()) {
-                GTEST_SKIP() << "no small disk can be mounted here (" << disk->Error()
-                             << "): the runs on a full disk are not made";
+                unmounted = disk->Error();
+                fullDisk = false;
             }
         }
         InstallShortSong(data);
-        if (run.fullDisk) {
+        if (fullDisk) {
             test::SmallDisk::Fill(data / "filler");
         } else {
             fs::create_directories(data / "a1" / "kept");
@@ -713,7 +725,7 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
                 << "the warning reads the same as in " << other;
         }
         warnings.emplace_back(run.lang, warning);
-        if (run.lang == runs[0].lang) {
+        if (run.lang == runs.front().lang) {
             // Continue, back to the main menu: the save failing again there is not told
             // again, and nothing was written.
             ASSERT_TRUE(
@@ -723,13 +735,17 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
             EXPECT_TRUE(fs::is_directory(data / "a1" / "kept"));
             EXPECT_TRUE(fs::is_directory(data / "a2" / "kept"));
         }
-        if (run.lang != runs[4].lang) {
+        if (run.lang != runs.back().lang) {
             EXPECT_EQ(program->Quit(), 0);
         }
     }
     // The last run, on the full disk: the player frees space and goes on to the main menu,
     // whose save holds and tells so.
     fs::remove(data / "filler");
+    if (!unmounted.empty()) {
+        fs::remove_all(data / "a1");
+        fs::remove_all(data / "a2");
+    }
     ASSERT_TRUE(TapTo(kContinueX, kContinueY, "unsaved-en-continue", kMainMenu, AnyScreen));
     ASSERT_TRUE(WaitFor("unsaved-en-saved-again", [](const Image& image) {
         return !IsMainMenu(image) && IsUnderWarning(image);
@@ -743,6 +759,10 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
     EXPECT_EQ(program->Quit(), 0);
     const bool saved = fs::is_regular_file(data / "a1") || fs::is_regular_file(data / "a2");
     EXPECT_TRUE(saved) << "no save file was written";
+    if (!unmounted.empty()) {
+        GTEST_SKIP() << "no small disk can be mounted here (" << unmounted
+                     << "): the full disk was not tried, folders at the save paths stood in";
+    }
 }
 
 // Every entry the runs above read through the type-checked getters, looked up in every
