@@ -365,8 +365,8 @@ protected:
     }
 
     // Installs in the data folder, as the store does, a pack of one short song of the lowest
-    // difficulty level: the first of the song list (sorted by level), a few seconds long (eight
-    // gems, half a second apart, over a 20-second stream).
+    // difficulty level: the first of the song list (sorted by level), two and a half seconds
+    // long (four gems, half a second apart, over a 20-second stream).
     static void InstallShortSong(const fs::path& data) {
         songtest::SongRecordFields song;
         song.id = 90;
@@ -375,8 +375,8 @@ protected:
         song.difficultyLevel = 0;
         SmfWriter chart(480);
         chart.Tempo(0, 500000);
-        for (int i = 0; i < 8; ++i) {
-            chart.Note(i == 0 ? 480 : 240, 2, 60 + i % 4, 240);
+        for (int i = 0; i < 4; ++i) {
+            chart.Note(i == 0 ? 480 : 240, 2, 60 + i, 240);
         }
         const std::string where = data.string() + "/";
         songtest::InstallSong(where, "shortsong", song, chart.Finish(),
