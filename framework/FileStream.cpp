@@ -316,7 +316,9 @@ bool FileStream::Close() {
             if (mChecksum) {
                 StoreLE32(mBuffer, ContentCrc(mBuffer, mLength));
             }
-            ok = VnCBasicFileStream::WriteFile(mPath, mBuffer, mLength, mMode);
+            ok = VnCBasicFileStream::WriteFile(mPath, mBuffer, mLength, mMode, &mWriteError);
+        } else {
+            mWriteError = EIO;
         }
     }
     delete[] mBuffer;

@@ -53,6 +53,10 @@ public:
     // In read mode, the system's error number when the file could not be opened (ENOENT for
     // a missing file); 0 when it opened.
     int GetOpenError() const { return mOpenError; }
+    // After a Close that failed in write or append mode, the system's error number of the
+    // failed write (ENOSPC, EACCES, ...; EIO when the stream broke before it reached the
+    // disk); 0 otherwise.
+    int GetWriteError() const { return mWriteError; }
 
     bool IsEndOfFile() const;
     // The next line (bytes taken as ISO 8859-1 units, stopping at a zero byte): a line
@@ -95,6 +99,7 @@ private:
     bool mClosed = false;
     int mFd = -1; // the file, open in read mode until Close
     int mOpenError = 0;
+    int mWriteError = 0;
 };
 
 // A thin wrapper of a stdio file (byte mode) used for every disk access of FileStream.
@@ -114,15 +119,18 @@ public:
     bool Seek(FileStream::StreamSeekOrigin origin, int32_t offset);
     int32_t Read(signed char* dst, int32_t count);
 
+    // Whether the path opens for reading (a named pipe is opened without waiting for a writer).
     static bool FileExists(const String& path);
     // The file's size, 0 when it cannot be opened.
     static int32_t GetFileSize(const String& path);
     // Up to `count` bytes from `offset`; the count read, 0 when the file cannot be opened.
     static int32_t ReadFile(const String& path, signed char* dst, int offset, int count);
     // Write mode: replaces the file atomically. Append mode: adds to its end (on failure
-    // the file is cut back to its old length). True when every byte reached the disk.
+    // the file is cut back to its old length). True when every byte reached the disk; else
+    // `error`, when given, receives the error number of the call that failed (ENOSPC for a
+    // full disk, EACCES, EISDIR for a folder at the path, ...).
     static bool WriteFile(const String& path, const signed char* src, int count,
-                          FileStream::FileMode mode);
+                          FileStream::FileMode mode, int* error = nullptr);
 
     // The OS form of a path (one byte per unit); false for a unit above U+00FF or a 0 unit.
     static bool NarrowPath(const String& path, char* out, int32_t outSize);

@@ -47,42 +47,67 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
-bool ReplaceAtomically(const std::string& path, const signed char* src, int count) {
+// The error number of the call that has just failed; EIO when it set none (a write that took
+// no byte of a regular file).
+int FailedCallError() {
+    return errno != 0 ? errno : EIO;
+}
+
+// 0 when the file at `path` holds the bytes, whole; else the error number of the first call
+// that failed.
+int ReplaceAtomically(const std::string& path, const signed char* src, int count) {
     std::string temp;
+    errno = 0;
     const int fd = TemporaryFiles::Create(path, temp);
     if (fd < 0) {
-        return false;
+        return FailedCallError();
     }
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st;
     const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, src, count) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    errno = 0;
+    int error = ::fchmod(fd, mode) == 0 && WriteAll(fd, src, count) && ::fsync(fd) == 0
+                    ? 0
+                    : FailedCallError();
+    errno = 0;
+    if (::close(fd) != 0 && error == 0) {
+        error = FailedCallError();
+    }
+    errno = 0;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = FailedCallError();
+    }
+    if (error != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return error;
     }
     SyncFolderOf(path);
-    return true;
+    return 0;
 }
 
-bool AppendDurably(const std::string& path, const signed char* src, int count) {
+// 0 when the bytes were added to the end of the file at `path`; else the error number of the
+// first call that failed (the file is then cut back to its old length where it can be).
+int AppendDurably(const std::string& path, const signed char* src, int count) {
+    errno = 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return FailedCallError();
     }
     struct stat st;
+    errno = 0;
     const bool known = ::fstat(fd, &st) == 0;
-    bool ok = known && WriteAll(fd, src, count) && ::fsync(fd) == 0;
-    if (!ok && known) {
+    int error = known && WriteAll(fd, src, count) && ::fsync(fd) == 0 ? 0 : FailedCallError();
+    if (error != 0 && known) {
         // Do not leave half a block behind.
         if (::ftruncate(fd, st.st_size) == 0) {
             ::fsync(fd);
         }
     }
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+    errno = 0;
+    if (::close(fd) != 0 && error == 0) {
+        error = FailedCallError();
+    }
+    return error;
 }
 
 } // namespace
@@ -165,8 +190,18 @@ int32_t VnCBasicFileStream::Read(signed char* dst, int32_t count) {
 }
 
 bool VnCBasicFileStream::FileExists(const String& path) {
-    VnCBasicFileStream file(path, FileStream::kRead);
-    return file.IsOpen();
+    // Opened without waiting: a named pipe at the path would hold an open for reading until
+    // something writes to it.
+    char narrow[kPathMax];
+    if (!NarrowPath(path, narrow, kPathMax)) {
+        return false;
+    }
+    const int fd = ::open(narrow, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 int32_t VnCBasicFileStream::GetFileSize(const String& path) {
@@ -201,15 +236,21 @@ int32_t VnCBasicFileStream::ReadFile(const String& path, signed char* dst, int o
 }
 
 bool VnCBasicFileStream::WriteFile(const String& path, const signed char* src, int count,
-                                   FileStream::FileMode mode) {
+                                   FileStream::FileMode mode, int* error) {
     char narrow[kPathMax];
-    if (count < 0 || (count > 0 && src == nullptr) || !NarrowPath(path, narrow, kPathMax)) {
-        return false;
+    int failure = 0;
+    if (count < 0 || (count > 0 && src == nullptr)) {
+        failure = EINVAL;
+    } else if (!NarrowPath(path, narrow, kPathMax)) {
+        failure = ENAMETOOLONG;
+    } else {
+        failure = mode == FileStream::kAppend ? AppendDurably(narrow, src, count)
+                                              : ReplaceAtomically(narrow, src, count);
     }
-    if (mode == FileStream::kAppend) {
-        return AppendDurably(narrow, src, count);
+    if (error != nullptr) {
+        *error = failure;
     }
-    return ReplaceAtomically(narrow, src, count);
+    return failure == 0;
 }
 
 PtrArray<String>* IPhoneBasicFileStream::ListAllFiles(const String& folder) {

@@ -83,14 +83,17 @@ bool FileHandler::OnReadSync() {
     if (!named || ::stat(narrow, &st) != 0) {
         if (!named || errno == ENOENT || errno == ENOTDIR) {
             mReadState = kMissing;
+            mReadError = 0;
         } else {
-            Unreadable(errno);
+            Unreadable(errno, false);
         }
         return true;
     }
     // A save always has the size of its layout: a file of any other size is damaged and is
     // not read at all (it could be of any size, up to filling the disk). Under 5 bytes it
     // counts as unreadable, as a file too short for its checksum always did.
+    mReadError = 0;
+    mReadRefused = false;
     const bool found = S_ISREG(st.st_mode);
     if (!found || st.st_size != GetFileSize()) {
         Discard();
@@ -100,7 +103,7 @@ bool FileHandler::OnReadSync() {
     }
     FileStream stream(mPath, FileStream::kRead, GetFileSize() - 4, true);
     if (stream.GetOpenError() != 0) {
-        Unreadable(stream.GetOpenError());
+        Unreadable(stream.GetOpenError(), true);
     } else {
         ReadFromFileStream(&stream);
     }
@@ -108,10 +111,12 @@ bool FileHandler::OnReadSync() {
     return true;
 }
 
-void FileHandler::Unreadable(int error) {
+void FileHandler::Unreadable(int error, bool opening) {
     Discard();
     mMagic = 0;
     mReadState = kUnreadable;
+    mReadError = error;
+    mReadRefused = opening;
     std::fprintf(stderr, "tarnwick: the save file %s cannot be read: %s; it is left as it is\n",
                  PrintablePath(mPath).c_str(), FileStream::DescribeError(error).c_str());
 }
@@ -176,14 +181,17 @@ bool FileHandler::OnWriteSync() {
     }
     // Close writes the file in one piece (a temporary file, synced, renamed over the path);
     // it must run even after a failure so the buffer is freed.
-    ok = stream.Close() && ok;
-    if (!ok) {
+    const bool closed = stream.Close();
+    if (!ok || !closed) {
+        // A segment that could not be put in the stream never reached the disk.
+        mWriteError = ok && stream.GetWriteError() != 0 ? stream.GetWriteError() : EIO;
         std::fprintf(stderr,
-                     "tarnwick: the save file %s could not be written; the changes are "
+                     "tarnwick: the save file %s could not be written: %s; the changes are "
                      "kept for the next save\n",
-                     PrintablePath(mPath).c_str());
+                     PrintablePath(mPath).c_str(), FileStream::DescribeError(mWriteError).c_str());
         return false;
     }
+    mWriteError = 0;
     mCounter = counter;
     for (int32_t i = 0; i < mCount; ++i) {
         mSegments[i]->ClearModified();

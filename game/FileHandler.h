@@ -70,8 +70,16 @@ public:
     void ReadFromStream(Stream& stream, bool checksumValid);
     void ReadFromFileStream(FileStream* stream);
     // True when the file on disk holds every change: nothing was modified, or the new file
-    // was written whole. False (logged) when the write failed.
+    // was written whole. False (logged with its cause) when the write failed.
     bool OnWriteSync();
+    // The error number of the last write that failed (ENOSPC, EACCES, EISDIR, ...); 0 after
+    // a write that held.
+    int GetWriteError() const { return mWriteError; }
+    // When the last read found the file unreadable, the error number of the call that failed;
+    // 0 otherwise. IsUnreadableFileRefused tells whether it was the file itself that could
+    // not be opened (rather than its path looked up).
+    int GetReadError() const { return mReadError; }
+    bool IsUnreadableFileRefused() const { return mReadRefused; }
 
     int32_t GetWriteCounter() const { return mCounter; }
     // The magic as last read: 0 until a file with a good checksum is read, then the value at
@@ -84,8 +92,9 @@ public:
 private:
     // Every segment not valid, bodies zeroed, counter 0.
     void Discard();
-    // The file could not be opened for that error number: kUnreadable, and a message.
-    void Unreadable(int error);
+    // The file could not be looked up or, `opening`, opened for that error number:
+    // kUnreadable, and a message.
+    void Unreadable(int error, bool opening);
 
     String mPath;
     int32_t mCount;
@@ -93,4 +102,7 @@ private:
     int32_t mCounter = 0;
     int32_t mMagic = 0;
     ReadState mReadState = kNotRead;
+    int mWriteError = 0;
+    int mReadError = 0;
+    bool mReadRefused = false;
 };

@@ -144,6 +144,10 @@ int32_t FileManager::OnLoad() {
     mSavesWithheld = mCurrent->GetReadState() == FileHandler::kUnreadable ||
                      mOther->GetReadState() == FileHandler::kUnreadable;
     if (mSavesWithheld) {
+        const FileHandler& unreadable =
+            mCurrent->GetReadState() == FileHandler::kUnreadable ? *mCurrent : *mOther;
+        mReadFailure =
+            ClassifyReadError(unreadable.GetReadError(), unreadable.IsUnreadableFileRefused());
         std::fprintf(stderr, "tarnwick: no save is written in this run, so that the profile on "
                              "disk is not lost\n");
     }
@@ -221,10 +225,66 @@ bool FileManager::OnSave() {
         mCurrent->SetPathname(mSparePath);
         mSparePath = blocked;
     }
-    if (mCurrent->IsAnySegmentModified() && !KeepDamagedFile(mCurrent->GetPathname())) {
+    int error = 0;
+    if (mCurrent->IsAnySegmentModified() && !KeepDamagedFile(mCurrent->GetPathname(), error)) {
+        SaveFailed(error);
         return false;
     }
-    return mCurrent->OnSerialize(FileHandler::kWriteFile);
+    if (!mCurrent->OnSerialize(FileHandler::kWriteFile)) {
+        SaveFailed(mCurrent->GetWriteError());
+        return false;
+    }
+    mSaveFailure = kSaveNotFailed;
+    mSaveError = 0;
+    return true;
+}
+
+void FileManager::SaveFailed(int error) {
+    mSaveError = error;
+    mSaveFailure = ClassifyWriteError(error);
+}
+
+FileManager::SaveNotice FileManager::TakeSaveNotice() {
+    if (mSaveFailure != kSaveNotFailed && mSaveFailure != mToldFailure) {
+        mToldFailure = mSaveFailure;
+        return kSaveFailedNotice;
+    }
+    if (mSaveFailure == kSaveNotFailed && mToldFailure != kSaveNotFailed) {
+        mToldFailure = kSaveNotFailed;
+        return kSavingAgainNotice;
+    }
+    return kNoSaveNotice;
+}
+
+FileManager::SaveFailure FileManager::ClassifyWriteError(int error) {
+    switch (error) {
+    case 0:
+        return kSaveNotFailed;
+    case ENOSPC:
+    case EDQUOT:
+        return kNoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+    case ENOENT:
+    case ELOOP:
+        return kFolderNotWritable;
+    default:
+        return kWriteFailed;
+    }
+}
+
+FileManager::ReadFailure FileManager::ClassifyReadError(int error, bool fileRefused) {
+    if (error == 0) {
+        return kReadNotFailed;
+    }
+    // Only a file that was found and then refused to open lacks its own read permission; a
+    // path that cannot be looked up may fail on a folder's permission or a link.
+    return fileRefused && (error == EACCES || error == EPERM) ? kNoReadPermission : kReadFailed;
 }
 
 FileManager::StartNotice FileManager::TakeStartNotice() {
@@ -233,7 +293,7 @@ FileManager::StartNotice FileManager::TakeStartNotice() {
     return notice;
 }
 
-bool FileManager::KeepDamagedFile(const String& path) {
+bool FileManager::KeepDamagedFile(const String& path, int& failure) {
     for (String& damaged : mDamaged) {
         if (damaged.IsEmpty() || !(damaged == path)) {
             continue;
@@ -249,6 +309,7 @@ bool FileManager::KeepDamagedFile(const String& path) {
                          "tarnwick: the damaged save file %s cannot be kept as %s: %s; no "
                          "save goes over it\n",
                          from.c_str(), to.c_str(), FileStream::DescribeError(error).c_str());
+            failure = error;
             return false;
         }
         if (error == 0) {

@@ -32,10 +32,13 @@ class SaveRecord;
 // and the start-up notice kProfileRestarted says so.
 //
 // OnSave writes the current file only when a byte of some segment changed; it reports a
-// failed write (the changes then stay marked and the next save writes them). When a folder
-// (anything but a file) stands at the older file's path, no file can ever be written there:
-// the save goes over the loaded file instead, which then takes the run's saves. Both files'
-// segments are in memory only until OnLoad ends; then only the current file is kept.
+// failed write (the changes then stay marked and the next save writes them) and keeps its
+// cause (GetSaveFailure: no space left, the save folder cannot be written, or another). The
+// screens that save tell the player of a failed save once for a spell of failures, and once
+// when saving works again after it (TakeSaveNotice). When a folder (anything but a file)
+// stands at the older file's path, no file can ever be written there: the save goes over the
+// loaded file instead, which then takes the run's saves. Both files' segments are in memory
+// only until OnLoad ends; then only the current file is kept.
 //
 // The one live instance is reached through Get(). Main thread only.
 class FileManager : public SingleInstance<FileManager> {
@@ -62,6 +65,26 @@ public:
         kSavesWithheld = 1,    // a file could not be read: nothing is saved in this run
         kProfileRestarted = 2, // no file read whole and one was damaged: a new profile
     };
+    // Why a save file could not be read at start-up, as far as the player can act on it.
+    enum ReadFailure : int32_t {
+        kReadNotFailed = 0,
+        kNoReadPermission = 1, // the file is there and the game may not read it
+        kReadFailed = 2,       // any other cause (a link loop, too many open files, an I/O error)
+    };
+    // Why the last save was not written, as far as the player can act on it.
+    enum SaveFailure : int32_t {
+        kSaveNotFailed = 0,
+        kNoSpace = 1,           // no space left on the disk, or the player's disk quota reached
+        kFolderNotWritable = 2, // no right to write there, a disk mounted read-only, or
+                                // something other than a file at the save file's path
+        kWriteFailed = 3,       // any other cause (an I/O error, too many open files)
+    };
+    // What the player is to be told after a save.
+    enum SaveNotice : int32_t {
+        kNoSaveNotice = 0,
+        kSaveFailedNotice = 1,  // the first failure of a spell, or a failure of another cause
+        kSavingAgainNotice = 2, // a save held after failures that were told
+    };
 
     // The handlers of "a1" and "a2" in the application's data folder.
     FileManager();
@@ -86,13 +109,32 @@ public:
     void EnableWriteObject() { mWritesEnabled = true; }
     bool IsWriteObjectEnabled() const { return mWritesEnabled; }
     // Writes the current file when a segment changed. True when the disk holds every change.
+    // A save withheld (AreSavesWithheld) is no failure of the disk: it leaves the failure as
+    // it was.
     bool OnSave();
+    // The cause of the last save's failure; kSaveNotFailed once a save has held.
+    SaveFailure GetSaveFailure() const { return mSaveFailure; }
+    // The error number behind GetSaveFailure; 0 once a save has held.
+    int GetSaveError() const { return mSaveError; }
+    // What the player is to be told of the saves now, once: a failure when none of this spell
+    // (the saves failing since the last that held) has been told, or its cause is another
+    // than the one told; saving again when a save has held since a failure was told. Taken
+    // by the screen that saved.
+    SaveNotice TakeSaveNotice();
+    // The cause an error number of a failed write stands for.
+    static SaveFailure ClassifyWriteError(int error);
+    // The cause of a file that could not be read: the error number, and whether the file
+    // itself refused to open (rather than its path being looked up).
+    static ReadFailure ClassifyReadError(int error, bool fileRefused);
     // Marks every segment of the current file not valid.
     void ResetSegmentStream();
     // The file records are read from and saves go to.
     FileHandler* GetGameFile() const { return mCurrent; }
     // A file could not be read at start-up: no save is written in this run.
     bool AreSavesWithheld() const { return mSavesWithheld; }
+    // Why the file behind AreSavesWithheld could not be read (for a start-up that read both,
+    // kReadNotFailed).
+    ReadFailure GetReadFailure() const { return mReadFailure; }
     // The notice of the files read by OnLoad, once: kNoNotice after it has been taken.
     StartNotice TakeStartNotice();
 
@@ -106,8 +148,11 @@ private:
     // The record of a segment id: the installed one, else the game's own; null for none.
     SaveRecord* RecordOf(int32_t id) const;
     // Before a save goes to the path: a damaged file read there at start-up is kept as
-    // "<path>.damaged". False when it is there and could not be kept (said on standard error).
-    bool KeepDamagedFile(const String& path);
+    // "<path>.damaged". False when it is there and could not be kept (said on standard error),
+    // with the error number in `failure`.
+    bool KeepDamagedFile(const String& path, int& failure);
+    // A save was not written for that error number.
+    void SaveFailed(int error);
 
     FileHandler* mCurrent;
     FileHandler* mOther;
@@ -117,6 +162,12 @@ private:
     bool mWritesEnabled = false;
     // A save file could not be read: nothing is written in this run.
     bool mSavesWithheld = false;
+    ReadFailure mReadFailure = kReadNotFailed;
+    // The last save's failure and its error number; the failure last told the player
+    // (kSaveNotFailed: none told, or saving again told since).
+    SaveFailure mSaveFailure = kSaveNotFailed;
+    int mSaveError = 0;
+    SaveFailure mToldFailure = kSaveNotFailed;
     StartNotice mNotice = kNoNotice;
     // The paths of the damaged files read at start-up not yet kept aside (empty: none).
     String mDamaged[2];

@@ -125,8 +125,11 @@ int32_t GameApp::OnMsg(Component* sender, int32_t id, int32_t param) {
 
 void GameApp::SaveGame() {
     Execute(CommandIds::cmdWriteSerializableObjects);
-    if (FileManager* files = FileManager::Get()) {
-        files->OnSave();
+    FileManager* files = FileManager::Get();
+    // The last save of the run: nothing can be shown any more, and no later save comes.
+    if (files != nullptr && !files->OnSave() && !files->AreSavesWithheld()) {
+        std::fprintf(stderr, "tarnwick: the game closes with changes that could not be saved: "
+                             "they are lost\n");
     }
 }
 

@@ -1,8 +1,11 @@
 #include "songs/SongManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -40,16 +43,39 @@ constexpr uint32_t kOggSoundKind = 12;
 const char16_t* const kInstrumentSuffix[TWTypes::kInstrumentCount] = {u"_gtr", u"_bass", u"_drums",
                                                                       u"_vox"};
 
-// A whole file read into a new buffer (new[]); null when it is missing, empty or larger
-// than the catalogue reads.
+// A whole file read into a new buffer (new[]); null when it is missing, empty, larger than
+// the catalogue reads, or not a regular file: a folder, a device, or a named pipe, which is
+// opened without waiting for a writer and never read.
 signed char* ReadWholeFile(const String& path, int32_t& size) {
     size = 0;
-    const int32_t fileSize = VnCBasicFileStream::GetFileSize(path);
-    if (fileSize <= 0 || fileSize > SongManager::kMaxFileBytes) {
+    char narrow[4096];
+    if (!VnCBasicFileStream::NarrowPath(path, narrow, sizeof narrow)) {
         return nullptr;
     }
+    const int fd = ::open(narrow, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        st.st_size > SongManager::kMaxFileBytes) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto fileSize = static_cast<int32_t>(st.st_size);
     auto* data = new signed char[static_cast<size_t>(fileSize)];
-    const int32_t got = VnCBasicFileStream::ReadFile(path, data, 0, fileSize);
+    int32_t got = 0;
+    while (got < fileSize) {
+        const ssize_t n = ::pread(fd, data + got, static_cast<size_t>(fileSize - got), got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<int32_t>(n);
+    }
+    ::close(fd);
     if (got <= 0) {
         delete[] data;
         return nullptr;
@@ -1028,22 +1054,41 @@ int32_t SongManager::TidyDataFolder() {
     if (folder.IsEmpty() || !NarrowOf(folder, narrowFolder)) {
         return 0;
     }
+    // Every entry by name, whatever it is: an entry named as a record counts as one even when
+    // it is no file (a folder, a link, a device). The files a clean-up may delete are the
+    // regular files and links among them.
     std::vector<std::string> entries;
+    std::set<std::string> deletable;
+    bool listed = false;
     {
         std::error_code error;
-        for (fs::directory_iterator it(narrowFolder, error), end; !error && it != end;
-             it.increment(error)) {
-            const fs::file_status status = it->symlink_status(error);
-            if (!error && (fs::is_regular_file(status) || fs::is_symlink(status))) {
-                entries.push_back(it->path().filename().string());
+        fs::directory_iterator it(narrowFolder, error);
+        if (error) {
+            return 0; // no folder to put in order, or none that can be read
+        }
+        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            entries.push_back(name);
+            std::error_code unknown;
+            const fs::file_status status = it->symlink_status(unknown);
+            if (!unknown && (fs::is_regular_file(status) || fs::is_symlink(status))) {
+                deletable.insert(name);
             }
         }
+        listed = !error;
     }
     int32_t changed = 0;
     // The records first: a song whose files are not all there leaves its record. A record
     // that cannot be read whole may name songs it no longer shows: while one is there no song
-    // file is proven to be no one's, and none is deleted.
+    // file is proven to be no one's, and none is deleted. Nor is one when the folder could not
+    // be listed to its end: a record may be among the names not read.
     bool damaged = false;
+    if (!listed) {
+        std::fprintf(stderr,
+                     "tarnwick: the data folder %s could not be read to its end: no song file "
+                     "is deleted at start-up\n",
+                     Printable(narrowFolder).c_str());
+    }
     std::set<std::string> owned;
     for (const std::string& entry : entries) {
         const size_t at = entry.size() > 4 ? entry.size() - 4 : 0;
@@ -1095,8 +1140,9 @@ int32_t SongManager::TidyDataFolder() {
     }
     for (const std::string& entry : entries) {
         const bool songFile = IsSongFileName(entry) && owned.count(entry) == 0;
-        if ((entry == "pack.list" || entry == "pack.info" || IsDownloadArchiveName(entry) ||
-             (songFile && !damaged)) &&
+        if (deletable.count(entry) != 0 &&
+            (entry == "pack.list" || entry == "pack.info" || IsDownloadArchiveName(entry) ||
+             (songFile && !damaged && listed)) &&
             ::unlink((narrowFolder + entry).c_str()) == 0) {
             ++changed;
         }

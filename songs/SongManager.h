@@ -220,10 +220,11 @@ public:
     // record left with no song is deleted for a free pack, kept empty for another, as a
     // deletion leaves them); then song files that no pack record names, the install's
     // "pack.list" and "pack.info" and stale download archives ("<sell id>.zip") are deleted.
-    // A record that cannot be read whole (see ReadPkgFile) is named on standard error and left
-    // as it is, and while one is there no song file is deleted: which songs it stood for
-    // cannot be known. Other files are left alone. Returns the number of files deleted or
-    // rewritten.
+    // A record that cannot be read whole (see ReadPkgFile), and anything named as a record that
+    // is not a plain file that can be read (a folder, a link, a device), is named on standard
+    // error and left as it is, and while one is there no song file is deleted: which songs it
+    // stood for cannot be known. Neither is one when the folder cannot be read to its end.
+    // Other files are left alone. Returns the number of files deleted or rewritten.
     static int32_t TidyDataFolder();
     int32_t GetSongPackCountInStore() const;
     void CheckNewSongPack();

@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 67,
+        p, 76,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -186,14 +186,13 @@ TARNWICK_PACKAGE(popup_texts) {
              {"Dieser Song konnte nicht geladen werden.", "This song could not be loaded.",
               "No se pudo cargar esta canción.", "Ce morceau n'a pas pu être chargé.",
               "Impossibile caricare questa canzone."}},
-            // A save that failed; what changed is kept and written by the next save.
+            // A save that failed: what it left unsaved (the settings, on leaving the Options),
+            // followed by why (69 to 71) and what becomes of the changes (72).
             {62,
-             {"Deine Einstellungen konnten nicht gespeichert werden. Das Spiel versucht es später "
-              "erneut.",
-              "Your settings could not be saved. The game will try again later.",
-              "No se pudieron guardar tus ajustes. El juego lo intentará más tarde.",
-              "Tes réglages n'ont pas pu être enregistrés. Le jeu réessaiera plus tard.",
-              "Impossibile salvare le impostazioni. Il gioco riproverà più tardi."}},
+             {"Deine Einstellungen konnten nicht gespeichert werden.",
+              "Your settings could not be saved.", "No se pudieron guardar tus ajustes.",
+              "Tes réglages n'ont pas pu être enregistrés.",
+              "Impossibile salvare le impostazioni."}},
             // A ranking with more rows than a leaderboard can show; asking again brings the same.
             {63,
              {"Diese Bestenliste ist zu lang, um sie anzuzeigen.",
@@ -201,18 +200,18 @@ TARNWICK_PACKAGE(popup_texts) {
               "Esta clasificación es demasiado larga para mostrarla.",
               "Ce classement est trop long pour être affiché.",
               "Questa classifica è troppo lunga per essere mostrata."}},
-            // A save file could not be read at start-up: no save is written in this run.
+            // A save file could not be read at start-up: no save is written in this run
+            // (followed by 74 or 75, what the player can do).
             {64,
              {"Die Spielstand-Datei kann nicht gelesen werden, daher wird in dieser Sitzung "
-              "nichts gespeichert. Gib ihr das Leserecht zurück und starte das Spiel neu.",
-              "The save file cannot be read, so nothing is saved this session. Give it back its "
-              "read permission and restart the game.",
+              "nichts gespeichert.",
+              "The save file cannot be read, so nothing is saved this session.",
               "No se puede leer el archivo de guardado, así que en esta sesión no se guarda "
-              "nada. Devuélvele el permiso de lectura y reinicia el juego.",
+              "nada.",
               "Le fichier de sauvegarde ne peut pas être lu : rien n'est enregistré pendant "
-              "cette session. Rends-lui son droit de lecture et redémarre le jeu.",
+              "cette session.",
               "Il file di salvataggio non può essere letto, quindi in questa sessione non viene "
-              "salvato nulla. Ripristina il permesso di lettura e riavvia il gioco."}},
+              "salvato nulla."}},
             // The results of a song played while no save is written.
             {65,
              {"Der Fortschritt dieses Songs wird nicht gespeichert: Die Spielstand-Datei kann "
@@ -231,6 +230,72 @@ TARNWICK_PACKAGE(popup_texts) {
               "No se pudo leer tu perfil, así que se ha creado uno nuevo.",
               "Ton profil n'a pas pu être lu, un nouveau a donc été créé.",
               "Impossibile leggere il tuo profilo, quindi ne è stato creato uno nuovo."}},
+            // What a failed save left unsaved: a song's progress (its results), the profile
+            // (the main menu's save).
+            {67,
+             {"Der Fortschritt dieses Songs konnte nicht gespeichert werden.",
+              "The progress of this song could not be saved.",
+              "No se pudo guardar el progreso de esta canción.",
+              "La progression de ce morceau n'a pas pu être enregistrée.",
+              "Impossibile salvare i progressi di questa canzone."}},
+            {68,
+             {"Dein Fortschritt konnte nicht gespeichert werden.",
+              "Your progress could not be saved.", "No se pudo guardar tu progreso.",
+              "Ta progression n'a pas pu être enregistrée.",
+              "Impossibile salvare i tuoi progressi."}},
+            // Why a save failed: no space left (or the disk quota reached); the save folder
+            // cannot be written (no right to write, a read-only disk, something other than a
+            // file at the save file's place); any other cause.
+            {69,
+             {"Auf dem Datenträger ist kein Platz mehr frei: Gib Speicherplatz frei.",
+              "There is no space left on the disk: free some space.",
+              "No queda espacio en el disco: libera espacio.",
+              "Il n'y a plus de place sur le disque : libère de l'espace.",
+              "Non c'è più spazio sul disco: libera dello spazio."}},
+            {70,
+             {"In den Spielstand-Ordner kann nicht geschrieben werden.",
+              "The save folder cannot be written to.",
+              "No se puede escribir en la carpeta de guardado.",
+              "Impossible d'écrire dans le dossier de sauvegarde.",
+              "Non è possibile scrivere nella cartella di salvataggio."}},
+            {71,
+             {"Das Schreiben der Spielstand-Datei ist fehlgeschlagen.",
+              "Writing the save file failed.", "Falló la escritura del archivo de guardado.",
+              "L'écriture du fichier de sauvegarde a échoué.",
+              "La scrittura del file di salvataggio non è riuscita."}},
+            // What becomes of the changes a save could not write: they are kept in memory.
+            {72,
+             {"Die Änderungen werden gespeichert, sobald ein Speichern gelingt; wird das Spiel "
+              "vorher geschlossen, gehen sie verloren.",
+              "The changes are saved as soon as a save succeeds; if the game is closed before "
+              "that, they are lost.",
+              "Los cambios se guardarán en cuanto un guardado funcione; si el juego se cierra "
+              "antes, se perderán.",
+              "Les changements seront enregistrés dès qu'un enregistrement réussira ; si le jeu "
+              "est fermé avant, ils seront perdus.",
+              "Le modifiche verranno salvate non appena un salvataggio riesce; se il gioco viene "
+              "chiuso prima, andranno perse."}},
+            // A save that held after failures that were told.
+            {73,
+             {"Speichern klappt wieder: Alle Änderungen sind gespeichert.",
+              "Saving works again: all your changes are saved.",
+              "El guardado vuelve a funcionar: todos los cambios están guardados.",
+              "L'enregistrement fonctionne de nouveau : tous les changements sont enregistrés.",
+              "Il salvataggio funziona di nuovo: tutte le modifiche sono salvate."}},
+            // What the player can do about a save file that cannot be read: its read permission
+            // (only where that is known to be the cause), or anything else.
+            {74,
+             {"Gib ihr das Leserecht zurück und starte das Spiel neu.",
+              "Give it back its read permission and restart the game.",
+              "Devuélvele el permiso de lectura y reinicia el juego.",
+              "Rends-lui son droit de lecture et redémarre le jeu.",
+              "Ripristina il permesso di lettura e riavvia il gioco."}},
+            {75,
+             {"Starte das Spiel neu, sobald sie wieder gelesen werden kann.",
+              "Restart the game once it can be read again.",
+              "Reinicia el juego cuando se pueda volver a leer.",
+              "Redémarre le jeu dès qu'il peut de nouveau être lu.",
+              "Riavvia il gioco quando potrà di nuovo essere letto."}},
         });
     return p;
 }

@@ -7,6 +7,7 @@
 #include "game/DeviceServices.h"
 #include "game/FileManager.h"
 #include "game/PackageEntries.h"
+#include "game/SaveNotices.h"
 #include "game/TWNetworkGameState.h"
 #include "game/TarnwickEventsTracker.h"
 #include "game/Utilities.h"
@@ -127,10 +128,16 @@ void MainMenu::Initialize() {
     if (FileManager* files = FileManager::Get()) {
         const FileManager::StartNotice notice = files->TakeStartNotice();
         if (notice != FileManager::kNoNotice) {
+            // A file that cannot be read is told with what the player can do about its cause.
+            String text;
+            if (notice == FileManager::kSavesWithheld) {
+                text = SaveNotices::UnreadableMessage(files->GetReadFailure());
+            } else if (const String* restarted =
+                           EntryPoint::GetString(PackageIds::kPopupTexts, kProfileRestartedText)) {
+                text = *restarted;
+            }
             PopupBuilder message;
-            message.text = EntryPoint::GetString(
-                PackageIds::kPopupTexts,
-                notice == FileManager::kSavesWithheld ? kSavesWithheldText : kProfileRestartedText);
+            message.text = &text;
             message.type = 1;
             message.selectEnabled = true;
             message.selectCommand = CommandIds::cmdSelectAndHidePopup;
@@ -263,9 +270,8 @@ int32_t MainMenu::OnCommand(int32_t command) {
 
 bool MainMenu::SaveFiles(TransitionContext context) {
     if (context == kEntering) {
-        if (FileManager* files = FileManager::Get()) {
-            files->OnSave();
-        }
+        // What the screens before it changed; a failure is told over the menu.
+        SaveNotices::Save(SaveNotices::kProfileNotSavedText);
     }
     return true;
 }

@@ -30,9 +30,8 @@ public:
     static constexpr int32_t kMultiplayerCommand = CommandIds::cmdGotoMenuMultiplayerLive;
     static constexpr int32_t kStoreCommand = CommandIds::cmdGotoMusicStore;
     static constexpr int8_t kUnavailableSubtype = 4;
-    // The popup texts (package 0x80598086) of the start-up notices of the save files: a file
-    // that cannot be read (nothing is saved in this run), a new profile for damaged files.
-    static constexpr int32_t kSavesWithheldText = 64;
+    // The popup text (package 0x80598086) of the start-up notice of a new profile for damaged
+    // save files; that of a file that cannot be read is SaveNotices::UnreadableMessage.
     static constexpr int32_t kProfileRestartedText = 66;
 
     MainMenu(int32_t sceneId, PackageId packageId);

@@ -13,6 +13,7 @@
 #include "game/GameCommandHandler.h"
 #include "game/PackageEntries.h"
 #include "game/Rewards.h"
+#include "game/SaveNotices.h"
 #include "game/Statistics.h"
 #include "game/TWUtils.h"
 #include "game/TarnwickEventsTracker.h"
@@ -243,6 +244,12 @@ void ResultsScreen::Initialize() {
     }
     if (IsSongSucceeded()) {
         UpdateRewards();
+    }
+    // What the song brought is saved now, so that a save that fails is told here, beside the
+    // score it did not keep, and not over the screen that follows (a song played again).
+    if (FileManager* store = FileManager::Get()) {
+        store->WriteApplicationObjects();
+        SaveNotices::Save(SaveNotices::kSongNotSavedText);
     }
 }
 
@@ -524,6 +531,9 @@ int32_t ResultsScreen::OnCommand(int32_t command) {
 }
 
 bool ResultsScreen::SaveFiles(TransitionContext context) {
+    // Whatever changed while the screen stood is saved as it is left. What this save comes to
+    // is told by the next screen that saves (a popup raised now would come over the song
+    // played again); the song's own progress was saved, and told, when the screen came in.
     if (context == kLeaving) {
         if (FileManager* files = FileManager::Get()) {
             files->OnSave();

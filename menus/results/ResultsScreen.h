@@ -21,8 +21,9 @@ class Viewport;
 // reward popup per newly reached reward in that order (each shown achievement becomes
 // obtained); the tour screen adds its events, cities and progression rewards. The result
 // lines open in from their middles once the screen has the focus after the last popup. The
-// game is saved when the screen is left. A failed song shows the failure title, the
-// completion line and no statistics, rewards or popups.
+// game is saved once the screen has taken in the song (a save that fails is told after the
+// rewards, SaveNotices) and again when it is left. A failed song shows the failure title,
+// the completion line and no statistics, rewards or reward popups.
 //
 // Entries: 3 the action rows, 4 the title, 5 the song name in the viewport 6; the
 // subclasses take the score line, icon, difficulty, hit percentage and streak line (7-11).

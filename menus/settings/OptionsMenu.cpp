@@ -10,11 +10,11 @@
 #include "game/GameAppImpl.h"
 #include "game/NetworkProfile.h"
 #include "game/PackageEntries.h"
+#include "game/SaveNotices.h"
 #include "game/SceneStack.h"
 #include "game/Settings.h"
 #include "game/Utilities.h"
 #include "game/popups/NetworkPopupController.h"
-#include "game/popups/PopupBuilder.h"
 #include "game/widgets/Scrollbar.h"
 #include "graphics/Scroller.h"
 #include "graphics/Selection.h"
@@ -275,20 +275,11 @@ bool OptionsMenu::SaveFiles(TransitionContext context) {
     if (context != kLeaving) {
         return true;
     }
-    FileManager* files = FileManager::Get();
-    // While no save is written in this run (a save file could not be read), the first main
-    // menu has told so: no retry is promised here.
-    if (files != nullptr && !files->OnSave() && !files->AreSavesWithheld()) {
-        // The save is done and failed: the player is told, and the screen leaves all the
-        // same. The settings stay in effect and their segment stays marked changed, so the
-        // next save (the main menu's, the results', the one at quit) writes them.
-        PopupBuilder message;
-        message.text = EntryPoint::GetString(PackageIds::kPopupTexts, kSaveFailedText);
-        message.type = 1;
-        message.selectEnabled = true;
-        message.selectCommand = CommandIds::cmdSelectAndHidePopup;
-        message.Build();
-    }
+    // The screen leaves whatever the save came to. A failed save is told (once for a spell of
+    // failures); the settings stay in effect and their segment stays marked changed, so the
+    // next save (the main menu's, the results', the one at quit) writes them. While no save is
+    // written in this run (a save file could not be read), the first main menu has told so.
+    SaveNotices::Save(SaveNotices::kSettingsNotSavedText);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/CommandIds.h"
+#include "game/SaveNotices.h"
 #include "menus/lists/ScrollerMenu.h"
 
 class CheckBox;
@@ -40,8 +41,9 @@ public:
     static constexpr int32_t kVibrationMs = 500;
     static constexpr int32_t kMusicSample = 17;
     static constexpr int32_t kEffectSample = 18;
-    // The popup text (package 0x80598086) that tells of a save that failed.
-    static constexpr int32_t kSaveFailedText = 62;
+    // The popup text (package 0x80598086) that begins the message of a save that failed on
+    // leaving: the settings were not saved.
+    static constexpr int32_t kSaveFailedText = SaveNotices::kSettingsNotSavedText;
 
     OptionsMenu(int32_t sceneId, PackageId packageId);
     ~OptionsMenu() override;

@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "songs/SaveRecord.h"
 #include "tests/game/ProfileTestSupport.h"
+#include "tests/support/FilePermissions.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace profiletest;
 
@@ -384,6 +388,8 @@ TEST(FileManager, FailedSaveKeepsTheChangesForTheNextSave) {
     std::filesystem::create_directory(folder.File("a1"));
     std::filesystem::create_directory(folder.File("a2"));
     EXPECT_FALSE(run.Save());
+    EXPECT_EQ(run.files->GetSaveFailure(), FileManager::kFolderNotWritable);
+    EXPECT_EQ(run.files->GetSaveError(), EISDIR);
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 0);
     EXPECT_TRUE(run.files->GetGameFile()->IsAnySegmentModified());
     std::vector<std::string> names = folder.List();
@@ -393,6 +399,7 @@ TEST(FileManager, FailedSaveKeepsTheChangesForTheNextSave) {
     std::filesystem::remove(folder.File("a1"));
     std::filesystem::remove(folder.File("a2"));
     EXPECT_TRUE(run.files->OnSave()) << "the change is written without being written again";
+    EXPECT_EQ(run.files->GetSaveFailure(), FileManager::kSaveNotFailed);
     EXPECT_EQ(run.files->GetGameFile()->GetWriteCounter(), 1);
     const Bytes file = folder.Read("a2");
     EXPECT_EQ(Counter(file), 1);
@@ -449,12 +456,16 @@ TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
         EXPECT_NE(told.find("a1 cannot be read: Too many open files"), std::string::npos) << told;
         EXPECT_NE(told.find("no save is written in this run"), std::string::npos) << told;
         EXPECT_TRUE(run.files->AreSavesWithheld());
+        EXPECT_EQ(run.files->GetReadFailure(), FileManager::kReadFailed) << "not a permission";
         EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kSavesWithheld);
         EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kNoNotice) << "told once";
         run.EnterMainMenu();
         run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
         EXPECT_FALSE(run.Save()) << "the change waits";
         EXPECT_FALSE(run.Save());
+        // A save held back is no failure of the disk: the start-up notice has told it.
+        EXPECT_EQ(run.files->GetSaveFailure(), FileManager::kSaveNotFailed);
+        EXPECT_EQ(run.files->TakeSaveNotice(), FileManager::kNoSaveNotice);
     }
     EXPECT_EQ(folder.Read("a1"), a1);
     EXPECT_EQ(folder.Read("a2"), a2);
@@ -462,6 +473,138 @@ TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
     EXPECT_EQ(Marker(next), 2);
     EXPECT_FALSE(next.files->AreSavesWithheld()) << "a file that can be read again mends it";
     EXPECT_EQ(next.files->TakeStartNotice(), FileManager::kNoNotice);
+}
+
+// A save file that cannot be read is told with the cause the player can act on: its read
+// permission only when the file itself was found and refused to open for it (the permissions
+// are made to hold for the superuser too); a link loop or a folder that may not be searched
+// is another cause.
+TEST(FileManager, ASaveFileThatCannotBeReadHasTheCauseAPlayerCanActOn) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder&)> damage;
+        FileManager::ReadFailure failure;
+    };
+    const Case cases[] = {
+        {"a file the player may not read",
+         [](const TempFolder& f) { std::filesystem::permissions(f.File("a1"), {}); },
+         FileManager::kNoReadPermission},
+        {"a link that leads back to itself",
+         [](const TempFolder& f) {
+             std::filesystem::remove(f.File("a1"));
+             std::filesystem::create_symlink("a1", f.File("a1"));
+         },
+         FileManager::kReadFailed},
+        {"a folder that may not be searched",
+         [](const TempFolder& f) {
+             std::filesystem::permissions(f.Path(), std::filesystem::perms::owner_read);
+         },
+         FileManager::kReadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        TestTracker events;
+        PlayOnceAndSave(folder);
+        PlayOnceAndSave(folder); // a1 the newer
+        c.damage(folder);
+        {
+            test::FilePermissionsHold hold;
+            if (!hold.Held()) {
+                GTEST_SKIP() << "the file permissions cannot be made to hold here";
+            }
+            ::testing::internal::CaptureStderr();
+            Launch run(folder);
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(run.files->AreSavesWithheld());
+            EXPECT_EQ(run.files->GetReadFailure(), c.failure);
+        }
+        std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+    }
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    Launch run(folder);
+    EXPECT_EQ(run.files->GetReadFailure(), FileManager::kReadNotFailed);
+}
+
+// A save that cannot be written is told by the cause the player can act on, found from the
+// failure itself: a disk with no space left (a small file system of its own, filled up), a
+// save folder the game may not write in (the permissions made to hold for the superuser too),
+// folders in the place of both save files. Nothing is left behind, the changes wait, and the
+// save after the cause is gone writes them.
+TEST(FileManager, ASaveThatCannotBeWrittenHasTheCauseAPlayerCanActOn) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        FileManager::SaveFailure failure;
+        int error;
+    };
+    const Case cases[] = {
+        {"no space left", FileManager::kNoSpace, ENOSPC},
+        {"a folder that may not be written", FileManager::kFolderNotWritable, EACCES},
+        {"folders at both save paths", FileManager::kFolderNotWritable, EISDIR},
+    };
+    std::string unmounted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        std::unique_ptr<test::SmallDisk> disk;
+        if (c.error == ENOSPC) {
+            disk = std::make_unique<test::SmallDisk>(folder.Path(), 64 * 1024);
+            if (!disk->Mounted()) {
+                unmounted = disk->Error();
+                continue;
+            }
+        }
+        TestTracker events;
+        PlayOnceAndSave(folder); // a2
+        Launch run(folder);      // its saves go to a1
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        std::unique_ptr<test::FilePermissionsHold> hold;
+        if (c.error == ENOSPC) {
+            test::SmallDisk::Fill(folder.Path() / "filler");
+        } else if (c.error == EACCES) {
+            fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+            hold = std::make_unique<test::FilePermissionsHold>();
+            ASSERT_TRUE(hold->Held());
+        } else {
+            fs::rename(folder.File("a2"), folder.File("a2-aside"));
+            fs::create_directories(folder.File("a1") + "/kept");
+            fs::create_directories(folder.File("a2") + "/kept");
+        }
+        std::vector<std::string> before = folder.List();
+        std::sort(before.begin(), before.end());
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(run.Save());
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(std::string("could not be written: ") + std::strerror(c.error)),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(run.files->GetSaveFailure(), c.failure);
+        EXPECT_EQ(run.files->GetSaveError(), c.error);
+        EXPECT_EQ(run.files->TakeSaveNotice(), FileManager::kSaveFailedNotice);
+        hold.reset();
+        std::vector<std::string> after = folder.List();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "nothing is left behind";
+        // The cause gone, the next save writes the change that waited.
+        fs::permissions(folder.Path(), fs::perms::owner_all);
+        fs::remove_all(folder.File("filler"));
+        if (c.error == EISDIR) {
+            fs::remove_all(folder.File("a1"));
+            fs::remove_all(folder.File("a2"));
+            fs::rename(folder.File("a2-aside"), folder.File("a2"));
+        }
+        ASSERT_TRUE(run.files->OnSave());
+        EXPECT_EQ(run.files->TakeSaveNotice(), FileManager::kSavingAgainNotice);
+        EXPECT_EQ(Counter(folder.Read("a1")), 2);
+    }
+    if (!unmounted.empty()) {
+        GTEST_SKIP() << "no small disk can be mounted here (" << unmounted
+                     << "): the full disk was not tried";
+    }
 }
 
 // A damaged save file is kept as "<name>.damaged" (one copy) before the first save goes over

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,7 @@
 #include "songs/SongManager.h"
 #include "songs/TWFacade.h"
 #include "tests/game/ProfileTestSupport.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -206,19 +208,26 @@ TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) 
 }
 
 // What the start found of the save files is told once, at the first main menu: a file that
-// cannot be read (here a link that leads back to itself, which no one may open, not even the
-// superuser) holds back every save of the run; when no file read whole and one was damaged, a
-// new profile was started.
+// cannot be read holds back every save of the run, and what the player can do is told by its
+// cause: its read permission when the file was refused for it (the permissions made to hold
+// for the superuser too), else a restart once it can be read (a link that leads back to
+// itself, which no one may open); when no file read whole and one was damaged, a new profile
+// was started.
 TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
     struct Case {
         const char* what;
-        // The files of the data folder: name and contents, null for a link to itself.
+        // The files of the data folder: name and contents, null for a link to itself, "" for
+        // a file of a save's size that no one may read.
         std::vector<std::pair<const char*, const char*>> files;
         const char16_t* told; // null: nothing
     };
     const Case cases[] = {
-        {"a save file that cannot be read",
+        {"a save file that leads back to itself",
          {{"a1", nullptr}},
+         u"The save file cannot be read, so nothing is saved this session. Restart the game "
+         u"once it can be read again."},
+        {"a save file the game may not read",
+         {{"a1", ""}},
          u"The save file cannot be read, so nothing is saved this session. Give it back its "
          u"read permission and restart the game."},
         {"both save files damaged",
@@ -233,12 +242,20 @@ TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
         for (const auto& [name, contents] : c.files) {
             if (contents == nullptr) {
                 ASSERT_EQ(::symlink(name, folder.Path(name).c_str()), 0);
+            } else if (*contents == 0) {
+                ASSERT_TRUE(songtest::WriteText(folder.Path(name),
+                                                std::string(FileManager::kFileSize, 'x')));
+                std::filesystem::permissions(folder.Path(name), std::filesystem::perms::none);
             } else {
                 ASSERT_TRUE(songtest::WriteText(folder.Path(name), contents));
             }
         }
         FileManager store(String::DecodeUTF8(folder.Path().c_str()));
-        store.OnLoad();
+        {
+            test::FilePermissionsHold hold;
+            ASSERT_TRUE(hold.Held());
+            store.OnLoad();
+        }
         for (int shown = 0; shown < 2; ++shown) {
             Show(new MainMenu(16, PackageIds::kMainMenu));
             const bool tells = c.told != nullptr && shown == 0;

@@ -191,10 +191,12 @@ TEST_F(OptionsScreenTest, LeavingWithAChangeWhileNoSaveIsWrittenPromisesNoRetry)
     EXPECT_FALSE(fs::exists(data / "a2")) << "nothing is written";
 }
 
-// Leaving the screen saves; when that save fails the player is told in a message popup and
-// the screen leaves all the same, the change kept in memory for the next save. A folder that
-// stands at the path of the run's saves, beside a loaded file that can be replaced, takes no
-// save: the save goes over the loaded file.
+// Leaving the screen saves; when that save fails the player is told in a message popup what
+// was not saved, why and what becomes of the change, and the screen leaves all the same, the
+// change kept in memory for the next save. Leaving again while the saves still fail tells
+// nothing more; the first save that holds afterwards tells that saving works again. A folder
+// that stands at the path of the run's saves, beside a loaded file that can be replaced, takes
+// no save: the save goes over the loaded file, and nothing is told.
 TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) {
     namespace fs = std::filesystem;
     FileManager::Get()->EnableWriteObject();
@@ -208,8 +210,32 @@ TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) 
         ASSERT_TRUE(fs::is_regular_file(data / "a2"));
     }
     const std::u16string told =
-        U(EntryPoint::GetString(PackageIds::kPopupTexts, OptionsMenu::kSaveFailedText));
-    ASSERT_EQ(u"Your settings could not be saved. The game will try again later.", told);
+        U(EntryPoint::GetString(PackageIds::kPopupTexts, OptionsMenu::kSaveFailedText)) +
+        u" The save folder cannot be written to. The changes are saved "
+        u"as soon as a save succeeds; if the game is closed before that, "
+        u"they are lost.";
+    ASSERT_EQ(u"Your settings could not be saved.",
+              U(EntryPoint::GetString(PackageIds::kPopupTexts, OptionsMenu::kSaveFailedText)));
+    // Leaves the Options after a touch of the Music bar at x; the popup then shown.
+    const auto leaveWithAChange = [&](int x) {
+        OptionsMenu* menu = OpenOptions();
+        EXPECT_NE(nullptr, menu);
+        if (menu == nullptr) {
+            return std::u16string(u"<no options>");
+        }
+        Touch(menu, menu->GetMusicBar(), menu->GetMusicBar()->GetAbsoluteLeft() + x);
+        Execute(C::cmdBack);
+        EXPECT_TRUE(RunUntilActive(16, 200)) << "the screen leaves";
+        Ticks(60); // a popup's opening
+        return ShownPopupText();
+    };
+    const auto closePopup = [&] {
+        Execute(C::cmdSelectAndHidePopup);
+        for (int i = 0; i < 100 && PopupManager::Get()->GetActivePopup() != nullptr; ++i) {
+            Tick();
+        }
+        EXPECT_EQ(nullptr, PopupManager::Get()->GetActivePopup()) << "closed by its key";
+    };
     struct Case {
         const char* what;
         bool loadedBecomesFolder;
@@ -243,16 +269,16 @@ TEST_F(OptionsScreenTest, AFailedSaveIsToldAndTheScreenLeavesWithTheChangeKept) 
         EXPECT_EQ(chosen, Settings::Get()->GetMusicVolume()) << "the change stays in effect";
         if (c.loadedBecomesFolder) {
             Screenshot("options-save-failed");
-            Execute(C::cmdSelectAndHidePopup);
-            for (int i = 0; i < 100 && PopupManager::Get()->GetActivePopup() != nullptr; ++i) {
-                Tick();
-            }
-            EXPECT_EQ(nullptr, PopupManager::Get()->GetActivePopup()) << "closed by its key";
-            // Files can be written again: the next save writes the kept change to "a2".
+            closePopup();
+            EXPECT_EQ(u"<none>", leaveWithAChange(c.x + 10)) << "told once";
+            // Files can be written again: the next save writes the kept changes to "a2".
             fs::remove_all(data / "a1");
             fs::remove_all(data / "a2");
             fs::rename(data / "a1-aside", data / "a1");
-            EXPECT_TRUE(FileManager::Get()->OnSave());
+            EXPECT_EQ(u"Saving works again: all your changes are saved.", leaveWithAChange(c.x));
+            closePopup();
+            EXPECT_EQ(u"<none>", leaveWithAChange(c.x + 10)) << "a save that holds";
+            EXPECT_EQ(u"<none>", leaveWithAChange(c.x));
         } else {
             // The loaded file took the save, and "a2" is the folder it was; "a2" is made the
             // newest file again for the next case.

@@ -218,8 +218,12 @@ TEST_F(PlayRoadTest, LeavingTheResultsSavesTheBestScoreOnlyOnceTheMainMenuAllows
     EXPECT_EQ(Statistics::Get()->GetBestScore(song, TWTypes::kDrums), 7777);
 }
 
-// No save can be written (a folder stands at both save files' paths): the results and the
-// main menu still go on, and the best score, kept in memory, is written by a later save.
+// No save can be written (a folder stands at both save files' paths): the results of a song
+// say, after its rewards, that its progress could not be saved, why, and what becomes of it;
+// they and the main menu go on, and nothing more is told while the saves keep failing (the
+// main menu's save, the next song's results). Once files can be written again, the next
+// results tell that saving works again, and then nothing; the best score, kept in memory, was
+// written.
 TEST_F(PlayRoadTest, ResultsAndTheMainMenuGoOnWhenTheSaveFailsAndTheScoreIsKept) {
     BootToMainMenu();
     FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
@@ -227,23 +231,45 @@ TEST_F(PlayRoadTest, ResultsAndTheMainMenuGoOnWhenTheSaveFailsAndTheScoreIsKept)
     std::filesystem::create_directories(data / "a2" / "kept");
     StartQuickPlay();
     const int32_t song = Session()->GetSongId();
-    Session()->SetInstrument(TWTypes::kGuitar);
-    Session()->SetDifficulty(TWTypes::kEasy);
-    TWScore& score = *Session()->GetScore();
-    score.Reset();
-    score.SetSongSucceeded(true);
-    score.SetPoints(6543);
-    score.SetStars(2);
-    Execute(C::cmdGotoQuickPlayResultScreen);
-    ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
-    while (PopupCount() > 0 && DismissPopup()) {
-    }
-    Execute(C::cmdPopAllAndGotoMainMenu);
-    ASSERT_TRUE(RunUntilActive(kMainMenu, 200)) << "the results leave and the main menu comes in";
+    // A song passed with these points, its results and then the main menu: what they told.
+    const auto played = [&](int32_t points) {
+        StartQuickPlay(song);
+        Session()->SetInstrument(TWTypes::kGuitar);
+        Session()->SetDifficulty(TWTypes::kEasy);
+        TWScore& score = *Session()->GetScore();
+        score.Reset();
+        score.SetSongSucceeded(true);
+        score.SetPoints(points);
+        score.SetStars(2);
+        Execute(C::cmdGotoQuickPlayResultScreen);
+        EXPECT_TRUE(RunUntilActive(kQuickPlayResults));
+        std::vector<std::string> told;
+        for (std::string text; PopupCount() > 0 && DismissPopup(&text);) {
+            told.push_back(text);
+        }
+        Execute(C::cmdPopAllAndGotoMainMenu);
+        EXPECT_TRUE(RunUntilActive(kMainMenu, 200))
+            << "the results leave and the main menu comes in";
+        for (std::string text; PopupCount() > 0 && DismissPopup(&text);) {
+            told.push_back("main menu: " + text);
+        }
+        return told;
+    };
+    const std::string notSaved =
+        "The progress of this song could not be saved. The save folder cannot be written to. "
+        "The changes are saved as soon as a save succeeds; if the game is closed before that, "
+        "they are lost.";
+    std::vector<std::string> told = played(6543);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), notSaved) << "after the rewards";
+    EXPECT_EQ(std::count(told.begin(), told.end(), notSaved), 1);
+    EXPECT_EQ(played(6000), std::vector<std::string>{}) << "told once while the saves fail";
     EXPECT_TRUE(std::filesystem::is_directory(data / "a2" / "kept"));
     std::filesystem::remove_all(data / "a1");
     std::filesystem::remove_all(data / "a2");
-    ASSERT_TRUE(FileManager::Get()->OnSave());
+    EXPECT_EQ(played(5000),
+              std::vector<std::string>{"Saving works again: all your changes are saved."});
+    EXPECT_EQ(played(4000), std::vector<std::string>{}) << "a save that holds";
     Transitions()->SetObserver(nullptr);
     app.reset();
     app = std::make_unique<GameApp>();

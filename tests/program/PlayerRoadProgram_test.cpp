@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,6 +46,9 @@
 #include "tests/support/GLContext.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/SmfWriter.h"
+#include "tests/support/SongFiles.h"
 #include "tools/bundle/Content.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +85,7 @@ constexpr int kResumeX = 160, kResumeY = 152; // the pause menu's rows
 constexpr int kQuitSongX = 160, kQuitSongY = 327;
 constexpr int kYesX = 160, kYesY = 388;             // the question's Yes
 constexpr int kPlayAgainX = 160, kPlayAgainY = 359; // the results' rows
+constexpr int kContinueX = 160, kContinueY = 319;
 
 using test::Count;
 
@@ -170,6 +175,14 @@ bool IsMainMenuUnderMessage(const Image& image) {
     return !IsMainMenu(image) && Count(image, 80, 34, 240, 64, Light) < 20 &&
            Count(image, 0, 280, 320, 340, Orange) > 250 &&
            Count(image, 0, kMessageTop, 320, kMessageBottom, Light) > 300;
+}
+// A warning in a bar over the bottom of the screen: its dark red under light text.
+bool IsUnderWarning(const Image& image) {
+    const auto red = [](const uint8_t* p) {
+        return p[0] > 55 && p[0] < 90 && p[1] < 45 && p[2] < 50 && p[0] > p[1] + 25;
+    };
+    return Count(image, 0, 400, 320, 440, red) > 5000 &&
+           Count(image, 0, 380, 320, 445, Light) > 100;
 }
 // The pause menu: its title in the accent colour over its panel, no play line.
 bool IsPauseMenu(const Image& image) {
@@ -351,6 +364,45 @@ protected:
         }
     }
 
+    // Installs in the data folder, as the store does, a pack of one short song of the lowest
+    // difficulty level: the first of the song list (sorted by level), two and a half seconds
+    // long (four gems, half a second apart, over a 20-second stream).
+    static void InstallShortSong(const fs::path& data) {
+        songtest::SongRecordFields song;
+        song.id = 90;
+        song.title = u"A Short Song";
+        song.band = u"The Testers";
+        song.difficultyLevel = 0;
+        SmfWriter chart(480);
+        chart.Tempo(0, 500000);
+        for (int i = 0; i < 4; ++i) {
+            chart.Note(i == 0 ? 480 : 240, 2, 60 + i, 240);
+        }
+        const std::string where = data.string() + "/";
+        songtest::InstallSong(where, "shortsong", song, chart.Finish(),
+                              songtest::AudioFixture("song.ogg"));
+        songtest::PackRecordFields pack;
+        pack.songs = {u"shortsong"};
+        songtest::WriteFile(where + "40.pkg", songtest::PackRecordBytes(pack));
+    }
+    // From the main menu, the short song (the song list's first) played on the guitar, easy,
+    // by the autoplay cheat until its results take input; the cheat's code is typed first
+    // unless it is on already (typed again, it would turn the cheat off).
+    void PlayTheShortSong(const std::string& name, bool cheatOn = false) {
+        if (!cheatOn) {
+            Type("1379");
+            Type("2886");
+        }
+        ASSERT_TRUE(
+            TapTo(kMenuRowX, kQuickPlayY, (name + "-songs").c_str(), kSongList, IsSongList));
+        ASSERT_TRUE(
+            TapTo(100, 135, (name + "-musicians").c_str(), kMusicianSelect, IsMusicianSelect));
+        ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, (name + "-difficulty").c_str(), IsDifficultyList));
+        ASSERT_TRUE(TapTo(kEasyX, kEasyY, (name + "-song").c_str(), kInstrumentScene, IsGameScene));
+        ASSERT_TRUE(Reach((name + "-results").c_str(), kResults, [](const Image&) { return true; },
+                          kSongGuardFrames));
+    }
+
     std::unique_ptr<test::LiveProgram> program;
     fs::path folder;
     fs::path bundle;
@@ -524,10 +576,11 @@ TEST_F(PlayerRoadProgramTest, APlayerStartsASongOnVocals) {
 // open it, not even the superuser) holds back every save of the run, and the player reads it:
 // once, over the first main menu, in the system's language (leaving the Options with a change
 // promises no retry then); and first of all on the results of a song, whose progress is not
-// kept.
+// kept (the short song of an installed pack).
 // Nothing is written in the data folder.
 TEST_F(PlayerRoadProgramTest, ASaveFileThatCannotBeReadIsToldOnceAndAtTheResults) {
     fs::create_directories(folder / "data");
+    InstallShortSong(folder / "data");
     ASSERT_EQ(::symlink("a1", (folder / "data" / "a1").c_str()), 0);
     // The first main menu of a start in each language, under the notice; its text is the
     // language's own, so the notices of two languages differ in their pixels.
@@ -566,14 +619,8 @@ TEST_F(PlayerRoadProgramTest, ASaveFileThatCannotBeReadIsToldOnceAndAtTheResults
     ASSERT_TRUE(program->Shot(kOpeningFrames * 2, screen));
     EXPECT_TRUE(IsMainMenu(screen)) << "a message came: " << Keep("withheld-told-again");
 
-    // A song played by the autoplay cheat: its results say first that it is not saved.
-    Type("1379");
-    Type("2886");
-    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "withheld-song-list", kSongList, IsSongList));
-    ASSERT_TRUE(TapTo(100, 135, "withheld-musicians", kMusicianSelect, IsMusicianSelect));
-    ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, "withheld-difficulty", IsDifficultyList));
-    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "withheld-song", kInstrumentScene, IsGameScene));
-    ASSERT_TRUE(Reach("withheld-results-screen", kResults, AnyScreen, kSongGuardFrames));
+    // The short song played by the autoplay cheat: its results say first that it is not saved.
+    ASSERT_NO_FATAL_FAILURE(PlayTheShortSong("withheld"));
     // The results come under a message in a bar, in light text only (a reward's message, in
     // the accent colour, may come after it); ✓ closes each.
     ASSERT_TRUE(WaitFor("withheld-results-told", [](const Image& image) {
@@ -588,6 +635,134 @@ TEST_F(PlayerRoadProgramTest, ASaveFileThatCannotBeReadIsToldOnceAndAtTheResults
     EXPECT_EQ(program->Quit(), 0);
     EXPECT_TRUE(fs::is_symlink(folder / "data" / "a1"));
     EXPECT_FALSE(fs::exists(folder / "data" / "a2")) << "nothing is saved";
+}
+
+// Saves that fail after a song, as a player meets them: the short song played on the guitar
+// by the autoplay cheat to its results, once in each of the five languages, the save files'
+// paths taken by folders, or the data folder on a full disk of its own. The results tell, last
+// of their messages, in a warning bar, that the song's progress could not be saved, why, and
+// what becomes of it, in the run's language: the bars of any two languages differ in their
+// text. Back at the main menu nothing more is told while the saves still fail, and nothing is
+// written. On the full disk, once the player has freed space, the main menu tells that saving
+// works again; the song played again then comes to its results with no message, and the save
+// on disk holds it.
+TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryLanguage) {
+    const fs::path data = folder / "data";
+    std::unique_ptr<test::SmallDisk> disk;
+    // The screens under the results' messages, each closed by ✓, until the results stand
+    // alone.
+    const auto closeMessages = [&](const std::string& name, std::vector<Image>& messages) {
+        for (int i = 0; i < 6 && !IsResults(screen); ++i) {
+            messages.push_back(screen);
+            Keep((name + "-message").c_str());
+            ASSERT_TRUE(program->Tap(kSelectX, kSelectY));
+            ASSERT_TRUE(program->Shot(kOpeningFrames * 2, screen));
+        }
+        EXPECT_TRUE(IsResults(screen)) << Keep((name + "-closed").c_str());
+    };
+    struct Run {
+        const char* lang;
+        bool fullDisk;
+    };
+    const Run all[] = {
+        {"de_DE.UTF-8", false}, {"es_ES.UTF-8", true}, {"fr_FR.UTF-8", false},
+        {"it_IT.UTF-8", true},  {"en_US.UTF-8", true},
+    };
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizer builds' programs run several times slower: they make the first run and the
+    // last (each cause once, and saving again); the Release build makes every language.
+    const std::vector<Run> runs = {all[0], all[4]};
+#else
+    const std::vector<Run> runs(std::begin(all), std::end(all));
+#endif
+    std::vector<std::pair<std::string, Image>> warnings;
+    // Where no file system may be mounted (not the superuser), the runs on a full disk are made
+    // with folders at the save paths, and the test ends skipped, saying so.
+    std::string unmounted;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.lang);
+        const std::string name = std::string("unsaved-") + std::string(run.lang).substr(0, 2);
+        program.reset();
+        disk.reset();
+        fs::remove_all(data);
+        fs::create_directories(data);
+        bool fullDisk = run.fullDisk;
+        if (fullDisk) {
+            disk = std::make_unique<test::SmallDisk>(data, 1 << 20);
+            if (!disk->Mounted()) {
+                unmounted = disk->Error();
+                fullDisk = false;
+            }
+        }
+        InstallShortSong(data);
+        if (fullDisk) {
+            test::SmallDisk::Fill(data / "filler");
+        } else {
+            fs::create_directories(data / "a1" / "kept");
+            fs::create_directories(data / "a2" / "kept");
+        }
+        Start(run.lang);
+        ASSERT_TRUE(Reach((name + "-main-menu").c_str(), kMainMenu, IsMainMenu));
+        ASSERT_NO_FATAL_FAILURE(PlayTheShortSong(name));
+        ASSERT_TRUE(WaitFor((name + "-told").c_str(),
+                            [](const Image& image) { return !IsResults(image); }));
+        std::vector<Image> messages;
+        ASSERT_NO_FATAL_FAILURE(closeMessages(name, messages));
+        ASSERT_FALSE(messages.empty());
+        for (size_t i = 0; i + 1 < messages.size(); ++i) {
+            EXPECT_FALSE(IsUnderWarning(messages[i]))
+                << "message " << i << " of " << messages.size() << " warns";
+        }
+        const Image& warning = messages.back();
+        EXPECT_TRUE(IsUnderWarning(warning)) << "the last message is no warning";
+        for (const auto& [other, image] : warnings) {
+            EXPECT_GT(Count(warning, 0, 300, 320, 440,
+                            [&](const uint8_t* p) {
+                                const size_t at = static_cast<size_t>(p - warning.rgba.data());
+                                return !Same(p, &image.rgba[at], 30);
+                            }),
+                      200)
+                << "the warning reads the same as in " << other;
+        }
+        warnings.emplace_back(run.lang, warning);
+        if (run.lang == runs.front().lang) {
+            // Continue, back to the main menu: the save failing again there is not told
+            // again, and nothing was written.
+            ASSERT_TRUE(
+                TapTo(kContinueX, kContinueY, (name + "-continue").c_str(), kMainMenu, IsMainMenu));
+            ASSERT_TRUE(program->Shot(kOpeningFrames * 2, screen));
+            EXPECT_TRUE(IsMainMenu(screen)) << "told again: " << Keep((name + "-again").c_str());
+            EXPECT_TRUE(fs::is_directory(data / "a1" / "kept"));
+            EXPECT_TRUE(fs::is_directory(data / "a2" / "kept"));
+        }
+        if (run.lang != runs.back().lang) {
+            EXPECT_EQ(program->Quit(), 0);
+        }
+    }
+    // The last run, on the full disk: the player frees space and goes on to the main menu,
+    // whose save holds and tells so.
+    fs::remove(data / "filler");
+    if (!unmounted.empty()) {
+        fs::remove_all(data / "a1");
+        fs::remove_all(data / "a2");
+    }
+    ASSERT_TRUE(TapTo(kContinueX, kContinueY, "unsaved-en-continue", kMainMenu, AnyScreen));
+    ASSERT_TRUE(WaitFor("unsaved-en-saved-again", [](const Image& image) {
+        return !IsMainMenu(image) && IsUnderWarning(image);
+    }));
+    ASSERT_TRUE(TapFor(kSelectX, kSelectY, "unsaved-en-saved-again-closed", IsMainMenu));
+    // The song again: its results save and tell nothing (its reward was told the first time).
+    ASSERT_NO_FATAL_FAILURE(PlayTheShortSong("unsaved-en-again", true));
+    ASSERT_TRUE(Look("unsaved-en-again-results", IsResults));
+    ASSERT_TRUE(program->Shot(kOpeningFrames * 3, screen));
+    EXPECT_TRUE(IsResults(screen)) << "a message came: " << Keep("unsaved-en-again-told");
+    EXPECT_EQ(program->Quit(), 0);
+    const bool saved = fs::is_regular_file(data / "a1") || fs::is_regular_file(data / "a2");
+    EXPECT_TRUE(saved) << "no save file was written";
+    if (!unmounted.empty()) {
+        GTEST_SKIP() << "no small disk can be mounted here (" << unmounted
+                     << "): the full disk was not tried, folders at the save paths stood in";
+    }
 }
 
 // Every entry the runs above read through the type-checked getters, looked up in every

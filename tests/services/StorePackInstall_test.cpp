@@ -2,6 +2,7 @@
 // unpacked into the data folder, installed by the song catalogue and opened for play.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,7 +95,8 @@ protected:
     std::vector<std::string> DataFiles() const {
         std::vector<std::string> out;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
-            out.push_back(std::filesystem::relative(entry.path(), data.Path()).string());
+            // Lexically: a link in the folder is named, not followed.
+            out.push_back(entry.path().lexically_relative(data.Path()).string());
         }
         std::sort(out.begin(), out.end());
         return out;
@@ -568,6 +570,50 @@ TEST_F(StorePackInstallTest, ARecordThatCannotBeReadWholeKeepsEverySongFile) {
         EXPECT_EQ(FilesOf(data.Path(), "pd").size(), 60u);
         manager.UpdateSongList();
         EXPECT_EQ(manager.GetSongPool()->Count(), 6);
+    }
+}
+
+// Something other than a file that can be read at a pack record's path (a folder, a link to
+// nothing, a link that leads back to itself, a named pipe) is a record that cannot be read
+// whole: a start names it on standard error and deletes no song file, neither its pack's nor
+// those no record names, and the song list lists none of its songs (a pipe is never waited on).
+TEST_F(StorePackInstallTest, ARecordThatIsNoFileKeepsEverySongFile) {
+    namespace fs = std::filesystem;
+    std::vector<FakeContentServer::PackSong> songs;
+    for (int i = 0; i < 6; ++i) {
+        songs.push_back({"pd" + std::to_string(i), 80 + i, u"Paid"});
+    }
+    ASSERT_TRUE(Install(FakeContentServer::PackOf(songs), 23, false));
+    const std::string record = data.Path("23.pkg");
+    struct Kind {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Kind kinds[] = {
+        {"a folder", [](const std::string& path) { fs::create_directories(path + "/kept"); }},
+        {"a link to nothing", [](const std::string& path) { fs::create_symlink("gone", path); }},
+        {"a link loop", [](const std::string& path) { fs::create_symlink("23.pkg", path); }},
+        {"a named pipe",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+    };
+    // Beside it, the song files of another pack's install that was cut short.
+    for (const auto& [name, body] : FakeContentServer::SongEntries({{"orph", 90, u"Orphan"}})) {
+        songtest::WriteText(data.Path(name), body);
+    }
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        fs::remove_all(record);
+        kind.make(record);
+        const std::vector<std::string> before = DataFiles();
+        ASSERT_EQ(FilesOf(data.Path(), "pd").size(), 60u);
+        testing::internal::CaptureStderr();
+        VnMTContentStoreClient::TidyDataFolder();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("the pack record 23.pkg cannot be read whole"), std::string::npos)
+            << told;
+        EXPECT_EQ(DataFiles(), before) << "every file stays";
+        manager.UpdateSongList();
+        EXPECT_EQ(manager.GetSongPool()->Count(), 0);
     }
 }
 
