@@ -628,13 +628,17 @@ TEST(SocketPeerMedium, AnOpenLinkThatFallsSilentOrStopsReadingIsClosed) {
 // closed on the joiner's side after the silence bound of the joiner's clock; when the host
 // runs again, it finds the joiner's link gone and hears the joiner disconnected.
 TEST(SocketPeerMedium, AJoinerLosesAHostThatFallsSilentAndTheHostHearsItOnceItRunsAgain) {
-    int32_t now = 1000;
+    constexpr int32_t kStepMs = 100;
+    // Both sides share a clock: the real one while the band forms, then the test's, a step at a
+    // time; the host sends a keep-alive at each step.
+    bool stepping = false;
+    int32_t now = 0;
+    const auto clock = [&] { return stepping ? now : (now = SteadyMs()); };
     SocketPeerMedium::Config joinerConfig = TestConfig("stopped");
-    joinerConfig.clock = [&now] { return now; };
-    // The host's keep-alives come often on its own clock, the real one, which runs far slower
-    // than the joiner's steps.
+    joinerConfig.clock = clock;
     SocketPeerMedium::Config hostConfig = TestConfig("stopped");
-    hostConfig.keepAliveMs = 5;
+    hostConfig.clock = clock;
+    hostConfig.keepAliveMs = kStepMs;
     SocketPeerMedium hostMedium(hostConfig);
     SocketPeerMedium joinerMedium(joinerConfig);
     LeadAndJoin band(hostMedium, joinerMedium);
@@ -645,24 +649,27 @@ TEST(SocketPeerMedium, AJoinerLosesAHostThatFallsSilentAndTheHostHearsItOnceItRu
     client->Connect(server->GetPeerId(), 15);
     ASSERT_TRUE(Pump({&hostMedium, &joinerMedium},
                      [&] { return !leader.connected.empty() && !joiner.connected.empty(); }));
-    // Both run a while, the joiner's clock in steps: the keep-alives hold the link.
+    // Both run a while: the keep-alives hold the link.
+    stepping = true;
     for (int i = 0; i < 100; ++i) {
-        now += 100;
+        now += kStepMs;
         joinerMedium.Poll();
         hostMedium.Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(joiner.disconnected.empty());
-    // The host stops.
+    // The host stops. What it sent at its last step is let arrive, so the joiner's silence
+    // begins with the first step it no longer hears the host.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int32_t stopped = now;
     while (joiner.disconnected.empty() && now - stopped < 20000) {
-        now += 100;
+        now += kStepMs;
         joinerMedium.Poll();
     }
     ASSERT_EQ(1u, joiner.disconnected.size());
     EXPECT_TRUE(joiner.disconnected[0] == server->GetPeerId());
     EXPECT_GE(now - stopped, joinerConfig.silenceMs);
-    EXPECT_LE(now - stopped, joinerConfig.silenceMs + 200);
+    EXPECT_LE(now - stopped, joinerConfig.silenceMs + 3 * kStepMs);
     EXPECT_TRUE(leader.disconnected.empty());
     ASSERT_TRUE(Pump({&hostMedium}, [&] { return !leader.disconnected.empty(); }));
     EXPECT_TRUE(leader.disconnected[0] == client->GetPeerId());
