@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,16 +135,22 @@ bool GLContext::HasExtension(const char* name) const {
 }
 
 std::vector<GLContext::Rgba> GLContext::ReadPixels() const {
-    std::vector<Rgba> bottomUp(static_cast<size_t>(mWidth) * mHeight);
+    std::vector<Rgba> pixels;
+    ReadPixels(pixels);
+    return pixels;
+}
+
+void GLContext::ReadPixels(std::vector<Rgba>& pixels) const {
+    const size_t width = static_cast<size_t>(mWidth);
+    pixels.resize(width * mHeight);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl::ReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<Rgba> topDown(bottomUp.size());
-    for (int y = 0; y < mHeight; ++y) {
-        std::memcpy(&topDown[static_cast<size_t>(y) * mWidth],
-                    &bottomUp[static_cast<size_t>(mHeight - 1 - y) * mWidth],
-                    sizeof(Rgba) * mWidth);
+    gl::ReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL gives the bottom row first.
+    for (int top = 0, bottom = mHeight - 1; top < bottom; ++top, --bottom) {
+        const auto row = pixels.begin() + static_cast<ptrdiff_t>(top * width);
+        std::swap_ranges(row, row + static_cast<ptrdiff_t>(width),
+                         pixels.begin() + static_cast<ptrdiff_t>(bottom * width));
     }
-    return topDown;
 }
 
 GLContext::Rgba GLContext::PixelAt(int x, int y) const {

@@ -37,6 +37,9 @@ public:
 
     // The framebuffer as RGBA, top row first (screen coordinates, y down).
     std::vector<Rgba> ReadPixels() const;
+    // The same into `pixels`, reusing its storage: a test that reads every frame back allocates
+    // the frame once.
+    void ReadPixels(std::vector<Rgba>& pixels) const;
     // One pixel at (x, y), y counted from the top.
     Rgba PixelAt(int x, int y) const;
 

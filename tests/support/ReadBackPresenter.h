@@ -14,7 +14,7 @@ public:
     explicit ReadBackPresenter(GLContext& context) : mContext(context) {}
     void Present() override {
         ++swaps;
-        frame = mContext.ReadPixels();
+        mContext.ReadPixels(frame);
     }
     int GetSurfaceWidth() const override { return mContext.Width(); }
     int GetSurfaceHeight() const override { return mContext.Height(); }
