@@ -231,8 +231,9 @@ TEST_F(ProgramTest, BadArgumentsAndBadScriptsAreRefusedClearly) {
     EXPECT_EQ(2, RunProgram(Folders() + " --frames 2 --script '" + script.string() + "'").exitCode);
 }
 
-// The flags a reader finds in the README (every "--name" inside a code span) are the flags
-// --help lists, no more and no fewer; --help itself succeeds.
+// The flags a reader finds in the README (every "--name" inside a code span, but in the command
+// lines of the scripts, "bash scripts/..."), are the flags --help lists, no more and no fewer;
+// --help itself succeeds.
 TEST_F(ProgramTest, HelpListsEveryFlagTheReadmeNames) {
     const ProgramRun help = RunProgram("--help");
     ASSERT_EQ(help.exitCode, 0);
@@ -254,6 +255,9 @@ TEST_F(ProgramTest, HelpListsEveryFlagTheReadmeNames) {
     const std::string text = readme.str();
     for (auto it = std::sregex_iterator(text.begin(), text.end(), span);
          it != std::sregex_iterator(); ++it) {
+        if (it->str().rfind("`bash ", 0) == 0) {
+            continue;
+        }
         const std::set<std::string> inSpan = flagsIn(it->str());
         named.insert(inSpan.begin(), inSpan.end());
     }
