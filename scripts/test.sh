@@ -10,6 +10,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --every-test: the sanitizer builds define and run every test too, not only what each is there
+# to find (README: Tests and artefacts).
+EVERY_TEST=OFF
+for arg in "$@"; do
+    case $arg in
+    --every-test) EVERY_TEST=ON ;;
+    *)
+        echo "usage: scripts/test.sh [--every-test]" >&2
+        exit 2
+        ;;
+    esac
+done
+
 JOBS=$(nproc)
 # The two builds that run side by side with the others take half the cores each, so that
 # three builds at once do not hold three full sets of compilers in memory.
@@ -21,23 +34,28 @@ TSAN_DIR=${TSAN_DIR:-build/tsan}
 # --- The time of each stage: when it started, its wall clock and the CPU time of what it ran
 STAGES=()
 RUN_START=$(date +%s.%N)
-# The user and system seconds of this shell's finished children, into the variable named $1
-# (`times` runs in this shell, not in a subshell, which would count only its own children).
-TIMES_FILE=$(mktemp)
-# Stages that run in the background leave their line and their output here.
+# Stages that run in the background leave their line and their output here, and every stage
+# the CPU time of what it ran.
 BG_DIR=$(mktemp -d)
 declare -A BG_PIDS=()
-# The build folders whose test run failed.
-FAILED_RUNS=()
+# The build folders whose test run failed, a line each.
+FAILED_RUNS=$BG_DIR/failed-runs
+touch "$FAILED_RUNS"
+# The user and system seconds of the calling shell's finished children, printed. A stage runs
+# in a subshell of its own and asks this there: the shell that runs the stages also reaps the
+# background stages as they end, and their time would otherwise be counted in the stage that
+# was running then.
 children_cpu() {
-    times >"$TIMES_FILE"
-    printf -v "$1" '%s' "$(tail -n 1 "$TIMES_FILE" | awk '{
+    # `times` itself must run in that shell: in a pipeline it would run in a subshell of its own.
+    local file=$BG_DIR/times.$BASHPID
+    times >"$file"
+    tail -n 1 "$file" | awk '{
         total = 0
         for (i = 1; i <= 2; i++) {
             split($i, part, "m"); sub("s", "", part[2]); total += part[1] * 60 + part[2]
         }
         printf "%.1f", total
-    }')"
+    }'
 }
 print_stages() {
     ((${#STAGES[@]})) || return 0
@@ -46,6 +64,8 @@ print_stages() {
         "load $(cut -d ' ' -f 1-3 /proc/loadavg); total" \
         "$(awk -v a="$RUN_START" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }') s)"
     printf '%s\n' "${STAGES[@]}"
+    printf '%s\n' "${STAGES[@]}" | awk '{ sub(/  FAILED$/, ""); cpu += $NF }
+        END { printf "%-22s %6s %7s %8.1f\n", "total CPU", "", "", cpu }'
 }
 cleanup() {
     local status=$?
@@ -55,11 +75,12 @@ cleanup() {
     done
     print_stages
     # What each failed test said, last, where the end of a long log shows it.
-    for dir in "${FAILED_RUNS[@]}"; do
+    local dir
+    while read -r dir; do
         echo "== failed tests of $dir (whole output: $dir/Testing/Temporary/LastTest.log)"
         bash scripts/failed-tests.sh "$dir" || true
-    done
-    rm -rf "$TIMES_FILE" "$BG_DIR"
+    done <"$FAILED_RUNS"
+    rm -rf "$BG_DIR"
     return "$status"
 }
 trap cleanup EXIT
@@ -67,16 +88,19 @@ trap cleanup EXIT
 stage() {
     local name=$1
     shift
-    local wall0 cpu0 wall1 cpu1
+    local wall0 wall1 cpu status=0
     wall0=$(date +%s.%N)
-    children_cpu cpu0
-    local status=0
-    "$@" || status=$?
+    (
+        status=0
+        "$@" || status=$?
+        children_cpu >"$BG_DIR/$name.cpu"
+        exit "$status"
+    ) || status=$?
     wall1=$(date +%s.%N)
-    children_cpu cpu1
-    STAGES+=("$(awk -v n="$name" -v r="$RUN_START" -v w0="$wall0" -v w1="$wall1" -v c0="$cpu0" \
-        -v c1="$cpu1" -v s="$status" 'BEGIN { printf "%-22s %6.0f %7.1f %8.1f%s", n, w0 - r,
-                                 w1 - w0, c1 - c0, (s ? "  FAILED" : "") }')")
+    cpu=$(cat "$BG_DIR/$name.cpu" 2>/dev/null || echo 0)
+    STAGES+=("$(awk -v n="$name" -v r="$RUN_START" -v w0="$wall0" -v w1="$wall1" -v c="$cpu" \
+        -v s="$status" 'BEGIN { printf "%-22s %6.0f %7.1f %8.1f%s", n, w0 - r, w1 - w0, c,
+                                (s ? "  FAILED" : "") }')")
     return "$status"
 }
 # Starts a stage in the background at the idle CPU priority: stage_bg NAME AFTER COMMAND...,
@@ -98,7 +122,6 @@ stage_bg() {
         while [[ $after != - && ! -e $BG_DIR/$after.stage ]]; do
             sleep 2
         done
-        TIMES_FILE=$BG_DIR/$name.times
         stage "$name" "$@" >"$BG_DIR/$name.log" 2>&1
         status=$?
         printf '%s\n' "${STAGES[-1]}" >"$BG_DIR/$name.stage"
@@ -135,7 +158,18 @@ if command -v ccache >/dev/null 2>&1 && [[ -z ${CCACHE_DISABLE:-} ]]; then
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
     # The tests' precompiled header is cached too.
     export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+    # The depend mode keys an object on its sources and the headers the compiler reports, where
+    # the default runs the preprocessor once more at every miss: a clone built on a machine with
+    # an empty cache paid that for every object and got nothing back.
+    export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
     ccache --zero-stats >/dev/null 2>&1 || true
+fi
+
+# The build's Python is the interpreter itself: a version manager's shim (pyenv's) in its place
+# starts a shell and looks the version up at every run, about a second each time.
+CMAKE_ARGS=(-G Ninja -DTARNWICK_EVERY_TEST="$EVERY_TEST")
+if PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null) && [[ -x $PYTHON ]]; then
+    CMAKE_ARGS+=(-DPython3_EXECUTABLE="$PYTHON")
 fi
 
 # Rendering and audio run for real but headless.
@@ -148,7 +182,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The Release build: the program players get, and the one that builds the bundle's host tools
 # (optimised, so the songs render quickly) and the bundle every build of this run shares.
 release_build() {
-    cmake -S . -B "$REL_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
+    cmake -S . -B "$REL_DIR" "${CMAKE_ARGS[@]}" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR= &&
         cmake --build "$REL_DIR" -j "$JOBS"
 }
@@ -157,7 +191,7 @@ BUNDLE=$(cd "$REL_DIR" && pwd)/bundle
 
 # The sanitizer build over the Release build's bundle.
 asan_build() {
-    cmake -S . -B "$BUILD_DIR" -G Ninja \
+    cmake -S . -B "$BUILD_DIR" "${CMAKE_ARGS[@]}" \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=ON \
@@ -167,12 +201,12 @@ asan_build() {
 # The tests whose code runs on several threads, again under ThreadSanitizer: a build of
 # their own that compiles only those tests and the libraries they link.
 tsan_build() {
-    cmake -S . -B "$TSAN_DIR" -G Ninja \
+    cmake -S . -B "$TSAN_DIR" "${CMAKE_ARGS[@]}" \
         -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
-        cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" --target threaded_tests
+        cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" $([[ $EVERY_TEST == ON ]] || echo --target threaded_tests)
 }
 
 # The other builds start beside the Release tests and take what the tests leave: the
@@ -188,7 +222,7 @@ run_tests() {
     local dir=$1
     shift
     ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300 "$@" || {
-        FAILED_RUNS+=("$dir")
+        echo "$dir" >>"$FAILED_RUNS"
         return 1
     }
 }
@@ -200,7 +234,7 @@ if [[ -f scripts/fuzz-smoke.sh ]]; then
 fi
 stage_wait tsan-build
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-stage tsan-tests run_tests "$TSAN_DIR" -L threads
+stage tsan-tests run_tests "$TSAN_DIR" $([[ $EVERY_TEST == ON ]] || echo -L threads)
 
 if [[ -n ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]]; then
     ccache --show-stats 2>/dev/null | grep -iE 'hits|misses' || true
