@@ -522,16 +522,20 @@ void WatchedSongProgramTest::Watch(const Song& song) {
         }
 
         // The drum buttons wear the colours of the gems that land on them (a button that a gem
-        // has just hit is left out: its burst flashes over it).
+        // has just hit is left out: its burst flashes over it). The frame shows a time between
+        // the one reported with it and the one reported after it, far apart on a slow frame: a
+        // gem that lands up to the later one may have burst.
         if (song.instrument == TWTypes::kDrums && frames % 10 == 0) {
             ++buttonChecks;
+            const int32_t shownUntil =
+                tNext != test::LiveProgram::kNoSongTime ? std::max(t, tNext) : t + 30;
             for (int lane = 0; lane < 4; ++lane) {
                 bool bursting = false;
                 for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
                     const InstrumentGemEvent* gem = chart.GetInstrumentGemEvent(i);
-                    bursting =
-                        bursting || ((gem->GetLane() & 3) == lane &&
-                                     gem->GetStartTime() > t - 400 && gem->GetStartTime() < t + 50);
+                    bursting = bursting ||
+                               ((gem->GetLane() & 3) == lane && gem->GetStartTime() > t - 400 &&
+                                gem->GetStartTime() < shownUntil + 50);
                 }
                 if (bursting) {
                     continue;
