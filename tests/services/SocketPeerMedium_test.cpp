@@ -278,6 +278,28 @@ std::unique_ptr<RawPeer> LinkRawPeer(SocketPeerMedium& medium, PeerSession& serv
     return peer;
 }
 
+// A host's session on a clock the test steps, with a raw peer linked to it as "p1".
+struct SteppedHost {
+    explicit SteppedHost(const char* name) : config(TestConfig(name)) {
+        config.clock = [this] { return now; };
+        medium = std::make_unique<SocketPeerMedium>(config);
+        server.reset(medium->CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
+        if (server) {
+            leader.session = server.get();
+            peer = LinkRawPeer(*medium, *server, leader, u"p1");
+        }
+    }
+    SteppedHost(const SteppedHost&) = delete;
+    SteppedHost& operator=(const SteppedHost&) = delete;
+
+    int32_t now = 1000;
+    SocketPeerMedium::Config config;
+    Recorder leader;
+    std::unique_ptr<SocketPeerMedium> medium;
+    std::unique_ptr<PeerSession> server;
+    std::unique_ptr<RawPeer> peer;
+};
+
 TEST(SocketPeerMedium, HostileStreamPeerIsBoundAndFiltered) {
     SocketPeerMedium medium(TestConfig("hostile"));
     Recorder leader;
@@ -562,17 +584,14 @@ TEST(SocketPeerMedium, AnOpenLinkThatFallsSilentOrStopsReadingIsClosed) {
         {"silent, the host stopped a minute", Peer::kSilent, 100, 60000, 64800},
     };
     for (const Case& c : cases) {
-        int32_t now = 1000;
-        SocketPeerMedium::Config config = TestConfig("silence");
-        config.clock = [&now] { return now; };
-        SocketPeerMedium medium(config);
-        Recorder leader;
-        std::unique_ptr<PeerSession> server(
-            medium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-        ASSERT_TRUE(server) << c.what;
-        leader.session = server.get();
-        std::unique_ptr<RawPeer> peer = LinkRawPeer(medium, *server, leader, u"p1");
-        ASSERT_TRUE(peer) << c.what;
+        SteppedHost host("silence");
+        ASSERT_TRUE(host.server && host.peer) << c.what;
+        int32_t& now = host.now;
+        const SocketPeerMedium::Config& config = host.config;
+        SocketPeerMedium& medium = *host.medium;
+        Recorder& leader = host.leader;
+        const std::unique_ptr<PeerSession>& server = host.server;
+        const std::unique_ptr<RawPeer>& peer = host.peer;
         const String peerId = u"p1";
         const int32_t opened = now;
         std::vector<PeerFrameReader::Frame> frames;
@@ -696,17 +715,13 @@ TEST(SocketPeerMedium, ALinkThatSendsFarMoreThanABandIsReadABoundedShareAndClose
     };
     constexpr int32_t kStepMs = 15;
     for (const Case& c : cases) {
-        int32_t now = 1000;
-        SocketPeerMedium::Config config = TestConfig("stream");
-        config.clock = [&now] { return now; };
-        SocketPeerMedium medium(config);
-        Recorder leader;
-        std::unique_ptr<PeerSession> server(
-            medium.CreateSession(kSession, u"Lead", PeerSession::kServer, leader));
-        ASSERT_TRUE(server) << c.what;
-        leader.session = server.get();
-        std::unique_ptr<RawPeer> peer = LinkRawPeer(medium, *server, leader, u"p1");
-        ASSERT_TRUE(peer) << c.what;
+        SteppedHost host("stream");
+        ASSERT_TRUE(host.server && host.peer) << c.what;
+        int32_t& now = host.now;
+        const SocketPeerMedium::Config& config = host.config;
+        SocketPeerMedium& medium = *host.medium;
+        Recorder& leader = host.leader;
+        const std::unique_ptr<RawPeer>& peer = host.peer;
         const std::vector<uint8_t> payload(c.payload, 0);
         const std::vector<uint8_t> frame = PeerWire::EncodeFrame(c.type, payload.data(), c.payload);
         std::vector<uint8_t> batch;
