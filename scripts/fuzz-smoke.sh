@@ -32,7 +32,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON
-cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_all
+# No new compiler while the machine's load is at FUZZ_BUILD_LOAD (its cores unless given).
+cmake --build "$BUILD_DIR" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_all \
+    -- -l "${FUZZ_BUILD_LOAD:-$(nproc)}"
 
 # New inputs go to a scratch corpus; the checked-in seeds are only read.
 work=$(mktemp -d)

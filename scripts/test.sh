@@ -27,6 +27,12 @@ JOBS=$(nproc)
 # The two builds that run side by side with the others take half the cores each, so that
 # three builds at once do not hold three full sets of compilers in memory.
 SIDE_JOBS=$(((JOBS + 1) / 2))
+# A build starts another compiler only while the machine's load is under its cores. The builds
+# run beside the tests and beside each other, and together they would start three or four
+# compilers a core: measured on an 8-core machine, 12 or 16 compilers at once took longer than
+# 8 and half as much CPU again, the processes slowing one another down.
+BUILD_LOAD=${BUILD_LOAD:-$JOBS}
+export FUZZ_BUILD_LOAD=$BUILD_LOAD
 REL_DIR=${REL_DIR:-build/rel}
 BUILD_DIR=${BUILD_DIR:-build/test}
 TSAN_DIR=${TSAN_DIR:-build/tsan}
@@ -184,7 +190,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 release_build() {
     cmake -S . -B "$REL_DIR" "${CMAKE_ARGS[@]}" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR= &&
-        cmake --build "$REL_DIR" -j "$JOBS"
+        cmake --build "$REL_DIR" -j "$JOBS" -- -l "$BUILD_LOAD"
 }
 stage release-build release_build
 BUNDLE=$(cd "$REL_DIR" && pwd)/bundle
@@ -196,7 +202,7 @@ asan_build() {
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
-        cmake --build "$BUILD_DIR" -j "$JOBS"
+        cmake --build "$BUILD_DIR" -j "$JOBS" -- -l "$BUILD_LOAD"
 }
 # The tests whose code runs on several threads, again under ThreadSanitizer: a build of
 # their own that compiles only those tests and the libraries they link.
@@ -206,7 +212,8 @@ tsan_build() {
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
-        cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" $([[ $EVERY_TEST == ON ]] || echo --target threaded_tests)
+        cmake --build "$TSAN_DIR" -j "$SIDE_JOBS" \
+            $([[ $EVERY_TEST == ON ]] || echo --target threaded_tests) -- -l "$BUILD_LOAD"
 }
 
 # The other builds start beside the Release tests and take what the tests leave: the
