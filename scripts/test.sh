@@ -30,7 +30,7 @@ SIDE_JOBS=$(((JOBS + 1) / 2))
 # A build starts another compiler only while the machine's load is under its cores. The builds
 # run beside the tests and beside each other, and together they would start three or four
 # compilers a core: measured on an 8-core machine, 12 or 16 compilers at once took longer than
-# 8 and half as much CPU again, the processes slowing one another down.
+# 8, and a third to a half as much CPU again, the processes slowing one another down.
 BUILD_LOAD=${BUILD_LOAD:-$JOBS}
 export FUZZ_BUILD_LOAD=$BUILD_LOAD
 REL_DIR=${REL_DIR:-build/rel}
@@ -182,6 +182,10 @@ fi
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk}
 export SDL_DISKAUDIOFILE=${SDL_DISKAUDIOFILE:-/dev/null}
+# The software rasteriser draws each program's small screen on one thread beside the program's
+# own: by default it starts one a core in every program, and with the tests side by side,
+# waking them all at every frame cost a fifth of the program tests' CPU.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
