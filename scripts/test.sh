@@ -24,6 +24,10 @@ for arg in "$@"; do
 done
 
 JOBS=$(nproc)
+# The compilers a build runs at once: three in four of the cores, at least two. Measured on an
+# 8-core machine, 6 compilers at once finished as soon as 8 and took a fifth less CPU: beyond 6
+# they only slowed one another down.
+BUILD_JOBS=${BUILD_JOBS:-$((JOBS * 3 / 4 > 2 ? JOBS * 3 / 4 : 2))}
 # The two builds that run side by side with the others take half the cores each, so that
 # three builds at once do not hold three full sets of compilers in memory.
 SIDE_JOBS=$(((JOBS + 1) / 2))
@@ -194,7 +198,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 release_build() {
     cmake -S . -B "$REL_DIR" "${CMAKE_ARGS[@]}" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR= &&
-        cmake --build "$REL_DIR" -j "$JOBS" -- -l "$BUILD_LOAD"
+        cmake --build "$REL_DIR" -j "$BUILD_JOBS" -- -l "$BUILD_LOAD"
 }
 stage release-build release_build
 BUNDLE=$(cd "$REL_DIR" && pwd)/bundle
@@ -206,7 +210,7 @@ asan_build() {
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
         -DTARNWICK_SANITIZE=ON -DTARNWICK_TESTS=ON \
         -DTARNWICK_PREBUILT_BUNDLE_DIR="$BUNDLE" &&
-        cmake --build "$BUILD_DIR" -j "$JOBS" -- -l "$BUILD_LOAD"
+        cmake --build "$BUILD_DIR" -j "$BUILD_JOBS" -- -l "$BUILD_LOAD"
 }
 # The tests whose code runs on several threads, again under ThreadSanitizer: a build of
 # their own that compiles only those tests and the libraries they link.
