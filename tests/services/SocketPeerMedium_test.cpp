@@ -586,58 +586,53 @@ TEST(SocketPeerMedium, AnOpenLinkThatFallsSilentOrStopsReadingIsClosed) {
     for (const Case& c : cases) {
         SteppedHost host("silence");
         ASSERT_TRUE(host.server && host.peer) << c.what;
-        int32_t& now = host.now;
-        const SocketPeerMedium::Config& config = host.config;
-        SocketPeerMedium& medium = *host.medium;
-        Recorder& leader = host.leader;
-        const std::unique_ptr<PeerSession>& server = host.server;
-        const std::unique_ptr<RawPeer>& peer = host.peer;
         const String peerId = u"p1";
-        const int32_t opened = now;
+        const int32_t opened = host.now;
         std::vector<PeerFrameReader::Frame> frames;
         int32_t closedAt = -1;
-        int32_t nextSend = now;
+        int32_t nextSend = host.now;
         bool stalled = false;
-        while (closedAt < 0 && now - opened < 30000 + c.stallMs) {
+        while (closedAt < 0 && host.now - opened < 30000 + c.stallMs) {
             // The host sends the peer its game's messages now and then.
-            Send(*server, "state", &peerId);
-            if (c.peer != Peer::kSilent && now - nextSend >= 0) {
+            Send(*host.server, "state", &peerId);
+            if (c.peer != Peer::kSilent && host.now - nextSend >= 0) {
                 if (c.peer == Peer::kSendsButNeverReads) {
-                    peer->SendFrame(PeerWire::kData, {0});
+                    host.peer->SendFrame(PeerWire::kData, {0});
                 } else {
                     // What the peer read before; a peer that acknowledges nothing says 0.
                     const uint64_t read = c.peer == Peer::kAcknowledgesNothing ? 0 : 1;
-                    peer->SendFrame(PeerWire::kKeepAlive,
-                                    PeerWire::EncodeKeepAlive(read * peer->GetReceived()));
+                    host.peer->SendFrame(
+                        PeerWire::kKeepAlive,
+                        PeerWire::EncodeKeepAlive(read * host.peer->GetReceived()));
                 }
-                nextSend = now + config.keepAliveMs;
+                nextSend = host.now + host.config.keepAliveMs;
             }
-            if (!stalled && c.stallMs > 0 && now - opened >= 1000) {
+            if (!stalled && c.stallMs > 0 && host.now - opened >= 1000) {
                 stalled = true;
-                now += c.stallMs - c.stepMs;
+                host.now += c.stallMs - c.stepMs;
             } else if (c.peer == Peer::kReadsAndAcknowledges) {
                 // What the host sent is there at once (the loopback delivers as it is sent).
-                while (peer->Read(frames, false) && !frames.empty()) {
+                while (host.peer->Read(frames, false) && !frames.empty()) {
                     frames.clear();
                 }
             }
-            now += c.stepMs;
-            medium.Poll();
-            if (!leader.disconnected.empty()) {
-                closedAt = now - opened;
+            host.now += c.stepMs;
+            host.medium->Poll();
+            if (!host.leader.disconnected.empty()) {
+                closedAt = host.now - opened;
             }
         }
         if (c.closedAt < 0) {
             EXPECT_EQ(-1, closedAt) << c.what;
-            EXPECT_EQ(1u, server->GetPeersWithState(PeerSessionDelegate::kConnected).size())
+            EXPECT_EQ(1u, host.server->GetPeersWithState(PeerSessionDelegate::kConnected).size())
                 << c.what;
         } else {
             // Within a step either side: the link opened between two of the host's steps.
             EXPECT_GE(closedAt, c.closedAt - c.stepMs) << c.what;
             EXPECT_LE(closedAt, c.closedAt + c.stepMs) << c.what;
-            ASSERT_EQ(1u, leader.disconnected.size()) << c.what;
-            EXPECT_TRUE(leader.disconnected[0] == peerId) << c.what;
-            EXPECT_TRUE(server->GetPeersWithState(PeerSessionDelegate::kConnected).empty())
+            ASSERT_EQ(1u, host.leader.disconnected.size()) << c.what;
+            EXPECT_TRUE(host.leader.disconnected[0] == peerId) << c.what;
+            EXPECT_TRUE(host.server->GetPeersWithState(PeerSessionDelegate::kConnected).empty())
                 << c.what;
         }
     }
@@ -717,11 +712,6 @@ TEST(SocketPeerMedium, ALinkThatSendsFarMoreThanABandIsReadABoundedShareAndClose
     for (const Case& c : cases) {
         SteppedHost host("stream");
         ASSERT_TRUE(host.server && host.peer) << c.what;
-        int32_t& now = host.now;
-        const SocketPeerMedium::Config& config = host.config;
-        SocketPeerMedium& medium = *host.medium;
-        Recorder& leader = host.leader;
-        const std::unique_ptr<RawPeer>& peer = host.peer;
         const std::vector<uint8_t> payload(c.payload, 0);
         const std::vector<uint8_t> frame = PeerWire::EncodeFrame(c.type, payload.data(), c.payload);
         std::vector<uint8_t> batch;
@@ -730,32 +720,33 @@ TEST(SocketPeerMedium, ALinkThatSendsFarMoreThanABandIsReadABoundedShareAndClose
         for (size_t i = 0; i < count; ++i) {
             batch.insert(batch.end(), frame.begin(), frame.end());
         }
-        const int32_t start = now;
+        const int32_t start = host.now;
         size_t mostInAPoll = 0;
         int32_t closedAt = -1;
         // Less than the silence bound: the peer never reads what the host sends.
-        while (closedAt < 0 && now - start < config.silenceMs - 500) {
-            peer->Stream(c.framesPerStep > 0 || peer->GetPendingSize() < batch.size()
-                             ? batch
-                             : std::vector<uint8_t>());
-            const size_t before = leader.data.size();
-            now += kStepMs;
-            medium.Poll();
-            mostInAPoll = std::max(mostInAPoll, leader.data.size() - before);
-            if (!leader.disconnected.empty()) {
-                closedAt = now - start;
+        while (closedAt < 0 && host.now - start < host.config.silenceMs - 500) {
+            host.peer->Stream(c.framesPerStep > 0 || host.peer->GetPendingSize() < batch.size()
+                                  ? batch
+                                  : std::vector<uint8_t>());
+            const size_t before = host.leader.data.size();
+            host.now += kStepMs;
+            host.medium->Poll();
+            mostInAPoll = std::max(mostInAPoll, host.leader.data.size() - before);
+            if (!host.leader.disconnected.empty()) {
+                closedAt = host.now - start;
             }
         }
         // A pump reads its frames in pieces of 1 KB: at most the frames of a pump and those
         // of the piece that passes it.
-        EXPECT_LE(mostInAPoll, static_cast<size_t>(config.readFramesPerPump) + 1024 / 5) << c.what;
+        EXPECT_LE(mostInAPoll, static_cast<size_t>(host.config.readFramesPerPump) + 1024 / 5)
+            << c.what;
         if (c.closedWithin < 0) {
             EXPECT_EQ(-1, closedAt) << c.what;
-            EXPECT_TRUE(leader.disconnected.empty()) << c.what;
+            EXPECT_TRUE(host.leader.disconnected.empty()) << c.what;
         } else {
             EXPECT_GT(closedAt, 0) << c.what;
             EXPECT_LE(closedAt, c.closedWithin) << c.what;
-            ASSERT_EQ(1u, leader.disconnected.size()) << c.what;
+            ASSERT_EQ(1u, host.leader.disconnected.size()) << c.what;
         }
     }
 }
