@@ -137,6 +137,14 @@ bool MixerOGGSoundImp::OpenStream() {
         return false;
     }
     std::memset(&mDecoder, 0, sizeof(mDecoder));
+    // The decoder's open looks for the last page backwards from the source's end, reading on
+    // to that end at each step back: bytes after the stream (a damaged or padded file) would
+    // cost it time that grows with the square of their length. The source ends where the
+    // stream does, and bytes that are not one whole stream are refused before the decoder
+    // sees them.
+    if (!mSource->FindStreamEnd()) {
+        return false;
+    }
     if (ov_open_callbacks(mSource, &mDecoder, nullptr, 0,
                           OVBuffer::GetInstance()->GetCallbacks()) != 0) {
         std::memset(&mDecoder, 0, sizeof(mDecoder));
