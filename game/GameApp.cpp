@@ -162,7 +162,9 @@ void GameApp::Reset() {
 
 void GameApp::Quit() {
     TakeFocus();
-    SaveGame();
+    // The framework's termination, which Exit runs, makes the run's last save (SaveGame): a
+    // save here as well wrote the game twice, and a failing one told twice that the changes
+    // are lost.
     Exit();
 }
 

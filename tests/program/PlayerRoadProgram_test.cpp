@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +38,7 @@
 
 #include "application/Application.h"
 #include "audio/Sound.h"
+#include "bench/FrameTimesTable.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/LanguageManager.h"
 #include "framework/ObjectReader.h"
@@ -244,8 +248,9 @@ protected:
         setup.data = folder / "data";
         setup.lang = lang;
         setup.environment = "TARNWICK_ENTRY_READS='" + reads.string() + "'";
-        setup.arguments = "--movie-duration 300";
+        setup.arguments = "--movie-duration 300" + moreArguments;
         setup.shot = folder / "shot.png";
+        setup.errors = errors;
         program = std::make_unique<test::LiveProgram>(setup);
     }
 
@@ -358,6 +363,23 @@ protected:
         }
         return WaitFor(name, check);
     }
+    // What the program wrote on its standard error (to `errors`), also passed on to the
+    // test's own.
+    std::string ReadErrors() const {
+        std::ifstream file(errors);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::fputs(text.str().c_str(), stderr);
+        return text.str();
+    }
+    static size_t Occurrences(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + part.size())) {
+            ++count;
+        }
+        return count;
+    }
     void Type(const std::string& keys) {
         for (char c : keys) {
             program->Key(std::string(1, c));
@@ -404,6 +426,8 @@ protected:
     }
 
     std::unique_ptr<test::LiveProgram> program;
+    std::string moreArguments; // given to the program after the test's own
+    fs::path errors;           // where the program's standard error goes; empty: the test's
     fs::path folder;
     fs::path bundle;
     Image screen;
@@ -414,6 +438,50 @@ protected:
 // Any screen: reached by its report alone.
 bool AnyScreen(const Image&) {
     return true;
+}
+
+// A song whose guitar stream is followed by 64 MB of zeros (a file padded or damaged on disk):
+// the tap on its difficulty starts it within a second, and the frames go on meanwhile: no tick
+// from the tap until the song plays takes a second, in the program's own table of its ticks.
+TEST_F(PlayerRoadProgramTest, ASongWhoseStreamIsFollowedByZerosStartsWithinASecondOfTheTap) {
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    InstallShortSong(data);
+    const fs::path stream = data / "shortsong_gtr_trks.dat";
+    fs::resize_file(stream, fs::file_size(stream) + (64u << 20));
+    moreArguments = " --frame-times";
+    Start("en_US.UTF-8");
+    std::string printed; // what the program prints that is no report: its tables of ticks
+    program->OnReport([&](const std::string& line) { printed += line + "\n"; });
+    ASSERT_TRUE(Reach("zeros-main-menu", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "zeros-songs", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "zeros-musicians", kMusicianSelect, IsMusicianSelect));
+    ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, "zeros-difficulty", IsDifficultyList));
+    // The table of the ticks so far, printed and begun again: the one printed at the end holds
+    // the ticks from here on.
+    const char* const tableEnd = "start to the first frame";
+    ASSERT_TRUE(program->Signal(SIGUSR1));
+    ASSERT_TRUE(program->WaitFor([&] { return printed.find(tableEnd) != std::string::npos; }));
+    const auto tap = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TapTo(kEasyX, kEasyY, "zeros-song", kInstrumentScene, IsGameScene));
+    ASSERT_TRUE(program->WaitFor([&] {
+        return program->SongTime() != test::LiveProgram::kNoSongTime && program->SongTime() > 0;
+    })) << "the song does not play";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tap).count();
+    std::string rest;
+    EXPECT_EQ(program->Quit(&rest), 0);
+    const bench::FrameTimesTable ticks = bench::ReadFrameTimes(rest);
+    ASSERT_FALSE(ticks.rows.empty()) << rest;
+    double longest = 0;
+    double count = 0;
+    for (const auto& [id, row] : ticks.rows) {
+        longest = std::max(longest, row.Get("max"));
+        count += row.Get("ticks", 0);
+    }
+    std::printf("from the tap to the song playing: %.2f s, %.0f ticks, the longest %.1f ms\n",
+                seconds, count, longest);
+    EXPECT_LT(longest, 1000) << rest;
 }
 
 TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouchesAndKeys) {
@@ -676,6 +744,7 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
     const std::vector<Run> runs(std::begin(all), std::end(all));
 #endif
     std::vector<std::pair<std::string, Image>> warnings;
+    errors = folder / "errors.txt";
     // Where no file system may be mounted (not the superuser), the runs on a full disk are made
     // with folders at the save paths, and the test ends skipped, saying so.
     std::string unmounted;
@@ -737,6 +806,9 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
         }
         if (run.lang != runs.back().lang) {
             EXPECT_EQ(program->Quit(), 0);
+            // The quit saves once, and its failure is told once.
+            const std::string said = ReadErrors();
+            EXPECT_EQ(Occurrences(said, "they are lost"), 1u) << said;
         }
     }
     // The last run, on the full disk: the player frees space and goes on to the main menu,
