@@ -182,8 +182,7 @@ TEST_F(OggStreamEndTest, BytesThatAreNotOneWholeStreamAreRefusedAtOnce) {
         uintmax_t zeros;
     } const cases[] = {
         {"8 MB of zeros in the middle", junkInside, 0},
-        {"cut inside its pages", std::vector<signed char>(stream.begin(), stream.end() - 1000),
-         0},
+        {"cut inside its pages", std::vector<signed char>(stream.begin(), stream.end() - 1000), 0},
         {"cut inside its pages, then 64 MB of zeros",
          std::vector<signed char>(stream.begin(), stream.end() - 1000), 64u << 20},
         {"a last page that fails its checksum", badLastPage, 0},
