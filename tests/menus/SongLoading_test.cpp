@@ -6,6 +6,8 @@
 #include "PlayRoadWorld.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,24 @@ std::string Garbage(size_t size) {
     return bytes;
 }
 
+// The built song's guitar backing stream, cut short inside its pages (a download or copy that
+// ended early), or with a megabyte of zeros inside it (a file damaged on disk): neither is one
+// whole stream, and the song is refused before its sound is decoded.
+std::string BackingStream() {
+    std::ifstream in(std::string(TARNWICK_BUNDLE_DIR) + "/harbourlights_gtr_trks.dat",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::string StreamCutShort() {
+    const std::string stream = BackingStream();
+    return stream.substr(0, stream.size() * 2 / 3);
+}
+std::string StreamWithZerosInside() {
+    const std::string stream = BackingStream();
+    const size_t half = stream.size() / 2;
+    return stream.substr(0, half) + std::string(1 << 20, '\0') + stream.substr(half);
+}
+
 // A guitar chart whose first tempo is 0 microseconds a quarter: every note before the next
 // tempo would be at 0 ms.
 std::string ChartWithTempoZero() {
@@ -90,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"ChartTempoZero", "harbourlights_mid.dat", false, ChartWithTempoZero()},
         Damage{"PartStreamMissing", "harbourlights_gtr_solo.dat", true, ""},
         Damage{"PartStreamNotOgg", "harbourlights_gtr_solo.dat", false, Garbage(8192)},
-        Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""}),
+        Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""},
+        Damage{"BackingStreamCutShort", "harbourlights_gtr_trks.dat", false, StreamCutShort()},
+        Damage{"BackingStreamWithZerosInside", "harbourlights_gtr_trks.dat", false,
+               StreamWithZerosInside()}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 class SongListLoadingTest : public playroad::PlayRoadWorld {
