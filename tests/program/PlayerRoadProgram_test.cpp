@@ -441,9 +441,11 @@ bool AnyScreen(const Image&) {
 }
 
 // A song whose guitar stream is followed by 64 MB of zeros (a file padded or damaged on disk):
-// the tap on its difficulty starts it within a second, and the frames go on meanwhile: no tick
-// from the tap until the song plays takes a second, in the program's own table of its ticks.
-TEST_F(PlayerRoadProgramTest, ASongWhoseStreamIsFollowedByZerosStartsWithinASecondOfTheTap) {
+// the tap on its difficulty starts it as any song starts, its streams opened within a second of
+// the tap and the frames going on meanwhile: no tick from the tap until the song plays takes a
+// second, in the program's own table of its ticks (the search of the zeros held one tick for
+// half a minute and more).
+TEST_F(PlayerRoadProgramTest, ASongWhoseStreamHasZerosAfterItStartsWithTheFramesGoingOn) {
     const fs::path data = folder / "data";
     fs::create_directories(data);
     InstallShortSong(data);
