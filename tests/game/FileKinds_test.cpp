@@ -70,9 +70,9 @@ const char* KindName(Kind kind) {
 }
 
 struct Outcome {
-    bool ended = false;  // the child ended within the bound
-    std::string result;  // what the reader made of the file
-    std::string told;    // its standard error
+    bool ended = false; // the child ended within the bound
+    std::string result; // what the reader made of the file
+    std::string told;   // its standard error
 };
 
 // Reads what a descriptor holds now into `out`; false once it is closed.
@@ -243,9 +243,9 @@ protected:
 };
 
 struct Reader {
-    const char* path;      // the file read, in the bundle ("b/") or the data folder ("d/")
-    std::string good;      // a good file's bytes ("" for the pack's own files)
-    bool pack;             // the installed pack is in the data folder
+    const char* path; // the file read, in the bundle ("b/") or the data folder ("d/")
+    std::string good; // a good file's bytes ("" for the pack's own files)
+    bool pack;        // the installed pack is in the data folder
     // What the reader makes of it, run in the child with the folders set.
     std::function<std::string(const std::string& bundle, const std::string& data)> read;
     // The result for a good file (or a link to one) and for anything else, but for the kinds
@@ -268,8 +268,8 @@ std::string SongListed(SongManager& manager) {
 std::string PlaySongOneThenRestart() {
     SongManager manager;
     manager.UpdateSongList();
-    const bool ready = manager.InitSong(80, TWTypes::kGuitar) &&
-                       manager.IsSongReady(80, TWTypes::kGuitar);
+    const bool ready =
+        manager.InitSong(80, TWTypes::kGuitar) && manager.IsSongReady(80, TWTypes::kGuitar);
     manager.Unload();
     SongManager::TidyDataFolder();
     SongManager restarted;
@@ -312,7 +312,9 @@ std::vector<Reader> Readers() {
     };
     const std::string unreadableRecord = "the pack record 23.pkg cannot be read whole";
     return {
-        {"d/a1", SaveFile(5), false,
+        {"d/a1",
+         SaveFile(5),
+         false,
          [](const std::string&, const std::string& data) {
              // Beside it, "a2" saved before it.
              FileManager files(songtest::Str(data));
@@ -321,29 +323,42 @@ std::vector<Reader> Readers() {
                         ? std::string("no save this run")
                         : "read " + std::to_string(files.GetGameFile()->GetWriteCounter());
          },
-         "read 5", "read 1",
+         "read 5",
+         "read 1",
          {{Kind::kLinkToNothing, "no save this run"}, {Kind::kLinkLoop, "no save this run"}},
          {{Kind::kLinkToNothing, "a1 cannot be read: it is a link that leads nowhere"},
           {Kind::kLinkLoop, "a1 cannot be read: " + loop}},
          {}},
-        {"d/tracking", "", false,
+        {"d/tracking",
+         "",
+         false,
          [](const std::string&, const std::string&) {
              VnEventTrackerManager* tracker = VnEventTrackerManager::GetInstance();
              tracker->ConfigureParameters(true, 8, 10, false, true, 1000);
              return std::to_string(tracker->GetQueuedCount()) + " queued";
          },
-         "1 queued", "0 queued", {}, {}, {}},
-        {"b/config.txt", "Force-Locale en\nKIND_TEST_KEY found\n", false,
+         "1 queued",
+         "0 queued",
+         {},
+         {},
+         {}},
+        {"b/config.txt",
+         "Force-Locale en\nKIND_TEST_KEY found\n",
+         false,
          [](const std::string&, const std::string&) {
              return profiletest::ToStd(Application::GetPropertyValue(String(u"KIND_TEST_KEY")));
          },
-         "found", "NULL", {},
+         "found",
+         "NULL",
+         {},
          {{Kind::kFolder, "config.txt cannot be read: " + notPlain},
           {Kind::kLinkLoop, "config.txt cannot be read: " + loop},
           {Kind::kPipe, "config.txt cannot be read: " + notPlain},
           {Kind::kDevZero, "config.txt cannot be read: " + notPlain}},
          {}},
-        {"b/gamelib.rlb", "", false,
+        {"b/gamelib.rlb",
+         "",
+         false,
          [](const std::string&, const std::string&) {
              GameLibrary library;
              if (library.IsLibraryAvailable()) {
@@ -355,14 +370,17 @@ std::vector<Reader> Readers() {
              std::fprintf(stderr, "tarnwick: %s\n", boot.GetFailure().c_str());
              return std::string(boot.HasFailed() ? "fails" : "goes on");
          },
-         "available", "fails", {},
+         "available",
+         "fails",
+         {},
          {{Kind::kFolder, "gamelib.rlb: " + notPlain},
           {Kind::kLinkToNothing, "gamelib.rlb: No such file or directory"},
           {Kind::kLinkLoop, "gamelib.rlb: " + loop},
           {Kind::kPipe, "gamelib.rlb: " + notPlain},
           {Kind::kDevZero, "gamelib.rlb: " + notPlain}},
          {}},
-        {"b/mgtoc.dat", Text(moregames_data::WriteCatalogue(moregames_data::ContentGames())),
+        {"b/mgtoc.dat",
+         Text(moregames_data::WriteCatalogue(moregames_data::ContentGames())),
          false,
          [](const std::string& bundle, const std::string&) {
              moregames::EglPlatform platform;
@@ -376,8 +394,14 @@ std::vector<Reader> Readers() {
              moregames::SetPlatform(nullptr);
              return std::string(loaded == moregames::Core_FileIO_Success ? "read" : "failed");
          },
-         "read", "failed", {}, {}, {}},
-        {"d/23.pkg", "", true,
+         "read",
+         "failed",
+         {},
+         {},
+         {}},
+        {"d/23.pkg",
+         "",
+         true,
          [](const std::string&, const std::string&) {
              SongManager::TidyDataFolder();
              SongManager manager;
@@ -386,26 +410,38 @@ std::vector<Reader> Readers() {
              manager.Unload();
              return listed + " listed";
          },
-         "2 listed", "0 listed", {},
+         "2 listed",
+         "0 listed",
+         {},
          {{Kind::kFolder, unreadableRecord},
           {Kind::kLinkToNothing, unreadableRecord},
           {Kind::kLinkLoop, unreadableRecord},
           {Kind::kPipe, unreadableRecord},
           {Kind::kDevZero, unreadableRecord}},
          {}},
-        {"d/one_mid.dat", "", true,
+        {"d/one_mid.dat",
+         "",
+         true,
          [](const std::string&, const std::string&) { return PlaySongOneThenRestart(); },
-         "plays, then 2 listed, plays", "not loaded, then 1 listed, not loaded", {},
-         songTold("one_mid.dat"), songOne},
-        {"d/one_gtr_trks.dat", "", true,
+         "plays, then 2 listed, plays",
+         "not loaded, then 1 listed, not loaded",
+         {},
+         songTold("one_mid.dat"),
+         songOne},
+        {"d/one_gtr_trks.dat",
+         "",
+         true,
          [](const std::string&, const std::string&) { return PlaySongOneThenRestart(); },
-         "plays, then 2 listed, plays", "not loaded, then 1 listed, not loaded", {},
-         songTold("one_gtr_trks.dat"), songOne},
+         "plays, then 2 listed, plays",
+         "not loaded, then 1 listed, not loaded",
+         {},
+         songTold("one_gtr_trks.dat"),
+         songOne},
     };
 }
 
 TEST_F(FileKindsTest, NoReaderWaitsALinkToAGoodFileIsThatFileAndNothingFineIsDeleted) {
-    const Kind kinds[] = {Kind::kFolder, Kind::kLinkToGood, Kind::kLinkToNothing,
+    const Kind kinds[] = {Kind::kFolder,   Kind::kLinkToGood, Kind::kLinkToNothing,
                           Kind::kLinkLoop, Kind::kPipe,       Kind::kDevZero};
     for (const Reader& reader : Readers()) {
         for (const Kind kind : kinds) {
@@ -442,8 +478,8 @@ TEST_F(FileKindsTest, NoReaderWaitsALinkToAGoodFileIsThatFileAndNothingFineIsDel
                 IPhoneBasicFileStream::SetDocumentsFolder(songtest::Str(dataFolder));
                 return reader.read(bundleFolder, dataFolder);
             });
-            ASSERT_TRUE(outcome.ended) << "the reader waited past the bound; it said: "
-                                       << outcome.told;
+            ASSERT_TRUE(outcome.ended)
+                << "the reader waited past the bound; it said: " << outcome.told;
             const auto otherwise = reader.readsOtherwise.find(kind);
             EXPECT_EQ(outcome.result, kind == Kind::kLinkToGood ? reader.readsGood
                                       : otherwise != reader.readsOtherwise.end()
