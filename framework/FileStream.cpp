@@ -63,7 +63,7 @@ FileStream::~FileStream() {
 
 void FileStream::InitReadMode(int32_t bufferSize) {
     char narrow[kPathMax];
-    struct stat st;
+    struct stat st = {};
     if (!VnCBasicFileStream::NarrowPath(mPath, narrow, kPathMax)) {
         mOpenError = ENAMETOOLONG;
     } else {

@@ -1,21 +1,24 @@
 // Every file the game and the framework read, given something other than a good plain file at
-// its path: a folder, a link to a good file, a link to nothing, a link loop, a named pipe and
-// /dev/zero. Each reader runs in a child process of its own that the test stops when it waits
-// past a generous bound: no reader waits, a link to a good file is that file, no file that was
-// fine is deleted, and each reader says what it says of a file that is missing or cannot be
-// read.
+// its path: a folder, a link to a good file, a link to nothing, a link loop, a named pipe, a
+// socket and /dev/zero. Each reader runs in a child process of its own that the test stops
+// when it waits past a generous bound: no reader waits, a link to a good file is that file, no
+// file that was fine is deleted, and each reader says what it says of a file that is missing
+// or cannot be read.
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,7 +53,7 @@ namespace fs = std::filesystem;
 // machine, far below a test's timeout.
 constexpr auto kBound = std::chrono::seconds(20);
 
-enum class Kind { kFolder, kLinkToGood, kLinkToNothing, kLinkLoop, kPipe, kDevZero };
+enum class Kind { kFolder, kLinkToGood, kLinkToNothing, kLinkLoop, kPipe, kSocket, kDevZero };
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -64,6 +67,8 @@ const char* KindName(Kind kind) {
         return "a link loop";
     case Kind::kPipe:
         return "a named pipe";
+    case Kind::kSocket:
+        return "a socket";
     default:
         return "a link to /dev/zero";
     }
@@ -215,6 +220,16 @@ protected:
         case Kind::kPipe:
             ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
             break;
+        case Kind::kSocket: {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path.size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, path.c_str());
+            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+            break;
+        }
         case Kind::kDevZero:
             fs::create_symlink("/dev/zero", path);
             break;
@@ -297,6 +312,7 @@ std::set<std::string> SongFiles(const std::string& name) {
 std::vector<Reader> Readers() {
     const std::string notPlain = "not a plain file";
     const std::string loop = "Too many levels of symbolic links";
+    const std::string socket = "No such device or address";
     std::set<std::string> songOne = SongFiles("one");
     songOne.insert("data/23.pkg"); // rewritten without the song
     const auto songTold = [&](const std::string& file) {
@@ -308,6 +324,7 @@ std::vector<Reader> Readers() {
             {Kind::kLinkToNothing, head + "a link that leads nowhere)"},
             {Kind::kLinkLoop, head + "a link loop)"},
             {Kind::kPipe, head + "a named pipe)"},
+            {Kind::kSocket, head + "a device or a socket)"},
             {Kind::kDevZero, head + "a device or a socket)"}};
     };
     const std::string unreadableRecord = "the pack record 23.pkg cannot be read whole";
@@ -354,6 +371,7 @@ std::vector<Reader> Readers() {
          {{Kind::kFolder, "config.txt cannot be read: " + notPlain},
           {Kind::kLinkLoop, "config.txt cannot be read: " + loop},
           {Kind::kPipe, "config.txt cannot be read: " + notPlain},
+          {Kind::kSocket, "config.txt cannot be read: " + socket},
           {Kind::kDevZero, "config.txt cannot be read: " + notPlain}},
          {}},
         {"b/gamelib.rlb",
@@ -377,6 +395,7 @@ std::vector<Reader> Readers() {
           {Kind::kLinkToNothing, "gamelib.rlb: No such file or directory"},
           {Kind::kLinkLoop, "gamelib.rlb: " + loop},
           {Kind::kPipe, "gamelib.rlb: " + notPlain},
+          {Kind::kSocket, "gamelib.rlb: " + socket},
           {Kind::kDevZero, "gamelib.rlb: " + notPlain}},
          {}},
         {"b/mgtoc.dat",
@@ -417,6 +436,7 @@ std::vector<Reader> Readers() {
           {Kind::kLinkToNothing, unreadableRecord},
           {Kind::kLinkLoop, unreadableRecord},
           {Kind::kPipe, unreadableRecord},
+          {Kind::kSocket, unreadableRecord},
           {Kind::kDevZero, unreadableRecord}},
          {}},
         {"d/one_mid.dat",
@@ -441,8 +461,8 @@ std::vector<Reader> Readers() {
 }
 
 TEST_F(FileKindsTest, NoReaderWaitsALinkToAGoodFileIsThatFileAndNothingFineIsDeleted) {
-    const Kind kinds[] = {Kind::kFolder,   Kind::kLinkToGood, Kind::kLinkToNothing,
-                          Kind::kLinkLoop, Kind::kPipe,       Kind::kDevZero};
+    const Kind kinds[] = {Kind::kFolder, Kind::kLinkToGood, Kind::kLinkToNothing, Kind::kLinkLoop,
+                          Kind::kPipe,   Kind::kSocket,     Kind::kDevZero};
     for (const Reader& reader : Readers()) {
         for (const Kind kind : kinds) {
             SCOPED_TRACE(std::string(reader.path) + " is " + KindName(kind));
