@@ -1,10 +1,10 @@
 #include "framework/FileStream.h"
 
+#include "framework/PlainFile.h"
+
 #include <zlib.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,19 +63,17 @@ FileStream::~FileStream() {
 
 void FileStream::InitReadMode(int32_t bufferSize) {
     char narrow[kPathMax];
+    struct stat st = {};
     if (!VnCBasicFileStream::NarrowPath(mPath, narrow, kPathMax)) {
         mOpenError = ENAMETOOLONG;
     } else {
-        mFd = ::open(narrow, O_RDONLY | O_CLOEXEC);
-        if (mFd < 0) {
-            mOpenError = errno;
-        }
+        // Something other than a plain file at the path reads as a file that cannot be
+        // opened (kErrorNotAPlainFile), and is never waited on.
+        mFd = OpenPlainFileForReading(narrow, mOpenError, &st);
     }
-    struct stat st;
-    const bool sized = mFd >= 0 && ::fstat(mFd, &st) == 0 && S_ISREG(st.st_mode);
     // A file too large for the 32-bit positions is not read.
     const int32_t fileSize =
-        sized && st.st_size <= INT32_MAX ? static_cast<int32_t>(st.st_size) : 0;
+        mFd >= 0 && st.st_size <= INT32_MAX ? static_cast<int32_t>(st.st_size) : 0;
     mSize = fileSize > 0 ? fileSize : -1;
     mCapacity = mChecksum ? mSize : bufferSize;
     if (!mChecksum && bufferSize > 0 && bufferSize < kMinWindow) {
@@ -328,6 +326,9 @@ bool FileStream::Close() {
 }
 
 std::string FileStream::DescribeError(int error) {
+    if (error == kErrorNotAPlainFile) {
+        return "not a plain file (a folder, a named pipe, a device or a socket)";
+    }
     std::string text = std::strerror(error);
     struct rlimit limit;
     if ((error == EMFILE || error == ENFILE) && ::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&

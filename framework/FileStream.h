@@ -51,7 +51,8 @@ public:
     int32_t GetLength() const override { return GetSize(); }
     int GetFileErrorState() const { return 0; }
     // In read mode, the system's error number when the file could not be opened (ENOENT for
-    // a missing file); 0 when it opened.
+    // a missing file or a link that leads nowhere), kErrorNotAPlainFile (framework/PlainFile.h)
+    // for a folder, a named pipe, a device or a socket at the path; 0 when it opened.
     int GetOpenError() const { return mOpenError; }
     // After a Close that failed in write or append mode, the system's error number of the
     // failed write (ENOSPC, EACCES, ...; EIO when the stream broke before it reached the
@@ -66,7 +67,8 @@ public:
 
     static bool FileExists(const String& path);
     static bool FileDelete(const String& path);
-    // An error number as text for a message; for too many open files, with the limit.
+    // An error number as text for a message (kErrorNotAPlainFile too); for too many open
+    // files, with the limit.
     static std::string DescribeError(int error);
     // Names of the entries of a folder (owned by the caller), null when it cannot be read.
     static PtrArray<String>* ListAllFiles(const String& folder);
@@ -102,9 +104,9 @@ private:
     int mWriteError = 0;
 };
 
-// A thin wrapper of a stdio file (byte mode) used for every disk access of FileStream.
-// Paths reach the OS one UTF-16 unit to one byte; a path with a unit above U+00FF does
-// not open.
+// A thin wrapper of a stdio file (byte mode). Paths reach the OS one UTF-16 unit to one byte;
+// a path with a unit above U+00FF does not open. In read mode only a plain file opens (or a
+// link to one): anything else at the path is not open, and never waited on.
 class VnCBasicFileStream {
 public:
     VnCBasicFileStream(const String& path, FileStream::FileMode mode);
@@ -123,7 +125,8 @@ public:
     static bool FileExists(const String& path);
     // The file's size, 0 when it cannot be opened.
     static int32_t GetFileSize(const String& path);
-    // Up to `count` bytes from `offset`; the count read, 0 when the file cannot be opened.
+    // Up to `count` bytes from `offset`; the count read, 0 when the file cannot be opened (or
+    // is no plain file).
     static int32_t ReadFile(const String& path, signed char* dst, int offset, int count);
     // Write mode: replaces the file atomically. Append mode: adds to its end (on failure
     // the file is cut back to its old length). True when every byte reached the disk; else

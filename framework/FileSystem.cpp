@@ -1,6 +1,7 @@
 // The basic file stream over stdio and the folder operations of the platform.
 #include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
+#include "framework/PlainFile.h"
 #include "framework/TemporaryFiles.h"
 
 #include <dirent.h>
@@ -131,8 +132,22 @@ bool VnCBasicFileStream::NarrowPath(const String& path, char* out, int32_t outSi
 VnCBasicFileStream::VnCBasicFileStream(const String& path, FileStream::FileMode mode)
     : mMode(mode) {
     char narrow[kPathMax];
-    if (NarrowPath(path, narrow, kPathMax)) {
+    if (!NarrowPath(path, narrow, kPathMax)) {
+        return;
+    }
+    if (mode == FileStream::kWrite || mode == FileStream::kAppend) {
         mFile = std::fopen(narrow, StdioMode(mode));
+        return;
+    }
+    // Reading takes a plain file only: a named pipe, a device or a folder at the path leaves
+    // the stream not open, at once.
+    int error = 0;
+    const int fd = OpenPlainFileForReading(narrow, error);
+    if (fd >= 0) {
+        mFile = ::fdopen(fd, "rb");
+        if (mFile == nullptr) {
+            ::close(fd);
+        }
     }
 }
 
@@ -216,7 +231,8 @@ int32_t VnCBasicFileStream::ReadFile(const String& path, signed char* dst, int o
     if (offset < 0 || count <= 0 || !NarrowPath(path, narrow, kPathMax)) {
         return 0;
     }
-    const int fd = ::open(narrow, O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenPlainFileForReading(narrow, error);
     if (fd < 0) {
         return 0;
     }

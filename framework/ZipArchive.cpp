@@ -2,6 +2,7 @@
 
 #include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
+#include "framework/PlainFile.h"
 #include "framework/TemporaryFiles.h"
 
 #include <unzip.h>
@@ -48,19 +49,18 @@ struct ArchiveFile {
             path == nullptr) {
             return nullptr;
         }
-        const int fd = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+        int error = 0;
         struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
+        const int fd = OpenPlainFileForReading(static_cast<const char*>(path), error, &st);
+        if (fd < 0) {
             return nullptr;
         }
+        const int64_t size = st.st_size;
         auto* file = new ArchiveFile();
         file->fd = fd;
-        file->size = st.st_size;
+        file->size = size;
         file->blockSize =
-            static_cast<size_t>(std::min<int64_t>(kBlockSize, std::max<int64_t>(st.st_size, 1)));
+            static_cast<size_t>(std::min<int64_t>(kBlockSize, std::max<int64_t>(size, 1)));
         file->block.reset(new char[file->blockSize]);
         return file;
     }

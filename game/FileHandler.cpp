@@ -81,11 +81,17 @@ bool FileHandler::OnReadSync() {
     struct stat st;
     const bool named = VnCBasicFileStream::NarrowPath(mPath, narrow, sizeof(narrow));
     if (!named || ::stat(narrow, &st) != 0) {
-        if (!named || errno == ENOENT || errno == ENOTDIR) {
+        const int error = named ? errno : ENOENT;
+        struct stat link;
+        if (named && (error == ENOENT || error == ENOTDIR) && ::lstat(narrow, &link) == 0) {
+            // A link that leads nowhere (to a disk not mounted yet, say) may lead to the
+            // newest profile once its target is back: it is no missing file.
+            Unreadable(error, false, true);
+        } else if (error == ENOENT || error == ENOTDIR) {
             mReadState = kMissing;
             mReadError = 0;
         } else {
-            Unreadable(errno, false);
+            Unreadable(error, false);
         }
         return true;
     }
@@ -111,14 +117,16 @@ bool FileHandler::OnReadSync() {
     return true;
 }
 
-void FileHandler::Unreadable(int error, bool opening) {
+void FileHandler::Unreadable(int error, bool opening, bool linkToNothing) {
     Discard();
     mMagic = 0;
     mReadState = kUnreadable;
     mReadError = error;
     mReadRefused = opening;
-    std::fprintf(stderr, "tarnwick: the save file %s cannot be read: %s; it is left as it is\n",
-                 PrintablePath(mPath).c_str(), FileStream::DescribeError(error).c_str());
+    std::fprintf(stderr, "tarnwick: the save file %s cannot be read: %s%s; it is left as it is\n",
+                 PrintablePath(mPath).c_str(),
+                 linkToNothing ? "it is a link that leads nowhere: " : "",
+                 FileStream::DescribeError(error).c_str());
 }
 
 void FileHandler::ReadFromFileStream(FileStream* stream) {

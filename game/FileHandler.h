@@ -42,7 +42,8 @@ public:
                           // bad text count
         kValid = 4,
         kUnreadable = 5, // a file is there but could not be opened (no right to read it,
-                         // too many files open): said on standard error
+                         // too many files open, a link that leads nowhere): said on
+                         // standard error
     };
 
     // Takes ownership of the array (allocated with new[]) and of its segments.
@@ -93,8 +94,8 @@ private:
     // Every segment not valid, bodies zeroed, counter 0.
     void Discard();
     // The file could not be looked up or, `opening`, opened for that error number:
-    // kUnreadable, and a message.
-    void Unreadable(int error, bool opening);
+    // kUnreadable, and a message (which names a link that leads nowhere as one).
+    void Unreadable(int error, bool opening, bool linkToNothing = false);
 
     String mPath;
     int32_t mCount;

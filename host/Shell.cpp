@@ -26,6 +26,7 @@
 #include "framework/FileStream.h"
 #include "framework/KeyManager.h"
 #include "framework/PackageLoader.h"
+#include "framework/PlainFile.h"
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
 #include "graphics/PipelineStates.h"
@@ -57,17 +58,19 @@ void OnTerminationSignal(int) {
     gTerminationSignal = true;
 }
 
+// The most of the bundle's list of pipeline states that is read.
+constexpr int64_t kMaxPipelineList = 4 * 1024 * 1024;
+
 // Draws each pipeline state the bundle lists once, so that the driver builds its programs for
 // them now rather than in the tick that first shows one.
 void WarmPipelines(const std::string& bundle) {
-    std::ifstream file(bundle + "/pipelines.txt");
-    if (!file) {
-        return; // a bundle without the list draws cold
+    std::string text;
+    int error = 0;
+    if (!ReadWholePlainFile((bundle + "/pipelines.txt").c_str(), text, kMaxPipelineList, error)) {
+        return; // a bundle without the list (or with no plain file in its place) draws cold
     }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<std::string> errors;
-    PipelineStates::Warm(PipelineStates::ParseList(text.str()), &errors);
+    PipelineStates::Warm(PipelineStates::ParseList(text), &errors);
     for (const std::string& error : errors) {
         std::fprintf(stderr, "tarnwick: pipelines.txt: %s\n", error.c_str());
     }

@@ -11,6 +11,7 @@
 #include "application/Application.h"
 #include "framework/EventQueue.h"
 #include "framework/FileDescriptor.h"
+#include "framework/PlainFile.h"
 #include "framework/StringUtils.h"
 #include "framework/TemporaryFiles.h"
 
@@ -110,14 +111,15 @@ bool StoreSession(uint64_t uid, const std::string& key) {
 // The stored session, when the file is a regular file of this user that nobody else may
 // read or write, and holds a decimal uid and a key.
 bool LoadSession(uint64_t& uid, std::string& key) {
-    const int fd = ::open(SessionPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = 0;
+    struct stat st;
+    const int fd = OpenPlainFileForReading(SessionPath().c_str(), error, &st, O_NOFOLLOW);
     if (fd < 0) {
         return false;
     }
-    struct stat st;
     std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0 && static_cast<size_t>(st.st_size) <= kMaxSessionFile) {
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+        static_cast<size_t>(st.st_size) <= kMaxSessionFile) {
         char buffer[kMaxSessionFile];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {

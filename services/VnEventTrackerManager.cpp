@@ -149,9 +149,10 @@ void VnEventTrackerManager::ReloadStore() {
     store.Close();
     // The file keeps its events until they are delivered or the store is written anew, so a
     // run that ends without writing it (killed, or its write failing) loses none of them. A
-    // store that gave nothing back holds nothing worth keeping.
+    // store that gave nothing back holds nothing worth keeping; one that could not be opened
+    // (no plain file at its path, too many files open) is not known to be empty, and stays.
     mStoreHoldsQueued = reloaded > 0;
-    if (!mStoreHoldsQueued) {
+    if (!mStoreHoldsQueued && store.GetOpenError() == 0) {
         FileStream::FileDelete(StorePath());
     }
 }

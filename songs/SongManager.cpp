@@ -10,8 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +22,7 @@
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
+#include "framework/PlainFile.h"
 #include "framework/StringUtils.h"
 #include "songs/CatalogueSortKeys.h"
 #include "songs/FileSegmentStream.h"
@@ -44,25 +43,25 @@ const char16_t* const kInstrumentSuffix[TWTypes::kInstrumentCount] = {u"_gtr", u
                                                                       u"_vox"};
 
 // A whole file read into a new buffer (new[]); null when it is missing, empty, larger than
-// the catalogue reads, or not a regular file: a folder, a device, or a named pipe, which is
-// opened without waiting for a writer and never read.
+// the catalogue reads, or not a plain file: a folder, a device, or a named pipe, which is
+// opened without waiting for a writer and never read. A link to a plain file is that file.
 signed char* ReadWholeFile(const String& path, int32_t& size) {
     size = 0;
     char narrow[4096];
     if (!VnCBasicFileStream::NarrowPath(path, narrow, sizeof narrow)) {
         return nullptr;
     }
-    const int fd = ::open(narrow, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    struct stat st;
+    const int fd = OpenPlainFileForReading(narrow, error, &st);
     if (fd < 0) {
         return nullptr;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        st.st_size > SongManager::kMaxFileBytes) {
+    const int64_t fileSize = st.st_size;
+    if (fileSize <= 0 || fileSize > SongManager::kMaxFileBytes) {
         ::close(fd);
         return nullptr;
     }
-    const auto fileSize = static_cast<int32_t>(st.st_size);
     auto* data = new signed char[static_cast<size_t>(fileSize)];
     int32_t got = 0;
     while (got < fileSize) {
@@ -194,11 +193,63 @@ bool NarrowOf(const String& path, std::string& out) {
     return true;
 }
 
-// A plain file (not a link, a folder or anything else) is at the path.
-bool IsPlainFile(const String& path) {
+// What stands at a song file's path as its readers find it: they follow links, so a link to a
+// plain file is that file.
+enum class FileKind {
+    kPlain,         // a plain file, or a link to one
+    kMissing,       // nothing
+    kLinkToNothing, // a link whose target is not there
+    kLinkLoop,      // links that lead round in a loop
+    kFolder,        // a folder, or a link to one
+    kPipe,          // a named pipe, or a link to one
+    kOther,         // a device or a socket, or a link to one
+    kUnknown,       // the path could not be looked up (no right to, a failing disk)
+};
+
+FileKind KindAt(const String& path) {
     std::string narrow;
+    if (!NarrowOf(path, narrow)) {
+        return FileKind::kMissing; // no file has that name on disk
+    }
     struct stat st;
-    return NarrowOf(path, narrow) && ::lstat(narrow.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(narrow.c_str(), &st) != 0) {
+        const int error = errno;
+        struct stat link;
+        if (error == ELOOP) {
+            return FileKind::kLinkLoop;
+        }
+        if (error != ENOENT && error != ENOTDIR) {
+            return FileKind::kUnknown;
+        }
+        return ::lstat(narrow.c_str(), &link) == 0 ? FileKind::kLinkToNothing : FileKind::kMissing;
+    }
+    return S_ISREG(st.st_mode)    ? FileKind::kPlain
+           : S_ISDIR(st.st_mode)  ? FileKind::kFolder
+           : S_ISFIFO(st.st_mode) ? FileKind::kPipe
+                                  : FileKind::kOther;
+}
+
+// Why a song with such a file at one of its paths cannot be played.
+const char* KindText(FileKind kind) {
+    switch (kind) {
+    case FileKind::kMissing:
+        return "missing";
+    case FileKind::kLinkToNothing:
+        return "a link that leads nowhere";
+    case FileKind::kLinkLoop:
+        return "a link loop";
+    case FileKind::kFolder:
+        return "a folder";
+    case FileKind::kPipe:
+        return "a named pipe";
+    default:
+        return "a device or a socket";
+    }
+}
+
+// A plain file, or a link to one, is at the path: what the song's readers read.
+bool IsPlainFile(const String& path) {
+    return KindAt(path) == FileKind::kPlain;
 }
 
 // The String of a narrow name, one unit per byte.
@@ -716,11 +767,11 @@ bool SongManager::IsNameOfAnotherPack(const SongPack* pack, const String& name) 
 
 namespace {
 
-// A plain file (not a link, a folder or a device) that holds at least one byte.
+// A plain file (or a link to one) that holds at least one byte.
 bool IsPlainFileWithBytes(const String& path) {
     std::string narrow;
     struct stat st;
-    return NarrowOf(path, narrow) && ::lstat(narrow.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+    return NarrowOf(path, narrow) && ::stat(narrow.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            st.st_size > 0;
 }
 
@@ -916,13 +967,10 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
     const auto has = [&](const std::string& name) {
         return std::find(files.begin(), files.end(), name) != files.end();
     };
-    const auto read = [&](const std::string& name, std::string& bytes) {
-        std::ifstream in(folder + name, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        return in.good() || in.eof();
-    };
     std::string list;
-    if (!has("pack.list") || !read("pack.list", list) || list.size() > size_t(kMaxFileBytes)) {
+    int error = 0;
+    if (!has("pack.list") ||
+        !ReadWholePlainFile((folder + "pack.list").c_str(), list, kMaxFileBytes, error)) {
         return false;
     }
     // The list's lines as the install reads them: one unit per byte up to a zero byte,
@@ -1090,6 +1138,17 @@ int32_t SongManager::TidyDataFolder() {
                      Printable(narrowFolder).c_str());
     }
     std::set<std::string> owned;
+    // The songs dropped from their records, each with why: told once it is known whether their
+    // files go.
+    std::vector<std::string> dropped;
+    const auto tellDropped = [&dropped](bool deleting) {
+        for (const std::string& song : dropped) {
+            std::fprintf(stderr, "tarnwick: %s: it leaves the song list and its pack's record%s\n",
+                         song.c_str(),
+                         deleting ? ", and its files are deleted"
+                                  : "; its files are kept while no song file is deleted");
+        }
+    };
     for (const std::string& entry : entries) {
         const size_t at = entry.size() > 4 ? entry.size() - 4 : 0;
         if (at == 0 || entry.compare(at, 4, ".pkg") != 0) {
@@ -1097,7 +1156,8 @@ int32_t SongManager::TidyDataFolder() {
         }
         const String path = folder + Widen(entry);
         SongPack record(0);
-        if (!IsPlainFile(path) || !ReadRecordFile(path, record)) {
+        // Read as the start reads it: a link to a good record is that record.
+        if (!ReadRecordFile(path, record)) {
             damaged = true;
             std::fprintf(stderr,
                          "tarnwick: the pack record %s cannot be read whole: its songs are "
@@ -1107,14 +1167,30 @@ int32_t SongManager::TidyDataFolder() {
             continue;
         }
         std::vector<String> kept;
+        std::vector<std::string> droppedHere;
         for (int32_t i = 0; i < record.GetSongCount(); ++i) {
             const String& name = *record.GetSong(i);
-            bool there = true;
+            // The song's files as its readers find them. A song goes only when one of them
+            // surely cannot be read: a path that cannot be looked up now may be read later.
+            std::string why;
+            bool unknown = false;
             for (const String& file : SongFileNames(name)) {
-                there = there && IsPlainFile(folder + file);
+                const FileKind kind = KindAt(folder + file);
+                unknown = unknown || kind == FileKind::kUnknown;
+                std::string narrow;
+                if (why.empty() && kind != FileKind::kPlain && kind != FileKind::kUnknown &&
+                    NarrowOf(file, narrow)) {
+                    why = "its file " + Printable(narrow) + " is " + KindText(kind);
+                }
             }
-            if (there) {
+            if (why.empty() || unknown) {
                 kept.push_back(name);
+            } else {
+                std::string printable;
+                NarrowOf(name, printable);
+                droppedHere.push_back("the song \"" + Printable(printable) +
+                                      "\" of the pack record " + Printable(entry) +
+                                      " cannot be played (" + why + ")");
             }
         }
         if (kept.size() != static_cast<size_t>(record.GetSongCount())) {
@@ -1125,9 +1201,16 @@ int32_t SongManager::TidyDataFolder() {
             const bool done = kept.empty() && record.GetIsFree() ? FileStream::FileDelete(path)
                                                                  : WriteRecordFile(path, record);
             if (!done) {
-                return changed; // a folder that cannot be changed is left alone
+                // A folder that cannot be changed is left alone.
+                std::fprintf(stderr,
+                             "tarnwick: the pack record %s cannot be rewritten: its songs "
+                             "and their files are left as they are\n",
+                             Printable(entry).c_str());
+                tellDropped(false);
+                return changed;
             }
             ++changed;
+            dropped.insert(dropped.end(), droppedHere.begin(), droppedHere.end());
         }
         for (const String& name : kept) {
             for (const String& file : SongFileNames(name)) {
@@ -1138,6 +1221,7 @@ int32_t SongManager::TidyDataFolder() {
             }
         }
     }
+    tellDropped(!damaged && listed);
     for (const std::string& entry : entries) {
         const bool songFile = IsSongFileName(entry) && owned.count(entry) == 0;
         if (deletable.count(entry) != 0 &&

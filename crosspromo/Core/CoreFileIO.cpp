@@ -8,6 +8,7 @@
 
 #include "crosspromo/App/MoreGamesPlatform.h"
 #include "framework/FileDescriptor.h"
+#include "framework/PlainFile.h"
 
 namespace moregames {
 
@@ -38,8 +39,10 @@ void Core_FileIO_LoadFile(const char* path, void* buffer, uint32_t count,
     Core_FileIOResult result = Core_FileIO_Failure;
     char full[2048];
     if ((buffer != nullptr || count == 0) && FullPath(path, location, full, sizeof full)) {
-        // Straight into the caller's buffer: no stream buffer is taken for the few reads.
-        const int fd = ::open(full, O_RDONLY | O_CLOEXEC);
+        // Straight into the caller's buffer: no stream buffer is taken for the few reads. No
+        // plain file at the path (a named pipe, a folder, a device) fails at once.
+        int error = 0;
+        const int fd = OpenPlainFileForReading(full, error);
         if (fd >= 0) {
             result = ReadAll(fd, buffer, count) ? Core_FileIO_Success : Core_FileIO_Failure;
             ::close(fd);

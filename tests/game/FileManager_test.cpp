@@ -475,6 +475,46 @@ TEST(FileManager, ASaveFileThatCannotBeReadIsNeitherReplacedNorOutrun) {
     EXPECT_EQ(next.files->TakeStartNotice(), FileManager::kNoNotice);
 }
 
+// A save file that is a link leading nowhere (to a disk not mounted yet, say) may lead to the
+// newest profile once its target is back: it is said on standard error and told at the first
+// main menu, no save of the run is written (the link stays a link), and once the link leads
+// to its file again the next start reads it.
+TEST(FileManager, ASaveFileThatIsALinkToNothingIsToldAndNeverSavedOver) {
+    TempFolder folder;
+    TestTracker events;
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder);
+    PlayOnceAndSave(folder); // a1: counter 2, marker 2; a2: counter 3, marker 3
+    TempFolder away;
+    std::filesystem::rename(folder.File("a2"), away.File("a2"));
+    std::filesystem::create_symlink(away.File("a2"), folder.File("a2"));
+    const Bytes saved = away.Read("a2");
+    std::filesystem::rename(away.File("a2"), away.File("a2.unmounted"));
+    const Bytes a1 = folder.Read("a1");
+    {
+        ::testing::internal::CaptureStderr();
+        Launch run(folder);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("a2 cannot be read: it is a link that leads nowhere"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("no save is written in this run"), std::string::npos) << told;
+        EXPECT_TRUE(run.files->AreSavesWithheld());
+        EXPECT_EQ(run.files->TakeStartNotice(), FileManager::kSavesWithheld);
+        EXPECT_EQ(Marker(run), 2) << "the file that could be read is loaded";
+        run.EnterMainMenu();
+        run.statistics->IncreaseFavoriteInstrumentCount(TWTypes::kGuitar);
+        EXPECT_FALSE(run.Save()) << "the change waits";
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("a2")));
+    EXPECT_EQ(folder.Read("a1"), a1);
+    std::filesystem::rename(away.File("a2.unmounted"), away.File("a2"));
+    EXPECT_EQ(away.Read("a2"), saved);
+    Launch next(folder);
+    EXPECT_EQ(Marker(next), 3) << "the newest profile, behind the link";
+    EXPECT_FALSE(next.files->AreSavesWithheld());
+}
+
 // A save file that cannot be read is told with the cause the player can act on: its read
 // permission only when the file itself was found and refused to open for it (the permissions
 // are made to hold for the superuser too); a link loop or a folder that may not be searched

@@ -7,6 +7,7 @@
 // message and status 1, or comes to the main menu, within a bounded number of frames.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,27 @@ TEST(BootProgramTest, EveryCutOfTheLibraryEndsWithAMessageOrComesToTheMainMenu) 
     EXPECT_NE(0, outcomes.front().exitCode) << outcomes.front().output;
     std::printf("%zu cuts: %d ended with a message, %d came to the main menu\n", cuts.size(),
                 failed, played);
+}
+
+// A named pipe at the data folder's event store, which the start reads: the start never waits
+// on it and comes to the main menu (a program that waited would be stopped past the bound).
+TEST(BootProgramTest, ANamedPipeAtTheTrackingFileStillComesToTheMainMenu) {
+    const fs::path root = test::FreshTestFolder("tarnwick_pipe");
+    fs::create_directories(root / "data");
+    ASSERT_EQ(::mkfifo((root / "data" / "tracking").c_str(), 0644), 0);
+    test::ProgramSetup setup;
+    setup.program = TARNWICK_PROGRAM;
+    setup.bundle = TARNWICK_BUNDLE_DIR;
+    setup.data = root / "data";
+    setup.arguments = "--frames 900 --report-screens";
+    setup.errorsWithOutput = true;
+    setup.timeoutSeconds = 300;
+    const test::ProgramRun run = test::RunProgram(setup);
+    fs::remove_all(root);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("scene 16\n"), std::string::npos)
+        << "the start never came to the main menu:\n"
+        << run.output;
 }
 
 } // namespace

@@ -707,6 +707,48 @@ TEST_F(PlayerRoadProgramTest, ASaveFileThatCannotBeReadIsToldOnceAndAtTheResults
     EXPECT_FALSE(fs::exists(folder / "data" / "a2")) << "nothing is saved";
 }
 
+// A song of an installed pack whose backing track was moved to another folder and replaced by
+// a link to it (as a backup tool or a player moving files to another disk leaves it): the
+// start keeps the song and every file of it, and after a restart the song plays to its results
+// by the autoplay cheat.
+TEST_F(PlayerRoadProgramTest, ASongWhoseFileIsALinkToAGoodCopyPlaysAfterARestart) {
+    const fs::path data = folder / "data";
+    const fs::path moved = folder / "other-disk";
+    fs::create_directories(data);
+    fs::create_directories(moved);
+    InstallShortSong(data);
+    fs::rename(data / "shortsong_gtr_trks.dat", moved / "shortsong_gtr_trks.dat");
+    fs::create_symlink(moved / "shortsong_gtr_trks.dat", data / "shortsong_gtr_trks.dat");
+    const auto songFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("shortsong", 0) == 0 || name == "40.pkg") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> installed = songFiles();
+    ASSERT_EQ(installed.size(), 11u); // the record, the chart, eight streams, the pack record
+    const uintmax_t recordSize = fs::file_size(data / "40.pkg");
+
+    Start("en_US.UTF-8");
+    ASSERT_TRUE(Reach("linked-song-main-menu", kMainMenu, IsMainMenu));
+    EXPECT_EQ(program->Quit(), 0);
+    EXPECT_EQ(songFiles(), installed);
+    EXPECT_EQ(fs::file_size(data / "40.pkg"), recordSize) << "the pack record was rewritten";
+
+    Start("en_US.UTF-8");
+    ASSERT_TRUE(Reach("linked-song-restart", kMainMenu, IsMainMenu));
+    ASSERT_NO_FATAL_FAILURE(PlayTheShortSong("linked-song"));
+    EXPECT_EQ(program->Quit(), 0);
+    EXPECT_EQ(songFiles(), installed);
+    EXPECT_TRUE(fs::is_symlink(data / "shortsong_gtr_trks.dat"));
+    EXPECT_TRUE(fs::is_regular_file(moved / "shortsong_gtr_trks.dat"));
+}
+
 // Saves that fail after a song, as a player meets them: the short song played on the guitar
 // by the autoplay cheat to its results, once in each of the five languages, the save files'
 // paths taken by folders, or the data folder on a full disk of its own. The results tell, last

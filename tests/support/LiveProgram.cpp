@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -188,7 +190,21 @@ ProgramRun RunProgram(const ProgramSetup& setup, const std::string& input) {
         ::close(started.in);
     }
     char buffer[4096];
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(setup.timeoutSeconds);
     for (;;) {
+        if (setup.timeoutSeconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd output = {started.out, POLLIN, 0};
+            if (left.count() <= 0) {
+                ::kill(started.pid, SIGKILL);
+                break;
+            }
+            if (::poll(&output, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000))) == 0) {
+                continue;
+            }
+        }
         const ssize_t n = ::read(started.out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;

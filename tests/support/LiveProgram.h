@@ -30,6 +30,9 @@ struct ProgramSetup {
     std::filesystem::path errors;
     bool errorsWithOutput = false; // standard error goes with the standard output instead
     int fileLimit = 0;             // above 0: the limit of open files (ulimit -n)
+    // Above 0: RunProgram kills a program still running after this many seconds (its exit
+    // status is then 128 + SIGKILL), so that one that waits for good fails its test.
+    int timeoutSeconds = 0;
     // A LiveProgram's: where shot steps write the frame, and a script file to run instead of
     // the live script (the program then takes no steps and reports no frames).
     std::filesystem::path shot;
