@@ -230,10 +230,11 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
                     popups->HidePopup();
                 }
                 // A lost link is the band this device was in falling apart (its leader gone);
-                // any other error is a join that did not succeed.
-                Parts::ShowPopup(param == TWTypes::kSessionDropped
-                                     ? Parts::Popup::kConnectionLost
-                                     : Parts::Popup::kConnectionFailed);
+                // a full band turned this device away; any other error is a join that did not
+                // succeed.
+                Parts::ShowPopup(param == TWTypes::kSessionDropped ? Parts::Popup::kConnectionLost
+                                 : param == TWTypes::kBandFull     ? Parts::Popup::kBandFull
+                                                               : Parts::Popup::kConnectionFailed);
             }
             return 1;
         case kCandidatesChanged:
