@@ -600,7 +600,9 @@ void TWNetworkGameStateImpl::OnPlayerFoundSelfInfo(int32_t sender, int32_t playe
     Notify(kPlayerNamed, player);
     for (int32_t i = 0; i < kPlayers; ++i) {
         const TWNetworkPlayerState* other = Player(i);
-        if (other == nullptr || i == mLocalPlayer || i == player || !IsConnected(i)) {
+        // Those that have not sent their player are introduced when they do.
+        if (other == nullptr || i == mLocalPlayer || i == player || !IsConnected(i) ||
+            !IsMember(i)) {
             continue;
         }
         mNetwork->WritePlayerFound(sender, i, other->GetDeviceName());

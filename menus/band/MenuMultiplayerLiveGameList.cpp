@@ -68,6 +68,7 @@ void MenuMultiplayerLiveGameList::Initialize() {
     }
     mRescanCountdown = 0;
     mJoinCountdown = -1;
+    mListChanged = false;
     if (GetView() != nullptr) {
         GetView()->RegisterInGlobalTime();
     }
@@ -79,6 +80,10 @@ void MenuMultiplayerLiveGameList::Initialize() {
 
 void MenuMultiplayerLiveGameList::OnTime(int32_t total, int32_t elapsed) {
     ScrollerMenu::OnTime(total, elapsed);
+    if (mListChanged) {
+        mListChanged = false;
+        UpdateGameList();
+    }
     if (mRescanCountdown >= 0) {
         mRescanCountdown -= elapsed;
         if (mRescanCountdown < 0) {
@@ -238,7 +243,7 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
             }
             return 1;
         case kCandidatesChanged:
-            UpdateGameList();
+            mListChanged = true;
             return 1;
         case kPlayerAdded: {
             const TWNetworkGameState* band = Band();

@@ -420,6 +420,26 @@ TEST(SocketBand, AJoinerAFullBandTurnsAwayIsToldSoAndJoinsOnceALurkerIsDropped) 
     EXPECT_FALSE(third.Notices().Saw(kNoticeNetworkError, TWTypes::kSessionDropped));
     EXPECT_EQ(-1, third.Band().GetPlayerIdLocal());
     EXPECT_EQ(3, host.Band().GetPlayerCount());
+    // The joiners know each other and the host, never the lurker; the lurker holds the start
+    // back.
+    for (int j = 0; j < 2; ++j) {
+        TWNetworkGameStateImpl& band = joiners[static_cast<size_t>(j)]->Band();
+        EXPECT_EQ(3, band.GetPlayerCount()) << j;
+        EXPECT_FALSE(band.Exists(1)) << j;
+    }
+    const auto reportLinks = [&] {
+        host.Band().CheckNetworkStatusUpdate();
+        for (auto& j : joiners) {
+            j->Band().CheckNetworkStatusUpdate();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < until) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    reportLinks();
+    EXPECT_FALSE(host.Band().IsNetworkFullyConnected());
 
     bandNow += TWNetworkGameStateImpl::kMemberWaitMs;
     host.Band().PlayerRemoveDisconnected();
@@ -434,6 +454,14 @@ TEST(SocketBand, AJoinerAFullBandTurnsAwayIsToldSoAndJoinsOnceALurkerIsDropped) 
     }));
     EXPECT_EQ(1, third.Band().GetPlayerIdLocal());
     EXPECT_FALSE(host.Notices().Saw(kNoticePlayerLeft));
+    for (auto& j : joiners) {
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return j->KnowsEveryName();
+        }));
+    }
+    reportLinks();
+    EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
     ::close(lurker);
 }
 
