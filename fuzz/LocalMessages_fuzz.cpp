@@ -91,6 +91,7 @@ public:
     void V2OnClockSynch(int32_t, int32_t) override {}
     void V2OnClockSynchOk(int32_t, int32_t, int32_t) override {}
     void V2OnGameStart(int32_t, int32_t) override {}
+    void OnBandFull(int32_t) override {}
 };
 
 } // namespace

@@ -59,8 +59,10 @@ public:
     // The record of a slot, null when empty.
     virtual const TWNetworkPlayerState* GetPlayerState(int32_t /*player*/) const { return nullptr; }
     bool Exists(int32_t /*player*/) const override { return false; }
-    // Occupied slots, 0 to 4.
+    // Slots held by members of the band, 0 to 4 (a device the leader took in that has not yet
+    // sent its player holds a slot but is no member).
     int32_t GetPlayerCount() const override { return 0; }
+    virtual bool IsMember(int32_t /*player*/) const { return false; }
     // This device's slot, -1 when none.
     int32_t GetPlayerIdLocal() const override { return -1; }
     bool IsLocalPlayerLeader() const override { return false; }

@@ -254,6 +254,10 @@ Message TWLocalMessages::V2GameStart(int32_t start) {
     return Builder(kV2GameStart).Long(start).Done();
 }
 
+Message TWLocalMessages::BandFull() {
+    return Builder(kBandFull).Done();
+}
+
 int32_t TWLocalMessages::Read(TWLocalNetworkReceiver& r, int32_t sender, const int8_t* bytes,
                               int32_t position, int32_t length) {
     const int end = length;
@@ -476,6 +480,9 @@ int32_t TWLocalMessages::Read(TWLocalNetworkReceiver& r, int32_t sender, const i
             return end;
         }
         r.V2OnClockSynchOk(sender, a, b);
+        return p;
+    case kBandFull:
+        r.OnBandFull(sender);
         return p;
     default:
         return end; // not a code of the protocol: the rest of the packet is dropped

@@ -60,6 +60,8 @@ public:
         kV2ClockSynch = 91,
         kV2ClockSynchOk = 92,
         kV2GameStart = 93,
+        // A leader turns a newcomer away: its band has no place left.
+        kBandFull = 94,
     };
     static constexpr int32_t kProtocolVersion = 2;
     static constexpr int32_t kMaxNameUnits = 255;
@@ -104,6 +106,7 @@ public:
     static Message V2ClockSynch(int32_t leaderTime);
     static Message V2ClockSynchOk(int32_t leaderTime, int32_t ownTime);
     static Message V2GameStart(int32_t start);
+    static Message BandFull();
 
     static int32_t Read(TWLocalNetworkReceiver& receiver, int32_t sender, const int8_t* bytes,
                         int32_t position, int32_t length);

@@ -87,6 +87,11 @@ String TWLocalNetwork::GetPeerCandidateDeviceName(const String& peer) const {
                                                 : String();
 }
 
+void TWLocalNetwork::TurnAway(int32_t connection) {
+    const TWLocalMessages::Message full = TWLocalMessages::BandFull();
+    mTransport.TurnAway(connection, full.bytes, full.length);
+}
+
 bool TWLocalNetwork::IsFound(int32_t connection) const {
     return connection >= 0 && connection < kBandSlots && mFound[connection];
 }
@@ -258,9 +263,9 @@ void TWLocalNetwork::OnPeerLeft(int32_t connection) {
 
 void TWLocalNetwork::OnPeerFound(int32_t connection, bool accepted) {
     if (connection < 0 || connection >= kBandSlots) {
-        // A peer beyond the band's three: refused, and its link dropped so that its device
-        // hears it was not taken instead of waiting for a slot.
-        mTransport.DisconnectPeer(connection);
+        // A peer beyond the band's three: refused, told the band is full and its link
+        // dropped, so that its device does not wait for a slot.
+        TurnAway(connection);
         return;
     }
     if (mFound[connection]) {

@@ -55,6 +55,8 @@ public:
     void OnSuspend() { Disconnect(); }
     // Treats the connection as left (the link itself is untouched).
     void Disconnect(int32_t connection);
+    // Tells the peer on the connection (0 to 3) that the band is full and drops its link.
+    void TurnAway(int32_t connection);
     bool IsConnected(int32_t connection) const;
     bool IsConnecting() const;
     int32_t GetConnectionCount() const;

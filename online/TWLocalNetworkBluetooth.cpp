@@ -42,6 +42,16 @@ void TWLocalNetworkBluetooth::Disconnect() {
     }
 }
 
+void TWLocalNetworkBluetooth::TurnAway(int32_t slot, const signed char* bytes, int32_t length) {
+    if (slot >= 0 && slot < kSlots && !mPeerIds[slot].IsEmpty()) {
+        const String peer = mPeerIds[slot];
+        if (bytes != nullptr && length > 0) {
+            mConnection.Send(peer, bytes, 0, length);
+        }
+        mConnection.DisconnectPeerFromAllPeers(peer);
+    }
+}
+
 void TWLocalNetworkBluetooth::DisconnectPeer(int32_t slot) {
     if (slot >= 0 && slot < kSlots && !mPeerIds[slot].IsEmpty()) {
         const String peer = mPeerIds[slot];

@@ -39,6 +39,8 @@ public:
     void Disconnect();
     // Drops the link of one slot (its departure comes as usual).
     void DisconnectPeer(int32_t slot);
+    // Sends the bytes to the peer of one slot (slot 3 included), then drops its link.
+    void TurnAway(int32_t slot, const signed char* bytes, int32_t length);
     bool IsConnected(int32_t id) const;
     bool IsConnecting() const { return mConnecting; }
     int32_t GetPeerCandidateCount() const;

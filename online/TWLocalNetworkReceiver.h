@@ -64,4 +64,5 @@ public:
     virtual void V2OnClockSynch(int32_t sender, int32_t leaderTime) = 0;                    // 91
     virtual void V2OnClockSynchOk(int32_t sender, int32_t leaderTime, int32_t ownTime) = 0; // 92
     virtual void V2OnGameStart(int32_t sender, int32_t start) = 0;                          // 93
+    virtual void OnBandFull(int32_t sender) = 0;                                            // 94
 };

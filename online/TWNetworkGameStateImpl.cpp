@@ -195,6 +195,7 @@ void TWNetworkGameStateImpl::PlayerAdd(int32_t player, int32_t connection, const
     }
     SafeRelease(mPlayers[player]);
     mPlayers[player] = new TWNetworkPlayerState(player, connection, name);
+    mAwaitingPlayer[player] = false;
     if (connection == TWTypes::kThisDevice) {
         mLocalPlayer = player;
     }
@@ -205,8 +206,27 @@ void TWNetworkGameStateImpl::PlayerRemove(int32_t player) {
         return;
     }
     SafeRelease(mPlayers[player]);
+    mAwaitingPlayer[player] = false;
     if (player == mLocalPlayer) {
         mLocalPlayer = -1;
+    }
+}
+
+void TWNetworkGameStateImpl::DropLateNewcomers() {
+    if (mLocalPlayer != 0) {
+        return;
+    }
+    const int32_t now = Now();
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        const TWNetworkPlayerState* record = Player(p);
+        if (record == nullptr || !mAwaitingPlayer[p] || now - mMemberDeadline[p] < 0) {
+            continue;
+        }
+        // Never a member: its slot is freed without a word to anyone (nobody was told of it),
+        // and its link goes; the departure the link then reports finds no player.
+        const int32_t connection = record->GetConnectionId();
+        PlayerRemove(p);
+        mNetwork->GetTransport().DisconnectPeer(connection);
     }
 }
 
@@ -231,8 +251,15 @@ bool TWNetworkGameStateImpl::Exists(int32_t player) const {
 }
 
 int32_t TWNetworkGameStateImpl::GetPlayerCount() const {
-    return static_cast<int32_t>(std::count_if(std::begin(mPlayers), std::end(mPlayers),
-                                              [](const auto* p) { return p != nullptr; }));
+    int32_t count = 0;
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        count += IsMember(p) ? 1 : 0;
+    }
+    return count;
+}
+
+bool TWNetworkGameStateImpl::IsMember(int32_t player) const {
+    return Player(player) != nullptr && !mAwaitingPlayer[player];
 }
 
 String TWNetworkGameStateImpl::GetDeviceName(int32_t player) const {
@@ -293,9 +320,15 @@ bool TWNetworkGameStateImpl::IsNetworkFullyConnected() const {
     if (GetPlayerCount() < 2 || local == nullptr || local->GetNetworkStatus() == 0) {
         return false;
     }
-    return std::all_of(std::begin(mPlayers), std::end(mPlayers), [local](const auto* p) {
-        return p == nullptr || p->GetNetworkStatus() == local->GetNetworkStatus();
-    });
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        const TWNetworkPlayerState* record = Player(p);
+        // A device that has not sent its player yet holds the band back until it does or goes.
+        if (record != nullptr &&
+            (!IsMember(p) || record->GetNetworkStatus() != local->GetNetworkStatus())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int32_t TWNetworkGameStateImpl::SmallestProtocolVersion() const {
@@ -368,6 +401,7 @@ void TWNetworkGameStateImpl::CheckNetworkStatusUpdate() {
 }
 
 void TWNetworkGameStateImpl::PlayerRemoveDisconnected() {
+    DropLateNewcomers();
     mNetwork->WriteKeepAlive(TWTypes::kAllPeers);
     for (int32_t p = 0; p < kPlayers; ++p) {
         const TWNetworkPlayerState* record = Player(p);
@@ -482,6 +516,7 @@ void TWNetworkGameStateImpl::ClearPlayerData() {
     for (TWNetworkPlayerState*& p : mPlayers) {
         SafeRelease(p);
     }
+    std::fill(std::begin(mAwaitingPlayer), std::end(mAwaitingPlayer), false);
     mLocalPlayer = -1;
 }
 
@@ -511,12 +546,16 @@ void TWNetworkGameStateImpl::OnPeerFound(int32_t connection) {
     const int32_t slot = FirstFreeSlot();
     if (slot < 0) {
         // Every slot is held (departed players keep theirs during a song): the newcomer is
-        // not taken, and its link is dropped so its device stops waiting.
-        mNetwork->GetTransport().DisconnectPeer(connection);
+        // not taken, told the band is full, and its link is dropped so it stops waiting.
+        mNetwork->TurnAway(connection);
         return;
     }
     mNetwork->WritePlayerFound(connection, 0, OwnDeviceName());
     PlayerAdd(slot, connection, String());
+    // A member once it sends its player (its name); until then it shows nowhere and counts
+    // for nothing, and its link goes when it takes too long.
+    mAwaitingPlayer[slot] = true;
+    mMemberDeadline[slot] = Now() + kMemberWaitMs;
     Notify(kPlayerAdded, slot);
     mNetwork->WritePlayerFoundSelf(connection, slot);
 }
@@ -557,10 +596,13 @@ void TWNetworkGameStateImpl::OnPlayerFoundSelfInfo(int32_t sender, int32_t playe
         return;
     }
     newcomer->SetDeviceName(name);
+    mAwaitingPlayer[player] = false;
     Notify(kPlayerNamed, player);
     for (int32_t i = 0; i < kPlayers; ++i) {
         const TWNetworkPlayerState* other = Player(i);
-        if (other == nullptr || i == mLocalPlayer || i == player || !IsConnected(i)) {
+        // Those that have not sent their player are introduced when they do.
+        if (other == nullptr || i == mLocalPlayer || i == player || !IsConnected(i) ||
+            !IsMember(i)) {
             continue;
         }
         mNetwork->WritePlayerFound(sender, i, other->GetDeviceName());
@@ -596,7 +638,12 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
 
 void TWNetworkGameStateImpl::OnPeerLeft(int32_t connection) {
     if (const TWNetworkPlayerState* record = PlayerOnConnection(connection)) {
-        PlayerLeft(record->GetPlayerId());
+        const int32_t player = record->GetPlayerId();
+        if (IsMember(player)) {
+            PlayerLeft(player);
+        } else {
+            PlayerRemove(player); // never a member: nobody was told of it
+        }
     }
     if (!IsLiveSession() || mLeavingDepth > 0) {
         return;
@@ -876,6 +923,19 @@ void TWNetworkGameStateImpl::StartCountdown(int32_t notice, int32_t milliseconds
     Notify(notice, std::clamp(milliseconds, 0, kMaxCountdownMs));
     mInGame = true;
     PlayerRemoveDisconnected();
+}
+
+void TWNetworkGameStateImpl::OnBandFull(int32_t sender) {
+    // Only the band this device asked to join can turn it away, before it has a slot.
+    if (mLocalPlayer >= 0 || !IsPeerConnection(sender) || Player(0) != nullptr) {
+        return;
+    }
+    {
+        Leaving leaving(*this);
+        mNetwork->Disconnect();
+        ClearPlayerData();
+    }
+    Notify(kNetworkError, TWTypes::kBandFull);
 }
 
 void TWNetworkGameStateImpl::V2OnGameStart(int32_t sender, int32_t start) {

@@ -72,6 +72,9 @@ public:
     static constexpr int32_t kV1WindowMs = 1000;
     static constexpr int32_t kV1StartDelayMs = 1000;
     static constexpr int32_t kMaxCountdownMs = 10000;
+    // How long a device the leader took in may take to send its player (its device name,
+    // which a joiner sends as soon as it is told its slot) before its link is dropped.
+    static constexpr int32_t kMemberWaitMs = 5000;
 
     TWNetworkGameStateImpl();
     explicit TWNetworkGameStateImpl(Environment environment);
@@ -83,7 +86,9 @@ public:
     // Queries
     const TWNetworkPlayerState* GetPlayerState(int32_t player) const override;
     bool Exists(int32_t player) const override;
+    // Members only: a device the leader took in counts once it has sent its player.
     int32_t GetPlayerCount() const override;
+    bool IsMember(int32_t player) const override;
     int32_t GetPlayerIdLocal() const override { return mLocalPlayer; }
     bool IsLocalPlayerLeader() const override { return mLocalPlayer == 0; }
     String GetDeviceName(int32_t player) const override;
@@ -192,6 +197,7 @@ public:
     void V2OnClockSynch(int32_t sender, int32_t leaderTime) override;
     void V2OnClockSynchOk(int32_t sender, int32_t leaderTime, int32_t ownTime) override;
     void V2OnGameStart(int32_t sender, int32_t start) override;
+    void OnBandFull(int32_t sender) override;
 
 private:
     // Sets a flag for the duration of the band's own leaving, so the departures it causes
@@ -222,6 +228,9 @@ private:
 
     void PlayerAdd(int32_t player, int32_t connection, const String& name);
     void PlayerRemove(int32_t player);
+    // The leader drops the links of devices it took in that have not sent their player in
+    // time.
+    void DropLateNewcomers();
     int32_t FirstFreeSlot() const;
     void PlayerFoundSelf(int32_t sender, int32_t player);
     void PlayerLeft(int32_t player);
@@ -253,6 +262,10 @@ private:
     int32_t mLongestBandOverdrive = -1;
     int32_t mStateCountdown = -1;
     int32_t mLeavingDepth = 0;
+    // On the leader, for each slot given to a device that has not yet sent its player: that
+    // it waits, and when its time runs out.
+    bool mAwaitingPlayer[4] = {};
+    int32_t mMemberDeadline[4] = {};
     // The leader was lost: the lost link is told to the next screen that attaches, one other
     // than the screen that was attached then (compared only while that screen is known to be
     // alive: a detachment clears it).

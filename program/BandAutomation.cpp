@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/Device.h"
 #include "game/BaseScene.h"
@@ -32,6 +33,9 @@ BandAutomation::Role BandAutomation::RoleOf(const char* text) {
     if (text != nullptr && std::strcmp(text, "join") == 0) {
         return kJoin;
     }
+    if (text != nullptr && std::strcmp(text, "look") == 0) {
+        return kLook;
+    }
     return kNone;
 }
 
@@ -54,6 +58,9 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     ReportSongTime(dynamic_cast<const GameScene*>(top));
     if (mRole == kReportOnly) {
         return;
+    }
+    if (scene == kGameListScene) {
+        ReportBandsListed();
     }
     const PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
@@ -79,6 +86,22 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     mChosen = true;
     mSinceChoice = 0;
     top->OnCommand(kFirstBandCommand);
+}
+
+void BandAutomation::ReportBandsListed() {
+    const TWNetworkGameState* band = TWNetworkGameState::Get();
+    const int32_t count = band != nullptr ? band->GetPeerCandidateCount() : 0;
+    int32_t listed = 0;
+    if (count > 0) {
+        // As the list counts them: each name once.
+        std::vector<String> ids(static_cast<size_t>(count));
+        listed = band->GetPeerCandidateIds(ids.data(), count);
+    }
+    if (listed != mBandsListed) {
+        mBandsListed = listed;
+        std::printf("%sbands %d\n", Prefix(), listed);
+        std::fflush(stdout);
+    }
 }
 
 void BandAutomation::OnStateChange(BaseScene* scene, int32_t, int32_t to) {

@@ -9,9 +9,11 @@ class BaseScene;
 class GameScene;
 
 // Takes the program into a local band without touches, for runs of several programs on one
-// machine (--band host or --band join): from the main menu it opens the band menu, then the
+// machine (--band host, join or look): from the main menu it opens the band menu, then the
 // host's lobby or the list of bands. A joiner chooses the first band listed whenever it is
-// on the list with no link and no popup up (at most every 2 s), as a tap on the row does.
+// on the list with no link and no popup up (at most every 2 s), as a tap on the row does; a
+// looker stays on the list. On the list, the number of bands it shows is reported whenever
+// it changes ("band bands <n>").
 // Everything after that is the screens' own doing. It reports on standard output every
 // screen that comes ("band scene <id>", in the tick the screen takes input, told by the
 // transition controller it watches) and, while a song plays, its song time at every frame
@@ -23,10 +25,10 @@ class GameScene;
 // takes input). Main thread only.
 class BandAutomation : public TimeControlled, public SceneTransitionController::Observer {
 public:
-    enum Role : int32_t { kNone, kHost, kJoin, kReportOnly };
+    enum Role : int32_t { kNone, kHost, kJoin, kLook, kReportOnly };
 
     explicit BandAutomation(Role role) : mRole(role) {}
-    // "host" or "join"; kNone for anything else.
+    // "host", "join" or "look"; kNone for anything else.
     static Role RoleOf(const char* text);
 
     void OnTime(int32_t total, int32_t delta) override;
@@ -39,12 +41,15 @@ private:
     void ReportSongTime(const GameScene* game) const;
     // "shown <id>" once for each screen that has ended its opening and waits to take input.
     void ReportShownScene(const SceneTransitionController* transitions);
+    // "band bands <n>" when the number of bands the list of bands shows has changed.
+    void ReportBandsListed();
     const char* Prefix() const { return mRole == kReportOnly ? "" : "band "; }
 
     Role mRole;
     bool mEntered = false;
     bool mChosen = false;
     int32_t mSinceChoice = 0;
+    int32_t mBandsListed = -1;
     // The controller watched from the first tick on; it outlives this object (the game's
     // managers go before what the time tree holds).
     SceneTransitionController* mTransitions = nullptr;

@@ -44,12 +44,14 @@
 namespace {
 
 bool gLogInput = false;
-// --band host|join: into a local band without touches.
+// --band host|join|look: into a local band without touches.
 BandAutomation::Role gBandRole = BandAutomation::kNone;
 // The program's own options, listed by --help after the shell's.
 const char* ProgramUsage() {
-    return "  --band host|join   go into a local band without touches: host one, or join the\n"
-           "                     first band found (reports each screen on standard output)\n"
+    return "  --band host|join|look\n"
+           "                     go into a local band without touches: host one, join the\n"
+           "                     first band found, or look at the bands found (reports each\n"
+           "                     screen, and the bands listed, on standard output)\n"
            "  --log-input        report the touches, keys and more-games messages on standard\n"
            "                     output instead of showing the game's screens\n"
            "  --report-screens   report each screen and, at every frame of a song, its song time\n"
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
         if (i + 1 < argc && std::strcmp(argv[i], "--band") == 0) {
             gBandRole = BandAutomation::RoleOf(argv[++i]);
             if (gBandRole == BandAutomation::kNone) {
-                std::fprintf(stderr, "--band needs host or join\n");
+                std::fprintf(stderr, "--band needs host, join or look\n");
                 return 2;
             }
             continue;

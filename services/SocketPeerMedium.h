@@ -32,6 +32,12 @@ public:
         int32_t discoveryPortCount = 16;
         int32_t announceIntervalMs = 500;
         int32_t expiryMs = 2000; // a peer not heard of for this long is no longer available
+        // What discovery may cost a pump: datagrams read (the rest wait in the system's
+        // buffer, which drops what does not fit), and the most peers found listed at once
+        // (a screen shows a handful of bands; one device announcing ever new ids cannot fill
+        // it with thousands).
+        int32_t discoveryDatagramsPerPump = 64;
+        int32_t maxFoundPeers = 16;
         int32_t maxQueuedBytes = 256 * 1024; // unsent bytes a link may hold before it drops
         // An accepted stream that has not sent a valid hello within this long is closed (a
         // joiner sends it as soon as its stream is open), so silent or garbage streams cannot

@@ -35,6 +35,11 @@ constexpr int kMaxAcceptsPerPump = static_cast<int>(kMaxUnansweredLinks);
 constexpr int kListenBacklog = 128;
 // The longest one link's reads may take in one pump (the rest waits for the next pump).
 constexpr auto kMaxReadTime = std::chrono::milliseconds(2);
+// The longest the discovery socket's reads may take in one pump.
+constexpr auto kMaxDiscoveryTime = std::chrono::milliseconds(1);
+// What a session that shows itself again throws away of what waited on its discovery socket
+// while it was hidden (the system's buffer holds a few hundred announcements).
+constexpr int32_t kMaxDiscardedDatagrams = 1024;
 // The longest time since the pump before that refills a link's read allowance: a pump that
 // comes late does not let a peer send a burst of the whole gap's worth.
 constexpr int32_t kMaxRefillMs = 1000;
@@ -131,9 +136,6 @@ bool SocketPeerSession::Open() {
         return false;
     }
     mStreamPort = ntohs(address.sin_port);
-    if (Browses()) {
-        Announce(PeerWire::kQuery, nullptr); // servers answer at once
-    }
     return true;
 }
 
@@ -173,19 +175,27 @@ void SocketPeerSession::Announce(uint8_t kind, const void* toAddress) {
 }
 
 void SocketPeerSession::ReadDiscovery(int32_t now) {
+    if (!mAvailable || mDiscoveryFd < 0) {
+        return; // a hidden session neither answers nor looks
+    }
     const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    const auto started = std::chrono::steady_clock::now();
     uint8_t buffer[2048];
-    while (mDiscoveryFd >= 0) {
+    bool drained = false;
+    for (int32_t read = 0; !drained;) {
+        if (read >= config.discoveryDatagramsPerPump ||
+            (read > 0 && std::chrono::steady_clock::now() - started >= kMaxDiscoveryTime)) {
+            break; // the rest waits in the system's buffer for the next pump
+        }
         sockaddr_in from{};
         socklen_t size = sizeof from;
         const ssize_t got = ::recvfrom(mDiscoveryFd, buffer, sizeof buffer, 0,
                                        reinterpret_cast<sockaddr*>(&from), &size);
         if (got < 0) {
-            if (Retry()) {
-                continue;
-            }
-            break;
+            drained = !Retry();
+            continue;
         }
+        ++read;
         PeerWire::Announcement a;
         if (!PeerWire::DecodeAnnouncement(buffer, static_cast<size_t>(got), a) ||
             a.realm != config.realm || a.sessionId != mSessionId || a.peerId == mPeerId ||
@@ -201,12 +211,9 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
         if (!Browses() || a.mode == kClient) {
             continue;
         }
-        auto it = mFound.begin();
-        while (it != mFound.end() && it->peerId != a.peerId) {
-            ++it;
-        }
+        auto it = mFound.find(a.peerId);
         const uint16_t source = ntohs(from.sin_port);
-        if (it != mFound.end() && it->sourcePort != source) {
+        if (it != mFound.end() && it->second.sourcePort != source) {
             continue; // someone else speaking for a peer already heard
         }
         if (a.kind == PeerWire::kGone) {
@@ -220,19 +227,29 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             continue;
         }
         if (it != mFound.end()) {
-            it->lastHeard = now;
-            it->streamPort = a.tcpPort;
+            it->second.lastHeard = mListenedMs;
+            it->second.streamPort = a.tcpPort;
             continue;
         }
-        mFound.push_back(Found{a.peerId, a.displayName, a.tcpPort, now, source});
+        if (mFound.size() >= static_cast<size_t>(config.maxFoundPeers)) {
+            continue; // the list is full: those heard first keep their places
+        }
+        mFound.emplace(a.peerId,
+                       Found{a.displayName, a.tcpPort, mListenedMs, source, mFoundSerial++});
         const String peer = a.peerId;
         Report([peer](PeerSessionDelegate& d) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kAvailable);
         });
     }
+    // Only time in which every announcement that came was read counts toward the expiry.
+    if (drained && mListening) {
+        mListenedMs += std::max(now - mLastListen, 0);
+    }
+    mLastListen = now;
+    mListening = true;
     for (auto it = mFound.begin(); it != mFound.end();) {
-        if (now - it->lastHeard > config.expiryMs) {
-            const String peer = it->peerId;
+        if (mListenedMs - it->second.lastHeard > config.expiryMs) {
+            const String peer = it->first;
             it = mFound.erase(it);
             Report([peer](PeerSessionDelegate& d) {
                 d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
@@ -240,6 +257,35 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
         } else {
             ++it;
         }
+    }
+}
+
+void SocketPeerSession::DiscardDiscovery() {
+    const auto started = std::chrono::steady_clock::now();
+    uint8_t buffer[2048];
+    for (int32_t i = 0; mDiscoveryFd >= 0 && i < kMaxDiscardedDatagrams; ++i) {
+        const ssize_t got = ::recv(mDiscoveryFd, buffer, sizeof buffer, 0);
+        if ((got < 0 && !Retry()) ||
+            std::chrono::steady_clock::now() - started >= kMaxDiscoveryTime) {
+            break;
+        }
+    }
+}
+
+void SocketPeerSession::ForgetFound() {
+    std::vector<std::pair<uint64_t, String>> peers;
+    for (const auto& [peer, found] : mFound) {
+        peers.emplace_back(found.order, peer);
+    }
+    std::sort(peers.begin(), peers.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    mFound.clear();
+    mListening = false;
+    for (const auto& entry : peers) {
+        const String peer = entry.second;
+        Report([peer](PeerSessionDelegate& d) {
+            d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
+        });
     }
 }
 
@@ -568,19 +614,35 @@ void SocketPeerSession::SetAvailable(bool available) {
         return;
     }
     const bool advertised = Advertises();
+    const bool browsed = Browses();
     mAvailable = available;
     if (!advertised && Advertises()) {
         mNextAnnounce = mMedium.Now(); // the next pump announces at once
     } else if (advertised && !Advertises()) {
         Announce(PeerWire::kGone, nullptr);
     }
+    if (!browsed && Browses()) {
+        // What came while hidden is stale: thrown away before the servers are asked to
+        // answer at once.
+        DiscardDiscovery();
+        Announce(PeerWire::kQuery, nullptr);
+    } else if (browsed && !Browses()) {
+        ForgetFound();
+    }
 }
 
 std::vector<String> SocketPeerSession::GetPeersWithState(int32_t state) const {
     std::vector<String> peers;
     if (state == PeerSessionDelegate::kAvailable) {
-        for (const Found& found : mFound) {
-            peers.push_back(found.peerId);
+        std::vector<std::pair<uint64_t, String>> found;
+        found.reserve(mFound.size());
+        for (const auto& [peer, entry] : mFound) {
+            found.emplace_back(entry.order, peer);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& entry : found) {
+            peers.push_back(std::move(entry.second));
         }
     } else if (state == PeerSessionDelegate::kConnected) {
         for (const auto& link : mLinks) {
@@ -598,12 +660,8 @@ String SocketPeerSession::GetDisplayNameForPeer(const String& peer) const {
             return link->displayName;
         }
     }
-    for (const Found& found : mFound) {
-        if (found.peerId == peer) {
-            return found.displayName;
-        }
-    }
-    return String();
+    const auto found = mFound.find(peer);
+    return found != mFound.end() ? found->second.displayName : String();
 }
 
 void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
@@ -615,10 +673,8 @@ void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
             return;
         }
     }
-    const Found* found = nullptr;
-    for (const Found& f : mFound) {
-        found = f.peerId == peer ? &f : found;
-    }
+    const auto entry = mFound.find(peer);
+    const Found* found = entry != mFound.end() ? &entry->second : nullptr;
     sockaddr_in address{};
     if (found == nullptr || IsLinkedOrAsking(peer) ||
         !AddressOf(mMedium.GetConfig().address, found->streamPort, address)) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/String.h"
@@ -18,11 +20,22 @@ class SocketPeerMedium;
 //
 // Discovery: an available server or peer session announces itself (PeerWire announcement)
 // to every port of the range at once and then every announce interval, and says "gone" when
-// it hides or closes; client and peer sessions list the announcements of their session id
-// and realm, in the order first heard, and forget a peer not heard of within the expiry. A
-// peer id belongs to the discovery socket first heard announcing it: announcements of that
-// id from any other socket (another process re-announcing it with its own stream port, or
-// saying it is gone) are ignored.
+// it hides or closes; available client and peer sessions list the announcements of their
+// session id and realm, in the order first heard, and forget a peer not heard of within the
+// expiry. A peer id belongs to the discovery socket first heard announcing it: announcements
+// of that id from any other socket (another process re-announcing it with its own stream
+// port, or saying it is gone) are ignored.
+//
+// Any device may send announcements, valid ones under ever new ids among them, so what
+// discovery may cost is bounded: only an available session reads its discovery socket (a
+// joiner in a band, hidden, reads nothing; what waited is thrown away when it shows itself
+// again, before it asks the servers to answer); each pump reads at most the medium's
+// datagrams a pump, for at most 1 ms, the rest waiting in the system's buffer (which drops
+// what does not fit); the list holds at most the medium's most found peers, the ones heard
+// first keeping their places while they announce, and a new id is listed (and reported) only
+// when a place is free. The expiry counts only the time of pumps that read the socket to its
+// end: while more comes than a pump reads, an announcement may have been dropped unread, so
+// silence says nothing and nobody listed is forgotten for it.
 //
 // Linking: the caller's side opens a stream to the peer's announced port and sends hello
 // (session id, its peer id and display name, the peer id it wants); the other side checks
@@ -90,11 +103,17 @@ public:
 
 private:
     struct Found {
-        String peerId;
         String displayName;
         uint16_t streamPort;
-        int32_t lastHeard;
+        int32_t lastHeard;   // on the listening clock (mListenedMs)
         uint16_t sourcePort; // the discovery port its announcements come from
+        uint64_t order;      // when first heard, against the others
+    };
+    struct IdHash {
+        size_t operator()(const String& id) const {
+            return std::hash<std::u16string_view>()(
+                std::u16string_view(id.GetData(), static_cast<size_t>(id.GetLength())));
+        }
     };
     struct Link {
         enum Stage { kConnecting, kHelloSent, kAwaitHello, kRequested, kOpen };
@@ -120,9 +139,13 @@ private:
     };
 
     bool Advertises() const { return mAvailable && mMode != kClient; }
-    bool Browses() const { return mMode != kServer; }
+    bool Browses() const { return mAvailable && mMode != kServer; }
     void Announce(uint8_t kind, const void* toAddress);
     void ReadDiscovery(int32_t now);
+    // Throws away what waits on the discovery socket (a bounded amount).
+    void DiscardDiscovery();
+    // Forgets every peer found, each reported unavailable.
+    void ForgetFound();
     void AcceptLinks(int32_t now);
     std::unique_ptr<Link> NewLink(int fd, Link::Stage stage) const;
     void PumpLink(Link& link, int32_t now);
@@ -153,6 +176,12 @@ private:
     int32_t mNextAnnounce = 0;
     int32_t mLastPump = 0;
     bool mPumped = false;
-    std::vector<Found> mFound;
+    std::unordered_map<String, Found, IdHash> mFound;
+    uint64_t mFoundSerial = 0;
+    // The time this session has listened with its discovery socket read to its end, which
+    // the found peers' expiry counts; the pump that last read it.
+    int32_t mListenedMs = 0;
+    int32_t mLastListen = 0;
+    bool mListening = false;
     std::vector<std::unique_ptr<Link>> mLinks;
 };

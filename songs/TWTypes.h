@@ -76,6 +76,7 @@ public:
         kPeerServiceUnavailable = 0,
         kSessionDropped = 1,
         kConnectFailed = 2,
+        kBandFull = 3, // the leader turned this device away: its band has no place left
     };
 
     // An address on the local network: 0 to 3 the peer slots.

@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 76,
+        p, 77,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -296,6 +296,10 @@ TARNWICK_PACKAGE(popup_texts) {
               "Reinicia el juego cuando se pueda volver a leer.",
               "Redémarre le jeu dès qu'il peut de nouveau être lu.",
               "Riavvia il gioco quando potrà di nuovo essere letto."}},
+            // A band that has no place left turned this device away.
+            {76,
+             {"Die Band ist voll.", "The band is full.", "La banda está completa.",
+              "Le groupe est complet.", "La band è al completo."}},
         });
     return p;
 }

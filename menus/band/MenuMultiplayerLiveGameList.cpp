@@ -68,6 +68,7 @@ void MenuMultiplayerLiveGameList::Initialize() {
     }
     mRescanCountdown = 0;
     mJoinCountdown = -1;
+    mListChanged = false;
     if (GetView() != nullptr) {
         GetView()->RegisterInGlobalTime();
     }
@@ -79,6 +80,10 @@ void MenuMultiplayerLiveGameList::Initialize() {
 
 void MenuMultiplayerLiveGameList::OnTime(int32_t total, int32_t elapsed) {
     ScrollerMenu::OnTime(total, elapsed);
+    if (mListChanged) {
+        mListChanged = false;
+        UpdateGameList();
+    }
     if (mRescanCountdown >= 0) {
         mRescanCountdown -= elapsed;
         if (mRescanCountdown < 0) {
@@ -230,14 +235,15 @@ int32_t MenuMultiplayerLiveGameList::OnMsg(Component* sender, int32_t id, int32_
                     popups->HidePopup();
                 }
                 // A lost link is the band this device was in falling apart (its leader gone);
-                // any other error is a join that did not succeed.
-                Parts::ShowPopup(param == TWTypes::kSessionDropped
-                                     ? Parts::Popup::kConnectionLost
-                                     : Parts::Popup::kConnectionFailed);
+                // a full band turned this device away; any other error is a join that did not
+                // succeed.
+                Parts::ShowPopup(param == TWTypes::kSessionDropped ? Parts::Popup::kConnectionLost
+                                 : param == TWTypes::kBandFull     ? Parts::Popup::kBandFull
+                                                               : Parts::Popup::kConnectionFailed);
             }
             return 1;
         case kCandidatesChanged:
-            UpdateGameList();
+            mListChanged = true;
             return 1;
         case kPlayerAdded: {
             const TWNetworkGameState* band = Band();

@@ -13,7 +13,8 @@ class TimeSystem;
 // The list of bands a joining player can join: one row per host found (command 251 + its
 // index), the count as "(n)" and an animated "searching" caption. The first search runs on
 // the first tick that advances time, then a new one every 5000 ms while no link exists;
-// the list is rebuilt whenever the band reports a change. Choosing a row shows the
+// the list is rebuilt at the tick after the band reports changes (once, however many came),
+// and a full band's refusal is shown as such. Choosing a row shows the
 // connecting popup and links to that host (a row beyond the current list does nothing);
 // once this device is given its slot (one player known) the joiner's lobby opens (12).
 //
@@ -72,5 +73,8 @@ private:
     Text* mSearchingText = nullptr;
     int32_t mRescanCountdown = -1;
     int32_t mJoinCountdown = -1;
+    // The list of bands changed since the last tick: rebuilt once at the next, however many
+    // changes came.
+    bool mListChanged = false;
     Sprite* mDevicePicture = nullptr;
 };

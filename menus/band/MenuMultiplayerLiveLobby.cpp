@@ -125,7 +125,8 @@ void MenuMultiplayerLiveLobby::UpdateVisual() {
             continue;
         }
         const TWNetworkPlayerState* player = band != nullptr ? band->GetPlayerState(slot) : nullptr;
-        const bool shown = player != nullptr && band->IsConnected(slot);
+        // Members only: a device taken in that has not sent its player has no name to show.
+        const bool shown = player != nullptr && band->IsMember(slot) && band->IsConnected(slot);
         auto* caption = new String(shown ? ShownDeviceName(player->GetDeviceName()) : String());
         const Font* font = name->GetFont();
         const int32_t width = caption->GetLength() > 0 && font != nullptr

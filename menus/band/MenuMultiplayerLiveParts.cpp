@@ -43,6 +43,7 @@ constexpr PopupForm kPopups[] = {
     {19, C::cmdSelectAndHidePopup, 0, C::cmdPopAllAndGotoMainMenu, 1, true, false},
     {11, C::cmdSelectAndHidePopup, 0, C::cmdMultiplayerLiveLobbyReady, 1, true, false},
     {34, C::cmdSelectAndHidePopup, 0, 0, 1, true, false},
+    {76, C::cmdSelectAndHidePopup, 0, 0, 1, true, false},
 };
 
 // The numbers of a dotted version; parsing stops at the first part without a leading digit.

@@ -19,6 +19,7 @@ enum class Popup : int32_t {
     kConnectionFailedLobby, // the lobby: closing it returns to the main menu
     kOlderProtocol,         // closing it starts the band (13)
     kConnectionLost,        // the game list, the band's leader lost: closing it keeps the list
+    kBandFull,              // the game list, turned away by a full band: closing it keeps the list
 };
 void ShowPopup(Popup popup);
 

@@ -2,15 +2,22 @@
 // three forked processes join. They find each other by UDP discovery, link by TCP, take
 // slots 1 to 3 with every name known everywhere, and the version-2 start synchronisation
 // reaches every process. Each joiner reports through its exit status. Another device that
-// claims the host's name cannot take the host's place in a joiner's list.
+// claims the host's name cannot take the host's place in a joiner's list. A device let in that
+// never sends its player holds its slot for a bounded time only, shown and counted nowhere; a
+// joiner a full band turns away is told so.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,12 +27,14 @@
 #include "online/TWNetworkGameStateImpl.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/SocketPeerMedium.h"
+#include "songs/TWTypes.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/HostilePeers.h"
 
 namespace {
 
 constexpr int32_t kNoticeNetworkError = 57;
+constexpr int32_t kNoticePlayerLeft = 59;
 constexpr int32_t kNoticeStartV2 = 93;
 constexpr int kDevices = 4;
 const char* const kNames[kDevices] = {"Lead", "Bass", "Drum", "Keys"};
@@ -38,20 +47,32 @@ int32_t SteadyMs() {
 
 class Screen : public BaseController {
 public:
-    int32_t OnMsg(Component*, int32_t id, int32_t) override {
+    int32_t OnMsg(Component*, int32_t id, int32_t parameter) override {
         seen.push_back(id);
+        parameters.push_back(parameter);
         return 0;
     }
     bool Saw(int32_t id) const { return std::find(seen.begin(), seen.end(), id) != seen.end(); }
+    bool Saw(int32_t id, int32_t parameter) const {
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] == id && parameters[i] == parameter) {
+                return true;
+            }
+        }
+        return false;
+    }
     std::vector<int32_t> seen;
+    std::vector<int32_t> parameters;
 };
 
 // One device: its socket medium and its band.
 class Node {
 public:
-    Node(int index, const String& realm, int32_t port) : mMedium(Config(index, realm, port)) {
+    // bandClock: the band's clock (empty: the steady clock); the link's is the steady clock.
+    Node(int index, const String& realm, int32_t port, std::function<int32_t()> bandClock = {})
+        : mMedium(Config(index, realm, port)) {
         TWNetworkGameStateImpl::Environment environment;
-        environment.clock = SteadyMs;
+        environment.clock = bandClock ? std::move(bandClock) : SteadyMs;
         const String name = test::Latin1(kNames[index]);
         environment.deviceName = [name] { return name; };
         environment.medium = &mMedium;
@@ -251,6 +272,197 @@ TEST(SocketBand, AnImpostorUnderTheHostsNameDoesNotTakeItsPlace) {
     EXPECT_EQ(test::Bytes(joiner.Band().GetDeviceName(0)), "Lead");
     EXPECT_FALSE(joiner.Notices().Saw(kNoticeNetworkError));
     EXPECT_EQ(impostor.GetHellosHeard(), 0);
+}
+
+// A device let into the host's lobby that never becomes a player: it links with a valid hello
+// (the session id and the host's peer id heard in its announcement) and is welcomed, but never
+// sends its player. Its descriptor (blocking) once welcomed, -1 when that failed; the host is
+// polled meanwhile.
+int LinkLurker(Node& host, const String& realm, int32_t port) {
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = realm;
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    test::ImpostorPeer ears(config);
+    test::HeardServer heard;
+    if (!ears.IsOpen() || !test::PumpUntil([&] {
+            host.Poll();
+            return ears.Hear(heard);
+        })) {
+        return -1;
+    }
+    std::atomic<int> fd{-2};
+    std::thread link([&] {
+        fd = test::LinkAsMember(heard.announcement.tcpPort, config.sessionId,
+                                heard.announcement.peerId, String(u"lurker"));
+    });
+    test::PumpUntil([&] {
+        host.Poll();
+        return fd != -2;
+    });
+    link.join();
+    return fd;
+}
+
+// Whether the other side has closed the stream: what came is read without waiting, up to
+// its end.
+bool StreamEnded(int fd) {
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            continue;
+        }
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+}
+
+// The lurker holds a slot on the host, shown and counted nowhere and holding the start back,
+// until the member bound has run from its welcome: then its link is dropped and its slot
+// freed, and nobody is told that a player left.
+TEST(SocketBand, ADeviceThatNeverSendsItsPlayerIsDroppedAtTheMemberBound) {
+    constexpr int32_t kBound = TWNetworkGameStateImpl::kMemberWaitMs;
+    struct Case {
+        int32_t waitedMs;
+        bool dropped;
+    };
+    int round = 0;
+    for (const Case c : {Case{0, false}, Case{kBound - 1, false}, Case{kBound, true}}) {
+        const String realm =
+            test::Latin1("lurker-" + std::to_string(::getpid()) + "-" + std::to_string(round++));
+        const int32_t port = 30000 + static_cast<int32_t>((::getpid() + 433) % 2000) * 16;
+        int32_t bandNow = 100000;
+        Node host(0, realm, port, [&] { return bandNow; });
+        TWNetworkGameStateImpl& band = host.Band();
+        band.InitializeServer();
+        band.StartPeerSearching(1, true);
+        const int fd = LinkLurker(host, realm, port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(test::PumpUntil([&] {
+            host.Poll();
+            return band.Exists(1);
+        }));
+        EXPECT_FALSE(band.IsMember(1));
+        EXPECT_TRUE(band.IsMember(0));
+        EXPECT_EQ(1, band.GetPlayerCount());
+        band.CheckNetworkStatusUpdate();
+        EXPECT_FALSE(band.IsNetworkFullyConnected());
+
+        bandNow += c.waitedMs;
+        band.PlayerRemoveDisconnected();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() < until) {
+            host.Poll();
+            ended = StreamEnded(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(c.dropped, ended) << c.waitedMs;
+        EXPECT_EQ(c.dropped, !band.Exists(1)) << c.waitedMs;
+        EXPECT_EQ(1, band.GetPlayerCount()) << c.waitedMs;
+        EXPECT_FALSE(host.Notices().Saw(kNoticePlayerLeft)) << c.waitedMs;
+        ::close(fd);
+    }
+}
+
+// The band: a lurker holds a slot and two joiners take the others; a third joiner is
+// turned away by the full band and told so (not that the connection was lost). Once the
+// lurker has been dropped at the member bound, the third joiner joins, and the host counts and
+// names the four players.
+TEST(SocketBand, AJoinerAFullBandTurnsAwayIsToldSoAndJoinsOnceALurkerIsDropped) {
+    const String realm = test::Latin1("full-" + std::to_string(::getpid()));
+    const int32_t port = 30000 + static_cast<int32_t>((::getpid() + 1777) % 2000) * 16;
+    int32_t bandNow = 100000;
+    Node host(0, realm, port, [&] { return bandNow; });
+    host.Band().InitializeServer();
+    host.Band().StartPeerSearching(1, true);
+    const int lurker = LinkLurker(host, realm, port);
+    ASSERT_GE(lurker, 0);
+    std::vector<std::unique_ptr<Node>> joiners;
+    for (int index = 1; index < kDevices; ++index) {
+        joiners.push_back(std::make_unique<Node>(index, realm, port));
+    }
+    const auto step = [&] {
+        host.Poll();
+        for (auto& j : joiners) {
+            j->Poll();
+        }
+        char buffer[1024];
+        while (::recv(lurker, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+        }
+    };
+    const auto join = [&](Node& joiner) {
+        joiner.Band().StartPeerSearching(1, false);
+        String id;
+        const bool found = test::PumpUntil([&] {
+            step();
+            return joiner.Band().GetPeerCandidateIds(&id, 1) == 1;
+        });
+        if (found) {
+            joiner.Band().ConnectPeer(1, id);
+        }
+        return found;
+    };
+    for (int j = 0; j < 2; ++j) {
+        ASSERT_TRUE(join(*joiners[static_cast<size_t>(j)]));
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return host.Band().GetPlayerCount() == j + 2;
+        }));
+    }
+    Node& third = *joiners[2];
+    ASSERT_TRUE(join(third));
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return third.Notices().Saw(kNoticeNetworkError);
+    }));
+    EXPECT_TRUE(third.Notices().Saw(kNoticeNetworkError, TWTypes::kBandFull));
+    EXPECT_FALSE(third.Notices().Saw(kNoticeNetworkError, TWTypes::kSessionDropped));
+    EXPECT_EQ(-1, third.Band().GetPlayerIdLocal());
+    EXPECT_EQ(3, host.Band().GetPlayerCount());
+    // The joiners know each other and the host, never the lurker; the lurker holds the start
+    // back.
+    for (int j = 0; j < 2; ++j) {
+        TWNetworkGameStateImpl& band = joiners[static_cast<size_t>(j)]->Band();
+        EXPECT_EQ(3, band.GetPlayerCount()) << j;
+        EXPECT_FALSE(band.Exists(1)) << j;
+    }
+    const auto reportLinks = [&] {
+        host.Band().CheckNetworkStatusUpdate();
+        for (auto& j : joiners) {
+            j->Band().CheckNetworkStatusUpdate();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < until) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    reportLinks();
+    EXPECT_FALSE(host.Band().IsNetworkFullyConnected());
+
+    bandNow += TWNetworkGameStateImpl::kMemberWaitMs;
+    host.Band().PlayerRemoveDisconnected();
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return StreamEnded(lurker);
+    }));
+    ASSERT_TRUE(join(third));
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return host.Band().GetPlayerCount() == kDevices && host.KnowsEveryName();
+    }));
+    EXPECT_EQ(1, third.Band().GetPlayerIdLocal());
+    EXPECT_FALSE(host.Notices().Saw(kNoticePlayerLeft));
+    for (auto& j : joiners) {
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return j->KnowsEveryName();
+        }));
+    }
+    reportLinks();
+    EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
+    ::close(lurker);
 }
 
 } // namespace

@@ -59,8 +59,9 @@ TEST_F(LocalNetwork, SlotsBroadcastsAndTheFourthPeer) {
     for (int j = 1; j <= 3; ++j) {
         EXPECT_TRUE(L(j).empty()) << j; // the asking side does not announce
     }
-    // The fourth is let in by the link and dropped at once, so it stops waiting.
-    EXPECT_EQ((Lines{"left 0"}), L(4));
+    // The fourth is let in by the link, told the band is full and dropped at once, so it
+    // stops waiting.
+    EXPECT_EQ((Lines{"94 from 0", "left 0"}), L(4));
     EXPECT_EQ(3, N(0).GetConnectionCount());
     EXPECT_TRUE(N(0).IsConnected(2));
     EXPECT_FALSE(N(0).IsConnected(3));
@@ -75,7 +76,7 @@ TEST_F(LocalNetwork, SlotsBroadcastsAndTheFourthPeer) {
     for (int j = 1; j <= 3; ++j) {
         EXPECT_EQ((Lines{"83 from 0", "84 from 0"}), L(j)) << j;
     }
-    EXPECT_EQ((Lines{"left 0"}), L(4));
+    EXPECT_EQ((Lines{"94 from 0", "left 0"}), L(4));
     // A joiner's messages arrive on its slot.
     N(2).WritePlayerSavior(0);
     mNet.Advance(100);

@@ -24,6 +24,7 @@
 // each told that the connection was lost.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -431,6 +432,73 @@ void Tell(int report, const std::string& line) {
     ::_exit(0);
 }
 
+// A device let into the host's lobby that never becomes a player: it links as a member would
+// (a valid hello), reads all it is sent and answers with true keep-alives (the bytes it has
+// read), but never sends its player. Says "linked" once welcomed (or "refused"), and "closed
+// <ms>" when the host closes its link, the time since its welcome.
+[[noreturn]] void RunLurker(const std::string& realm, int port, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = test::Latin1(realm);
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    test::ImpostorPeer listener(config);
+    test::HeardServer heard;
+    while (!listener.Hear(heard)) {
+        ::usleep(2000);
+    }
+    const int link =
+        test::LinkAsMember(heard.announcement.tcpPort, config.sessionId, heard.announcement.peerId,
+                           test::Latin1("lurker-" + std::to_string(::getpid())));
+    Tell(report, link >= 0 ? "linked\n" : "refused\n");
+    if (link < 0) {
+        ::_exit(1);
+    }
+    const auto welcomed = std::chrono::steady_clock::now();
+    auto nextKeepAlive = welcomed;
+    uint64_t read = 0;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{link, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        const ssize_t n = ::recv(link, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            break;
+        }
+        read += n > 0 ? static_cast<uint64_t>(n) : 0;
+        if (std::chrono::steady_clock::now() >= nextKeepAlive) {
+            const std::vector<uint8_t> count = PeerWire::EncodeKeepAlive(read);
+            const std::vector<uint8_t> frame =
+                PeerWire::EncodeFrame(PeerWire::kKeepAlive, count.data(), count.size());
+            if (::send(link, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) {
+                break;
+            }
+            nextKeepAlive += std::chrono::milliseconds(500);
+        }
+    }
+    const auto held = std::chrono::steady_clock::now() - welcomed;
+    Tell(report,
+         "closed " +
+             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()) +
+             "\n");
+    ::_exit(0);
+}
+
+// Waits for the go, then sends valid announcements of bands that do not exist, each under a
+// fresh id, to every port of the discovery range for `ms`, and says "sent <datagrams>".
+[[noreturn]] void RunAnnouncementBurst(const std::string& realm, int port, int ms, int go,
+                                       int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::AnnouncementBurst burst("127.0.0.1", port, 16, test::Latin1(realm),
+                                  String(IPhoneBluetoothConnection::kSessionId));
+    char byte = 0;
+    if (::read(go, &byte, 1) != 1) {
+        ::_exit(1);
+    }
+    Tell(report, "sent " + std::to_string(burst.SendFor(ms)) + "\n");
+    ::_exit(0);
+}
+
 // Streams SmallFrame on a member's link to its host (the member stopped: nothing else writes
 // on it) until the host closes it, and says "closed <bytes written>".
 [[noreturn]] void RunLinkStreamer(int link, int report) {
@@ -442,9 +510,11 @@ void Tell(int report, const std::string& line) {
 
 // What a program reported of its song, as the test reads it.
 struct SongReports {
-    int32_t songTime = 0;  // the last song time reported while a song plays
-    bool reported = false; // a song time came since the last look
-    bool playing = false;  // a song plays (its time came since the last screen)
+    int bandsListed = 0;     // the bands the list of bands shows, as last reported
+    int mostBandsListed = 0; // the most it reported
+    int32_t songTime = 0;    // the last song time reported while a song plays
+    bool reported = false;   // a song time came since the last look
+    bool playing = false;    // a song plays (its time came since the last screen)
     std::vector<std::chrono::steady_clock::time_point> sceneTimes; // when each screen came
     // The first song time of 0 or more reported and the last one, each with its frame's moment
     // (us) and the count of song time reports between them: how fast the song ran.
@@ -524,7 +594,7 @@ protected:
         setup.environment = "TARNWICK_PEER_REALM='" + realm + group +
                             "' TARNWICK_PEER_PORT=" + std::to_string(port);
         setup.arguments = "--band " + role + " --movie-duration 300 --screenshot '" + shotPath +
-                          "'" + (programs.empty() ? hostArguments : "");
+                          "'" + (programs.empty() ? hostArguments : "") + everyArguments;
         setup.errors = "/dev/null";
         setup.shot = folder / ("live-" + index + ".png");
         if (!script.empty()) {
@@ -541,6 +611,9 @@ protected:
             if (line.rfind("band scene ", 0) == 0) {
                 heard->sceneTimes.push_back(std::chrono::steady_clock::now());
                 heard->playing = false;
+            } else if (line.rfind("band bands ", 0) == 0) {
+                heard->bandsListed = std::atoi(line.c_str() + 11);
+                heard->mostBandsListed = std::max(heard->mostBandsListed, heard->bandsListed);
             } else if (line.rfind("band song time ", 0) == 0) {
                 long long at = 0;
                 std::sscanf(line.c_str(), "band song time %d at %lld", &heard->songTime, &at);
@@ -934,6 +1007,7 @@ protected:
     std::vector<pid_t> helpers;    // hostile processes, killed at the end
     std::vector<Helper> streamers; // reserved up front: StartHelper hands out references
     std::string hostArguments;     // further arguments of the first program started
+    std::string everyArguments;    // further arguments of every program
     int hostileReport = -1;        // the hostile process's reports (read end)
     std::string hostileLines;
 };
@@ -1341,6 +1415,121 @@ TEST_F(BandProgramTest, JoinersWhoseHostIsStoppedMidSongAreToldTheConnectionWasL
     for (size_t i = 1; i < programs.size(); ++i) {
         EXPECT_TRUE(IsUnderAWarningPopup(programs[i].image)) << programs[i].shot;
     }
+}
+
+// The most bands the list of bands may show, whatever is announced.
+constexpr int kMostBandsListed = 16;
+// How long a device let into a lobby may hold its place without sending its player: the
+// member bound of 5 s, then the host's next check (every 512 ms of its frames), generous for
+// a loaded machine.
+constexpr long kLurkerClosedMs = 5000 + 5000;
+
+// A lone joiner looks at the list of bands while another device sends it 2 s of valid
+// announcements of bands that do not exist, each under a fresh id: every one of its ticks
+// stays within a frame's budget of CPU time and the list shows at most its bound; once the
+// burst is over, the bands that do not exist are gone from the list.
+TEST_F(BandProgramTest, ABurstOfAnnouncementsKeepsALoneJoinersTicksAndListBounded) {
+    hostArguments = " --frame-times";
+    programs.reserve(1);
+    streamers.reserve(1);
+    Program& looker = Start("look", "band-program-burst-looker.png");
+    Helper& burst = StartHelper(
+        [this](int go, int report) { RunAnnouncementBurst(realm, port, 2000, go, report); });
+    ASSERT_TRUE(WaitFor([&] { return looker.Current() == kGameList; }));
+    // The list's own ticks first, for comparison (its opening's are not counted).
+    Settle(500);
+    double ticks = 0;
+    LongestCpuTickMs(looker, ticks);
+    Settle(1500);
+    const double quietTick = LongestCpuTickMs(looker, ticks);
+    ASSERT_EQ(::write(burst.go, "g", 1), 1);
+    std::string sent;
+    ASSERT_TRUE(WaitFor([&] { return Said(burst, "sent ", &sent); }));
+    Settle(500);
+    double burstTicks = 0;
+    const double burstTick = LongestCpuTickMs(looker, burstTicks);
+    const int listedAfterBurst = looker.heard->bandsListed;
+    // The bands that do not exist stop announcing: gone after the expiry.
+    ASSERT_TRUE(WaitFor([&] { return looker.heard->bandsListed == 0; }))
+        << looker.heard->bandsListed;
+    EXPECT_EQ(looker.Current(), kGameList);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    std::printf("burst: %s datagrams sent in 2 s; the joiner listed at most %d bands (%d as it "
+                "ended); the longest of its %.0f ticks meanwhile %.2f ms of CPU (%.2f ms before "
+                "the burst)\n",
+                sent.c_str(), looker.heard->mostBandsListed, listedAfterBurst, burstTicks,
+                burstTick, quietTick);
+    EXPECT_GT(std::atol(sent.c_str()), 10000);
+    EXPECT_GT(looker.heard->mostBandsListed, 0); // the burst did reach it
+    EXPECT_LE(looker.heard->mostBandsListed, kMostBandsListed);
+    EXPECT_GT(burstTicks, 10);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(burstTick, kLongestTickMs);
+#endif
+}
+
+// A device let into the host's lobby never becomes a player while two joiners come: the host
+// closes its link at the member bound, and the three real players start their song. In the
+// middle of it, another device sends 2 s of valid announcements of bands that do not exist:
+// every program's ticks stay within a frame's budget of CPU time, nobody is dropped, and all
+// three reach the band's results.
+TEST_F(BandProgramTest, ALurkerIsClosedAndABurstMidSongDropsNobody) {
+    ::signal(SIGPIPE, SIG_IGN);
+    guard = kSongGuardFrames;
+    everyArguments = " --frame-times";
+    programs.reserve(3);
+    streamers.reserve(2);
+    Program& host = Start("host", "band-program-lurker-host.png");
+    Helper& lurker = StartHelper([this](int, int report) { RunLurker(realm, port, report); });
+    ASSERT_TRUE(WaitFor([&] { return Said(lurker, "linked") || Said(lurker, "refused"); }));
+    ASSERT_TRUE(Said(lurker, "linked")) << lurker.said;
+    Helper& burst = StartHelper(
+        [this](int go, int report) { RunAnnouncementBurst(realm, port, 2000, go, report); });
+    // The joiners come; the host presses its start key until the band is fully connected,
+    // which the lurker holds back until it is closed.
+    ASSERT_NO_FATAL_FAILURE(StartSong(0, "lurker", 3));
+    std::string held;
+    ASSERT_TRUE(Said(lurker, "closed ", &held)) << lurker.said;
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(programs.begin(), programs.end(), [](const Program& p) {
+            return p.heard->playing && p.heard->songTime > 1000;
+        });
+    }));
+    double ticks = 0;
+    for (Program& p : programs) {
+        LongestCpuTickMs(p, ticks);
+    }
+    ASSERT_EQ(::write(burst.go, "g", 1), 1);
+    std::string sent;
+    ASSERT_TRUE(WaitFor([&] { return Said(burst, "sent ", &sent); }));
+    Settle(500);
+    std::vector<double> longest;
+    std::vector<double> counted;
+    for (Program& p : programs) {
+        counted.push_back(0);
+        longest.push_back(LongestCpuTickMs(p, counted.back()));
+    }
+    ASSERT_TRUE(WaitFor(Everyone(kBandResults)))
+        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current();
+    Settle(2000);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    std::printf("the lurker was closed %s ms after its welcome; burst: %s datagrams sent in 2 s\n",
+                held.c_str(), sent.c_str());
+    for (size_t i = 0; i < programs.size(); ++i) {
+        std::printf("device %zu: the longest of its %.0f ticks during the burst %.2f ms of CPU\n",
+                    i, counted[i], longest[i]);
+        EXPECT_GT(counted[i], 10) << i;
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LE(longest[i], kLongestTickMs) << i;
+#endif
+        // Nobody went back to the list of bands: each saw the band's results of three.
+        const std::vector<int>& scenes = programs[i].Scenes();
+        EXPECT_EQ(std::count(scenes.begin(), scenes.end(), kGameList), i == 0 ? 0 : 1) << i;
+        EXPECT_TRUE(IsFailedBandResults(programs[i].image, 3)) << programs[i].shot;
+    }
+    EXPECT_GT(std::atol(sent.c_str()), 10000);
+    EXPECT_GE(std::atol(held.c_str()), 5000);
+    EXPECT_LE(std::atol(held.c_str()), kLurkerClosedMs);
 }
 
 } // namespace

@@ -114,7 +114,9 @@ bool Send(PeerSession& session, const std::string& text, const String* to = null
 }
 
 // A hosting session "Lead" on one medium and a joining session "Join" on another, each
-// reporting to its recorder (which outlives its session).
+// reporting to its recorder (which outlives its session). The joiner looks for bands (it is
+// available, as the link's glue makes it while searching); the host shows itself when the
+// test says.
 struct LeadAndJoin {
     Recorder leader;
     Recorder joiner;
@@ -126,6 +128,9 @@ struct LeadAndJoin {
           client(joinerMedium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner)) {
         leader.session = server.get();
         joiner.session = client.get();
+        if (client) {
+            client->SetAvailable(true);
+        }
     }
 };
 
@@ -185,6 +190,7 @@ TEST(SocketPeerMedium, DeniedRequestFailsTheAttempt) {
     ASSERT_TRUE(server && client);
     leader.session = server.get();
     server->SetAvailable(true);
+    client->SetAvailable(true); // looking for bands
     ASSERT_TRUE(Pump({&a, &b}, [&] { return !joiner.available.empty(); }));
     client->Connect(server->GetPeerId(), 15);
     client->Connect(server->GetPeerId(), 15); // a second attempt while one runs
@@ -752,3 +758,172 @@ TEST(SocketPeerMedium, ALinkThatSendsFarMoreThanABandIsReadABoundedShareAndClose
 }
 
 } // namespace
+
+// Valid announcements of bands that do not exist, under ever new ids, sent to every port of
+// the medium's discovery range.
+test::AnnouncementBurst BurstAt(const SocketPeerMedium::Config& config) {
+    return test::AnnouncementBurst(config.address, config.discoveryPort, config.discoveryPortCount,
+                                   config.realm, String(kSession));
+}
+
+bool IsBurstId(const String& peer) {
+    return peer.Substring(0, 6) == String(u"burst-");
+}
+
+// A burst of valid announcements under new ids waits in the system's buffer: each pump of a
+// joiner reads at most the medium's datagrams a pump, and the next pumps read the rest.
+TEST(SocketPeerMedium, ABurstOfAnnouncementsIsReadABoundedShareAPump) {
+    constexpr int kBurst = 100;
+    for (const int32_t perPump : {1, 16, 64}) {
+        SocketPeerMedium::Config config = TestConfig("burst-pump");
+        config.discoveryDatagramsPerPump = perPump;
+        config.maxFoundPeers = 1000;
+        config.expiryMs = 600000;
+        SocketPeerMedium medium(config);
+        Recorder joiner;
+        std::unique_ptr<PeerSession> client(
+            medium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+        ASSERT_TRUE(client);
+        joiner.session = client.get();
+        client->SetAvailable(true);
+        test::AnnouncementBurst burst = BurstAt(config);
+        burst.Send(kBurst);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        size_t pumps = 0;
+        size_t most = 0;
+        for (size_t before = 0; joiner.available.size() < kBurst && pumps < 2000; ++pumps) {
+            medium.Poll();
+            most = std::max(most, joiner.available.size() - before);
+            before = joiner.available.size();
+        }
+        EXPECT_EQ(static_cast<size_t>(kBurst), joiner.available.size()) << perPump;
+        EXPECT_LE(most, static_cast<size_t>(perPump)) << perPump;
+        EXPECT_GE(pumps, static_cast<size_t>(kBurst / perPump)) << perPump;
+    }
+}
+
+// However many bands a burst announces, a joiner lists at most the medium's most found peers
+// and reports no more: the band heard first keeps its place all along, the burst's ids take
+// the places left, and once the burst is over they are forgotten while the band stays.
+TEST(SocketPeerMedium, TheListOfBandsFoundKeepsItsBoundAndTheBandHeardFirst) {
+    for (const int32_t most : {1, 3, 16}) {
+        SocketPeerMedium::Config config = TestConfig("burst-list");
+        config.maxFoundPeers = most;
+        config.expiryMs = 400;
+        SocketPeerMedium hostMedium(config);
+        SocketPeerMedium joinerMedium(config);
+        LeadAndJoin band(hostMedium, joinerMedium);
+        ASSERT_TRUE(band.server && band.client);
+        auto& [leader, joiner, server, client] = band;
+        server->SetAvailable(true);
+        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+        const String host = server->GetPeerId();
+        test::AnnouncementBurst burst = BurstAt(config);
+        burst.Send(300);
+        size_t longest = 0;
+        bool hostListed = true;
+        const auto listed = [&] {
+            const std::vector<String> peers =
+                client->GetPeersWithState(PeerSessionDelegate::kAvailable);
+            longest = std::max(longest, peers.size());
+            hostListed = hostListed && !peers.empty() && peers[0] == host;
+            return peers;
+        };
+        // The burst is read, its ids filling the places left.
+        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
+            return listed().size() == static_cast<size_t>(most);
+        })) << most;
+        // Once it is over, they are forgotten and the band stays.
+        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return listed().size() == 1; }))
+            << most;
+        EXPECT_TRUE(hostListed) << most;
+        EXPECT_EQ(static_cast<size_t>(most), longest);
+        EXPECT_EQ(static_cast<size_t>(most), joiner.available.size());
+        EXPECT_TRUE(joiner.available[0] == host);
+        EXPECT_EQ(static_cast<size_t>(most - 1), joiner.unavailable.size());
+    }
+}
+
+// While more announcements come than a pump reads, silence is no sign that a band went (its
+// announcements may have been dropped unread): nobody listed is forgotten until the joiner
+// reads its socket to the end again, and then after the expiry.
+TEST(SocketPeerMedium, AFloodForgetsNobodyListedUntilItIsReadToTheEnd) {
+    constexpr int32_t kStepMs = 100;
+    int32_t now = 0;
+    SocketPeerMedium::Config config = TestConfig("burst-flood");
+    config.clock = [&] { return now; };
+    config.discoveryDatagramsPerPump = 8;
+    config.maxFoundPeers = 4;
+    config.expiryMs = 1000;
+    SocketPeerMedium medium(config);
+    Recorder joiner;
+    std::unique_ptr<PeerSession> client(
+        medium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(client);
+    joiner.session = client.get();
+    client->SetAvailable(true);
+    test::AnnouncementBurst burst = BurstAt(config);
+    // Four bands announce once and fall silent; then a flood of new ids, 12 a step.
+    burst.Send(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    medium.Poll();
+    ASSERT_EQ(4u, joiner.available.size());
+    for (int step = 0; step < 30; ++step) { // three times the expiry
+        burst.Send(12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        now += kStepMs;
+        medium.Poll();
+    }
+    EXPECT_EQ(4u, client->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
+    EXPECT_EQ(4u, joiner.available.size()); // nobody of the flood was listed
+    EXPECT_TRUE(joiner.unavailable.empty());
+    // The flood stops: what waits is read, and the silent bands go after the expiry.
+    for (int step = 0; step < 100 && joiner.unavailable.size() < 4; ++step) {
+        now += kStepMs;
+        medium.Poll();
+    }
+    EXPECT_EQ(4u, joiner.unavailable.size());
+    EXPECT_EQ(4u, joiner.available.size());
+    EXPECT_TRUE(client->GetPeersWithState(PeerSessionDelegate::kAvailable).empty());
+}
+
+// A joiner that hides (as it does once linked to its band) forgets the bands it found, each
+// reported gone, and reads nothing of what comes meanwhile; shown again, it throws away what
+// waited and lists the bands that answer it.
+TEST(SocketPeerMedium, AHiddenJoinerReadsNothingAndListsAfreshWhenShownAgain) {
+    SocketPeerMedium::Config config = TestConfig("burst-hidden");
+    SocketPeerMedium hostMedium(config);
+    SocketPeerMedium joinerMedium(config);
+    LeadAndJoin band(hostMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+    client->SetAvailable(false);
+    joinerMedium.Poll();
+    ASSERT_EQ(1u, joiner.unavailable.size());
+    EXPECT_TRUE(joiner.unavailable[0] == server->GetPeerId());
+    EXPECT_TRUE(client->GetPeersWithState(PeerSessionDelegate::kAvailable).empty());
+    test::AnnouncementBurst burst = BurstAt(config);
+    burst.Send(50);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        hostMedium.Poll();
+        joinerMedium.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(1u, joiner.available.size());
+    client->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return joiner.available.size() == 2; }));
+    EXPECT_TRUE(joiner.available[1] == server->GetPeerId());
+    const auto after = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < after) {
+        hostMedium.Poll();
+        joinerMedium.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(2u, joiner.available.size());
+    for (const String& peer : joiner.available) {
+        EXPECT_FALSE(IsBurstId(peer));
+    }
+}

@@ -85,6 +85,7 @@ public:
     void V2OnClockSynch(int32_t s, int32_t t) override { Add(91, s, {t}); }
     void V2OnClockSynchOk(int32_t s, int32_t t, int32_t o) override { Add(92, s, {t, o}); }
     void V2OnGameStart(int32_t s, int32_t t) override { Add(93, s, {t}); }
+    void OnBandFull(int32_t s) override { Add(94, s, {}); }
 
 private:
     static std::vector<int32_t> Bits(const BitArray& b) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "services/PeerFrameReader.h"
@@ -25,6 +27,67 @@ sockaddr_in Loopback(const std::string& address, int32_t port) {
 }
 
 } // namespace
+
+// -------------------------------------------------------------------------------------------
+// A burst of announcements
+
+AnnouncementBurst::AnnouncementBurst(std::string address, int32_t firstPort, int32_t portCount,
+                                     String realm, String sessionId)
+    : mAddress(std::move(address)), mFirstPort(firstPort), mPortCount(portCount),
+      mRealm(std::move(realm)), mSessionId(std::move(sessionId)) {
+    mFd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // A stream port where nothing listens: one taken and given back.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at = Loopback(mAddress, 0);
+    socklen_t size = sizeof at;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&at), size) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+        mDeadPort = ntohs(at.sin_port);
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+}
+
+AnnouncementBurst::~AnnouncementBurst() {
+    if (mFd >= 0) {
+        ::close(mFd);
+    }
+}
+
+int64_t AnnouncementBurst::Send(int count) {
+    int64_t sent = 0;
+    for (int i = 0; i < count && mFd >= 0; ++i) {
+        String peer(u"burst-");
+        peer += String(static_cast<long long>(mNext++));
+        PeerWire::Announcement a;
+        a.kind = PeerWire::kHere;
+        a.tcpPort = mDeadPort;
+        a.mode = 0; // a server
+        a.realm = mRealm;
+        a.sessionId = mSessionId;
+        a.peerId = peer;
+        a.displayName = peer;
+        const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+        for (int32_t p = 0; p < mPortCount; ++p) {
+            const sockaddr_in to = Loopback(mAddress, mFirstPort + p);
+            if (::sendto(mFd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                         reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
+                ++sent;
+            }
+        }
+    }
+    return sent;
+}
+
+int64_t AnnouncementBurst::SendFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int64_t sent = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        sent += Send(16);
+    }
+    return sent;
+}
 
 // -------------------------------------------------------------------------------------------
 // A member's link

@@ -52,6 +52,35 @@ int LinkAsMember(int32_t streamPort, const String& sessionId, const String& host
 // the next, so the stream stays cut in frames.
 int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame);
 
+// Valid "here" announcements of servers that do not exist, each under a fresh peer id and
+// name (the session id and realm given, a stream port where nothing listens), sent from a
+// socket of its own to every port of a discovery range: what any device on the network can
+// send, as fast as it likes.
+class AnnouncementBurst {
+public:
+    AnnouncementBurst(std::string address, int32_t firstPort, int32_t portCount, String realm,
+                      String sessionId);
+    ~AnnouncementBurst();
+    AnnouncementBurst(const AnnouncementBurst&) = delete;
+    AnnouncementBurst& operator=(const AnnouncementBurst&) = delete;
+
+    // Sends `count` announcements, each under a new id, to every port of the range (the system
+    // drops what a full buffer cannot take); the datagrams sent.
+    int64_t Send(int count);
+    // Sends without pause for `ms` of the steady clock; the datagrams sent.
+    int64_t SendFor(int ms);
+
+private:
+    std::string mAddress;
+    int32_t mFirstPort;
+    int32_t mPortCount;
+    String mRealm;
+    String mSessionId;
+    int mFd = -1;
+    uint16_t mDeadPort = 0;
+    int64_t mNext = 0;
+};
+
 // The first announcement of a server session heard on a discovery port: what an impostor
 // copies.
 struct HeardServer {
