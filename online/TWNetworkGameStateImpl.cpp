@@ -4,14 +4,19 @@
 
 #include "application/Application.h"
 #include "framework/Device.h"
+#include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "game/BaseController.h"
+#include "game/BaseScene.h"
 #include "game/BitArray.h"
+#include "game/CommandHandler.h"
 #include "game/CommandIds.h"
 #include "game/GameCommandHandler.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
 #include "game/Utilities.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupBuilder.h"
 #include "online/TWLocalNetwork.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "songs/SongManager.h"
@@ -65,6 +70,44 @@ enum Message : int32_t {
 
 bool IsPeerConnection(int32_t connection) {
     return connection >= 0 && connection < TWLocalNetwork::kBandSlots;
+}
+
+} // namespace
+
+namespace {
+
+// The popup texts of departures: another player's ("[n]" its number, 1 for the leader, and
+// "[x]" its device name), and this device's own when the game went to the background.
+constexpr int32_t kPlayerLeftText = 78;
+constexpr int32_t kLeftInBackgroundText = 79;
+
+void ReplaceMark(String& text, const char16_t* mark, const String& value) {
+    const String marker(mark);
+    const int32_t at = text.FindSubstring(marker);
+    if (at >= 0) {
+        text.ReplaceStringAt(at, value, marker.GetLength());
+    }
+}
+
+// The departure told as a warning popup that the select key closes.
+void ShowDeparturePopup(int32_t player, const String& name) {
+    const String* base = EntryPoint::GetString(
+        CommandHandler::kPopupTextPackage, player < 0 ? kLeftInBackgroundText : kPlayerLeftText);
+    if (base == nullptr) {
+        return;
+    }
+    String text(*base);
+    if (player >= 0) {
+        // The number first: a device name is shown as given, marks and all.
+        ReplaceMark(text, u"[n]", String(player + 1));
+        ReplaceMark(text, u"[x]", name.IsEmpty() ? String(u"?") : ShownDeviceName(name));
+    }
+    PopupBuilder builder;
+    builder.text = &text;
+    builder.type = Popup::kWarningType;
+    builder.selectEnabled = true;
+    builder.selectCommand = C::cmdSelectAndHidePopup;
+    builder.Build();
 }
 
 } // namespace
@@ -129,6 +172,28 @@ void TWNetworkGameStateImpl::SetController(BaseController* controller) {
         mLeaderLostNotice = false;
         mLeaderLostOn = nullptr;
         Notify(kNetworkError, TWTypes::kSessionDropped);
+    }
+    TellDepartures();
+}
+
+void TWNetworkGameStateImpl::TellDepartures() {
+    const BaseController* controller = GetController();
+    const auto* scene = dynamic_cast<const BaseScene*>(controller);
+    if (controller == nullptr || (scene != nullptr && scene->HasFlag(BaseScene::kGameScene))) {
+        return;
+    }
+    const auto& tell = mEnvironment.tellDeparture ? mEnvironment.tellDeparture : ShowDeparturePopup;
+    if (mLeftInBackground) {
+        mLeftInBackground = false;
+        tell(-1, String());
+    }
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        if (mDeparted[p]) {
+            mDeparted[p] = false;
+            const String name = mDepartedNames[p];
+            mDepartedNames[p] = String();
+            tell(p, name);
+        }
     }
 }
 
@@ -454,6 +519,8 @@ void TWNetworkGameStateImpl::Disconnect() {
 
 void TWNetworkGameStateImpl::Terminate() {
     Leaving leaving(*this);
+    std::fill(std::begin(mDeparted), std::end(mDeparted), false);
+    mLeftInBackground = false;
     if (TWFacade* facade = Facade()) {
         facade->SetCurrentSession(-1);
     }
@@ -463,6 +530,11 @@ void TWNetworkGameStateImpl::Terminate() {
 }
 
 void TWNetworkGameStateImpl::OnSuspend() {
+    // A member leaves its band when the game goes to the background, and is told so when it
+    // comes back.
+    if (mLocalPlayer >= 0 && IsLiveSession()) {
+        mLeftInBackground = true;
+    }
     Leaving leaving(*this);
     mNetwork->OnSuspend();
 }
@@ -579,6 +651,14 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
     if (record == nullptr) {
         return;
     }
+    // A departure is told to this device's player, unless this device is leaving itself (its
+    // links go down with it), it is about this device's own slot, or the player had left
+    // already (a slot kept through a song is freed after it).
+    if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer &&
+        record->GetConnectionId() >= 0) {
+        mDeparted[player] = true;
+        mDepartedNames[player] = record->GetDeviceName();
+    }
     if (mLocalPlayer == 0) {
         mNetwork->WritePlayerLeft(TWTypes::kAllPeers, player);
     }
@@ -592,6 +672,10 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
         PlayerRemove(player);
     }
     Notify(kPlayerLeftNotice, player);
+    // A leader gone ends the band: that is told on the screen the band falls back to.
+    if (player != 0) {
+        TellDepartures();
+    }
 }
 
 void TWNetworkGameStateImpl::OnPeerLeft(int32_t connection) {

@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 76,
+        p, 80,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -296,6 +296,20 @@ TARNWICK_PACKAGE(popup_texts) {
               "Reinicia el juego cuando se pueda volver a leer.",
               "Redémarre le jeu dès qu'il peut de nouveau être lu.",
               "Riavvia il gioco quando potrà di nuovo essere letto."}},
+            // A player left the band: "[n]" its number (1 the host), "[x]" its device name.
+            {78,
+             {"Spieler [n] ([x]) hat die Band verlassen.", "Player [n] ([x]) left the band.",
+              "El jugador [n] ([x]) dejó la banda.", "Le joueur [n] ([x]) a quitté le groupe.",
+              "Il giocatore [n] ([x]) ha lasciato la band."}},
+            // This device left its band because the game went to the background: its window
+            // was minimized or hidden.
+            {79,
+             {"Du hast die Band verlassen, als das Spielfenster minimiert oder verborgen wurde.",
+              "You left the band when the game's window was minimized or hidden.",
+              "Dejaste la banda cuando la ventana del juego se minimizó u ocultó.",
+              "Tu as quitté le groupe quand la fenêtre du jeu a été réduite ou masquée.",
+              "Hai lasciato la band quando la finestra del gioco è stata ridotta a icona o "
+              "nascosta."}},
         });
     return p;
 }
