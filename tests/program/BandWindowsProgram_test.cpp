@@ -93,8 +93,8 @@ std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t& durat
         for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
             const GemEvent* gem = chart.GetGemsArray()[i];
             const int32_t start = gem->GetStartTime();
-            presses.push_back(
-                {start, start + std::max(gem->GetLength(), kTapMs), std::clamp(gem->GetValue(), 0, 3)});
+            presses.push_back({start, start + std::max(gem->GetLength(), kTapMs),
+                               std::clamp(gem->GetValue(), 0, 3)});
         }
     }
     manager.Unload();
@@ -187,8 +187,8 @@ protected:
         // The X server picks a free display and writes its number on the pipe when it is ready.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        mServer = Spawn({FindOnPath("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen",
-                         "0", "1024x768x24", "-nolisten", "tcp"},
+        mServer = Spawn({FindOnPath("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                         "1024x768x24", "-nolisten", "tcp"},
                         "", ready[1]);
         ::close(ready[1]);
         std::string number;
@@ -277,8 +277,8 @@ protected:
         setup.bundle = bundle;
         setup.data = folder / ("data-" + index);
         setup.display = mDisplay;
-        setup.environment = "TARNWICK_PEER_REALM='" + realm +
-                            "' TARNWICK_PEER_PORT=" + std::to_string(port);
+        setup.environment =
+            "TARNWICK_PEER_REALM='" + realm + "' TARNWICK_PEER_PORT=" + std::to_string(port);
         setup.arguments = "--band " + role + " --movie-duration 300";
         setup.errors = "/dev/null";
         setup.shot = folder / ("live-" + index + ".png");
@@ -319,7 +319,8 @@ protected:
     // The program's window, once it is mapped.
     std::string WindowOf(Program& p) {
         for (int i = 0; i < 200 && p.window.empty(); ++i) {
-            const auto [status, ids] = X("search --onlyvisible --pid " + std::to_string(p.live->Pid()));
+            const auto [status, ids] =
+                X("search --onlyvisible --pid " + std::to_string(p.live->Pid()));
             if (status == 0 && !ids.empty()) {
                 p.window = ids.substr(0, ids.find('\n'));
             } else {
@@ -375,7 +376,8 @@ protected:
                 Settle(500);
             }
             return host.Current() == kSongList && joiner.Current() == kSongList;
-        })) << host.Current() << " " << joiner.Current();
+        })) << host.Current()
+            << " " << joiner.Current();
     }
 
     // The host picks the song; each player, clicking its window first, takes its instrument
@@ -402,9 +404,8 @@ protected:
                 }
             }
             Settle(1500);
-            if (std::none_of(programs.begin(), programs.end(), [](const auto& p) {
-                    return p->Current() == kMusicianSelect;
-                })) {
+            if (std::none_of(programs.begin(), programs.end(),
+                             [](const auto& p) { return p->Current() == kMusicianSelect; })) {
                 break;
             }
         }
@@ -479,7 +480,8 @@ TEST_F(BandWindowsProgramTest, TwoWindowsFormABandAndPlayASongToItsResultsWhileT
         const int32_t joinerBefore = joiner.songTime;
         ASSERT_TRUE(WaitFor([&] {
             return host.songTime > hostBefore + 2000 && joiner.songTime > joinerBefore + 2000;
-        })) << host.Current() << " " << joiner.Current();
+        })) << host.Current()
+            << " " << joiner.Current();
     }
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -548,9 +550,9 @@ TEST_F(BandWindowsProgramTest, AWindowMinimizedMidSongLeavesTheBandAndBothSidesA
     std::this_thread::sleep_until(minimizedAt + std::chrono::seconds(3));
     ASSERT_EQ(X("windowactivate --sync " + joiner.window).first, 0);
     joiner.away = false;
-    ASSERT_TRUE(WaitFor(
-        [&] { return joiner.Current() == kGameList && joiner.told.size() > toldBefore; }))
-        << joiner.Current();
+    ASSERT_TRUE(WaitFor([&] {
+        return joiner.Current() == kGameList && joiner.told.size() > toldBefore;
+    })) << joiner.Current();
     Settle(500);
     EXPECT_EQ(std::vector<std::string>(joiner.told.begin() + static_cast<long>(toldBefore),
                                        joiner.told.end()),
