@@ -72,10 +72,6 @@ bool IsPeerConnection(int32_t connection) {
     return connection >= 0 && connection < TWLocalNetwork::kBandSlots;
 }
 
-} // namespace
-
-namespace {
-
 // The popup texts of departures: another player's ("[n]" its number, 1 for the leader, and
 // "[x]" its device name), and this device's own when the game went to the background.
 constexpr int32_t kPlayerLeftText = 78;
@@ -100,7 +96,7 @@ void ShowDeparturePopup(int32_t player, const String& name) {
     if (player >= 0) {
         // The number first: a device name is shown as given, marks and all.
         ReplaceMark(text, u"[n]", String(player + 1));
-        ReplaceMark(text, u"[x]", name.IsEmpty() ? String(u"?") : ShownDeviceName(name));
+        ReplaceMark(text, u"[x]", ShownDeviceName(name));
     }
     PopupBuilder builder;
     builder.text = &text;
@@ -652,10 +648,11 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
         return;
     }
     // A departure is told to this device's player, unless this device is leaving itself (its
-    // links go down with it), it is about this device's own slot, or the player had left
-    // already (a slot kept through a song is freed after it).
+    // links go down with it), it is about this device's own slot, the player had left already
+    // (a slot kept through a song is freed after it), or the slot's device never became a
+    // player (it never gave its name).
     if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer &&
-        record->GetConnectionId() >= 0) {
+        record->GetConnectionId() >= 0 && !record->GetDeviceName().IsEmpty()) {
         mDeparted[player] = true;
         mDepartedNames[player] = record->GetDeviceName();
     }

@@ -156,12 +156,12 @@ public:
     // attaches (the list of bands the player is sent to) is told of the lost link: notice 57
     // with TWTypes::kSessionDropped, right as it attaches.
     //
-    // Departures are told to the player (Environment::tellDeparture) on a screen that is no
-    // game scene, so a song is never covered: a player who leaves while a menu shows is told
-    // at once (but a leader gone, which ends the band, on the screen the band falls back
-    // to), one who leaves during a song when the next screen attaches (the band's results).
-    // A device that left its band because the game went to the background (OnSuspend) is
-    // told so on the first screen that attaches after it.
+    // Departures of players (devices that gave their names) are told to the player
+    // (Environment::tellDeparture) on a screen that is no game scene, so a song is never covered: a
+    // player who leaves while a menu shows is told at once (but a leader gone, which ends the band,
+    // on the screen the band falls back to), one who leaves during a song when the next screen
+    // attaches (the band's results). A device that left its band because the game went to the
+    // background (OnSuspend) is told so on the first screen that attaches after it.
     void SetController(BaseController* controller) override;
 
     // TWLocalNetworkReceiver
