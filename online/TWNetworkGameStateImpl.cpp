@@ -648,10 +648,11 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
         return;
     }
     // A departure is told to this device's player, unless this device is leaving itself (its
-    // links go down with it), it is about this device's own slot, the player had left already
-    // (a slot kept through a song is freed after it), or the slot's device never became a
-    // player (it never gave its name).
-    if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer &&
+    // links go down with it), it is about this device's own slot or the leader's (a leader gone
+    // ends the band, and its joiners are told the connection was lost), the player had left
+    // already (a slot kept through a song is freed after it), or the slot's device never
+    // became a player (it never gave its name).
+    if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer && player != 0 &&
         record->GetConnectionId() >= 0 && !record->GetDeviceName().IsEmpty()) {
         mDeparted[player] = true;
         mDepartedNames[player] = record->GetDeviceName();
@@ -669,8 +670,7 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
         PlayerRemove(player);
     }
     Notify(kPlayerLeftNotice, player);
-    // A leader gone ends the band: that is told on the screen the band falls back to.
-    if (player != 0) {
+    if (mLeavingDepth == 0) {
         TellDepartures();
     }
 }

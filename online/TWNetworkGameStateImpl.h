@@ -157,11 +157,12 @@ public:
     // with TWTypes::kSessionDropped, right as it attaches.
     //
     // Departures of players (devices that gave their names) are told to the player
-    // (Environment::tellDeparture) on a screen that is no game scene, so a song is never covered: a
-    // player who leaves while a menu shows is told at once (but a leader gone, which ends the band,
-    // on the screen the band falls back to), one who leaves during a song when the next screen
-    // attaches (the band's results). A device that left its band because the game went to the
-    // background (OnSuspend) is told so on the first screen that attaches after it.
+    // (Environment::tellDeparture) on a screen that is no game scene, so a song is never
+    // covered: a player who leaves while a menu shows is told at once, one who leaves during a
+    // song when the next screen attaches (the band's results). A leader gone ends the band: its
+    // joiners are told the connection was lost instead. A device that left its band because
+    // the game went to the background (OnSuspend) is told so on the first screen that attaches
+    // after it.
     void SetController(BaseController* controller) override;
 
     // TWLocalNetworkReceiver

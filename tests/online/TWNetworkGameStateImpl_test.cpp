@@ -406,9 +406,10 @@ public:
 };
 
 // Every other member is told who left, once: at once over a menu, after the song over a game
-// scene. A member that left because the game went to the background is told so on the first
-// screen after it; the members it left are told who it was; a device that leaves by itself is
-// told nothing of the others.
+// scene (but a leader that goes ends the band: its joiners are told the connection was lost).
+// A member that left because the game went to the background is told so on the first screen
+// after it; the members it left are told who it was; a device that leaves by itself is told
+// nothing of the others.
 TEST_F(Band, DeparturesAreToldToEveryOtherMemberAndToTheOneWhoWentToTheBackground) {
     Form(3);
     mFacade.SetCurrentSession(TWTypes::kMultiplayerLive);
@@ -448,7 +449,16 @@ TEST_F(Band, DeparturesAreToldToEveryOtherMemberAndToTheOneWhoWentToTheBackgroun
     EXPECT_EQ(At(2).told, (std::vector<Told>{{-1, String()}}));
     B(2).SetController(&At(2).screen);
     EXPECT_EQ(At(2).told.size(), 1u);
+    // The leader goes: the band ends, and its joiner is told the connection was lost (the
+    // list of bands' notice), not that a player left.
     B(0).SetController(nullptr);
+    B(0).Disconnect();
+    Settle();
+    Screen list(mNet);
+    B(1).SetController(&list);
+    EXPECT_NE(nullptr, list.Find(kNoticeNetworkError));
+    EXPECT_EQ(At(1).told.size(), 1u);
+    B(1).SetController(&At(1).screen);
 }
 
 TEST_F(Band, ALinkErrorComesAfterTheDepartures) {
