@@ -54,6 +54,10 @@ public:
     virtual void OnFrameLimit(int) {}
     virtual int GetGameLanguage() const { return 11; }
     virtual void OnLowMemoryWarning() = 0;
+    // Whether the application goes on while another window holds the focus: the shell then
+    // suspends it only when its window is minimized or hidden (or the program closes). By
+    // default losing the focus suspends it too.
+    virtual bool RunsWithoutFocus() const { return false; }
 
     Component* GetHitTestComponent(int16_t x, int16_t y) override {
         return Viewport::GetHitTestComponent(x, y);

@@ -230,6 +230,9 @@ int32_t CommandHandler::ExecuteInterruptionCommand(int32_t command) {
         if (facade != nullptr && facade->GetCurrentSessionType() == kLiveMultiplayerSession) {
             if (band != nullptr) {
                 const int32_t slot = band->GetPlayerIdLocal();
+                // The member leaves its band, whichever screen was on top (a game scene keeps
+                // the band's own suspend to itself), and is told so when it comes back.
+                band->OnSuspend();
                 if (slot >= 0 && slot < 4) {
                     Execute(band->IsLocalPlayerLeader()
                                 ? C::cmdPopAllAndPushToLaunchMenuMultiplayerLiveLobbyServer

@@ -17,6 +17,8 @@
 #include "game/TarnwickEventsTracker.h"
 #include "graphics/Messages.h"
 #include "songs/MediaPlayer.h"
+#include "songs/TWFacade.h"
+#include "songs/TWTypes.h"
 
 namespace {
 
@@ -145,6 +147,11 @@ void GameApp::Resume() {
         player->Resume();
     }
     Execute(CommandIds::cmdResume);
+}
+
+bool GameApp::RunsWithoutFocus() const {
+    const TWFacade* facade = TWFacade::Get();
+    return facade != nullptr && facade->GetCurrentSessionType() == TWTypes::kMultiplayerLive;
 }
 
 int GameApp::GetGameLanguage() const {

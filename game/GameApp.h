@@ -39,6 +39,9 @@ public:
     void Suspend() override;
     void Resume() override;
     int GetGameLanguage() const override;
+    // While a local band's session is current: the band's members are windows of one display,
+    // of which one holds the focus, and each goes on playing without it.
+    bool RunsWithoutFocus() const override;
     // Command -141, the low-memory popup.
     void OnLowMemoryWarning() override;
 

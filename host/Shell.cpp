@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +39,7 @@
 #include "host/PhoneApp.h"
 #include "host/ShellHooks.h"
 #include "host/TouchView.h"
+#include "host/WindowPresence.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,27 @@ bool WantsHeadless(const ShellOptions& options) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 == nullptr || x11[0] == 0) && (wayland == nullptr || wayland[0] == 0);
+}
+
+// What a window event tells of the window's presence: its focus, or its being minimized or
+// hidden and brought back; nothing for the other events.
+std::optional<WindowPresence::Event> PresenceEventOf(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        return WindowPresence::Event::kFocusLost;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return WindowPresence::Event::kFocusGained;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        return WindowPresence::Event::kMinimized;
+    case SDL_WINDOWEVENT_HIDDEN:
+        return WindowPresence::Event::kHidden;
+    case SDL_WINDOWEVENT_RESTORED:
+        return WindowPresence::Event::kRestored;
+    case SDL_WINDOWEVENT_SHOWN:
+        return WindowPresence::Event::kShown;
+    default:
+        return std::nullopt;
+    }
 }
 
 bool ParseInt(const std::string& text, int64_t& value) {
@@ -736,6 +759,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     SongTimeSteps songSteps;
     TakeSongTimeSteps(script, 0, songSteps);
     KeypadKeys keypadKeys;
+    WindowPresence presence;
     bool active = true;
     bool quitSent = false;
     int64_t frame = 0;
@@ -744,7 +768,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     FramePacer pacer(kFramePeriod);
     pacer.Start(Clock::now());
 
-    // One OS event: touches, keys and the window's focus.
+    // One OS event: touches, keys, and the window's focus and presence (WindowPresence).
     const auto handleEvent = [&](const SDL_Event& event) {
         const int w = std::max(1, surface.GetSurfaceWidth());
         const int h = std::max(1, surface.GetSurfaceHeight());
@@ -759,21 +783,33 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         case SDL_QUIT:
             AddEvent(kEventQuitRequest, 0, 0);
             break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active) {
-                active = false;
-                input.ResetTouches();
-                AddEvent(kEventSuspend, 0, 0);
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active) {
-                active = true;
-                pacer.Start(Clock::now());
-                AddEvent(kEventResume, 0, 0);
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        case SDL_WINDOWEVENT: {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 if (Application* app = Application::GetInstance()) {
                     app->Invalidate();
                 }
+                break;
             }
+            const std::optional<WindowPresence::Event> happened = PresenceEventOf(event.window);
+            if (!happened) {
+                break;
+            }
+            const Application* app = Application::GetInstance();
+            switch (presence.On(*happened, app != nullptr && app->RunsWithoutFocus())) {
+            case WindowPresence::Change::kSuspend:
+                input.ResetTouches();
+                AddEvent(kEventSuspend, 0, 0);
+                break;
+            case WindowPresence::Change::kResume:
+                pacer.Start(Clock::now());
+                AddEvent(kEventResume, 0, 0);
+                break;
+            case WindowPresence::Change::kNone:
+                break;
+            }
+            active = presence.IsActive();
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {

@@ -4,14 +4,19 @@
 
 #include "application/Application.h"
 #include "framework/Device.h"
+#include "framework/EntryPoint.h"
 #include "framework/ObjectManager.h"
 #include "game/BaseController.h"
+#include "game/BaseScene.h"
 #include "game/BitArray.h"
+#include "game/CommandHandler.h"
 #include "game/CommandIds.h"
 #include "game/GameCommandHandler.h"
 #include "game/TWNetworkPlayerGameState.h"
 #include "game/TWNetworkPlayerState.h"
 #include "game/Utilities.h"
+#include "game/popups/Popup.h"
+#include "game/popups/PopupBuilder.h"
 #include "online/TWLocalNetwork.h"
 #include "songs/MultiplayerLiveSession.h"
 #include "songs/SongManager.h"
@@ -65,6 +70,40 @@ enum Message : int32_t {
 
 bool IsPeerConnection(int32_t connection) {
     return connection >= 0 && connection < TWLocalNetwork::kBandSlots;
+}
+
+// The popup texts of departures: another player's ("[n]" its number, 1 for the leader, and
+// "[x]" its device name), and this device's own when the game went to the background.
+constexpr int32_t kPlayerLeftText = 77;
+constexpr int32_t kLeftInBackgroundText = 78;
+
+void ReplaceMark(String& text, const char16_t* mark, const String& value) {
+    const String marker(mark);
+    const int32_t at = text.FindSubstring(marker);
+    if (at >= 0) {
+        text.ReplaceStringAt(at, value, marker.GetLength());
+    }
+}
+
+// The departure told as a warning popup that the select key closes.
+void ShowDeparturePopup(int32_t player, const String& name) {
+    const String* base = EntryPoint::GetString(
+        CommandHandler::kPopupTextPackage, player < 0 ? kLeftInBackgroundText : kPlayerLeftText);
+    if (base == nullptr) {
+        return;
+    }
+    String text(*base);
+    if (player >= 0) {
+        // The number first: a device name is shown as given, marks and all.
+        ReplaceMark(text, u"[n]", String(player + 1));
+        ReplaceMark(text, u"[x]", ShownDeviceName(name));
+    }
+    PopupBuilder builder;
+    builder.text = &text;
+    builder.type = Popup::kWarningType;
+    builder.selectEnabled = true;
+    builder.selectCommand = C::cmdSelectAndHidePopup;
+    builder.Build();
 }
 
 } // namespace
@@ -129,6 +168,28 @@ void TWNetworkGameStateImpl::SetController(BaseController* controller) {
         mLeaderLostNotice = false;
         mLeaderLostOn = nullptr;
         Notify(kNetworkError, TWTypes::kSessionDropped);
+    }
+    TellDepartures();
+}
+
+void TWNetworkGameStateImpl::TellDepartures() {
+    const BaseController* controller = GetController();
+    const auto* scene = dynamic_cast<const BaseScene*>(controller);
+    if (controller == nullptr || (scene != nullptr && scene->HasFlag(BaseScene::kGameScene))) {
+        return;
+    }
+    const auto& tell = mEnvironment.tellDeparture ? mEnvironment.tellDeparture : ShowDeparturePopup;
+    if (mLeftInBackground) {
+        mLeftInBackground = false;
+        tell(-1, String());
+    }
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        if (mDeparted[p]) {
+            mDeparted[p] = false;
+            const String name = mDepartedNames[p];
+            mDepartedNames[p] = String();
+            tell(p, name);
+        }
     }
 }
 
@@ -488,6 +549,8 @@ void TWNetworkGameStateImpl::Disconnect() {
 
 void TWNetworkGameStateImpl::Terminate() {
     Leaving leaving(*this);
+    std::fill(std::begin(mDeparted), std::end(mDeparted), false);
+    mLeftInBackground = false;
     if (TWFacade* facade = Facade()) {
         facade->SetCurrentSession(-1);
     }
@@ -497,6 +560,11 @@ void TWNetworkGameStateImpl::Terminate() {
 }
 
 void TWNetworkGameStateImpl::OnSuspend() {
+    // A member leaves its band when the game goes to the background, and is told so when it
+    // comes back.
+    if (mLocalPlayer >= 0 && IsLiveSession()) {
+        mLeftInBackground = true;
+    }
     Leaving leaving(*this);
     mNetwork->OnSuspend();
 }
@@ -621,6 +689,16 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
     if (record == nullptr) {
         return;
     }
+    // A departure is told to this device's player, unless this device is leaving itself (its
+    // links go down with it), it is about this device's own slot or the leader's (a leader gone
+    // ends the band, and its joiners are told the connection was lost), the player had left
+    // already (a slot kept through a song is freed after it), or the slot's device never
+    // became a player (it never gave its name).
+    if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer && player != 0 &&
+        record->GetConnectionId() >= 0 && !record->GetDeviceName().IsEmpty()) {
+        mDeparted[player] = true;
+        mDepartedNames[player] = record->GetDeviceName();
+    }
     if (mLocalPlayer == 0) {
         mNetwork->WritePlayerLeft(TWTypes::kAllPeers, player);
     }
@@ -634,6 +712,9 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
         PlayerRemove(player);
     }
     Notify(kPlayerLeftNotice, player);
+    if (mLeavingDepth == 0) {
+        TellDepartures();
+    }
 }
 
 void TWNetworkGameStateImpl::OnPeerLeft(int32_t connection) {

@@ -61,6 +61,10 @@ public:
         std::function<TWScore*(int32_t player)> playerScore;
         // The protocol version this device announces; below 2 it announces none.
         int32_t protocolVersion = 2;
+        // Tells the player of a departure from the band: another player's (its slot and
+        // device name), or this device's own when it left because the game went to the
+        // background (player -1, no name). Empty: a message popup.
+        std::function<void(int32_t player, const String& name)> tellDeparture;
     };
 
     static constexpr int32_t kLeaderLobbySceneId = 19;
@@ -156,6 +160,14 @@ public:
     // Once the band has fallen apart because its leader was lost, the next screen that
     // attaches (the list of bands the player is sent to) is told of the lost link: notice 57
     // with TWTypes::kSessionDropped, right as it attaches.
+    //
+    // Departures of players (devices that gave their names) are told to the player
+    // (Environment::tellDeparture) on a screen that is no game scene, so a song is never
+    // covered: a player who leaves while a menu shows is told at once, one who leaves during a
+    // song when the next screen attaches (the band's results). A leader gone ends the band: its
+    // joiners are told the connection was lost instead. A device that left its band because
+    // the game went to the background (OnSuspend) is told so on the first screen that attaches
+    // after it.
     void SetController(BaseController* controller) override;
 
     // TWLocalNetworkReceiver
@@ -234,6 +246,8 @@ private:
     int32_t FirstFreeSlot() const;
     void PlayerFoundSelf(int32_t sender, int32_t player);
     void PlayerLeft(int32_t player);
+    // Tells the departures not yet told, when the attached screen is no game scene.
+    void TellDepartures();
     bool IsCommandSceneCurrent(int32_t scene) const;
 
     void OnClockSynchReadyBand();
@@ -271,4 +285,9 @@ private:
     // alive: a detachment clears it).
     bool mLeaderLostNotice = false;
     const BaseController* mLeaderLostOn = nullptr;
+    // Departures not yet told: the players who left, with their device names, and this
+    // device's own leaving when the game went to the background.
+    bool mDeparted[4] = {};
+    String mDepartedNames[4];
+    bool mLeftInBackground = false;
 };

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/Device.h"
+#include "framework/String.h"
 #include "game/BaseScene.h"
 #include "game/CommandIds.h"
 #include "game/GameAppImpl.h"
@@ -50,6 +52,9 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
         mTransitions->SetObserver(this);
     }
     ReportShownScene(mTransitions);
+    if (mRole != kReportOnly) {
+        ReportPopup();
+    }
     if (!commands->IsCurrentSceneReady()) {
         return;
     }
@@ -125,6 +130,32 @@ void BandAutomation::ReportShownScene(const SceneTransitionController* transitio
         std::printf("%sshown %d\n", Prefix(), incoming->GetSceneId());
         std::fflush(stdout);
     }
+}
+
+void BandAutomation::ReportPopup() {
+    const PopupManager* popups = PopupManager::Get();
+    const Popup* active = popups != nullptr ? popups->GetActivePopup() : nullptr;
+    if (active == mReportedPopup) {
+        return;
+    }
+    mReportedPopup = active;
+    if (active == nullptr) {
+        return;
+    }
+    const String* message = active->GetMessage();
+    std::string text;
+    if (message != nullptr && message->GetData() != nullptr) {
+        std::vector<signed char> bytes(
+            static_cast<size_t>(String::GetUtf8EncodedDataSize(message->GetData())));
+        String::ConvertCharToUtf8(message->GetData(), bytes.data());
+        for (const signed char byte : bytes) {
+            if (byte != 0) {
+                text.push_back(byte == '\n' || byte == '\r' ? ' ' : static_cast<char>(byte));
+            }
+        }
+    }
+    std::printf("%spopup %s\n", Prefix(), text.c_str());
+    std::fflush(stdout);
 }
 
 void BandAutomation::ReportSongTime(const GameScene* game) const {

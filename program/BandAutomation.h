@@ -22,7 +22,8 @@ class GameScene;
 // that a driver can wait for screens, time its steps on the song, or set the song time
 // against the sound the device writes. Before a screen takes input it is also reported once
 // it stands drawn in its final layout ("shown <id>"; touches from then on reach it when it
-// takes input). Main thread only.
+// takes input). In a band each popup is reported with its text as it comes up ("band popup
+// <text>", the line breaks of the text as spaces). Main thread only.
 class BandAutomation : public TimeControlled, public SceneTransitionController::Observer {
 public:
     enum Role : int32_t { kNone, kHost, kJoin, kLook, kReportOnly };
@@ -43,6 +44,8 @@ private:
     void ReportShownScene(const SceneTransitionController* transitions);
     // "band bands <n>" when the number of bands the list of bands shows has changed.
     void ReportBandsListed();
+    // "band popup <text>" once for each popup that comes up.
+    void ReportPopup();
     const char* Prefix() const { return mRole == kReportOnly ? "" : "band "; }
 
     Role mRole;
@@ -54,4 +57,5 @@ private:
     // managers go before what the time tree holds).
     SceneTransitionController* mTransitions = nullptr;
     const BaseScene* mShownScene = nullptr; // compared only, never used: it may be gone
+    const void* mReportedPopup = nullptr;   // compared only, never used: it may be gone
 };

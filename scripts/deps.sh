@@ -11,6 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     rapidjson-dev libpugixml-dev vorbis-tools sox openssl python3
     fluidsynth timgm6mb-soundfont
+    xvfb openbox xdotool
 )
 
 missing=()

@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 77,
+        p, 79,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -300,6 +300,20 @@ TARNWICK_PACKAGE(popup_texts) {
             {76,
              {"Die Band ist voll.", "The band is full.", "La banda está completa.",
               "Le groupe est complet.", "La band è al completo."}},
+            // A player left the band: "[n]" its number (1 the host), "[x]" its device name.
+            {77,
+             {"Spieler [n] ([x]) hat die Band verlassen.", "Player [n] ([x]) left the band.",
+              "El jugador [n] ([x]) dejó la banda.", "Le joueur [n] ([x]) a quitté le groupe.",
+              "Il giocatore [n] ([x]) ha lasciato la band."}},
+            // This device left its band because the game went to the background: its window
+            // was minimized or hidden.
+            {78,
+             {"Du hast die Band verlassen, als das Spielfenster minimiert oder verborgen wurde.",
+              "You left the band when the game's window was minimized or hidden.",
+              "Dejaste la banda cuando la ventana del juego se minimizó u ocultó.",
+              "Tu as quitté le groupe quand la fenêtre du jeu a été réduite ou masquée.",
+              "Hai lasciato la band quando la finestra del gioco è stata ridotta a icona o "
+              "nascosta."}},
         });
     return p;
 }

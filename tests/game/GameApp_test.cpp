@@ -380,6 +380,14 @@ TEST_F(GameAppTest, ApplicationMessages) {
     EXPECT_TRUE(MediaPlayer::Get()->GetMusicGroup()->IsEnabled());
     EXPECT_EQ("resume -18", Log().back());
 
+    // Only a local band's session goes on while another window holds the focus.
+    for (const int32_t session : {-1, static_cast<int32_t>(TWTypes::kQuickPlay),
+                                  static_cast<int32_t>(TWTypes::kMultiplayerLive)}) {
+        TWFacade::Get()->SetCurrentSession(session);
+        EXPECT_EQ(app->RunsWithoutFocus(), session == TWTypes::kMultiplayerLive) << session;
+    }
+    TWFacade::Get()->SetCurrentSession(-1);
+
     // The low-memory warning queues its popup; the game reset empties the current session.
     app->OnLowMemoryWarning();
     EXPECT_EQ(1, PopupManager::Get()->GetPendingCount());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/BaseController.h"
+#include "game/BaseScene.h"
 #include "game/BitArray.h"
 #include "game/CommandHandler.h"
 #include "game/CommandIds.h"
@@ -86,11 +87,22 @@ public:
     std::vector<int32_t> executed;
 };
 
+// A departure told to a device's player: the player who left (-1: this device, gone to the
+// background) and its device name.
+struct Told {
+    int32_t player;
+    String name;
+    bool operator==(const Told& other) const {
+        return player == other.player && name == other.name;
+    }
+};
+
 struct Device {
     explicit Device(const InProcessPeerNetwork& net) : screen(net) {}
     int32_t index = 0;
     int32_t skew = 0;
     Screen screen;
+    std::vector<Told> told;
     Commands commands;
     SongManager songs;
     std::unique_ptr<TWNetworkGameStateImpl> band;
@@ -113,6 +125,9 @@ protected:
         environment.songs = &d->songs;
         environment.medium = &medium;
         environment.protocolVersion = version;
+        environment.tellDeparture = [d](int32_t player, const String& who) {
+            d->told.push_back({player, who});
+        };
         d->band = std::make_unique<TWNetworkGameStateImpl>(environment);
         d->band->SetController(&d->screen);
         mDevices.push_back(std::move(device));
@@ -382,6 +397,68 @@ TEST_F(Band, DeparturesSendTheBandBackToTheLobbyOrTheGameList) {
         EXPECT_EQ(nullptr, after.Find(kNoticeNetworkError)) << d;
         B(d).SetController(&At(d).screen);
     }
+}
+
+// A game scene: what the band tells its player waits for the screen after it.
+class GameSceneShown : public BaseScene {
+public:
+    GameSceneShown() : BaseScene(21, 0) { AddFlags(kGameScene); }
+};
+
+// Every other member is told who left, once: at once over a menu, after the song over a game
+// scene (but a leader that goes ends the band: its joiners are told the connection was lost).
+// A member that left because the game went to the background is told so on the first screen
+// after it; the members it left are told who it was; a device that leaves by itself is told
+// nothing of the others.
+TEST_F(Band, DeparturesAreToldToEveryOtherMemberAndToTheOneWhoWentToTheBackground) {
+    Form(3);
+    mFacade.SetCurrentSession(TWTypes::kMultiplayerLive);
+    B(3).Disconnect(); // the third joiner leaves in a menu
+    Settle();
+    for (int32_t d = 0; d < 3; ++d) {
+        EXPECT_EQ(At(d).told, (std::vector<Told>{{3, String(u"Keys")}})) << d;
+        At(d).told.clear();
+    }
+    EXPECT_TRUE(At(3).told.empty());
+
+    // The leader plays (its game scene attached) when the second joiner's game goes to the
+    // background: the first joiner, on a menu, is told at once; the leader once its game
+    // scene has gone, and only once although the slot it kept is freed after the song.
+    for (int32_t d = 0; d < 3; ++d) {
+        B(d).OnGameStartReadyLocal();
+    }
+    for (int32_t step = 0; step < 1000 && !At(2).screen.Find(kNoticeStartV2); ++step) {
+        mNet.Advance(10);
+        B(0).OnGameStartTime(10);
+    }
+    ASSERT_TRUE(B(0).IsInGame());
+    GameSceneShown game;
+    B(0).SetController(&game);
+    B(2).OnSuspend();
+    Settle();
+    EXPECT_EQ(At(1).told, (std::vector<Told>{{2, String(u"Drum")}}));
+    EXPECT_TRUE(At(0).told.empty());
+    B(0).SetController(&At(0).screen);
+    EXPECT_EQ(At(0).told, (std::vector<Told>{{2, String(u"Drum")}}));
+    B(0).PlayerRemoveDisconnected();
+    EXPECT_EQ(At(0).told.size(), 1u);
+    // The one that went is told nothing while its screen stays, and that it left on the next.
+    EXPECT_TRUE(At(2).told.empty());
+    Screen next(mNet);
+    B(2).SetController(&next);
+    EXPECT_EQ(At(2).told, (std::vector<Told>{{-1, String()}}));
+    B(2).SetController(&At(2).screen);
+    EXPECT_EQ(At(2).told.size(), 1u);
+    // The leader goes: the band ends, and its joiner is told the connection was lost (the
+    // list of bands' notice), not that a player left.
+    B(0).SetController(nullptr);
+    B(0).Disconnect();
+    Settle();
+    Screen list(mNet);
+    B(1).SetController(&list);
+    EXPECT_NE(nullptr, list.Find(kNoticeNetworkError));
+    EXPECT_EQ(At(1).told.size(), 1u);
+    B(1).SetController(&At(1).screen);
 }
 
 TEST_F(Band, ALinkErrorComesAfterTheDepartures) {

@@ -20,8 +20,8 @@
 // staying bounded, and the others reach the band's results; joiners stopped in the middle of a
 // song (one left silent, one still sending but never reading) are lost after the links'
 // silence bound and the others reach the band's results, the lost ones told that the connection
-// was lost once they run again; a host stopped in the middle of a song is lost to every joiner,
-// each told that the connection was lost.
+// was lost once they run again; the others are told on their results who left; a host stopped in
+// the middle of a song is lost to every joiner, each told that the connection was lost.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -46,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -527,6 +528,8 @@ struct SongReports {
     std::vector<std::pair<int32_t, int32_t>> downs;
     // The lines it printed that are no reports (the --frame-times table asked for).
     std::string printed;
+    // The texts of the popups it showed, in order.
+    std::vector<std::string> told;
 };
 
 // One running program and the screens it reported.
@@ -636,6 +639,8 @@ protected:
                     std::strcmp(action, "down") == 0) {
                     heard->downs.emplace_back(key, ran);
                 }
+            } else if (line.rfind("band popup ", 0) == 0) {
+                heard->told.push_back(line.substr(11));
             } else if (line.rfind("band ", 0) != 0 && line.rfind("shot ", 0) != 0) {
                 heard->printed += line + "\n";
             }
@@ -764,6 +769,37 @@ protected:
             ticks += row.Get("ticks", 0);
         }
         return longest;
+    }
+
+    // Each of the programs is told who left, `count` players ("Player <n> (<device name>) left
+    // the band.", each once), one popup after the other, and closes each with the select key, so
+    // that its last frame shows the screen under them.
+    void CloseTheDeparturesTold(const std::vector<Program*>& told, size_t count) {
+        const auto departures = [](const Program& p) {
+            std::set<std::string> seen;
+            size_t all = 0;
+            for (const std::string& text : p.heard->told) {
+                if (text.rfind("Player ", 0) == 0 &&
+                    text.find(") left the band.") != std::string::npos) {
+                    seen.insert(text);
+                    ++all;
+                }
+            }
+            return std::make_pair(seen.size(), all);
+        };
+        for (size_t n = 1; n <= count; ++n) {
+            ASSERT_TRUE(WaitFor([&] {
+                return std::all_of(told.begin(), told.end(),
+                                   [&](const Program* p) { return departures(*p).second >= n; });
+            })) << n;
+            for (const Program* p : told) {
+                Tap(*p, kStartKeyX, kStartKeyY);
+            }
+            Settle(1000);
+        }
+        for (const Program* p : told) {
+            EXPECT_EQ(departures(*p), std::make_pair(count, count)) << p->shot;
+        }
     }
 
     // Writes script steps to a live program; they run at its next frame.
@@ -1190,6 +1226,8 @@ TEST_F(BandProgramTest, AMemberWhoseLinkCarriesAFrameOverTheCapIsLostAndTheOther
     }
     std::printf("the header went out at %d ms of the song; the band failed at %d ms\n", sentAt,
                 programs[0].heard->songTime);
+    // The others are told on their results who left.
+    ASSERT_NO_FATAL_FAILURE(CloseTheDeparturesTold({&programs[0], &programs[1], &programs[3]}, 1));
     ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         if (&p == &lost) {
@@ -1289,7 +1327,9 @@ TEST_F(BandProgramTest, ALinkThatStreamsSmallFramesIsClosedWhileTheHostStaysWith
         return lost.Current() == kGameList && silent.Current() == kGameList;
     })) << lost.Current()
         << " " << silent.Current();
-    Settle(1500);
+    // The host and the last joiner are told on their results who left: the two lost.
+    ASSERT_NO_FATAL_FAILURE(CloseTheDeparturesTold({&host, &programs[3]}, 2));
+    Settle(500);
     ASSERT_NO_FATAL_FAILURE(EndAll());
 
     const auto ms = [](std::chrono::steady_clock::duration d) {
@@ -1375,7 +1415,9 @@ TEST_F(BandProgramTest, AMemberThatSendsButNeverReadsIsLostAndTheOthersReachTheR
     EXPECT_LT(tookMs, 40000);
     ASSERT_NO_FATAL_FAILURE(Continue(deaf));
     ASSERT_TRUE(WaitFor([&] { return deaf.Current() == kGameList; })) << deaf.Current();
-    Settle(1500);
+    // The host and the other joiner are told on their results who left.
+    ASSERT_NO_FATAL_FAILURE(CloseTheDeparturesTold({&host, &programs[2]}, 1));
+    Settle(500);
     ASSERT_NO_FATAL_FAILURE(EndAll());
     for (const Program& p : programs) {
         if (&p == &deaf) {

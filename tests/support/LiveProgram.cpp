@@ -97,11 +97,13 @@ Started Start(const ProgramSetup& setup, const std::string& more, bool pipeInput
     if (setup.fileLimit > 0) {
         command = "ulimit -n " + std::to_string(setup.fileLimit) + " && ";
     }
-    command += "exec env LANG=" + setup.lang +
-               " LANGUAGE= LC_ALL= SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-               "SDL_DISKAUDIOFILE=" +
-               Quoted(setup.audio.string()) + " TARNWICK_URL_OPENER=true " + setup.environment +
-               " " + Quoted(setup.program) + " --headless";
+    const std::string video = setup.display.empty()
+                                  ? "SDL_VIDEODRIVER=offscreen"
+                                  : "SDL_VIDEODRIVER=x11 DISPLAY=" + Quoted(setup.display);
+    command += "exec env LANG=" + setup.lang + " LANGUAGE= LC_ALL= " + video +
+               " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(setup.audio.string()) +
+               " TARNWICK_URL_OPENER=true " + setup.environment + " " + Quoted(setup.program) +
+               (setup.display.empty() ? " --headless" : "");
     if (!setup.bundle.empty()) {
         command += " --bundle " + Quoted(setup.bundle.string());
     }

@@ -12,9 +12,9 @@
 #include "ProgramRun.h"
 
 // The real program as the tests and the benchmarks start it, in one place: headless, with SDL's
-// off-screen video and disk audio, the system's language given, links opened by `true` and
-// nothing open but its three standard descriptors. RunProgram runs it to its end; LiveProgram
-// drives it as a person does.
+// off-screen video (or in a window of a given X display), with disk audio, the system's
+// language given, links opened by `true` and nothing open but its three standard descriptors.
+// RunProgram runs it to its end; LiveProgram drives it as a person does.
 namespace test {
 
 struct ProgramSetup {
@@ -26,6 +26,9 @@ struct ProgramSetup {
     std::string arguments;            // further arguments, e.g. "--movie-duration 300"
     // Where SDL's disk audio device writes the sound (a file or a named pipe).
     std::filesystem::path audio = "/dev/null";
+    // An X display (e.g. ":5") on which the program opens its window through SDL's X11 video;
+    // empty: headless, with SDL's off-screen video.
+    std::string display;
     // A file for the program's standard error; empty leaves it the test's own.
     std::filesystem::path errors;
     bool errorsWithOutput = false; // standard error goes with the standard output instead

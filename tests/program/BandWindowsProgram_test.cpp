@@ -1,0 +1,564 @@
+// A local band of two real programs in windows on one X display, as players on one machine
+// play it: a virtual display (Xvfb) with a window manager (openbox) that gives the focus to
+// the window clicked, the pointer moved and clicked through xdotool. The host opens its lobby
+// (--band host), then the joiner's window opens and takes the focus: the host goes on without
+// it, and the joiner joins its band. The focus then moves between the windows by clicks on
+// their title bars as each player takes a turn, and in the middle of the song, and both songs
+// go on to the band's results. A joiner whose window is minimized in the middle of a song
+// leaves the band: the host plays on and is told on its results who left; the joiner, its
+// window brought back, is on the list of bands, told that it left when its window was
+// minimized. Where no virtual display can run (Xvfb, openbox or xdotool missing, or the
+// display does not start) the tests say so and are skipped.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "application/Application.h"
+#include "songs/Event.h"
+#include "songs/MidiDecoder.h"
+#include "songs/SongData.h"
+#include "songs/SongManager.h"
+#include "songs/TWTypes.h"
+#include "tests/support/LiveProgram.h"
+#include "tests/support/ProgramRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHostLobby = 19;
+constexpr int kJoinerLobby = 20;
+constexpr int kGameList = 18;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kBandResults = 41;
+// The select soft key (the lobby's start key), the first song's row, the musician select's
+// guitar and bass rows and its difficulty list's easy row.
+constexpr int kStartKeyX = 32;
+constexpr int kStartKeyY = 463;
+constexpr int kSongRowX = 100;
+constexpr int kSongRowY[2] = {135, 232};
+constexpr int32_t kListedSongs[2] = {0, 1};
+constexpr int kGuitarRowY = 285;
+constexpr int kBassRowY = 230;
+constexpr int kEasyRowX = 185;
+constexpr int kEasyRowY = 249;
+// A guard against a hang, in frames of the programs (15 ms each), not a speed target.
+constexpr int64_t kGuardFrames = 8000;
+constexpr int64_t kSongGuardFrames = 16000;
+// Presses: a finger goes down this long before its gem and a plain gem is held this long.
+constexpr int32_t kLeadMs = 60;
+constexpr int32_t kTapMs = 40;
+constexpr int kLaneY = 400;
+
+// One press of a part: a finger down at `start` and up at `end` (song time), on a lane.
+struct Press {
+    int32_t start = 0;
+    int32_t end = 0;
+    int lane = 0;
+};
+
+// The presses that play an instrument's part of a built-in song on easy, read from the
+// bundle's own chart; the song's duration through `duration`.
+std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t& duration) {
+    std::vector<Press> presses;
+    SongManager manager;
+    duration = 0;
+    manager.UpdateSongList();
+    if (manager.InitSong(song, instrument)) {
+        const Song* data = manager.GetSong(song);
+        SongData chart;
+        chart.SetupSongData(instrument, TWTypes::kEasy);
+        duration =
+            MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
+        for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
+            const GemEvent* gem = chart.GetGemsArray()[i];
+            const int32_t start = gem->GetStartTime();
+            presses.push_back({start, start + std::max(gem->GetLength(), kTapMs),
+                               std::clamp(gem->GetValue(), 0, 3)});
+        }
+    }
+    manager.Unload();
+    return presses;
+}
+
+// A part as script steps keyed on the song time: each lane's finger down a little before its
+// gem and up at the gem's end, or just before the same lane's next press.
+std::string PartSteps(const std::vector<Press>& part) {
+    std::vector<std::pair<int32_t, std::string>> steps; // by song time, ups first at a tie
+    for (size_t n = 0; n < part.size(); ++n) {
+        const Press& press = part[n];
+        const int32_t down = press.start - kLeadMs;
+        int32_t up = press.end;
+        for (size_t next = n + 1; next < part.size(); ++next) {
+            if (part[next].lane == press.lane) {
+                up = std::min(up, part[next].start - kLeadMs);
+                break;
+            }
+        }
+        const std::string where = std::to_string(40 + 80 * press.lane) + " " +
+                                  std::to_string(kLaneY) + " " + std::to_string(press.lane + 1);
+        steps.emplace_back(2 * down + 1, "@" + std::to_string(down) + " down " + where + "\n");
+        steps.emplace_back(2 * up, "@" + std::to_string(up) + " up " + where + "\n");
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& step : steps) {
+        text += step.second;
+    }
+    return text;
+}
+
+// The folder of an executable on the PATH, or empty.
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+// Starts a helper process (the X server, the window manager) with its output dropped, on the
+// given display; it dies with the test. `keep` stays open in it (-1: none).
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& display, int keep = -1) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        if (keep >= 0) {
+            ::close_range(3, static_cast<unsigned>(keep) - 1, 0);
+            ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
+        } else {
+            ::close_range(3, ~0U, 0);
+        }
+        if (!display.empty()) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+class BandWindowsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+            if (FindOnPath(tool).empty()) {
+                GTEST_SKIP() << tool << " is not installed: no virtual display for real windows "
+                             << "(scripts/deps.sh installs it)";
+            }
+        }
+        // The X server picks a free display and writes its number on the pipe when it is ready.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        mServer = Spawn({FindOnPath("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                         "1024x768x24", "-nolisten", "tcp"},
+                        "", ready[1]);
+        ::close(ready[1]);
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&wait, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        ::close(ready[0]);
+        if (number.empty()) {
+            GTEST_SKIP() << "the virtual X display (Xvfb) did not start here";
+        }
+        mDisplay = ":" + number;
+        mWindowManager = Spawn({FindOnPath("openbox")}, mDisplay);
+        // The window manager runs once it has claimed the desktop.
+        bool managed = false;
+        for (int i = 0; i < 100 && !managed; ++i) {
+            managed = X("get_desktop").first == 0;
+            if (!managed) {
+                ::usleep(100000);
+            }
+        }
+        if (!managed) {
+            GTEST_SKIP() << "the window manager (openbox) did not start on the virtual display";
+        }
+        folder = test::FreshTestFolder("tarnwick_band_windows");
+        fs::create_directories(TARNWICK_ARTEFACT_DIR);
+        bundle = folder / "bundle";
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, bundle, "\nMTServerURL=http://127.0.0.1:9/\n");
+        realm = "band-windows-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        port = 28000 + static_cast<int>((::getpid() + 97) % 500) * 16;
+    }
+
+    void TearDown() override {
+        programs.clear();
+        for (pid_t* helper : {&mWindowManager, &mServer}) {
+            if (*helper > 0) {
+                ::kill(*helper, SIGTERM);
+                ::waitpid(*helper, nullptr, 0);
+                *helper = -1;
+            }
+        }
+        if (!folder.empty()) {
+            fs::remove_all(folder);
+        }
+    }
+
+    // xdotool on the virtual display: its exit status and what it printed.
+    std::pair<int, std::string> X(const std::string& arguments) const {
+        const std::string command =
+            "DISPLAY='" + mDisplay + "' xdotool " + arguments + " 2>/dev/null";
+        FILE* out = ::popen(command.c_str(), "r");
+        if (out == nullptr) {
+            return {-1, ""};
+        }
+        std::string text;
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) {
+            text.append(buffer, n);
+        }
+        const int status = ::pclose(out);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+            text.pop_back();
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+
+    // One program in a window of the display, its reports read by the test.
+    struct Program {
+        std::unique_ptr<test::LiveProgram> live;
+        std::string window;            // its X window
+        bool away = false;             // minimized: it runs no frames, so nothing waits on it
+        int32_t songTime = -1;         // the last song time reported
+        bool playing = false;          // a song plays (its time came since the last screen)
+        bool partSent = false;         // its part's steps went out
+        std::vector<std::string> told; // the popups it showed, by their texts
+        int Current() const { return live->Current(); }
+    };
+
+    Program& Start(const std::string& role) {
+        const std::string index = std::to_string(programs.size());
+        test::LiveProgram::Setup setup;
+        setup.program = TARNWICK_PROGRAM;
+        setup.bundle = bundle;
+        setup.data = folder / ("data-" + index);
+        setup.display = mDisplay;
+        setup.environment =
+            "TARNWICK_PEER_REALM='" + realm + "' TARNWICK_PEER_PORT=" + std::to_string(port);
+        setup.arguments = "--band " + role + " --movie-duration 300";
+        setup.errors = "/dev/null";
+        setup.shot = folder / ("live-" + index + ".png");
+        programs.push_back(std::make_unique<Program>());
+        Program& p = *programs.back();
+        p.live = std::make_unique<test::LiveProgram>(setup);
+        Program* heard = &p;
+        p.live->OnReport([heard](const std::string& line) {
+            int32_t time = 0;
+            if (line.rfind("band scene ", 0) == 0) {
+                heard->playing = false;
+            } else if (std::sscanf(line.c_str(), "band song time %d", &time) == 1) {
+                heard->songTime = time;
+                heard->playing = true;
+            } else if (line.rfind("band popup ", 0) == 0) {
+                heard->told.push_back(line.substr(11));
+            }
+        });
+        return p;
+    }
+
+    // Reads what the running programs report until the condition holds; false when one of
+    // them ended or the guard's frames passed.
+    bool WaitFor(const std::function<bool()>& condition, int64_t guard = kGuardFrames) {
+        std::vector<test::LiveProgram*> running;
+        for (const auto& p : programs) {
+            if (!p->away) {
+                running.push_back(p->live.get());
+            }
+        }
+        return test::LiveProgram::WaitForAll(running, condition, guard);
+    }
+    void Settle(int ms) {
+        const int64_t until = programs[0]->live->Frame() + ms / 15;
+        WaitFor([&] { return programs[0]->live->Frame() >= until; });
+    }
+
+    // The program's window, once it is mapped.
+    std::string WindowOf(Program& p) {
+        for (int i = 0; i < 200 && p.window.empty(); ++i) {
+            const auto [status, ids] =
+                X("search --onlyvisible --pid " + std::to_string(p.live->Pid()));
+            if (status == 0 && !ids.empty()) {
+                p.window = ids.substr(0, ids.find('\n'));
+            } else {
+                p.live->Advance(5);
+            }
+        }
+        return p.window;
+    }
+    std::string Focused() const { return X("getwindowfocus").second; }
+
+    // A player clicks the title bar of the program's window: the window takes the focus and
+    // the game sees no touch. A window that has the focus already is not clicked (twice in a
+    // row would be a double click, which maximizes it).
+    void ClickTitleBar(Program& p) {
+        if (Focused() == p.window) {
+            return;
+        }
+        ASSERT_EQ(X("mousemove --sync --window " + p.window +
+                    " 160 0 mousemove_relative --sync -- 0 -8 click 1")
+                      .first,
+                  0);
+        for (int i = 0; i < 100 && Focused() != p.window; ++i) {
+            ::usleep(20000);
+        }
+        ASSERT_EQ(Focused(), p.window);
+    }
+
+    // A tap of the script (a finger down, and up a few frames later).
+    static void Tap(Program& p, int x, int y) { p.live->Tap(x, y); }
+
+    // The host opens its lobby, then the joiner's window opens and takes the focus; the joiner
+    // joins the host's band while the host's window is without the focus. The windows are put
+    // side by side, and the host, given the focus by a click, starts the band.
+    void FormBand() {
+        programs.reserve(2);
+        Program& host = Start("host");
+        ASSERT_TRUE(host.live->WaitForScene(kHostLobby, kGuardFrames));
+        ASSERT_FALSE(WindowOf(host).empty());
+        Program& joiner = Start("join");
+        ASSERT_FALSE(WindowOf(joiner).empty());
+        ASSERT_EQ(X("windowmove --sync " + host.window + " 20 40").first, 0);
+        ASSERT_EQ(X("windowmove --sync " + joiner.window + " 400 40").first, 0);
+        ASSERT_TRUE(WaitFor([&] { return joiner.Current() == kJoinerLobby; }))
+            << host.Current() << " " << joiner.Current();
+        EXPECT_EQ(host.Current(), kHostLobby);
+        EXPECT_EQ(Focused(), joiner.window) << "the joiner's new window took the focus";
+        // The host's player clicks its window and starts the band (again until it starts:
+        // the start key works once the band is fully connected).
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBar(host));
+        ASSERT_TRUE(WaitFor([&] {
+            if (host.Current() == kHostLobby) {
+                Tap(host, kStartKeyX, kStartKeyY);
+                Settle(500);
+            }
+            return host.Current() == kSongList && joiner.Current() == kSongList;
+        })) << host.Current()
+            << " " << joiner.Current();
+    }
+
+    // The host picks the song; each player, clicking its window first, takes its instrument
+    // (the host guitar, the joiner bass) on easy.
+    void ChooseSong(int row) {
+        Program& host = *programs[0];
+        Program& joiner = *programs[1];
+        Tap(host, kSongRowX, kSongRowY[row]);
+        ASSERT_TRUE(WaitFor([&] {
+            return host.Current() == kMusicianSelect && joiner.Current() == kMusicianSelect;
+        }));
+        Settle(800);
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBar(joiner));
+        Tap(joiner, 60, kBassRowY);
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBar(host));
+        Tap(host, 60, kGuitarRowY);
+        // The easy row of the difficulty list that opens, again until the device moves on (the
+        // list opens with an animation).
+        for (int round = 0; round < 20; ++round) {
+            for (const auto& p : programs) {
+                if (p->Current() == kMusicianSelect) {
+                    ASSERT_NO_FATAL_FAILURE(ClickTitleBar(*p));
+                    Tap(*p, kEasyRowX, kEasyRowY);
+                }
+            }
+            Settle(1500);
+            if (std::none_of(programs.begin(), programs.end(),
+                             [](const auto& p) { return p->Current() == kMusicianSelect; })) {
+                break;
+            }
+        }
+    }
+
+    // The song's two parts (the host's guitar, the joiner's bass) of the shorter built-in song,
+    // and its row on the song list.
+    int ReadParts(std::vector<Press> parts[2]) {
+        Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
+                                (folder / "chart-data/").c_str());
+        fs::create_directories(folder / "chart-data");
+        int row = 0;
+        int32_t shortest = 0;
+        for (int r = 0; r < 2; ++r) {
+            int32_t duration = 0;
+            ChartPresses(kListedSongs[r], TWTypes::kGuitar, duration);
+            if (r == 0 || (duration > 0 && duration < shortest)) {
+                row = r;
+                shortest = duration;
+            }
+        }
+        int32_t duration = 0;
+        parts[0] = ChartPresses(kListedSongs[row], TWTypes::kGuitar, duration);
+        parts[1] = ChartPresses(kListedSongs[row], TWTypes::kBass, duration);
+        std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
+        return row;
+    }
+
+    // Sends each program its part once its song runs.
+    void SendParts(const std::vector<Press> parts[2]) {
+        for (size_t i = 0; i < programs.size(); ++i) {
+            Program& p = *programs[i];
+            if (p.playing && !p.partSent && !p.away) {
+                p.partSent = true;
+                ASSERT_TRUE(p.live->Send(PartSteps(parts[i])));
+            }
+        }
+    }
+
+    std::string mDisplay;
+    pid_t mServer = -1;
+    pid_t mWindowManager = -1;
+    fs::path folder;
+    fs::path bundle;
+    std::string realm;
+    int port = 0;
+    std::vector<std::unique_ptr<Program>> programs;
+};
+
+TEST_F(BandWindowsProgramTest, TwoWindowsFormABandAndPlayASongToItsResultsWhileTheFocusMoves) {
+    ::signal(SIGPIPE, SIG_IGN);
+    std::vector<Press> parts[2];
+    const int row = ReadParts(parts);
+    ASSERT_GT(parts[0].size(), 10u);
+    ASSERT_GT(parts[1].size(), 10u);
+    ASSERT_NO_FATAL_FAILURE(FormBand());
+    Program& host = *programs[0];
+    Program& joiner = *programs[1];
+    ASSERT_NO_FATAL_FAILURE(ChooseSong(row));
+    // Both play; in the middle of the song the focus moves from one window to the other and
+    // back, and each song goes on.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendParts(parts);
+            return host.songTime > 8000 && joiner.songTime > 8000;
+        },
+        kSongGuardFrames))
+        << host.Current() << " " << joiner.Current();
+    for (Program* next : {&joiner, &host, &joiner}) {
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBar(*next));
+        const int32_t hostBefore = host.songTime;
+        const int32_t joinerBefore = joiner.songTime;
+        ASSERT_TRUE(WaitFor([&] {
+            return host.songTime > hostBefore + 2000 && joiner.songTime > joinerBefore + 2000;
+        })) << host.Current()
+            << " " << joiner.Current();
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendParts(parts);
+            return host.Current() == kBandResults && joiner.Current() == kBandResults;
+        },
+        kSongGuardFrames))
+        << host.Current() << " " << joiner.Current();
+    // Both played the song to its end and the band passed: the results' title panel in the
+    // plain panel's blue-grey (a failed band's is the warning red). Nobody left.
+    EXPECT_GE(host.songTime, parts[0].back().start);
+    EXPECT_GE(joiner.songTime, parts[1].back().start);
+    Settle(2000);
+    for (const auto& p : programs) {
+        test::PngImage image;
+        ASSERT_TRUE(p->live->Shot(1, image));
+        ASSERT_EQ(image.width, 320);
+        const uint8_t* title = image.At(160, 90);
+        EXPECT_GT(title[2], title[0] * 1.3) << "the band's results show a failed band";
+        for (const std::string& text : p->told) {
+            EXPECT_EQ(text.find("left the band"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(BandWindowsProgramTest, AWindowMinimizedMidSongLeavesTheBandAndBothSidesAreTold) {
+    ::signal(SIGPIPE, SIG_IGN);
+    std::vector<Press> parts[2];
+    const int row = ReadParts(parts);
+    ASSERT_NO_FATAL_FAILURE(FormBand());
+    Program& host = *programs[0];
+    Program& joiner = *programs[1];
+    ASSERT_NO_FATAL_FAILURE(ChooseSong(row));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendParts(parts);
+            return host.songTime > 4000 && joiner.songTime > 4000;
+        },
+        kSongGuardFrames))
+        << host.Current() << " " << joiner.Current();
+    // The joiner's window is minimized: its program stops and leaves the band. The host plays
+    // on to the band's results (a band that lost a member fails) and is told there who left.
+    ASSERT_EQ(X("windowminimize --sync " + joiner.window).first, 0);
+    joiner.away = true;
+    const size_t toldBefore = joiner.told.size();
+    const auto minimizedAt = std::chrono::steady_clock::now();
+    const auto departures = [](const Program& p) {
+        return std::count_if(p.told.begin(), p.told.end(), [](const std::string& text) {
+            return text.find("left the band") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendParts(parts);
+            return host.Current() == kBandResults && departures(host) > 0;
+        },
+        kSongGuardFrames))
+        << host.Current();
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    const std::string told = "Player 2 (" + std::string(name) + ") left the band.";
+    EXPECT_EQ(std::count(host.told.begin(), host.told.end(), told), 1) << host.told.back();
+    EXPECT_EQ(departures(host), 1);
+    // The joiner's window comes back (after 3 s or more away): it is on the list of bands, told
+    // that it left.
+    std::this_thread::sleep_until(minimizedAt + std::chrono::seconds(3));
+    ASSERT_EQ(X("windowactivate --sync " + joiner.window).first, 0);
+    joiner.away = false;
+    ASSERT_TRUE(WaitFor([&] {
+        return joiner.Current() == kGameList && joiner.told.size() > toldBefore;
+    })) << joiner.Current();
+    Settle(500);
+    EXPECT_EQ(std::vector<std::string>(joiner.told.begin() + static_cast<long>(toldBefore),
+                                       joiner.told.end()),
+              std::vector<std::string>{
+                  "You left the band when the game's window was minimized or hidden."});
+    EXPECT_EQ(Focused(), joiner.window);
+}
+
+} // namespace
