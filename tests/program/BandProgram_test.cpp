@@ -56,11 +56,8 @@
 #include "content/Look.h"
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/PeerWire.h"
-#include "songs/Event.h"
-#include "songs/MidiDecoder.h"
-#include "songs/SongData.h"
-#include "songs/SongManager.h"
 #include "songs/TWTypes.h"
+#include "tests/support/BandPresses.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/HostilePeers.h"
 #include "tests/support/LiveProgram.h"
@@ -124,60 +121,8 @@ bool IsSongList(const Image& image) {
                  [](const uint8_t* p) { return p[0] > p[2] + 40 && p[1] > p[2] + 20; }) > 30;
 }
 
-// Where a finger plays a part: an instrument's four lanes on the strip at the bottom, the
-// vocals' four pitch bands (low to high) on the left half.
-constexpr int kLaneY = 400;
-constexpr int kVocalBandX = 80;
-constexpr int kVocalBandY[4] = {444, 382, 320, 258};
-// A plain gem is held this long (song time).
-constexpr int32_t kTapMs = 40;
-
-// One press of the script: a finger down at `start` and up at `end` (song time).
-struct Press {
-    int32_t start = 0;
-    int32_t end = 0;
-    int x = 0;
-    int y = 0;
-    int finger = 0;
-};
-
-// The presses that play a part of a built-in song at a difficulty, read from the bundle's
-// own chart; the song's duration through `duration`.
-std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t difficulty,
-                                int32_t& duration) {
-    std::vector<Press> presses;
-    SongManager manager;
-    duration = 0;
-    manager.UpdateSongList();
-    if (manager.InitSong(song, instrument)) {
-        const Song* data = manager.GetSong(song);
-        SongData chart;
-        chart.SetupSongData(instrument, difficulty);
-        duration =
-            MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
-        for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
-            const GemEvent* gem = chart.GetGemsArray()[i];
-            Press press;
-            press.start = gem->GetStartTime();
-            press.end = press.start + std::max(gem->GetLength(), kTapMs);
-            if (instrument == TWTypes::kVocals) {
-                const auto* cue = static_cast<const VocalGemEvent*>(gem);
-                const int band = cue->IsVocalClap() ? 0 : std::clamp(cue->GetTrack() - 124, 0, 3);
-                press.x = kVocalBandX;
-                press.y = kVocalBandY[band];
-                press.finger = band + 1;
-            } else {
-                const int lane = std::clamp(gem->GetValue(), 0, 3);
-                press.x = 40 + 80 * lane;
-                press.y = kLaneY;
-                press.finger = lane + 1;
-            }
-            presses.push_back(press);
-        }
-    }
-    manager.Unload();
-    return presses;
-}
+using test::BandPress;
+using test::ChartPresses;
 
 // The band's results of a passed song: the title panel in the plain panel's blue-grey (a
 // failed band's is the warning red), then four player panels, lighter than the background,
@@ -946,7 +891,7 @@ protected:
     // presses the device ran inside their gems' windows.
     struct BandParts {
         int row = 0; // the song's row on the song list
-        std::vector<Press> parts[4];
+        std::vector<BandPress> parts[4];
         bool sent[4] = {};
         int pressed[4] = {};
     };
@@ -975,32 +920,8 @@ protected:
             ASSERT_GT(band.parts[i].size(), 10u) << i;
         }
     }
-    // A part's presses as steps keyed on the song time: each finger down a little before its
-    // gem (kLeadMs) and up at the gem's end, or just before the same finger's next press.
-    static std::string PartSteps(const std::vector<Press>& part) {
-        std::vector<std::pair<int32_t, std::string>> steps; // by song time, ups first at a tie
-        for (size_t n = 0; n < part.size(); ++n) {
-            const Press& press = part[n];
-            const int32_t down = press.start - kLeadMs;
-            int32_t up = press.end;
-            for (size_t next = n + 1; next < part.size(); ++next) {
-                if (part[next].finger == press.finger) {
-                    up = std::min(up, part[next].start - kLeadMs);
-                    break;
-                }
-            }
-            steps.emplace_back(2 * down + 1, Touch("down", press.x, press.y, press.finger,
-                                                   "@" + std::to_string(down)));
-            steps.emplace_back(
-                2 * up, Touch("up", press.x, press.y, press.finger, "@" + std::to_string(up)));
-        }
-        std::stable_sort(steps.begin(), steps.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string text;
-        for (const auto& step : steps) {
-            text += step.second;
-        }
-        return text;
+    static std::string PartSteps(const std::vector<BandPress>& part) {
+        return test::PartSteps(part, kLeadMs);
     }
     // Plays the song on every device while it plays there, until `done` holds: once a device's
     // song runs, its whole part goes out as steps keyed on the song time, each run by the device
@@ -1521,7 +1442,7 @@ TEST_F(BandProgramTest, ALurkerIsClosedAndABurstMidSongDropsNobody) {
     everyArguments = " --frame-times";
     programs.reserve(3);
     streamers.reserve(2);
-    Program& host = Start("host", "band-program-lurker-host.png");
+    Start("host", "band-program-lurker-host.png");
     Helper& lurker = StartHelper([this](int, int report) { RunLurker(realm, port, report); });
     ASSERT_TRUE(WaitFor([&] { return Said(lurker, "linked") || Said(lurker, "refused"); }));
     ASSERT_TRUE(Said(lurker, "linked")) << lurker.said;

@@ -33,11 +33,8 @@
 #include <vector>
 
 #include "application/Application.h"
-#include "songs/Event.h"
-#include "songs/MidiDecoder.h"
-#include "songs/SongData.h"
-#include "songs/SongManager.h"
 #include "songs/TWTypes.h"
+#include "tests/support/BandPresses.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -65,68 +62,14 @@ constexpr int kEasyRowY = 249;
 // A guard against a hang, in frames of the programs (15 ms each), not a speed target.
 constexpr int64_t kGuardFrames = 8000;
 constexpr int64_t kSongGuardFrames = 16000;
-// Presses: a finger goes down this long before its gem and a plain gem is held this long.
+// Presses: a finger goes down this long before its gem.
 constexpr int32_t kLeadMs = 60;
-constexpr int32_t kTapMs = 40;
-constexpr int kLaneY = 400;
 
-// One press of a part: a finger down at `start` and up at `end` (song time), on a lane.
-struct Press {
-    int32_t start = 0;
-    int32_t end = 0;
-    int lane = 0;
-};
+using test::BandPress;
 
-// The presses that play an instrument's part of a built-in song on easy, read from the
-// bundle's own chart; the song's duration through `duration`.
-std::vector<Press> ChartPresses(int32_t song, int32_t instrument, int32_t& duration) {
-    std::vector<Press> presses;
-    SongManager manager;
-    duration = 0;
-    manager.UpdateSongList();
-    if (manager.InitSong(song, instrument)) {
-        const Song* data = manager.GetSong(song);
-        SongData chart;
-        chart.SetupSongData(instrument, TWTypes::kEasy);
-        duration =
-            MidiDecoder::BuildTargets(data->GetMidiBuffer(), data->GetMidiBufferSize(), chart);
-        for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
-            const GemEvent* gem = chart.GetGemsArray()[i];
-            const int32_t start = gem->GetStartTime();
-            presses.push_back({start, start + std::max(gem->GetLength(), kTapMs),
-                               std::clamp(gem->GetValue(), 0, 3)});
-        }
-    }
-    manager.Unload();
-    return presses;
-}
-
-// A part as script steps keyed on the song time: each lane's finger down a little before its
-// gem and up at the gem's end, or just before the same lane's next press.
-std::string PartSteps(const std::vector<Press>& part) {
-    std::vector<std::pair<int32_t, std::string>> steps; // by song time, ups first at a tie
-    for (size_t n = 0; n < part.size(); ++n) {
-        const Press& press = part[n];
-        const int32_t down = press.start - kLeadMs;
-        int32_t up = press.end;
-        for (size_t next = n + 1; next < part.size(); ++next) {
-            if (part[next].lane == press.lane) {
-                up = std::min(up, part[next].start - kLeadMs);
-                break;
-            }
-        }
-        const std::string where = std::to_string(40 + 80 * press.lane) + " " +
-                                  std::to_string(kLaneY) + " " + std::to_string(press.lane + 1);
-        steps.emplace_back(2 * down + 1, "@" + std::to_string(down) + " down " + where + "\n");
-        steps.emplace_back(2 * up, "@" + std::to_string(up) + " up " + where + "\n");
-    }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string text;
-    for (const auto& step : steps) {
-        text += step.second;
-    }
-    return text;
+// A part as steps keyed on the song time, each finger down kLeadMs before its gem.
+std::string PartSteps(const std::vector<BandPress>& part) {
+    return test::PartSteps(part, kLeadMs);
 }
 
 // The folder of an executable on the PATH, or empty.
@@ -413,7 +356,7 @@ protected:
 
     // The song's two parts (the host's guitar, the joiner's bass) of the shorter built-in song,
     // and its row on the song list.
-    int ReadParts(std::vector<Press> parts[2]) {
+    int ReadParts(std::vector<BandPress> parts[2]) {
         Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
                                 (folder / "chart-data/").c_str());
         fs::create_directories(folder / "chart-data");
@@ -421,21 +364,22 @@ protected:
         int32_t shortest = 0;
         for (int r = 0; r < 2; ++r) {
             int32_t duration = 0;
-            ChartPresses(kListedSongs[r], TWTypes::kGuitar, duration);
+            test::ChartPresses(kListedSongs[r], TWTypes::kGuitar, TWTypes::kEasy, duration);
             if (r == 0 || (duration > 0 && duration < shortest)) {
                 row = r;
                 shortest = duration;
             }
         }
         int32_t duration = 0;
-        parts[0] = ChartPresses(kListedSongs[row], TWTypes::kGuitar, duration);
-        parts[1] = ChartPresses(kListedSongs[row], TWTypes::kBass, duration);
+        parts[0] =
+            test::ChartPresses(kListedSongs[row], TWTypes::kGuitar, TWTypes::kEasy, duration);
+        parts[1] = test::ChartPresses(kListedSongs[row], TWTypes::kBass, TWTypes::kEasy, duration);
         std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
         return row;
     }
 
     // Sends each program its part once its song runs.
-    void SendParts(const std::vector<Press> parts[2]) {
+    void SendParts(const std::vector<BandPress> parts[2]) {
         for (size_t i = 0; i < programs.size(); ++i) {
             Program& p = *programs[i];
             if (p.playing && !p.partSent && !p.away) {
@@ -457,7 +401,7 @@ protected:
 
 TEST_F(BandWindowsProgramTest, TwoWindowsFormABandAndPlayASongToItsResultsWhileTheFocusMoves) {
     ::signal(SIGPIPE, SIG_IGN);
-    std::vector<Press> parts[2];
+    std::vector<BandPress> parts[2];
     const int row = ReadParts(parts);
     ASSERT_GT(parts[0].size(), 10u);
     ASSERT_GT(parts[1].size(), 10u);
@@ -509,7 +453,7 @@ TEST_F(BandWindowsProgramTest, TwoWindowsFormABandAndPlayASongToItsResultsWhileT
 
 TEST_F(BandWindowsProgramTest, AWindowMinimizedMidSongLeavesTheBandAndBothSidesAreTold) {
     ::signal(SIGPIPE, SIG_IGN);
-    std::vector<Press> parts[2];
+    std::vector<BandPress> parts[2];
     const int row = ReadParts(parts);
     ASSERT_NO_FATAL_FAILURE(FormBand());
     Program& host = *programs[0];
