@@ -349,13 +349,9 @@ void Tell(int report, const std::string& line) {
     }
 }
 
-// A device that is no member of the band streams small frames at its host: from a discovery
-// port of the band's range it hears the host's announcement, links to the host's stream port
-// as a member would (the session's id, the host's peer id), says "linked" (or "refused") on
-// `report` and waits for a byte on `go`; then it streams SmallFrame as fast as the host takes
-// it until the host closes the link, and says "closed <bytes written>".
-[[noreturn]] void RunLobbyStreamer(const std::string& realm, int port, int go, int report) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+// Waits for the first host of the realm to announce itself, then links to it as a member
+// would (a valid hello under `name` and this process's id); the link, or -1 when refused.
+int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::string& name) {
     test::ImpostorPeer::Config config;
     config.discoveryPort = port;
     config.realm = test::Latin1(realm);
@@ -365,9 +361,19 @@ void Tell(int report, const std::string& line) {
     while (!listener.Hear(heard)) {
         ::usleep(2000);
     }
-    const int link =
-        test::LinkAsMember(heard.announcement.tcpPort, config.sessionId, heard.announcement.peerId,
-                           test::Latin1("streamer-" + std::to_string(::getpid())));
+    return test::LinkAsMember(heard.announcement.tcpPort, config.sessionId,
+                              heard.announcement.peerId,
+                              test::Latin1(name + "-" + std::to_string(::getpid())));
+}
+
+// A device that is no member of the band streams small frames at its host: from a discovery
+// port of the band's range it hears the host's announcement, links to the host's stream port
+// as a member would (the session's id, the host's peer id), says "linked" (or "refused") on
+// `report` and waits for a byte on `go`; then it streams SmallFrame as fast as the host takes
+// it until the host closes the link, and says "closed <bytes written>".
+[[noreturn]] void RunLobbyStreamer(const std::string& realm, int port, int go, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int link = LinkAsMemberOfHeardHost(realm, port, "streamer");
     Tell(report, link >= 0 ? "linked\n" : "refused\n");
     char byte = 0;
     if (link < 0 || ::read(go, &byte, 1) != 1) {
@@ -384,18 +390,7 @@ void Tell(int report, const std::string& line) {
 // <ms>" when the host closes its link, the time since its welcome.
 [[noreturn]] void RunLurker(const std::string& realm, int port, int report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    test::ImpostorPeer::Config config;
-    config.discoveryPort = port;
-    config.realm = test::Latin1(realm);
-    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
-    test::ImpostorPeer listener(config);
-    test::HeardServer heard;
-    while (!listener.Hear(heard)) {
-        ::usleep(2000);
-    }
-    const int link =
-        test::LinkAsMember(heard.announcement.tcpPort, config.sessionId, heard.announcement.peerId,
-                           test::Latin1("lurker-" + std::to_string(::getpid())));
+    const int link = LinkAsMemberOfHeardHost(realm, port, "lurker");
     Tell(report, link >= 0 ? "linked\n" : "refused\n");
     if (link < 0) {
         ::_exit(1);
