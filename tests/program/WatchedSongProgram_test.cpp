@@ -524,11 +524,12 @@ void WatchedSongProgramTest::Watch(const Song& song) {
         // The drum buttons wear the colours of the gems that land on them (a button that a gem
         // has just hit is left out: its burst flashes over it). The frame shows a time between
         // the one reported with it and the one reported after it, far apart on a slow frame: a
-        // gem that lands up to the later one may have burst.
-        if (song.instrument == TWTypes::kDrums && frames % 10 == 0) {
+        // gem that lands up to the later one may have burst. The song's last frame, after which
+        // no song time comes, may already show the scene leaving for the results: it is left out.
+        if (song.instrument == TWTypes::kDrums && frames % 10 == 0 &&
+            tNext != test::LiveProgram::kNoSongTime) {
             ++buttonChecks;
-            const int32_t shownUntil =
-                tNext != test::LiveProgram::kNoSongTime ? std::max(t, tNext) : t + 30;
+            const int32_t shownUntil = std::max(t, tNext);
             for (int lane = 0; lane < 4; ++lane) {
                 bool bursting = false;
                 for (int32_t i = 0; i < chart.GetGemCount(); ++i) {
