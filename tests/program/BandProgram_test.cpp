@@ -57,7 +57,7 @@
 #include "services/IPhoneBluetoothConnection.h"
 #include "services/PeerWire.h"
 #include "songs/TWTypes.h"
-#include "tests/support/BandPresses.h"
+#include "tests/support/BandRoad.h"
 #include "tests/support/HTTPTestSupport.h"
 #include "tests/support/HostilePeers.h"
 #include "tests/support/LiveProgram.h"
@@ -68,13 +68,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using Image = test::PngImage;
+using namespace test::band_road;
 
-constexpr int kHostLobby = 19;
-constexpr int kJoinerLobby = 20;
-constexpr int kGameList = 18;
-constexpr int kSongList = 29;
-constexpr int kMusicianSelect = 30;
-constexpr int kBandResults = 41;
 // The longest tick of the host in its main thread's CPU time while a link streams at it: a
 // frame's budget of 16 ms, doubled for a loaded machine, whose shared caches lengthen the CPU
 // time of every tick (there the lobby's own ticks, as a joiner comes, take up to 40 ms). A host
@@ -82,20 +77,6 @@ constexpr int kBandResults = 41;
 constexpr double kLongestTickMs = 2 * 16;
 // The most the host's memory may grow while a link streams at it.
 constexpr long kStreamMemoryKb = 4 * 1024;
-// The select soft key (the lobby's start key).
-constexpr int kStartKeyX = 32;
-constexpr int kStartKeyY = 463;
-// A guard against a hang, in frames of the programs (15 ms each), not a speed target (a band
-// that plays a song gets more).
-constexpr int64_t kGuardFrames = 8000;
-constexpr int64_t kSongGuardFrames = 16000;
-// The built-in songs the song list offers (the others are locked), with their rows.
-constexpr int32_t kListedSongs[2] = {0, 1};
-constexpr int kSongRowY[2] = {135, 232};
-constexpr int kSongRowX = 100;
-// The easy row of the musician select's difficulty list.
-constexpr int kEasyRowX = 185;
-constexpr int kEasyRowY = 249;
 // A press counts as played when it runs from this far ahead of its gem to this far behind it
 // (inside the game's window of 150 ms either side).
 constexpr int32_t kEarlyMs = 110;

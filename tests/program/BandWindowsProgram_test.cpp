@@ -34,7 +34,7 @@
 
 #include "application/Application.h"
 #include "songs/TWTypes.h"
-#include "tests/support/BandPresses.h"
+#include "tests/support/BandRoad.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -42,26 +42,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHostLobby = 19;
-constexpr int kJoinerLobby = 20;
-constexpr int kGameList = 18;
-constexpr int kSongList = 29;
-constexpr int kMusicianSelect = 30;
-constexpr int kBandResults = 41;
-// The select soft key (the lobby's start key), the first song's row, the musician select's
-// guitar and bass rows and its difficulty list's easy row.
-constexpr int kStartKeyX = 32;
-constexpr int kStartKeyY = 463;
-constexpr int kSongRowX = 100;
-constexpr int kSongRowY[2] = {135, 232};
-constexpr int32_t kListedSongs[2] = {0, 1};
+using namespace test::band_road;
+
+// The musician select's guitar and bass rows.
 constexpr int kGuitarRowY = 285;
 constexpr int kBassRowY = 230;
-constexpr int kEasyRowX = 185;
-constexpr int kEasyRowY = 249;
-// A guard against a hang, in frames of the programs (15 ms each), not a speed target.
-constexpr int64_t kGuardFrames = 8000;
-constexpr int64_t kSongGuardFrames = 16000;
 // Presses: a finger goes down this long before its gem.
 constexpr int32_t kLeadMs = 60;
 

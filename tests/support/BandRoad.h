@@ -6,6 +6,33 @@
 
 namespace test {
 
+// The band's road through the real program's screens, as its tests tap it.
+namespace band_road {
+
+// The screens a band passes through (scene ids as the program reports them).
+constexpr int kHostLobby = 19;
+constexpr int kJoinerLobby = 20;
+constexpr int kGameList = 18;
+constexpr int kSongList = 29;
+constexpr int kMusicianSelect = 30;
+constexpr int kBandResults = 41;
+// The select soft key (the lobby's start key).
+constexpr int kStartKeyX = 32;
+constexpr int kStartKeyY = 463;
+// The built-in songs the song list offers (the others are locked), with their rows.
+constexpr int32_t kListedSongs[2] = {0, 1};
+constexpr int kSongRowY[2] = {135, 232};
+constexpr int kSongRowX = 100;
+// The easy row of the musician select's difficulty list.
+constexpr int kEasyRowX = 185;
+constexpr int kEasyRowY = 249;
+// A guard against a hang, in frames of the programs (15 ms each), not a speed target (a band
+// that plays a song gets more).
+constexpr int64_t kGuardFrames = 8000;
+constexpr int64_t kSongGuardFrames = 16000;
+
+} // namespace band_road
+
 // One press of a part played by touch: a finger down at `start` and up at `end` (song time),
 // at a place of the screen: an instrument's lane on the strip at the bottom, or one of the
 // vocals' four pitch bands on the left half.

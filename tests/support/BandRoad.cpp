@@ -1,4 +1,4 @@
-#include "tests/support/BandPresses.h"
+#include "tests/support/BandRoad.h"
 
 #include <algorithm>
 #include <utility>
