@@ -865,8 +865,12 @@ TEST(SocketPeerMedium, AFloodForgetsNobodyListedUntilItIsReadToTheEnd) {
     test::AnnouncementBurst burst = BurstAt(config);
     // Four bands announce once and fall silent; then a flood of new ids, 12 a step.
     burst.Send(4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    medium.Poll();
+    // A pump may read fewer than its datagrams when its time runs out first (a slow machine):
+    // pumps at the same moment until the four are listed.
+    for (int tries = 0; tries < 500 && joiner.available.size() < 4; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        medium.Poll();
+    }
     ASSERT_EQ(4u, joiner.available.size());
     for (int step = 0; step < 30; ++step) { // three times the expiry
         burst.Send(12);
