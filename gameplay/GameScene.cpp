@@ -988,10 +988,13 @@ void GameScene::UpdatePlayerScore(bool success) {
 
 void GameScene::UpdatePlayerScoreDisconnected(int32_t player) {
     const TWNetworkGameState* band = TWNetworkGameState::Get();
-    if (player < 0 || player >= kPlayerCount || band == nullptr || mHitListener == nullptr) {
+    TWScore* record = GameplayContext::GetBandScore(player);
+    // A score the player sent before leaving is its own and stays.
+    if (band == nullptr || mHitListener == nullptr || record == nullptr ||
+        record->GetPoints() != -1) {
         return;
     }
-    TWScore& score = mPlayerScores[player];
+    TWScore& score = *record;
     score.SetSongSucceeded(false);
     score.SetPoints(mHitListener->GetPoints());
     score.SetStars(mHitListener->GetStars());
@@ -1019,10 +1022,10 @@ void GameScene::UpdateFlawlessTeamworkAchievement() {
         if (!band->Exists(player)) {
             continue;
         }
-        const int32_t percent = player == band->GetPlayerIdLocal()
-                                    ? score->GetGemSuccessPercent()
-                                    : mPlayerScores[player].GetGemSuccessPercent();
-        if (!band->IsConnected(player) || percent != 100) {
+        // This device's score is the session's score of its own slot.
+        const TWScore* played = GameplayContext::GetBandScore(player);
+        if (!band->IsConnected(player) || played == nullptr ||
+            played->GetGemSuccessPercent() != 100) {
             flawless = false;
         }
     }

@@ -195,8 +195,6 @@ public:
     GameSceneRenderer* GetView() const { return mView; }
     // Whether the pause button is offered.
     bool IsPauseButtonShown() const { return mPauseButtonShown; }
-    // The score a band player who left is given at the end of the song (players 0 to 3).
-    const TWScore& GetPlayerScore(int32_t player) const { return mPlayerScores[player]; }
 
 protected:
     // The subclass's own step of a pause, run before the base pause (its lanes' state
@@ -225,6 +223,9 @@ protected:
     void UpdateOverdriveDetector();
     void OnPlayerLeft(int32_t player);
     void UpdatePlayerScore(bool success);
+    // Gives a bandmate who left without sending its score one in the live session's slot,
+    // where the band's results read it: not passed, the band's points and stars, its own
+    // hits and streak, this device's completion of the song.
     void UpdatePlayerScoreDisconnected(int32_t player);
     void UpdateFlawlessTeamworkAchievement();
     void UnloadSounds();
@@ -291,7 +292,6 @@ private:
     bool mPauseButtonShown = false;
     bool mResultCommandIssued = false;
     GameSceneRenderer* mView = nullptr;
-    TWScore mPlayerScores[kPlayerCount];
     // The session's choices, read at construction.
     TWTypes::SongId mSongId = -1;
     int32_t mInstrument = -1;

@@ -2,6 +2,7 @@
 
 #include "game/CommandIds.h"
 #include "game/TWNetworkGameState.h"
+#include "songs/MultiplayerLiveSession.h"
 #include "songs/TWFacade.h"
 #include "songs/TWSession.h"
 
@@ -28,6 +29,14 @@ int32_t GameplayContext::GetLocalDifficulty() {
 TWScore* GameplayContext::GetLocalScore() {
     TWSession* session = GetSession();
     return session != nullptr ? session->GetScore() : nullptr;
+}
+
+TWScore* GameplayContext::GetBandScore(int32_t player) {
+    TWSession* session = GetSession();
+    if (session == nullptr || !session->IsMultiplayerLiveSession()) {
+        return nullptr;
+    }
+    return static_cast<MultiplayerLiveSession*>(session)->GetScore(player);
 }
 
 bool GameplayContext::IsGameplayOver() {

@@ -18,6 +18,9 @@ public:
     static int32_t GetLocalDifficulty();
     // The local score record of the session; null without one.
     static TWScore* GetLocalScore();
+    // The live session's score of a band slot (players 0 to 3), where the band's results
+    // read it; null outside a live band or for another slot.
+    static TWScore* GetBandScore(int32_t player);
     // Whether the results may be shown (the local score is filled and, in a live band, every
     // connected bandmate's too); false without a session.
     static bool IsGameplayOver();

@@ -17,6 +17,8 @@
 #include "game/TWNetworkGameState.h"
 #include "game/popups/PopupManager.h"
 #include "gameplay/GameScene.h"
+#include "graphics/Text.h"
+#include "menus/results/MultiplayerLiveResultsScreen.h"
 
 namespace {
 
@@ -25,6 +27,29 @@ constexpr int32_t kBandMenuScene = 17;
 constexpr int32_t kGameListScene = 18;
 constexpr int32_t kFirstBandCommand = CommandIds::cmdFirstSongCommand;
 constexpr int32_t kRetryMs = 2000;
+
+// A text as UTF-8 on one line (its line breaks as spaces); empty for none.
+std::string OneLine(const String* text) {
+    std::string line;
+    if (text == nullptr || text->GetData() == nullptr) {
+        return line;
+    }
+    std::vector<signed char> bytes(
+        static_cast<size_t>(String::GetUtf8EncodedDataSize(text->GetData())));
+    String::ConvertCharToUtf8(text->GetData(), bytes.data());
+    for (const signed char byte : bytes) {
+        if (byte != 0) {
+            line.push_back(byte == '\n' || byte == '\r' ? ' ' : static_cast<char>(byte));
+        }
+    }
+    return line;
+}
+
+// What a text component shows, on one line; empty when it is hidden or missing.
+std::string Shown(const Text* text) {
+    return text != nullptr && text->IsVisible() ? OneLine(text->GetDisplayedCaption())
+                                                : std::string();
+}
 
 } // namespace
 
@@ -114,9 +139,22 @@ void BandAutomation::OnStateChange(BaseScene* scene, int32_t, int32_t to) {
     // once (one held while it opened) may take it away before then.
     if (to == SceneTransitionController::kActive && mTransitions != nullptr &&
         mTransitions->GetQueuedScene() == nullptr && mRole != kNone) {
+        // The results' texts come first: a driver that sees the screen has them.
+        if (const auto* results = dynamic_cast<const MultiplayerLiveResultsScreen*>(scene)) {
+            ReportBandResults(*results);
+        }
         std::printf("%sscene %d\n", Prefix(), scene->GetSceneId());
         std::fflush(stdout);
     }
+}
+
+void BandAutomation::ReportBandResults(const MultiplayerLiveResultsScreen& results) const {
+    std::string line = Shown(results.GetCompletionLine());
+    if (line.empty()) {
+        line = Shown(results.GetBandScoreLine());
+    }
+    std::printf("%sresults %s: %s\n", Prefix(), Shown(results.GetResultTitle()).c_str(),
+                line.c_str());
 }
 
 void BandAutomation::ReportShownScene(const SceneTransitionController* transitions) {
@@ -142,19 +180,7 @@ void BandAutomation::ReportPopup() {
     if (active == nullptr) {
         return;
     }
-    const String* message = active->GetMessage();
-    std::string text;
-    if (message != nullptr && message->GetData() != nullptr) {
-        std::vector<signed char> bytes(
-            static_cast<size_t>(String::GetUtf8EncodedDataSize(message->GetData())));
-        String::ConvertCharToUtf8(message->GetData(), bytes.data());
-        for (const signed char byte : bytes) {
-            if (byte != 0) {
-                text.push_back(byte == '\n' || byte == '\r' ? ' ' : static_cast<char>(byte));
-            }
-        }
-    }
-    std::printf("%spopup %s\n", Prefix(), text.c_str());
+    std::printf("%spopup %s\n", Prefix(), OneLine(active->GetMessage()).c_str());
     std::fflush(stdout);
 }
 

@@ -7,6 +7,7 @@
 
 class BaseScene;
 class GameScene;
+class MultiplayerLiveResultsScreen;
 
 // Takes the program into a local band without touches, for runs of several programs on one
 // machine (--band host, join or look): from the main menu it opens the band menu, then the
@@ -23,7 +24,9 @@ class GameScene;
 // against the sound the device writes. Before a screen takes input it is also reported once
 // it stands drawn in its final layout ("shown <id>"; touches from then on reach it when it
 // takes input). In a band each popup is reported with its text as it comes up ("band popup
-// <text>", the line breaks of the text as spaces). Main thread only.
+// <text>", the line breaks of the text as spaces), and the band's results, as they take
+// input, with the texts they show: "band results <title>: <line>", the line being the
+// completion line of a failed band or the score line of a passed one. Main thread only.
 class BandAutomation : public TimeControlled, public SceneTransitionController::Observer {
 public:
     enum Role : int32_t { kNone, kHost, kJoin, kLook, kReportOnly };
@@ -46,6 +49,9 @@ private:
     void ReportBandsListed();
     // "band popup <text>" once for each popup that comes up.
     void ReportPopup();
+    // "band results <title>: <line>" with the band's results' title and their completion
+    // line, or their score line when that is the one shown.
+    void ReportBandResults(const MultiplayerLiveResultsScreen& results) const;
     const char* Prefix() const { return mRole == kReportOnly ? "" : "band "; }
 
     Role mRole;

@@ -50,6 +50,17 @@ int32_t MultiplayerLiveSession::GetPlayerCount() const {
     return Band().GetPlayerCount();
 }
 
+int32_t MultiplayerLiveSession::GetBandCompletePercent() const {
+    int32_t percent = 0;
+    for (TWTypes::Player p = 0; p < TWTypes::kPlayerCount; ++p) {
+        if (Band().Exists(p) && mScores[p].GetPoints() != -1 &&
+            mScores[p].GetSongDurationCompletePercent() > percent) {
+            percent = mScores[p].GetSongDurationCompletePercent();
+        }
+    }
+    return percent;
+}
+
 int32_t MultiplayerLiveSession::GetPlayer(int32_t instrument) const {
     return Band().GetPlayerIdOfInstrument(instrument);
 }

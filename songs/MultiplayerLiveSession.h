@@ -16,6 +16,10 @@
 // not waited for); the instruments free for this device are those no other slot plays.
 // GetScore() without a slot for this device answers null, as does GetScore for a slot outside
 // 0 to 3. The stage is always venue 1.
+//
+// How far the band got through the song is the band's, not one player's: the furthest of the
+// filled scores of its slots. Every device holds the scores its bandmates sent, so every
+// device answers the same, whoever left the band (a player who left sent none).
 class MultiplayerLiveSession : public TWSession {
 public:
     MultiplayerLiveSession() = default;
@@ -42,6 +46,9 @@ public:
 
     TWScore* GetScore(TWTypes::Player player) const;
     int32_t GetPlayerCount() const;
+    // The song's completion in percent for the whole band: the greatest completion among the
+    // filled scores of occupied slots; 0 when none is filled.
+    int32_t GetBandCompletePercent() const;
     // The slot that plays an instrument, -1 when none.
     int32_t GetPlayer(int32_t instrument) const;
 

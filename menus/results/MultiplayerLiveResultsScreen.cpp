@@ -132,7 +132,10 @@ void MultiplayerLiveResultsScreen::UpdatePlayerResults(int32_t slot,
     }
     if (!session.IsSuccess()) {
         if (mCompletionLine != nullptr) {
-            auto* line = new String(Number(score.GetSongDurationCompletePercent()));
+            // The line is shared by every slot and tells how far the band got, the same on
+            // every device: not the last row's own score, which is empty when that player
+            // left mid-song.
+            auto* line = new String(Number(session.GetBandCompletePercent()));
             *line += TWUtils::GetPercentSymbol();
             *line += String(u"<1>");
             const String* suffix = PackageText(GetPackage(), kCompletionSuffixEntry);

@@ -16,8 +16,9 @@ class Viewport;
 // bass, drums, vocals (a bass player and a vocalist fill slots 0 and 1), each with the
 // player's instrument icon, difficulty and, when the band passed, hit percentage and longest
 // streak; the band's title (passed or failed), and one score line (points and a star glyph
-// per star) or, when the band failed, one completion line, both showing the last filled
-// slot's values. Two players move the first slot down to y 187, four move slot 2 to x 0.
+// per star, the last filled slot's) or, when the band failed, one completion line: how far
+// the band got through the song (the session's band completion, the same on every device
+// whoever left). Two players move the first slot down to y 187, four move slot 2 to x 0.
 // A failed band takes the failure colours and decorations. Opening it logs usage event
 // 50007; leaving it clears the session's scores. Nothing animates in.
 //

@@ -277,8 +277,9 @@ TEST(GameScene, APeersCountdownIsHeldToTenSeconds) {
     }
 }
 
-// A band of four in which players 2 and 3 left: at the end each is given the band's points and
-// its own share of its notes; a player whose chart had no notes gets 0 %.
+// A band of four in which players 2 and 3 left: at the end each is given, in the live
+// session's slot where the band's results read it, the band's points and its own share of its
+// notes; a player whose chart had no notes gets 0 %.
 class BandWithLeavers : public FixedBand {
 public:
     bool Exists(int32_t player) const override { return player >= 0 && player < 4; }
@@ -303,8 +304,10 @@ TEST(GameScene, PlayersWhoLeftTheBandAreScoredAtTheEndWithoutDividingByZero) {
         int32_t percent;
         int32_t streak;
     };
+    auto& live = static_cast<MultiplayerLiveSession&>(rig.session.Session());
     for (const Case& c : {Case{2, 75, 20}, Case{3, 0, 30}}) {
-        const TWScore& left = scene->GetPlayerScore(c.player);
+        const TWScore& left = *live.GetScore(c.player);
+        EXPECT_EQ(rig.session.Session().GetScore()->GetPoints(), left.GetPoints()) << c.player;
         EXPECT_EQ(c.percent, left.GetGemSuccessPercent()) << c.player;
         EXPECT_EQ(c.streak, left.GetMaxStreak()) << c.player;
         EXPECT_FALSE(left.IsSongSucceeded());
@@ -315,13 +318,50 @@ TEST(GameScene, PlayersWhoLeftTheBandAreScoredAtTheEndWithoutDividingByZero) {
         scene->OnTime(10000 + t * kTick, kTick);
     }
     EXPECT_TRUE(rig.handler.Commands().empty());
-    static_cast<MultiplayerLiveSession&>(rig.session.Session()).GetScore(1)->SetPoints(900);
+    live.GetScore(1)->SetPoints(900);
     for (int32_t t = 0; t < 4; ++t) {
         scene->OnTime(20000 + t * kTick, kTick);
     }
     EXPECT_FALSE(rig.session.Session().GetScore()->IsFlawlessTeamworkAttained());
     EXPECT_EQ(std::vector<int32_t>{CommandIds::cmdGotoMultiplayerLiveResultScreen},
               rig.handler.Commands());
+}
+
+// The band fails mid-song after players 2 and 3 left, player 3 having sent its score first:
+// player 2 is given this device's completion of the song, not an empty score's 0 %, player 3
+// keeps the score it sent, and the band's completion is how far this device got.
+TEST(GameScene, ABandFailingMidSongGivesALeaverTheSongsCompletionAndKeepsAScoreItSent) {
+    GameSceneRig rig(TWTypes::kMultiplayerLive, 40);
+    BandWithLeavers band;
+    auto& live = static_cast<MultiplayerLiveSession&>(rig.session.Session());
+    TWScore sent;
+    sent.SetPoints(4321);
+    sent.SetSongDurationCompletePercent(12);
+    live.GetScore(3)->Assign(sent);
+    HeadlessGameScene* scene = rig.NewScene();
+    scene->Enter();
+    scene->OnMsg(nullptr, TWTypes::kMsgGameStartV1, 16);
+    ReachPlay(*scene);
+    ASSERT_EQ(GameScene::kPlaying, scene->GetGameState());
+    for (int32_t t = 0; t < 6000; t += kTick) {
+        scene->OnTime(t, kTick);
+    }
+    scene->OnBandFailed();
+    ASSERT_EQ(GameScene::kSongOver, scene->GetGameState());
+    const int32_t duration = scene->GetSongData().GetDuration();
+    const int32_t completion = scene->GetSongTime() * 100 / duration;
+    ASSERT_GT(completion, 20);
+    ASSERT_LT(completion, 50);
+    const TWScore& own = *live.GetScore();
+    EXPECT_FALSE(own.IsSongSucceeded());
+    EXPECT_EQ(completion, own.GetSongDurationCompletePercent());
+    const TWScore& left = *live.GetScore(2);
+    EXPECT_FALSE(left.IsSongSucceeded());
+    EXPECT_EQ(own.GetPoints(), left.GetPoints());
+    EXPECT_EQ(completion, left.GetSongDurationCompletePercent());
+    EXPECT_EQ(4321, live.GetScore(3)->GetPoints());
+    EXPECT_EQ(12, live.GetScore(3)->GetSongDurationCompletePercent());
+    EXPECT_EQ(completion, live.GetBandCompletePercent());
 }
 
 TEST(GameScene, OverdriveIsSpentByTheKeysOnlyWhilePlaying) {

@@ -429,9 +429,11 @@ protected:
         remotes[1].band->OnLocalEvent(TWTypes::kMsgCrowdValueDrums, value);
         PlayFrames(play, frames);
     }
-    // The others' scores as their games send them at the song's end; then the band's results,
-    // their reward popups closed.
-    MultiplayerLiveResultsScreen* BandResults(const Playing& play, bool passed) {
+    // The others' scores as their games send them at the song's end (a failed song's
+    // completion 40 + r, or `completion` when given; a device that left the band has no one to
+    // send to); then the band's results, their reward popups closed.
+    MultiplayerLiveResultsScreen* BandResults(const Playing& play, bool passed,
+                                              int32_t completion = -1) {
         for (int r = 0; r < 3; ++r) {
             TWScore score;
             score.SetSongSucceeded(passed);
@@ -440,7 +442,9 @@ protected:
             score.SetDifficulty(TWTypes::kEasy);
             score.SetGemSuccessPercent(90 + r);
             score.SetMaxStreak(30 + r);
-            score.SetSongDurationCompletePercent(passed ? 100 : 40 + r);
+            score.SetSongDurationCompletePercent(passed           ? 100
+                                                 : completion < 0 ? 40 + r
+                                                                  : completion);
             remotes[r].band->OnPlayerScoreUpdateLocal(score);
         }
         auto* results = StepUntilScreen<MultiplayerLiveResultsScreen>(kBandResults, 2000);
@@ -736,8 +740,10 @@ TEST_F(BandRoadTest,
     }
     EXPECT_FALSE(results->GetBandScoreLine()->IsVisible());
     ASSERT_TRUE(results->GetCompletionLine()->IsVisible());
-    // The shared line shows the last row's player, the singer.
-    EXPECT_EQ(Displayed(results->GetCompletionLine()), "42% played");
+    // The shared line shows how far the band got: the furthest of its players' completions
+    // (the others sent 40 % to 42 %).
+    const int32_t furthest = std::max(Session()->GetScore()->GetSongDurationCompletePercent(), 42);
+    EXPECT_EQ(Displayed(results->GetCompletionLine()), std::to_string(furthest) + "% played");
     // Every other device holds the failed scores of the band it shows the same way.
     for (int r = 0; r < 3; ++r) {
         auto* session =
@@ -796,6 +802,47 @@ TEST_F(BandRoadTest, ThisDevicesGuitaristFailsTheOthersPlayOnTheBandFailsAndTheG
     // Back to the lobby, the game scene unloaded; the world is torn down after it under the
     // leak checker.
     ASSERT_NO_FATAL_FAILURE(ContinueToTheLobby(*results));
+}
+
+// The singer's device (the last row of the results) leaves the band mid-song; then this
+// device's bass player lets every gem pass and the band fails. The completion line of the
+// results is how far the band got through the song, as this device played it, not the empty
+// score of the one who left; the bandmates who stayed hold the same.
+TEST_F(BandRoadTest, ASingerWhoLeavesMidSongLeavesTheBandsCompletionOnTheResultsNotZero) {
+    ASSERT_NO_FATAL_FAILURE(FormTheBand(false));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSongList());
+    Playing play;
+    ASSERT_NO_FATAL_FAILURE(StartTheSong(false, play.game));
+    GameScene& game = *play.game;
+    constexpr int32_t kSinger = 3;
+    ASSERT_EQ(Band().GetInstrument(kSinger), TWTypes::kVocals);
+
+    PlayUntil(play, [&] { return game.GetSongTime() > 6000; });
+    remotes[2].band->Disconnect();
+    play.pressUntil = game.GetSongTime();
+    PlayUntil(play, [&] { return !Band().IsConnected(kSinger); });
+    ASSERT_FALSE(Band().IsConnected(kSinger));
+    PlayUntil(play, [] { return false; });
+    ASSERT_EQ(game.GetGameState(), GameScene::kSongOver);
+    const int32_t duration = game.GetSongData().GetDuration();
+    ASSERT_LT(game.GetSongTime(), duration);
+    const int32_t completion = game.GetSongTime() * 100 / duration;
+    ASSERT_GT(completion, 0);
+    EXPECT_EQ(Session()->GetScore()->GetSongDurationCompletePercent(), completion);
+
+    // The two who stayed send their failed scores, one a percent behind this device.
+    auto* results = BandResults(play, false, completion - 1);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(Displayed(results->GetResultTitle()), "The band failed");
+    ASSERT_TRUE(results->GetCompletionLine()->IsVisible());
+    EXPECT_EQ(Displayed(results->GetCompletionLine()), std::to_string(completion) + "% played");
+    for (int r = 0; r < 2; ++r) {
+        auto* session =
+            static_cast<MultiplayerLiveSession*>(remotes[r].facade->GetCurrentSession());
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->GetBandCompletePercent(), completion) << r;
+    }
+    EXPECT_GT(Shoot("13-failed-after-the-singer-left"), 2u);
 }
 
 TEST_F(BandRoadTest, TheSongListLoadingFailsOverWhenThisDevicesLinkFails) {
@@ -878,8 +925,10 @@ TEST_F(BandRoadTest, TheBandsResultsFillOneSlotPerPlayerInInstrumentOrderAndShow
             EXPECT_FALSE(results->GetCompletionLine()->IsVisible());
             EXPECT_FALSE(results->GetDecoration(0)->IsVisible());
         } else {
+            // How far the band got: the furthest of the two (the bass player's 51 %), not the
+            // last slot's 50 %.
             EXPECT_TRUE(results->GetCompletionLine()->IsVisible());
-            EXPECT_EQ(Displayed(results->GetCompletionLine()), "50% played");
+            EXPECT_EQ(Displayed(results->GetCompletionLine()), "51% played");
             EXPECT_FALSE(results->GetBandScoreLine()->IsVisible());
             EXPECT_FALSE(results->GetSlotHitPercent(0)->IsVisible());
             EXPECT_TRUE(results->GetDecoration(0)->IsVisible());

@@ -5,9 +5,10 @@
 // it, and the joiner joins its band. The focus then moves between the windows by clicks on
 // their title bars as each player takes a turn, and in the middle of the song, and both songs
 // go on to the band's results. A joiner whose window is minimized in the middle of a song
-// leaves the band: the host plays on and is told on its results who left; the joiner, its
-// window brought back, is on the list of bands, told that it left when its window was
-// minimized. Where no virtual display can run (Xvfb, openbox or xdotool missing, or the
+// leaves the band: the host plays on and is told on its results who left, and the results
+// tell how far the band got through the song, not the empty score of the one who left; the
+// joiner, its window brought back, is on the list of bands, told that it left when its window
+// was minimized. Where no virtual display can run (Xvfb, openbox or xdotool missing, or the
 // display does not start) the tests say so and are skipped.
 
 #include <fcntl.h>
@@ -195,6 +196,7 @@ protected:
         bool playing = false;          // a song plays (its time came since the last screen)
         bool partSent = false;         // its part's steps went out
         std::vector<std::string> told; // the popups it showed, by their texts
+        std::string results;           // its band results' title and line, once shown
         int Current() const { return live->Current(); }
     };
 
@@ -223,6 +225,8 @@ protected:
                 heard->playing = true;
             } else if (line.rfind("band popup ", 0) == 0) {
                 heard->told.push_back(line.substr(11));
+            } else if (line.rfind("band results ", 0) == 0) {
+                heard->results = line.substr(13);
             }
         });
         return p;
@@ -340,8 +344,8 @@ protected:
     }
 
     // The song's two parts (the host's guitar, the joiner's bass) of the shorter built-in song,
-    // and its row on the song list.
-    int ReadParts(std::vector<BandPress> parts[2]) {
+    // and its row on the song list; the duration of the host's chart through `duration`.
+    int ReadParts(std::vector<BandPress> parts[2], int32_t* duration = nullptr) {
         Application::SetFolders((std::string(TARNWICK_BUNDLE_DIR) + "/").c_str(),
                                 (folder / "chart-data/").c_str());
         fs::create_directories(folder / "chart-data");
@@ -355,10 +359,13 @@ protected:
                 shortest = duration;
             }
         }
-        int32_t duration = 0;
-        parts[0] =
-            test::ChartPresses(kListedSongs[row], TWTypes::kGuitar, TWTypes::kEasy, duration);
-        parts[1] = test::ChartPresses(kListedSongs[row], TWTypes::kBass, TWTypes::kEasy, duration);
+        int32_t guitar = 0;
+        int32_t bass = 0;
+        parts[0] = test::ChartPresses(kListedSongs[row], TWTypes::kGuitar, TWTypes::kEasy, guitar);
+        parts[1] = test::ChartPresses(kListedSongs[row], TWTypes::kBass, TWTypes::kEasy, bass);
+        if (duration != nullptr) {
+            *duration = guitar;
+        }
         std::printf("playing song %d of %d ms\n", kListedSongs[row], shortest);
         return row;
     }
@@ -439,7 +446,9 @@ TEST_F(BandWindowsProgramTest, TwoWindowsFormABandAndPlayASongToItsResultsWhileT
 TEST_F(BandWindowsProgramTest, AWindowMinimizedMidSongLeavesTheBandAndBothSidesAreTold) {
     ::signal(SIGPIPE, SIG_IGN);
     std::vector<BandPress> parts[2];
-    const int row = ReadParts(parts);
+    int32_t duration = 0;
+    const int row = ReadParts(parts, &duration);
+    ASSERT_GT(duration, 0);
     ASSERT_NO_FATAL_FAILURE(FormBand());
     Program& host = *programs[0];
     Program& joiner = *programs[1];
@@ -474,6 +483,31 @@ TEST_F(BandWindowsProgramTest, AWindowMinimizedMidSongLeavesTheBandAndBothSidesA
     const std::string told = "Player 2 (" + std::string(name) + ") left the band.";
     EXPECT_EQ(std::count(host.told.begin(), host.told.end(), told), 1) << host.told.back();
     EXPECT_EQ(departures(host), 1);
+    // The band, a member short, failed before the song's end; the results' completion line
+    // tells how far the band got, as the host played it (its last song time, within the
+    // frame that ended it), not the 0 % of the empty score of the one who left.
+    const int32_t over = host.songTime;
+    ASSERT_GT(over, 4000);
+    ASSERT_LT(over, duration);
+    std::printf("the host's results: %s (its last song time %d ms of %d)\n", host.results.c_str(),
+                over, duration);
+    const std::string failed = "The band failed: ";
+    ASSERT_EQ(host.results.rfind(failed, 0), 0u) << host.results;
+    int percent = -1;
+    char rest[64] = {};
+    ASSERT_EQ(std::sscanf(host.results.c_str() + failed.size(), "%d%% %63s", &percent, rest), 2)
+        << host.results;
+    EXPECT_EQ(std::string(rest), "played") << host.results;
+    EXPECT_GE(percent, over * 100 / duration) << host.results;
+    EXPECT_LE(percent, (over + 100) * 100 / duration) << host.results;
+    EXPECT_GT(percent, 0) << host.results;
+    // The screen shows a failed band: the results' title panel in the warning red.
+    Settle(2000);
+    test::PngImage image;
+    ASSERT_TRUE(host.live->Shot(1, image));
+    ASSERT_EQ(image.width, 320);
+    const uint8_t* title = image.At(160, 90);
+    EXPECT_GT(title[0], title[2] * 1.3) << "the band's results show a passed band";
     // The joiner's window comes back (after 3 s or more away): it is on the list of bands, told
     // that it left.
     std::this_thread::sleep_until(minimizedAt + std::chrono::seconds(3));

@@ -397,6 +397,44 @@ TEST_F(LiveBand, AnyPresentPlayerWhoPassedMakesTheBandSucceed) {
     EXPECT_TRUE(live.IsSuccess());
 }
 
+// How far the band got is the furthest filled score of an occupied slot, in whichever slot it
+// stands: a bandmate who left sent no score (points -1, completion 0) and pulls nothing down.
+TEST_F(LiveBand, TheBandsCompletionIsTheFurthestFilledScoreOfAnOccupiedSlot) {
+    constexpr int32_t kEmpty = -1;
+    struct Case {
+        const char* name;
+        int32_t percent[4]; // the completion of each slot's score; kEmpty: not filled
+        int32_t expected;
+    } const cases[] = {
+        {"every score filled", {17, 18, 17, 16}, 18},
+        {"the last slot's player left", {17, 18, 17, kEmpty}, 18},
+        {"the first slot's player left", {kEmpty, 17, 16, 17}, 17},
+        {"only this device is left", {kEmpty, 21, kEmpty, kEmpty}, 21},
+        {"a passed band", {100, 100, 100, kEmpty}, 100},
+        {"nobody filled", {kEmpty, kEmpty, kEmpty, kEmpty}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live.ClearScore();
+        for (int32_t p = 0; p < 4; ++p) {
+            band.Join(p, p, TWTypes::kEasy);
+            if (c.percent[p] != kEmpty) {
+                live.GetScore(p)->SetPoints(1000 + p);
+                live.GetScore(p)->SetSongDurationCompletePercent(c.percent[p]);
+            }
+        }
+        EXPECT_EQ(live.GetBandCompletePercent(), c.expected);
+    }
+    // A score left in a slot nobody holds is not the band's.
+    live.ClearScore();
+    band.slots[3].exists = false;
+    live.GetScore(3)->SetPoints(500);
+    live.GetScore(3)->SetSongDurationCompletePercent(90);
+    live.GetScore(1)->SetPoints(500);
+    live.GetScore(1)->SetSongDurationCompletePercent(30);
+    EXPECT_EQ(live.GetBandCompletePercent(), 30);
+}
+
 TEST_F(LiveBand, ScoresBelongToSlotsAndADeviceWithoutASlotHasNone) {
     EXPECT_EQ(live.GetScore(), nullptr); // no slot: nothing at index -1
     EXPECT_EQ(live.GetScore(4), nullptr);
