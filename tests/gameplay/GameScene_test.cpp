@@ -364,6 +364,44 @@ TEST(GameScene, ABandFailingMidSongGivesALeaverTheSongsCompletionAndKeepsAScoreI
     EXPECT_EQ(completion, live.GetBandCompletePercent());
 }
 
+// A band of two, both still playing at the end; this device plays the easy chart.
+class WholeBandOfTwo : public FixedBand {
+public:
+    bool Exists(int32_t player) const override { return player == 0 || player == 1; }
+    bool IsConnected(int32_t player) const override { return Exists(player); }
+    int32_t GetDifficultyLocal() const override { return TWTypes::kEasy; }
+};
+
+// The band's flawless teamwork is read from the scores in the live session: this device hit
+// every gem, and the bandmate's score, as it arrived, decides.
+TEST(GameScene, FlawlessTeamworkComesFromEveryBandmatesScoreInTheSession) {
+    for (const int32_t bandmate : {100, 99}) {
+        SCOPED_TRACE(bandmate);
+        GameSceneRig rig(TWTypes::kMultiplayerLive, 4);
+        WholeBandOfTwo band;
+        auto& live = static_cast<MultiplayerLiveSession&>(rig.session.Session());
+        HeadlessGameScene* scene = rig.NewScene();
+        scene->Enter();
+        scene->OnMsg(nullptr, TWTypes::kMsgGameStartV1, 16);
+        ReachPlay(*scene);
+        for (int32_t i = 0; i < 4; ++i) {
+            scene->GetHitListener()->Update(TWTypes::kGuitar, TWTypes::kHitGem);
+        }
+        std::vector<int32_t> states;
+        TickUntil(*scene, 10000, states, GameScene::kSongOver);
+        ASSERT_EQ(GameScene::kSongOver, scene->GetGameState());
+        EXPECT_EQ(100, live.GetScore()->GetGemSuccessPercent());
+        live.GetScore(1)->SetPoints(900);
+        live.GetScore(1)->SetGemSuccessPercent(bandmate);
+        for (int32_t t = 0; t < 4; ++t) {
+            scene->OnTime(20000 + t * kTick, kTick);
+        }
+        ASSERT_EQ(std::vector<int32_t>{CommandIds::cmdGotoMultiplayerLiveResultScreen},
+                  rig.handler.Commands());
+        EXPECT_EQ(bandmate == 100, live.GetScore()->IsFlawlessTeamworkAttained());
+    }
+}
+
 TEST(GameScene, OverdriveIsSpentByTheKeysOnlyWhilePlaying) {
     GameSceneRig rig(TWTypes::kQuickPlay, 40);
     HeadlessGameScene* scene = rig.NewScene();
