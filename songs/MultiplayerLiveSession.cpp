@@ -53,9 +53,9 @@ int32_t MultiplayerLiveSession::GetPlayerCount() const {
 int32_t MultiplayerLiveSession::GetBandCompletePercent() const {
     int32_t percent = 0;
     for (TWTypes::Player p = 0; p < TWTypes::kPlayerCount; ++p) {
-        if (Band().Exists(p) && mScores[p].GetPoints() != -1 &&
-            mScores[p].GetSongDurationCompletePercent() > percent) {
-            percent = mScores[p].GetSongDurationCompletePercent();
+        const int32_t played = mScores[p].GetSongDurationCompletePercent();
+        if (Band().Exists(p) && mScores[p].GetPoints() != -1 && played > percent && played <= 100) {
+            percent = played;
         }
     }
     return percent;

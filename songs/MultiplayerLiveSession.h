@@ -19,7 +19,9 @@
 //
 // How far the band got through the song is the band's, not one player's: the furthest of the
 // filled scores of its slots. Every device holds the scores its bandmates sent, so every
-// device answers the same, whoever left the band (a player who left sent none).
+// device answers the same, whoever left the band: a player who left sent none, and the score
+// a device gives it in its place carries that device's own completion, which its own score
+// holds already.
 class MultiplayerLiveSession : public TWSession {
 public:
     MultiplayerLiveSession() = default;
@@ -47,7 +49,8 @@ public:
     TWScore* GetScore(TWTypes::Player player) const;
     int32_t GetPlayerCount() const;
     // The song's completion in percent for the whole band: the greatest completion among the
-    // filled scores of occupied slots; 0 when none is filled.
+    // filled scores of occupied slots, a completion beyond 0 to 100 (which no song has, only
+    // a faulty peer's score) left out; 0 when none is filled.
     int32_t GetBandCompletePercent() const;
     // The slot that plays an instrument, -1 when none.
     int32_t GetPlayer(int32_t instrument) const;

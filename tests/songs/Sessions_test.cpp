@@ -411,6 +411,7 @@ TEST_F(LiveBand, TheBandsCompletionIsTheFurthestFilledScoreOfAnOccupiedSlot) {
         {"the first slot's player left", {kEmpty, 17, 16, 17}, 17},
         {"only this device is left", {kEmpty, 21, kEmpty, kEmpty}, 21},
         {"a passed band", {100, 100, 100, kEmpty}, 100},
+        {"a faulty peer's completion beyond the song", {17, 255, 101, kEmpty}, 17},
         {"nobody filled", {kEmpty, kEmpty, kEmpty, kEmpty}, 0},
     };
     for (const Case& c : cases) {
