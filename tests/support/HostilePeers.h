@@ -69,8 +69,14 @@ public:
     int64_t Send(int count);
     // Sends without pause for `ms` of the steady clock; the datagrams sent.
     int64_t SendFor(int ms);
+    // Sends `count` announcements under the same ids every time ("steady-0" to
+    // "steady-<count - 1>"), as fake bands that keep announcing themselves do; the datagrams
+    // sent.
+    int64_t SendSteady(int count);
 
 private:
+    int64_t SendAs(const String& peer);
+
     std::string mAddress;
     int32_t mFirstPort;
     int32_t mPortCount;
