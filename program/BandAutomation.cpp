@@ -1,5 +1,6 @@
 #include "program/BandAutomation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,23 @@ constexpr int32_t kBandMenuScene = 17;
 constexpr int32_t kGameListScene = 18;
 constexpr int32_t kFirstBandCommand = CommandIds::cmdFirstSongCommand;
 constexpr int32_t kRetryMs = 2000;
+
+// A text as one line of UTF-8 (its line breaks as spaces).
+std::string LineText(const String* text) {
+    std::string line;
+    if (text == nullptr || text->GetData() == nullptr) {
+        return line;
+    }
+    std::vector<signed char> bytes(
+        static_cast<size_t>(String::GetUtf8EncodedDataSize(text->GetData())));
+    String::ConvertCharToUtf8(text->GetData(), bytes.data());
+    for (const signed char byte : bytes) {
+        if (byte != 0) {
+            line.push_back(byte == '\n' || byte == '\r' ? ' ' : static_cast<char>(byte));
+        }
+    }
+    return line;
+}
 
 } // namespace
 
@@ -66,6 +84,8 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     }
     if (scene == kGameListScene) {
         ReportBandsListed();
+    } else {
+        mListedIds.clear(); // listed again when the list comes back
     }
     const PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
@@ -97,11 +117,20 @@ void BandAutomation::ReportBandsListed() {
     const TWNetworkGameState* band = TWNetworkGameState::Get();
     const int32_t count = band != nullptr ? band->GetPeerCandidateCount() : 0;
     int32_t listed = 0;
+    std::vector<String> ids(static_cast<size_t>(std::max(count, 0)));
     if (count > 0) {
         // As the list counts them: each name once.
-        std::vector<String> ids(static_cast<size_t>(count));
         listed = band->GetPeerCandidateIds(ids.data(), count);
     }
+    ids.resize(static_cast<size_t>(std::max(listed, 0)));
+    for (const String& id : ids) {
+        if (std::find(mListedIds.begin(), mListedIds.end(), id) == mListedIds.end()) {
+            const String name = band->GetPeerCandidateDeviceName(id);
+            std::printf("%slisted %s\n", Prefix(), LineText(&name).c_str());
+            std::fflush(stdout);
+        }
+    }
+    mListedIds = std::move(ids);
     if (listed != mBandsListed) {
         mBandsListed = listed;
         std::printf("%sbands %d\n", Prefix(), listed);
@@ -142,19 +171,7 @@ void BandAutomation::ReportPopup() {
     if (active == nullptr) {
         return;
     }
-    const String* message = active->GetMessage();
-    std::string text;
-    if (message != nullptr && message->GetData() != nullptr) {
-        std::vector<signed char> bytes(
-            static_cast<size_t>(String::GetUtf8EncodedDataSize(message->GetData())));
-        String::ConvertCharToUtf8(message->GetData(), bytes.data());
-        for (const signed char byte : bytes) {
-            if (byte != 0) {
-                text.push_back(byte == '\n' || byte == '\r' ? ' ' : static_cast<char>(byte));
-            }
-        }
-    }
-    std::printf("%spopup %s\n", Prefix(), text.c_str());
+    std::printf("%spopup %s\n", Prefix(), LineText(active->GetMessage()).c_str());
     std::fflush(stdout);
 }
 

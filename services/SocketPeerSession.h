@@ -41,7 +41,8 @@ class SocketPeerMedium;
 // When the list is full, a source that holds fewer places than another by two or more takes
 // the newest place of the source holding the most (reported unavailable): a source holding
 // one place is never pushed out, and a band that starts announcing is listed at its first
-// announcement unless every place is held by a source of its own. The expiry counts only the
+// announcement unless each place is held by a source that holds no other. The expiry counts
+// only the
 // time of pumps that read the socket to its end: while more comes than a pump reads, an
 // announcement may have been dropped unread, so silence says nothing and nobody listed is
 // forgotten for it.
