@@ -42,13 +42,13 @@ class SocketPeerMedium;
 // the newest place of the source holding the most (reported unavailable): a source holding
 // one place is never pushed out, and a band that starts announcing is listed at its first
 // announcement unless each place is held by a source that holds no other. The expiry counts
-// only the
-// time of pumps that read the socket to its end: while more comes than a pump reads, an
-// announcement may have been dropped unread, so silence says nothing and nobody listed is
+// only the time of pumps that read the socket to its end: while more comes than a pump reads,
+// an announcement may have been dropped unread, so silence says nothing and nobody listed is
 // forgotten for it.
 //
-// Linking: the caller's side opens a stream to the peer's announced port and sends hello
-// (session id, its peer id and display name, the peer id it wants); the other side checks
+// Linking: the caller's side opens a stream to the peer's announced port, at the address its
+// announcements come from, and sends hello (session id, its peer id and display name, the
+// peer id it wants); the other side checks
 // the session id, that the wanted id is its own and that the caller's id is neither its own
 // nor already linked, then asks its owner; accepting answers welcome, which must carry the
 // wanted id and the display name its announcement gave. From then on the peer id is bound to
