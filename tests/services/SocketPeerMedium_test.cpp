@@ -6,7 +6,10 @@
 // closes its link; a flood of idle streams does not keep a joiner out. An open link that falls
 // silent, or whose peer stops reading, is closed after the silence bound counted in the
 // reader's own pumps; a link that sends far more than a band does is read a bounded share a
-// pump and then closed.
+// pump and then closed. Discovery: a band is listed, changed and removed only by the socket
+// (address and port) it was first heard from, and linked to at that address; bursts of
+// announcements are read a bounded share a pump, and one socket announcing many bands holds
+// no more than its share of the list, leaving room for a band that comes after.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -1027,4 +1030,80 @@ TEST(SocketPeerMedium, OneSourceAnnouncingSteadyIdsLeavesRoomForABandThatComesAf
             EXPECT_TRUE(peer == host || peer.Substring(0, 7) == String(u"steady-")) << name;
         }
     }
+}
+
+// A band that speaks from another address than the joiner's is linked to at that address: the
+// joiner's stream reaches the band's stream port there and says hello to it.
+TEST(SocketPeerMedium, AJoinerLinksToTheAddressABandAnnouncesFrom) {
+    const SocketPeerMedium::Config config = TestConfig("far");
+    SocketPeerMedium medium(config);
+    Recorder joiner;
+    std::unique_ptr<PeerSession> client(
+        medium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(client);
+    joiner.session = client.get();
+    client->SetAvailable(true);
+
+    // The band at 127.0.0.2: its stream port and its discovery socket.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(1, ::inet_pton(AF_INET, "127.0.0.2", &address.sin_addr));
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from = address;
+    from.sin_port = 0;
+    ASSERT_EQ(0, ::bind(udp, reinterpret_cast<sockaddr*>(&from), sizeof from));
+    PeerWire::Announcement a;
+    a.tcpPort = ntohs(address.sin_port);
+    a.mode = PeerSession::kServer;
+    a.realm = config.realm;
+    a.sessionId = kSession;
+    a.peerId = u"far-band";
+    a.displayName = u"Far";
+    const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+    const auto announce = [&] {
+        for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+        }
+    };
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        announce();
+        return !joiner.available.empty();
+    }));
+    EXPECT_TRUE(joiner.available[0] == String(u"far-band"));
+
+    client->Connect(u"far-band", 15);
+    int stream = -1;
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        stream = ::accept(listener, nullptr, nullptr);
+        return stream >= 0 || !joiner.failures.empty();
+    }));
+    ASSERT_GE(stream, 0) << joiner.failures[0];
+    PeerFrameReader reader;
+    std::vector<PeerFrameReader::Frame> frames;
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        uint8_t buffer[512];
+        const ssize_t n = ::recv(stream, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            reader.Feed(buffer, static_cast<size_t>(n), frames);
+        }
+        return !frames.empty();
+    }));
+    PeerWire::Hello hello;
+    ASSERT_EQ(PeerWire::kHello, frames[0].type);
+    ASSERT_TRUE(PeerWire::DecodeHello(frames[0].payload.data(), frames[0].payload.size(), hello));
+    EXPECT_TRUE(hello.toPeer == String(u"far-band"));
+    EXPECT_TRUE(hello.fromPeer == client->GetPeerId());
+    ::close(stream);
+    ::close(udp);
+    ::close(listener);
 }
