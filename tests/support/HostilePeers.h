@@ -53,9 +53,9 @@ int LinkAsMember(int32_t streamPort, const String& sessionId, const String& host
 int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame);
 
 // Valid "here" announcements of servers that do not exist, each under a fresh peer id and
-// name (the session id and realm given, a stream port where nothing listens), sent from a
-// socket of its own to every port of a discovery range: what any device on the network can
-// send, as fast as it likes.
+// name or under the same few again and again (the session id and realm given, a stream port
+// where nothing listens), sent from a socket of its own to every port of a discovery range:
+// what any device on the network can send, as fast as it likes.
 class AnnouncementBurst {
 public:
     AnnouncementBurst(std::string address, int32_t firstPort, int32_t portCount, String realm,
