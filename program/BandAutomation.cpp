@@ -1,5 +1,6 @@
 #include "program/BandAutomation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
     }
     if (scene == kGameListScene) {
         ReportBandsListed();
+    } else {
+        mListedIds.clear(); // listed again when the list comes back
     }
     const PopupManager* popups = PopupManager::Get();
     if (popups != nullptr && (popups->HasActivePopup() || popups->IsPopupPending())) {
@@ -122,11 +125,20 @@ void BandAutomation::ReportBandsListed() {
     const TWNetworkGameState* band = TWNetworkGameState::Get();
     const int32_t count = band != nullptr ? band->GetPeerCandidateCount() : 0;
     int32_t listed = 0;
+    std::vector<String> ids(static_cast<size_t>(std::max(count, 0)));
     if (count > 0) {
         // As the list counts them: each name once.
-        std::vector<String> ids(static_cast<size_t>(count));
         listed = band->GetPeerCandidateIds(ids.data(), count);
     }
+    ids.resize(static_cast<size_t>(std::max(listed, 0)));
+    for (const String& id : ids) {
+        if (std::find(mListedIds.begin(), mListedIds.end(), id) == mListedIds.end()) {
+            const String name = band->GetPeerCandidateDeviceName(id);
+            std::printf("%slisted %s\n", Prefix(), OneLine(&name).c_str());
+            std::fflush(stdout);
+        }
+    }
+    mListedIds = std::move(ids);
     if (listed != mBandsListed) {
         mBandsListed = listed;
         std::printf("%sbands %d\n", Prefix(), listed);

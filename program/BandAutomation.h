@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "framework/String.h"
 #include "framework/TimeControlled.h"
 #include "game/SceneTransitionController.h"
 
@@ -14,7 +16,9 @@ class MultiplayerLiveResultsScreen;
 // host's lobby or the list of bands. A joiner chooses the first band listed whenever it is
 // on the list with no link and no popup up (at most every 2 s), as a tap on the row does; a
 // looker stays on the list. On the list, the number of bands it shows is reported whenever
-// it changes ("band bands <n>").
+// it changes ("band bands <n>"), and each band as it comes on the list ("band listed <name>",
+// the name the row shows; again when it comes back after it left the list, or the list was
+// left).
 // Everything after that is the screens' own doing. It reports on standard output every
 // screen that comes ("band scene <id>", in the tick the screen takes input, told by the
 // transition controller it watches) and, while a song plays, its song time at every frame
@@ -45,7 +49,8 @@ private:
     void ReportSongTime(const GameScene* game) const;
     // "shown <id>" once for each screen that has ended its opening and waits to take input.
     void ReportShownScene(const SceneTransitionController* transitions);
-    // "band bands <n>" when the number of bands the list of bands shows has changed.
+    // "band listed <name>" for each band that has come on the list of bands, and "band bands
+    // <n>" when the number of bands it shows has changed.
     void ReportBandsListed();
     // "band popup <text>" once for each popup that comes up.
     void ReportPopup();
@@ -59,6 +64,7 @@ private:
     bool mChosen = false;
     int32_t mSinceChoice = 0;
     int32_t mBandsListed = -1;
+    std::vector<String> mListedIds; // the bands on the list as last reported
     // The controller watched from the first tick on; it outlives this object (the game's
     // managers go before what the time tree holds).
     SceneTransitionController* mTransitions = nullptr;

@@ -38,6 +38,10 @@ public:
         // it with thousands).
         int32_t discoveryDatagramsPerPump = 64;
         int32_t maxFoundPeers = 16;
+        // The most of those places one source (a socket's address and port) may hold: a band
+        // announces one id from its own discovery socket (two while a session that closed
+        // without saying so waits for its expiry and a new one announces from the same port).
+        int32_t maxFoundPerSource = 2;
         int32_t maxQueuedBytes = 256 * 1024; // unsent bytes a link may hold before it drops
         // An accepted stream that has not sent a valid hello within this long is closed (a
         // joiner sends it as soon as its stream is open), so silent or garbage streams cannot

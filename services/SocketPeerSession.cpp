@@ -212,8 +212,8 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             continue;
         }
         auto it = mFound.find(a.peerId);
-        const uint16_t source = ntohs(from.sin_port);
-        if (it != mFound.end() && it->second.sourcePort != source) {
+        const Source source{from.sin_addr.s_addr, ntohs(from.sin_port)};
+        if (it != mFound.end() && it->second.source != source) {
             continue; // someone else speaking for a peer already heard
         }
         if (a.kind == PeerWire::kGone) {
@@ -231,8 +231,8 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             it->second.streamPort = a.tcpPort;
             continue;
         }
-        if (mFound.size() >= static_cast<size_t>(config.maxFoundPeers)) {
-            continue; // the list is full: those heard first keep their places
+        if (!MakeRoomFor(source)) {
+            continue; // those heard first keep their places
         }
         mFound.emplace(a.peerId,
                        Found{a.displayName, a.tcpPort, mListenedMs, source, mFoundSerial++});
@@ -287,6 +287,51 @@ void SocketPeerSession::ForgetFound() {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
         });
     }
+}
+
+bool SocketPeerSession::MakeRoomFor(const Source& source) {
+    const SocketPeerMedium::Config& config = mMedium.GetConfig();
+    int32_t held = 0;
+    for (const auto& [peer, found] : mFound) {
+        held += found.source == source ? 1 : 0;
+    }
+    if (held >= config.maxFoundPerSource) {
+        return false;
+    }
+    if (mFound.size() < static_cast<size_t>(config.maxFoundPeers)) {
+        return true;
+    }
+    // The list is full: the source holding the most places, and of those places its newest.
+    std::vector<std::pair<Source, int32_t>> holders;
+    for (const auto& [peer, found] : mFound) {
+        auto holder = std::find_if(holders.begin(), holders.end(),
+                                   [&](const auto& h) { return h.first == found.source; });
+        if (holder == holders.end()) {
+            holders.emplace_back(found.source, 1);
+        } else {
+            ++holder->second;
+        }
+    }
+    const auto most =
+        std::max_element(holders.begin(), holders.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    // Taking a place of a source that holds just one more would only swap who holds more.
+    if (most == holders.end() || most->second < held + 2) {
+        return false;
+    }
+    auto newest = mFound.end();
+    for (auto it = mFound.begin(); it != mFound.end(); ++it) {
+        if (it->second.source == most->first &&
+            (newest == mFound.end() || it->second.order > newest->second.order)) {
+            newest = it;
+        }
+    }
+    const String peer = newest->first;
+    mFound.erase(newest);
+    Report([peer](PeerSessionDelegate& d) {
+        d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
+    });
+    return true;
 }
 
 void SocketPeerSession::AcceptLinks(int32_t now) {
@@ -675,12 +720,16 @@ void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
     }
     const auto entry = mFound.find(peer);
     const Found* found = entry != mFound.end() ? &entry->second : nullptr;
-    sockaddr_in address{};
-    if (found == nullptr || IsLinkedOrAsking(peer) ||
-        !AddressOf(mMedium.GetConfig().address, found->streamPort, address)) {
+    if (found == nullptr || IsLinkedOrAsking(peer)) {
         Report([peer](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, kErrorPeerNotFound); });
         return;
     }
+    // The stream goes to the address the peer's announcements come from: only its own socket
+    // speaks for it there.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = found->source.address;
+    address.sin_port = htons(found->streamPort);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0 || (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
                    errno != EINPROGRESS)) {

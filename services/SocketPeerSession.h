@@ -22,9 +22,11 @@ class SocketPeerMedium;
 // to every port of the range at once and then every announce interval, and says "gone" when
 // it hides or closes; available client and peer sessions list the announcements of their
 // session id and realm, in the order first heard, and forget a peer not heard of within the
-// expiry. A peer id belongs to the discovery socket first heard announcing it: announcements
-// of that id from any other socket (another process re-announcing it with its own stream
-// port, or saying it is gone) are ignored.
+// expiry. A peer id belongs to the discovery socket first heard announcing it, its address
+// and port: announcements of that id from any other socket (another process re-announcing it
+// with its own stream port, or saying it is gone, from another port or from another address
+// at the same port) are ignored, and a joiner links to that address, at the stream port the
+// socket last announced.
 //
 // Any device may send announcements, valid ones under ever new ids among them, so what
 // discovery may cost is bounded: only an available session reads its discovery socket (a
@@ -33,12 +35,20 @@ class SocketPeerMedium;
 // datagrams a pump, for at most 1 ms, the rest waiting in the system's buffer (which drops
 // what does not fit); the list holds at most the medium's most found peers, the ones heard
 // first keeping their places while they announce, and a new id is listed (and reported) only
-// when a place is free. The expiry counts only the time of pumps that read the socket to its
-// end: while more comes than a pump reads, an announcement may have been dropped unread, so
-// silence says nothing and nobody listed is forgotten for it.
+// when a place is free. No source (a socket's address and port) holds more than the medium's
+// share of the list: a band speaks for itself from its own discovery socket, so one device
+// announcing many ids from one socket takes a few places and leaves the rest to the bands.
+// When the list is full, a source that holds fewer places than another by two or more takes
+// the newest place of the source holding the most (reported unavailable): a source holding
+// one place is never pushed out, and a band that starts announcing is listed at its first
+// announcement unless each place is held by a source that holds no other. The expiry counts
+// only the time of pumps that read the socket to its end: while more comes than a pump reads,
+// an announcement may have been dropped unread, so silence says nothing and nobody listed is
+// forgotten for it.
 //
-// Linking: the caller's side opens a stream to the peer's announced port and sends hello
-// (session id, its peer id and display name, the peer id it wants); the other side checks
+// Linking: the caller's side opens a stream to the peer's announced port, at the address its
+// announcements come from, and sends hello (session id, its peer id and display name, the
+// peer id it wants); the other side checks
 // the session id, that the wanted id is its own and that the caller's id is neither its own
 // nor already linked, then asks its owner; accepting answers welcome, which must carry the
 // wanted id and the display name its announcement gave. From then on the peer id is bound to
@@ -102,12 +112,22 @@ public:
     void DisconnectFromAllPeers() override;
 
 private:
+    // Where a peer's announcements come from: the address (network order) and port of its
+    // discovery socket.
+    struct Source {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        bool operator==(const Source& other) const {
+            return address == other.address && port == other.port;
+        }
+        bool operator!=(const Source& other) const { return !(*this == other); }
+    };
     struct Found {
         String displayName;
         uint16_t streamPort;
-        int32_t lastHeard;   // on the listening clock (mListenedMs)
-        uint16_t sourcePort; // the discovery port its announcements come from
-        uint64_t order;      // when first heard, against the others
+        int32_t lastHeard; // on the listening clock (mListenedMs)
+        Source source;     // the discovery socket its announcements come from
+        uint64_t order;    // when first heard, against the others
     };
     struct IdHash {
         size_t operator()(const String& id) const {
@@ -146,6 +166,10 @@ private:
     void DiscardDiscovery();
     // Forgets every peer found, each reported unavailable.
     void ForgetFound();
+    // Whether a new id announced by `source` may be listed: it holds less than its share, and
+    // a place is free or made free (the newest place of the source holding the most, when
+    // that one holds two or more places more than `source`).
+    bool MakeRoomFor(const Source& source);
     void AcceptLinks(int32_t now);
     std::unique_ptr<Link> NewLink(int fd, Link::Stage stage) const;
     void PumpLink(Link& link, int32_t now);

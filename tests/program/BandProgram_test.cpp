@@ -23,7 +23,9 @@
 // was lost once they run again; the others are told on their results who left; a host stopped in
 // the middle of a song is lost to every joiner, each told that the connection was lost.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -451,6 +453,8 @@ struct SongReports {
     std::string printed;
     // The texts of the popups it showed, in order.
     std::vector<std::string> told;
+    // The names of the bands it listed, in order, each with when the test read it.
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> listed;
 };
 
 // One running program and the screens it reported.
@@ -562,6 +566,8 @@ protected:
                 }
             } else if (line.rfind("band popup ", 0) == 0) {
                 heard->told.push_back(line.substr(11));
+            } else if (line.rfind("band listed ", 0) == 0) {
+                heard->listed.emplace_back(line.substr(12), std::chrono::steady_clock::now());
             } else if (line.rfind("band ", 0) != 0 && line.rfind("shot ", 0) != 0) {
                 heard->printed += line + "\n";
             }
@@ -1469,6 +1475,111 @@ TEST_F(BandProgramTest, ALurkerIsClosedAndABurstMidSongDropsNobody) {
     EXPECT_GT(std::atol(sent.c_str()), 10000);
     EXPECT_GE(std::atol(held.c_str()), 5000);
     EXPECT_LE(std::atol(held.c_str()), kLurkerClosedMs);
+}
+
+// Waits for the go, then announces 16 bands that do not exist, under the same ids once a
+// second, to every port of the discovery range (256 datagrams a second, from one socket), and
+// says "sent" after the first round.
+[[noreturn]] void RunSteadyBands(const std::string& realm, int port, int go, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::AnnouncementBurst device("127.0.0.1", port, 16, test::Latin1(realm),
+                                   String(IPhoneBluetoothConnection::kSessionId));
+    char byte = 0;
+    if (::read(go, &byte, 1) != 1) {
+        ::_exit(1);
+    }
+    device.SendSteady(16);
+    Tell(report, "sent\n");
+    for (;;) {
+        ::sleep(1);
+        device.SendSteady(16);
+    }
+}
+
+// A device announces 16 bands that do not exist, under the same ids once a second, while a
+// player looks at the list of bands; then a host opens its lobby. The player sees the device's
+// bands take no more than a few rows, the host listed within 2 s of its first announcement,
+// taps its row and is in the host's lobby.
+TEST_F(BandProgramTest, ABandThatStartsAfterADeviceAnnouncingSixteenBandsIsListedAndJoined) {
+    programs.reserve(2);
+    streamers.reserve(1);
+    // The host's announcements as they come, on the range's last port (the programs take the
+    // first free ones).
+    const int ear = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port + 15));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(ear, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    char hostName[256] = {};
+    ASSERT_EQ(0, ::gethostname(hostName, sizeof hostName - 1));
+    std::chrono::steady_clock::time_point announced{};
+    const auto hearHost = [&] {
+        uint8_t buffer[2048];
+        ssize_t n;
+        while ((n = ::recv(ear, buffer, sizeof buffer, 0)) > 0) {
+            PeerWire::Announcement a;
+            if (PeerWire::DecodeAnnouncement(buffer, static_cast<size_t>(n), a) &&
+                a.kind == PeerWire::kHere && a.realm == test::Latin1(realm) &&
+                a.peerId.Substring(0, 7) != String(u"steady-") &&
+                announced == std::chrono::steady_clock::time_point{}) {
+                announced = std::chrono::steady_clock::now();
+            }
+        }
+        return announced != std::chrono::steady_clock::time_point{};
+    };
+    const auto listedAt = [](const Program& p, const std::string& name) {
+        for (const auto& [listed, when] : p.heard->listed) {
+            if (listed == name) {
+                return when;
+            }
+        }
+        return std::chrono::steady_clock::time_point{};
+    };
+
+    Program& looker = Start("look", "band-program-steady-looker.png");
+    ASSERT_TRUE(WaitFor([&] { return looker.Current() == kGameList; }));
+    Helper& device =
+        StartHelper([this](int go, int report) { RunSteadyBands(realm, port, go, report); });
+    ASSERT_EQ(::write(device.go, "g", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return Said(device, "sent") && looker.heard->bandsListed > 0; }));
+    Settle(3000);
+    // One device holds a source's share of the list, however many bands it announces.
+    const int fakes = looker.heard->bandsListed;
+    ASSERT_LE(fakes, 2);
+    EXPECT_EQ(looker.heard->mostBandsListed, fakes);
+
+    Program& host = Start("host", "band-program-steady-host.png");
+    ASSERT_TRUE(WaitFor([&] {
+        hearHost();
+        return host.Current() == kHostLobby &&
+               listedAt(looker, hostName) != std::chrono::steady_clock::time_point{} &&
+               looker.heard->bandsListed == fakes + 1;
+    })) << host.Current()
+        << " " << looker.heard->bandsListed;
+    hearHost();
+    ASSERT_NE(announced, std::chrono::steady_clock::time_point{});
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        listedAt(looker, hostName) - announced);
+    EXPECT_LE(waited.count(), 2000);
+
+    // The host's row comes after the device's bands: the player taps it.
+    Settle(1000);
+    Tap(looker, kBandRowX, kBandRowY[fakes]);
+    ASSERT_TRUE(WaitFor([&] { return looker.Current() == kJoinerLobby; }))
+        << looker.Current() << " " << (looker.heard->told.empty() ? "" : looker.heard->told[0]);
+    Settle(1500);
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    ::close(ear);
+    std::printf("the device's bands took %d rows; the host was listed %lld ms after its first "
+                "announcement\n",
+                fakes, static_cast<long long>(waited.count()));
+    // Told only that it connects, never that the connection failed.
+    for (const std::string& text : looker.heard->told) {
+        EXPECT_EQ(text, "Connecting");
+    }
+    EXPECT_TRUE(IsLobby(looker.image));
+    EXPECT_TRUE(IsLobby(host.image));
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 // closes its link; a flood of idle streams does not keep a joiner out. An open link that falls
 // silent, or whose peer stops reading, is closed after the silence bound counted in the
 // reader's own pumps; a link that sends far more than a band does is read a bounded share a
-// pump and then closed.
+// pump and then closed. Discovery: a band is listed, changed and removed only by the socket
+// (address and port) it was first heard from, and linked to at that address; bursts of
+// announcements are read a bounded share a pump, and one socket announcing many bands holds
+// no more than its share of the list, leaving room for a band that comes after.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -502,64 +505,81 @@ TEST(SocketPeerMedium, AJoinerLinksThroughAFloodOfIdleStreams) {
     EXPECT_GT(flood.GetClosedCount(), 64);
 }
 
-// Another process that re-announces the host's peer id with a stream port of its own (or
-// says the host is gone) is not heard: the joiner links with the host it chose.
+// Another socket that re-announces the host's peer id with a stream port of its own (or says
+// the host is gone) is not heard, whether it speaks from another port of the host's address or
+// from another address at the host's own discovery port: the joiner keeps the host listed and
+// links with the host it chose, at the host's address, and nothing reaches the other socket's
+// stream port.
 TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
-    const SocketPeerMedium::Config config = TestConfig("hijack");
-    SocketPeerMedium hostMedium(config);
-    SocketPeerMedium joinerMedium(config);
-    LeadAndJoin band(hostMedium, joinerMedium);
-    ASSERT_TRUE(band.server && band.client);
-    auto& [leader, joiner, server, client] = band;
-    server->SetAvailable(true);
-    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
-
-    // The impostor: a stream port that would answer, and announcements of the host's id.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
-    ASSERT_EQ(0, ::listen(listener, 4));
-    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
-    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const auto announce = [&](uint8_t kind) {
-        PeerWire::Announcement a;
-        a.kind = kind;
-        a.tcpPort = ntohs(address.sin_port);
-        a.mode = PeerSession::kServer;
-        a.realm = config.realm;
-        a.sessionId = kSession;
-        a.peerId = server->GetPeerId();
-        a.displayName = u"Lead";
-        const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
-        for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
-                     sizeof to);
-        }
+    struct Case {
+        const char* address; // the other socket's address
+        bool atHostsPort;    // bound to the host's discovery port (else to a port of its own)
     };
-    announce(PeerWire::kHere);
-    announce(PeerWire::kGone);
-    announce(PeerWire::kHere);
-    for (int i = 0; i < 5; ++i) {
-        joinerMedium.Poll();
-    }
-    EXPECT_TRUE(joiner.unavailable.empty());
-    client->Connect(server->GetPeerId(), 15);
-    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
+    for (const Case c : {Case{"127.0.0.1", false}, Case{"127.0.0.2", true}}) {
+        const SocketPeerMedium::Config config = TestConfig("hijack");
+        SocketPeerMedium hostMedium(config);
+        SocketPeerMedium joinerMedium(config);
+        LeadAndJoin band(hostMedium, joinerMedium);
+        ASSERT_TRUE(band.server && band.client);
+        auto& [leader, joiner, server, client] = band;
+        server->SetAvailable(true);
+        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+
+        // The impostor: a stream port that would answer, and announcements of the host's id.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ASSERT_EQ(1, ::inet_pton(AF_INET, c.address, &address.sin_addr));
+        socklen_t size = sizeof address;
+        ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size)) << c.address;
+        ASSERT_EQ(0, ::listen(listener, 4));
+        ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+        const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from = address;
+        from.sin_port = htons(static_cast<uint16_t>(
+            c.atHostsPort ? static_cast<SocketPeerSession*>(server.get())->GetDiscoveryPort() : 0));
+        ASSERT_EQ(0, ::bind(udp, reinterpret_cast<sockaddr*>(&from), sizeof from)) << c.address;
+        const auto announce = [&](uint8_t kind) {
+            PeerWire::Announcement a;
+            a.kind = kind;
+            a.tcpPort = ntohs(address.sin_port);
+            a.mode = PeerSession::kServer;
+            a.realm = config.realm;
+            a.sessionId = kSession;
+            a.peerId = server->GetPeerId();
+            a.displayName = u"Lead";
+            const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+            for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                         sizeof to);
+            }
+        };
         announce(PeerWire::kHere);
-        return !joiner.connected.empty() || !joiner.failures.empty();
-    }));
-    EXPECT_TRUE(joiner.failures.empty());
-    ASSERT_EQ(1u, leader.requests.size());
-    EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
-    ::close(udp);
-    ::close(listener);
+        announce(PeerWire::kGone);
+        announce(PeerWire::kHere);
+        for (int i = 0; i < 5; ++i) {
+            joinerMedium.Poll();
+        }
+        EXPECT_TRUE(joiner.unavailable.empty()) << c.address;
+        EXPECT_EQ(1u, client->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
+        client->Connect(server->GetPeerId(), 15);
+        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
+            announce(PeerWire::kHere);
+            announce(PeerWire::kGone);
+            return !joiner.connected.empty() || !joiner.failures.empty();
+        })) << c.address;
+        EXPECT_TRUE(joiner.failures.empty()) << c.address;
+        EXPECT_TRUE(joiner.unavailable.empty()) << c.address;
+        ASSERT_EQ(1u, leader.requests.size()) << c.address;
+        EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
+        EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << c.address; // nobody came there
+        ::close(udp);
+        ::close(listener);
+    }
 }
 
 // What a linked peer does while the host's clock runs: an open link whose peer brings no byte
@@ -778,6 +798,7 @@ TEST(SocketPeerMedium, ABurstOfAnnouncementsIsReadABoundedShareAPump) {
         SocketPeerMedium::Config config = TestConfig("burst-pump");
         config.discoveryDatagramsPerPump = perPump;
         config.maxFoundPeers = 1000;
+        config.maxFoundPerSource = 1000;
         config.expiryMs = 600000;
         SocketPeerMedium medium(config);
         Recorder joiner;
@@ -809,6 +830,7 @@ TEST(SocketPeerMedium, TheListOfBandsFoundKeepsItsBoundAndTheBandHeardFirst) {
     for (const int32_t most : {1, 3, 16}) {
         SocketPeerMedium::Config config = TestConfig("burst-list");
         config.maxFoundPeers = most;
+        config.maxFoundPerSource = most; // the burst comes from one socket
         config.expiryMs = 400;
         SocketPeerMedium hostMedium(config);
         SocketPeerMedium joinerMedium(config);
@@ -854,6 +876,7 @@ TEST(SocketPeerMedium, AFloodForgetsNobodyListedUntilItIsReadToTheEnd) {
     config.clock = [&] { return now; };
     config.discoveryDatagramsPerPump = 8;
     config.maxFoundPeers = 4;
+    config.maxFoundPerSource = 4; // the bands and the flood come from one socket
     config.expiryMs = 1000;
     SocketPeerMedium medium(config);
     Recorder joiner;
@@ -930,4 +953,157 @@ TEST(SocketPeerMedium, AHiddenJoinerReadsNothingAndListsAfreshWhenShownAgain) {
     for (const String& peer : joiner.available) {
         EXPECT_FALSE(IsBurstId(peer));
     }
+}
+
+// One device announcing the same ids again and again from one socket, before a band shows
+// itself: the joiner lists no more of them than a source's share (and than the list's bound),
+// and the band is listed at its first announcement; when the device's ids fill the list, the
+// newest of them makes room for it (reported gone) and stays out while the device goes on.
+TEST(SocketPeerMedium, OneSourceAnnouncingSteadyIdsLeavesRoomForABandThatComesAfter) {
+    constexpr int32_t kStepMs = 50;
+    struct Case {
+        int32_t most;  // places on the list
+        int32_t share; // places one source may hold
+        int ids;       // ids the device announces
+    };
+    for (const Case c :
+         {Case{16, 2, 16}, Case{16, 16, 16}, Case{2, 2, 16}, Case{4, 1, 16}, Case{16, 4, 3}}) {
+        const std::string name =
+            std::to_string(c.most) + "/" + std::to_string(c.share) + "/" + std::to_string(c.ids);
+        int32_t now = 0;
+        SocketPeerMedium::Config config = TestConfig("steady");
+        config.clock = [&] { return now; };
+        config.announceIntervalMs = 500;
+        config.maxFoundPeers = c.most;
+        config.maxFoundPerSource = c.share;
+        SocketPeerMedium hostMedium(config);
+        SocketPeerMedium joinerMedium(config);
+        LeadAndJoin band(hostMedium, joinerMedium);
+        ASSERT_TRUE(band.server && band.client);
+        auto& [leader, joiner, server, client] = band;
+        test::AnnouncementBurst device = BurstAt(config);
+        const auto step = [&] {
+            device.SendSteady(c.ids);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            now += kStepMs;
+            hostMedium.Poll();
+            joinerMedium.Poll();
+        };
+        const auto listed = [&] {
+            return client->GetPeersWithState(PeerSessionDelegate::kAvailable);
+        };
+        const size_t fakes = static_cast<size_t>(std::min({c.most, c.share, c.ids}));
+        for (int i = 0; i < 100 && listed().size() < fakes; ++i) {
+            step();
+        }
+        for (int i = 0; i < 20; ++i) { // a second more: the device's places stay as they are
+            step();
+        }
+        ASSERT_EQ(fakes, listed().size()) << name;
+        ASSERT_EQ(fakes, joiner.available.size()) << name;
+
+        server->SetAvailable(true);
+        const int32_t shown = now;
+        const String host = server->GetPeerId();
+        const auto hostListed = [&] {
+            const std::vector<String> peers = listed();
+            return std::find(peers.begin(), peers.end(), host) != peers.end();
+        };
+        while (!hostListed() && now - shown < config.announceIntervalMs) {
+            step();
+        }
+        EXPECT_TRUE(hostListed()) << name;
+        for (int i = 0; i < 40; ++i) { // two seconds more: nothing moves
+            step();
+        }
+        EXPECT_TRUE(hostListed()) << name;
+        const std::vector<String> peers = listed();
+        const size_t pushedOut = fakes == static_cast<size_t>(c.most) ? 1 : 0;
+        EXPECT_EQ(fakes + 1 - pushedOut, peers.size()) << name;
+        EXPECT_EQ(fakes + 1, joiner.available.size()) << name;
+        ASSERT_EQ(pushedOut, joiner.unavailable.size()) << name;
+        if (pushedOut == 1) {
+            // The newest of the device's places went.
+            EXPECT_TRUE(joiner.unavailable[0] == joiner.available[fakes - 1]) << name;
+        }
+        for (const String& peer : peers) {
+            EXPECT_TRUE(peer == host || peer.Substring(0, 7) == String(u"steady-")) << name;
+        }
+    }
+}
+
+// A band that speaks from another address than the joiner's is linked to at that address: the
+// joiner's stream reaches the band's stream port there and says hello to it.
+TEST(SocketPeerMedium, AJoinerLinksToTheAddressABandAnnouncesFrom) {
+    const SocketPeerMedium::Config config = TestConfig("far");
+    SocketPeerMedium medium(config);
+    Recorder joiner;
+    std::unique_ptr<PeerSession> client(
+        medium.CreateSession(kSession, u"Join", PeerSession::kClient, joiner));
+    ASSERT_TRUE(client);
+    joiner.session = client.get();
+    client->SetAvailable(true);
+
+    // The band at 127.0.0.2: its stream port and its discovery socket.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ASSERT_EQ(1, ::inet_pton(AF_INET, "127.0.0.2", &address.sin_addr));
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size));
+    ASSERT_EQ(0, ::listen(listener, 4));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
+    const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from = address;
+    from.sin_port = 0;
+    ASSERT_EQ(0, ::bind(udp, reinterpret_cast<sockaddr*>(&from), sizeof from));
+    PeerWire::Announcement a;
+    a.tcpPort = ntohs(address.sin_port);
+    a.mode = PeerSession::kServer;
+    a.realm = config.realm;
+    a.sessionId = kSession;
+    a.peerId = u"far-band";
+    a.displayName = u"Far";
+    const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+    const auto announce = [&] {
+        for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                     sizeof to);
+        }
+    };
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        announce();
+        return !joiner.available.empty();
+    }));
+    EXPECT_TRUE(joiner.available[0] == String(u"far-band"));
+
+    client->Connect(u"far-band", 15);
+    int stream = -1;
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        stream = ::accept(listener, nullptr, nullptr);
+        return stream >= 0 || !joiner.failures.empty();
+    }));
+    ASSERT_GE(stream, 0) << joiner.failures[0];
+    PeerFrameReader reader;
+    std::vector<PeerFrameReader::Frame> frames;
+    ASSERT_TRUE(Pump({&medium}, [&] {
+        uint8_t buffer[512];
+        const ssize_t n = ::recv(stream, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            reader.Feed(buffer, static_cast<size_t>(n), frames);
+        }
+        return !frames.empty();
+    }));
+    PeerWire::Hello hello;
+    ASSERT_EQ(PeerWire::kHello, frames[0].type);
+    ASSERT_TRUE(PeerWire::DecodeHello(frames[0].payload.data(), frames[0].payload.size(), hello));
+    EXPECT_TRUE(hello.toPeer == String(u"far-band"));
+    EXPECT_TRUE(hello.fromPeer == client->GetPeerId());
+    ::close(stream);
+    ::close(udp);
+    ::close(listener);
 }

@@ -23,6 +23,9 @@ constexpr int kStartKeyY = 463;
 constexpr int32_t kListedSongs[2] = {0, 1};
 constexpr int kSongRowY[2] = {135, 232};
 constexpr int kSongRowX = 100;
+// The first rows of the list of bands.
+constexpr int kBandRowY[3] = {128, 174, 220};
+constexpr int kBandRowX = 160;
 // The easy row of the musician select's difficulty list.
 constexpr int kEasyRowX = 185;
 constexpr int kEasyRowY = 249;

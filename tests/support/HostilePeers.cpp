@@ -55,27 +55,43 @@ AnnouncementBurst::~AnnouncementBurst() {
     }
 }
 
+int64_t AnnouncementBurst::SendAs(const String& peer) {
+    PeerWire::Announcement a;
+    a.kind = PeerWire::kHere;
+    a.tcpPort = mDeadPort;
+    a.mode = 0; // a server
+    a.realm = mRealm;
+    a.sessionId = mSessionId;
+    a.peerId = peer;
+    a.displayName = peer;
+    const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+    int64_t sent = 0;
+    for (int32_t p = 0; p < mPortCount && mFd >= 0; ++p) {
+        const sockaddr_in to = Loopback(mAddress, mFirstPort + p);
+        if (::sendto(mFd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
+            ++sent;
+        }
+    }
+    return sent;
+}
+
 int64_t AnnouncementBurst::Send(int count) {
     int64_t sent = 0;
     for (int i = 0; i < count && mFd >= 0; ++i) {
         String peer(u"burst-");
         peer += String(static_cast<long long>(mNext++));
-        PeerWire::Announcement a;
-        a.kind = PeerWire::kHere;
-        a.tcpPort = mDeadPort;
-        a.mode = 0; // a server
-        a.realm = mRealm;
-        a.sessionId = mSessionId;
-        a.peerId = peer;
-        a.displayName = peer;
-        const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
-        for (int32_t p = 0; p < mPortCount; ++p) {
-            const sockaddr_in to = Loopback(mAddress, mFirstPort + p);
-            if (::sendto(mFd, bytes.data(), bytes.size(), MSG_DONTWAIT,
-                         reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
-                ++sent;
-            }
-        }
+        sent += SendAs(peer);
+    }
+    return sent;
+}
+
+int64_t AnnouncementBurst::SendSteady(int count) {
+    int64_t sent = 0;
+    for (int i = 0; i < count && mFd >= 0; ++i) {
+        String peer(u"steady-");
+        peer += String(static_cast<long long>(i));
+        sent += SendAs(peer);
     }
     return sent;
 }

@@ -53,9 +53,9 @@ int LinkAsMember(int32_t streamPort, const String& sessionId, const String& host
 int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame);
 
 // Valid "here" announcements of servers that do not exist, each under a fresh peer id and
-// name (the session id and realm given, a stream port where nothing listens), sent from a
-// socket of its own to every port of a discovery range: what any device on the network can
-// send, as fast as it likes.
+// name or under the same few again and again (the session id and realm given, a stream port
+// where nothing listens), sent from a socket of its own to every port of a discovery range:
+// what any device on the network can send, as fast as it likes.
 class AnnouncementBurst {
 public:
     AnnouncementBurst(std::string address, int32_t firstPort, int32_t portCount, String realm,
@@ -69,8 +69,14 @@ public:
     int64_t Send(int count);
     // Sends without pause for `ms` of the steady clock; the datagrams sent.
     int64_t SendFor(int ms);
+    // Sends `count` announcements under the same ids every time ("steady-0" to
+    // "steady-<count - 1>"), as fake bands that keep announcing themselves do; the datagrams
+    // sent.
+    int64_t SendSteady(int count);
 
 private:
+    int64_t SendAs(const String& peer);
+
     std::string mAddress;
     int32_t mFirstPort;
     int32_t mPortCount;
