@@ -36,9 +36,8 @@ class TWScore;
 // it (one that comes while the device may still answer waits for it on the leader's spare
 // link). A newcomer is told the band is full only when every place holds a member.
 //
-// A joiner whose
-// leader is lost drops the band and goes back to the list of bands, which is told of the lost
-// link as it comes (so the player learns why the song or menu was left).
+// A joiner whose leader is lost drops the band and goes back to the list of bands, which is
+// told of the lost link as it comes (so the player learns why the song or menu was left).
 //
 // Peers are not trusted:
 // - A message about player p is taken only when it came on p's connection (joiners reach
