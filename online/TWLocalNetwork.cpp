@@ -92,6 +92,36 @@ void TWLocalNetwork::TurnAway(int32_t connection) {
     mTransport.TurnAway(connection, full.bytes, full.length);
 }
 
+void TWLocalNetwork::Release(int32_t connection) {
+    if (!IsFound(connection)) {
+        return;
+    }
+    mFound[connection] = false;
+    mFoundTimes[connection] = 0;
+    mTransport.ReleasePeer(connection);
+}
+
+bool TWLocalNetwork::AdmitWaitingPeer() {
+    if (!mPeerWaiting) {
+        return false;
+    }
+    for (int32_t id = 0; id < kBandSlots; ++id) {
+        if (!mTransport.IsConnected(id) && mTransport.MovePeer(kWaitingSlot, id)) {
+            mPeerWaiting = false;
+            OnPeerFound(id, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TWLocalNetwork::TurnAwayWaitingPeer() {
+    if (mPeerWaiting) {
+        mPeerWaiting = false;
+        TurnAway(kWaitingSlot);
+    }
+}
+
 bool TWLocalNetwork::IsFound(int32_t connection) const {
     return connection >= 0 && connection < kBandSlots && mFound[connection];
 }
@@ -253,6 +283,9 @@ void TWLocalNetwork::OnPeerCandidateRemove(const String&) {
 }
 
 void TWLocalNetwork::OnPeerLeft(int32_t connection) {
+    if (connection == kWaitingSlot) {
+        mPeerWaiting = false;
+    }
     if (!IsFound(connection)) {
         return;
     }
@@ -263,8 +296,17 @@ void TWLocalNetwork::OnPeerLeft(int32_t connection) {
 
 void TWLocalNetwork::OnPeerFound(int32_t connection, bool accepted) {
     if (connection < 0 || connection >= kBandSlots) {
-        // A peer beyond the band's three: refused, told the band is full and its link
+        // A peer beyond the band's three. One this device accepted waits while the band
+        // sees whether it can take it (a connection may be held by a device that has not
+        // become a player); any other is refused, told the band is full and its link
         // dropped, so that its device does not wait for a slot.
+        if (accepted && connection == kWaitingSlot && !mPeerWaiting) {
+            mPeerWaiting = true;
+            if (mBand.OnPeerWaiting()) {
+                return;
+            }
+            mPeerWaiting = false;
+        }
         TurnAway(connection);
         return;
     }

@@ -15,9 +15,11 @@ class TWNetworkPlayerGameState;
 class TWScore;
 
 // The band's message layer over the peer link: it keeps which of the peer slots 0 to 2 were
-// found (a fourth peer, slot 3, is never part of the band: it is refused and its link
-// dropped), turns the transport's events into band events, sends the messages of
-// TWLocalMessages and reads received packets for the band (TWLocalNetworkReceiver).
+// found, turns the transport's events into band events, sends the messages of
+// TWLocalMessages and reads received packets for the band (TWLocalNetworkReceiver). A fourth
+// peer (slot 3) is never part of the band: one this device accepted while the three were held
+// waits there, unannounced and unread, for the band to free a connection for it
+// (AdmitWaitingPeer) or to turn it away; any other is refused and its link dropped.
 //
 // Writers take the destination connection first: 0 to 2 a peer slot, 4 this device, 5 all
 // connected peers, 6 all connected peers and this device (3 is delivered like 6). Nothing is
@@ -32,6 +34,8 @@ class TWScore;
 class TWLocalNetwork : public TWLocalSubNetworkListener {
 public:
     static constexpr int32_t kBandSlots = 3;
+    // The transport's slot beyond the band's, where an accepted peer waits.
+    static constexpr int32_t kWaitingSlot = TWLocalNetworkBluetooth::kSlots - 1;
 
     // clock: the real-time clock for the found marks (empty: Application::GetRealTime);
     // medium: the device's peer-to-peer service (null: the installed one).
@@ -57,6 +61,16 @@ public:
     void Disconnect(int32_t connection);
     // Tells the peer on the connection (0 to 3) that the band is full and drops its link.
     void TurnAway(int32_t connection);
+    // Drops the link of a found connection (0 to 2) and forgets it at once: the band hears
+    // of no departure, and the connection is free for another peer.
+    void Release(int32_t connection);
+    // A peer accepted while the band's connections were held waits on slot 3.
+    bool HasWaitingPeer() const { return mPeerWaiting; }
+    // Gives the waiting peer the first free connection and reports it found; false, with
+    // nothing done, when no peer waits or no connection is free.
+    bool AdmitWaitingPeer();
+    // Tells the waiting peer that the band is full and drops its link.
+    void TurnAwayWaitingPeer();
     bool IsConnected(int32_t connection) const;
     bool IsConnecting() const;
     int32_t GetConnectionCount() const;
@@ -121,4 +135,5 @@ private:
     TWLocalNetworkBluetooth mTransport;
     int32_t mFoundTimes[kBandSlots] = {};
     bool mFound[kBandSlots] = {};
+    bool mPeerWaiting = false;
 };

@@ -59,6 +59,24 @@ void TWLocalNetworkBluetooth::DisconnectPeer(int32_t slot) {
     }
 }
 
+void TWLocalNetworkBluetooth::ReleasePeer(int32_t slot) {
+    if (slot >= 0 && slot < kSlots && !mPeerIds[slot].IsEmpty()) {
+        const String peer = mPeerIds[slot];
+        mPeerIds[slot] = String();
+        mConnection.DisconnectPeerFromAllPeers(peer);
+    }
+}
+
+bool TWLocalNetworkBluetooth::MovePeer(int32_t from, int32_t to) {
+    if (from < 0 || from >= kSlots || to < 0 || to >= kSlots || mPeerIds[from].IsEmpty() ||
+        !mPeerIds[to].IsEmpty()) {
+        return false;
+    }
+    mPeerIds[to] = mPeerIds[from];
+    mPeerIds[from] = String();
+    return true;
+}
+
 bool TWLocalNetworkBluetooth::IsConnected(int32_t id) const {
     return id >= 0 && id < kSlots - 1 && !mPeerIds[id].IsEmpty();
 }
@@ -117,6 +135,7 @@ void TWLocalNetworkBluetooth::NewPeerFound(const String& peer, bool accepted) {
             return;
         }
     }
+    mConnection.DisconnectPeerFromAllPeers(peer);
 }
 
 void TWLocalNetworkBluetooth::PeerLeft(const String& peer) {

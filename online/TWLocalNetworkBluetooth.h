@@ -11,7 +11,9 @@ class TWLocalSubNetworkListener;
 
 // The local network's transport over the peer-to-peer link: it holds the link
 // (VnBluetoothConnection), is its listener, puts each connected peer in the first free of
-// four peer slots and reports upward by slot (TWLocalSubNetworkListener).
+// four peer slots and reports upward by slot (TWLocalSubNetworkListener). A peer that links
+// while all four slots are held has its link dropped at once, so that it does not wait for a
+// slot that never comes.
 //
 // Addresses of WriteData: 0 to 2 a peer slot (nothing is sent when the slot is empty), 3 and
 // 6 every connected peer and then this device, 5 every connected peer, 4 this device only:
@@ -41,6 +43,11 @@ public:
     void DisconnectPeer(int32_t slot);
     // Sends the bytes to the peer of one slot (slot 3 included), then drops its link.
     void TurnAway(int32_t slot, const signed char* bytes, int32_t length);
+    // Empties the slot at once and drops its peer's link; the departure the link reports
+    // later finds no slot and is not passed on.
+    void ReleasePeer(int32_t slot);
+    // Moves the peer of slot `from` to the empty slot `to`; false when either does not hold.
+    bool MovePeer(int32_t from, int32_t to);
     bool IsConnected(int32_t id) const;
     bool IsConnecting() const { return mConnecting; }
     int32_t GetPeerCandidateCount() const;

@@ -23,6 +23,10 @@ public:
     virtual void OnPeerCandidateUpdate() = 0;
     virtual void OnPeerFound(int32_t connection) = 0;
     virtual void OnPeerLeft(int32_t connection) = 0;
+    // A peer this device accepted while the band's connections were held waits beyond them
+    // (TWLocalNetwork::HasWaitingPeer). True when the band takes it in hand: it admits the
+    // peer (AdmitWaitingPeer) or turns it away, now or later; false turns it away at once.
+    virtual bool OnPeerWaiting() { return false; }
 
     // Messages, by code.
     virtual void OnPlayerLeft(int32_t sender, int32_t player) = 0;                      // 59

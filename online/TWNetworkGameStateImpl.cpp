@@ -184,10 +184,11 @@ void TWNetworkGameStateImpl::TellDepartures() {
         tell(-1, String());
     }
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (mDeparted[p]) {
-            mDeparted[p] = false;
-            const String name = mDepartedNames[p];
-            mDepartedNames[p] = String();
+        Place& place = mPlaces[p];
+        if (place.departed) {
+            place.departed = false;
+            const String name = place.departedName;
+            place.departedName = String();
             tell(p, name);
         }
     }
@@ -201,12 +202,31 @@ int32_t TWNetworkGameStateImpl::Notify(int32_t id, int32_t parameter) {
 // -------------------------------------------------------------------------------------------
 // Slots
 
+void TWNetworkGameStateImpl::Place::Free() {
+    SafeRelease(player);
+    awaiting = false;
+    since = 0;
+}
+
 TWNetworkPlayerState* TWNetworkGameStateImpl::Player(int32_t player) const {
-    return TWTypes::IsValidPlayer(player) ? mPlayers[player] : nullptr;
+    return TWTypes::IsValidPlayer(player) ? mPlaces[player].player : nullptr;
+}
+
+TWNetworkPlayerState* TWNetworkGameStateImpl::Member(int32_t player) const {
+    return TWTypes::IsValidPlayer(player) && mPlaces[player].IsMember() ? mPlaces[player].player
+                                                                        : nullptr;
+}
+
+std::array<TWNetworkPlayerState*, TWTypes::kPlayerCount> TWNetworkGameStateImpl::Members() const {
+    std::array<TWNetworkPlayerState*, kPlayers> members{};
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        members[static_cast<size_t>(p)] = Member(p);
+    }
+    return members;
 }
 
 TWNetworkPlayerState* TWNetworkGameStateImpl::PlayerOnConnection(int32_t connection) const {
-    for (TWNetworkPlayerState* record : mPlayers) {
+    for (TWNetworkPlayerState* record : Members()) {
         if (record != nullptr && record->GetConnectionId() == connection) {
             return record;
         }
@@ -227,7 +247,7 @@ bool TWNetworkGameStateImpl::IsFromLeader(int32_t sender) const {
 }
 
 bool TWNetworkGameStateImpl::IsAbout(int32_t sender, int32_t player) const {
-    const TWNetworkPlayerState* record = Player(player);
+    const TWNetworkPlayerState* record = Member(player);
     if (record == nullptr || record->GetConnectionId() != sender) {
         return false;
     }
@@ -254,9 +274,8 @@ void TWNetworkGameStateImpl::PlayerAdd(int32_t player, int32_t connection, const
     if (connection == TWTypes::kThisDevice && mLocalPlayer != player && Player(mLocalPlayer)) {
         PlayerRemove(mLocalPlayer); // one record stands for this device
     }
-    SafeRelease(mPlayers[player]);
-    mPlayers[player] = new TWNetworkPlayerState(player, connection, name);
-    mAwaitingPlayer[player] = false;
+    mPlaces[player].Free();
+    mPlaces[player].player = new TWNetworkPlayerState(player, connection, name);
     if (connection == TWTypes::kThisDevice) {
         mLocalPlayer = player;
     }
@@ -266,8 +285,7 @@ void TWNetworkGameStateImpl::PlayerRemove(int32_t player) {
     if (!TWTypes::IsValidPlayer(player)) {
         return;
     }
-    SafeRelease(mPlayers[player]);
-    mAwaitingPlayer[player] = false;
+    mPlaces[player].Free();
     if (player == mLocalPlayer) {
         mLocalPlayer = -1;
     }
@@ -279,21 +297,63 @@ void TWNetworkGameStateImpl::DropLateNewcomers() {
     }
     const int32_t now = Now();
     for (int32_t p = 0; p < kPlayers; ++p) {
-        const TWNetworkPlayerState* record = Player(p);
-        if (record == nullptr || !mAwaitingPlayer[p] || now - mMemberDeadline[p] < 0) {
-            continue;
+        if (mPlaces[p].awaiting && now - mPlaces[p].since >= kMemberWaitMs) {
+            ReleaseNonMember(p);
         }
-        // Never a member: its slot is freed without a word to anyone (nobody was told of it),
-        // and its link goes; the departure the link then reports finds no player.
-        const int32_t connection = record->GetConnectionId();
-        PlayerRemove(p);
-        mNetwork->GetTransport().DisconnectPeer(connection);
     }
+    PlaceWaitingPeer();
+}
+
+void TWNetworkGameStateImpl::ReleaseNonMember(int32_t player) {
+    const TWNetworkPlayerState* record = Player(player);
+    if (record == nullptr || !mPlaces[player].awaiting) {
+        return;
+    }
+    // Never a member: its place is freed without a word to anyone (nobody was told of it),
+    // and its link goes at once, so that its connection is free for another device.
+    const int32_t connection = record->GetConnectionId();
+    PlayerRemove(player);
+    mNetwork->Release(connection);
+}
+
+void TWNetworkGameStateImpl::PlaceWaitingPeer() {
+    if (!mNetwork->HasWaitingPeer()) {
+        return;
+    }
+    if (mLocalPlayer != 0) {
+        mNetwork->TurnAwayWaitingPeer();
+        return;
+    }
+    if (FirstFreeSlot() >= 0 && mNetwork->AdmitWaitingPeer()) {
+        return;
+    }
+    const int32_t oldest = OldestNonMember();
+    if (oldest < 0) {
+        mNetwork->TurnAwayWaitingPeer(); // every place holds a member: the band is full
+        return;
+    }
+    if (Now() - mPlaces[oldest].since < kMemberAnswerMs) {
+        return; // it may still send its player: the newcomer waits
+    }
+    ReleaseNonMember(oldest);
+    if (!mNetwork->AdmitWaitingPeer()) {
+        mNetwork->TurnAwayWaitingPeer();
+    }
+}
+
+int32_t TWNetworkGameStateImpl::OldestNonMember() const {
+    int32_t oldest = -1;
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        if (mPlaces[p].awaiting && (oldest < 0 || mPlaces[p].since - mPlaces[oldest].since < 0)) {
+            oldest = p;
+        }
+    }
+    return oldest;
 }
 
 int32_t TWNetworkGameStateImpl::FirstFreeSlot() const {
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (mPlayers[p] == nullptr) {
+        if (mPlaces[p].player == nullptr) {
             return p;
         }
     }
@@ -320,7 +380,7 @@ int32_t TWNetworkGameStateImpl::GetPlayerCount() const {
 }
 
 bool TWNetworkGameStateImpl::IsMember(int32_t player) const {
-    return Player(player) != nullptr && !mAwaitingPlayer[player];
+    return Member(player) != nullptr;
 }
 
 String TWNetworkGameStateImpl::GetDeviceName(int32_t player) const {
@@ -348,7 +408,8 @@ int32_t TWNetworkGameStateImpl::GetDifficultyLocal() const {
 
 int32_t TWNetworkGameStateImpl::GetPlayerIdOfInstrument(int32_t instrument) const {
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (mPlayers[p] != nullptr && mPlayers[p]->GetInstrument() == instrument) {
+        const TWNetworkPlayerState* member = Member(p);
+        if (member != nullptr && member->GetInstrument() == instrument) {
             return p;
         }
     }
@@ -357,7 +418,7 @@ int32_t TWNetworkGameStateImpl::GetPlayerIdOfInstrument(int32_t instrument) cons
 
 int32_t TWNetworkGameStateImpl::GetDifficultyOfInstrument(int32_t instrument) const {
     const int32_t player = GetPlayerIdOfInstrument(instrument);
-    return player >= 0 ? mPlayers[player]->GetDifficulty() : 0;
+    return player >= 0 ? Member(player)->GetDifficulty() : 0;
 }
 
 bool TWNetworkGameStateImpl::IsInstrumentAssigned(int32_t instrument) const {
@@ -365,7 +426,8 @@ bool TWNetworkGameStateImpl::IsInstrumentAssigned(int32_t instrument) const {
 }
 
 bool TWNetworkGameStateImpl::IsDifficultyAssigned(int32_t difficulty) const {
-    return std::any_of(std::begin(mPlayers), std::end(mPlayers), [difficulty](const auto* p) {
+    const auto members = Members();
+    return std::any_of(members.begin(), members.end(), [difficulty](const auto* p) {
         return p != nullptr && p->GetDifficulty() == difficulty;
     });
 }
@@ -377,15 +439,13 @@ bool TWNetworkGameStateImpl::IsConnected(int32_t player) const {
 }
 
 bool TWNetworkGameStateImpl::IsNetworkFullyConnected() const {
-    const TWNetworkPlayerState* local = LocalPlayer();
+    const TWNetworkPlayerState* local = Member(mLocalPlayer);
     if (GetPlayerCount() < 2 || local == nullptr || local->GetNetworkStatus() == 0) {
         return false;
     }
-    for (int32_t p = 0; p < kPlayers; ++p) {
-        const TWNetworkPlayerState* record = Player(p);
-        // A device that has not sent its player yet holds the band back until it does or goes.
-        if (record != nullptr &&
-            (!IsMember(p) || record->GetNetworkStatus() != local->GetNetworkStatus())) {
+    // A device that has not sent its player yet is no member: it holds nothing back.
+    for (const TWNetworkPlayerState* member : Members()) {
+        if (member != nullptr && member->GetNetworkStatus() != local->GetNetworkStatus()) {
             return false;
         }
     }
@@ -394,7 +454,7 @@ bool TWNetworkGameStateImpl::IsNetworkFullyConnected() const {
 
 int32_t TWNetworkGameStateImpl::SmallestProtocolVersion() const {
     int32_t version = TWLocalNetwork::GetNetworkProtocolVersion();
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    for (const TWNetworkPlayerState* p : Members()) {
         if (p != nullptr) {
             version = std::min(version, p->GetNetworkProtocolVersion());
         }
@@ -451,7 +511,7 @@ void TWNetworkGameStateImpl::CheckNetworkStatusUpdate() {
     }
     int32_t flags = 0;
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (IsConnected(p)) {
+        if (IsMember(p) && IsConnected(p)) {
             flags |= 1 << p;
         }
     }
@@ -494,18 +554,20 @@ void TWNetworkGameStateImpl::OnMenuInitSongListReadyLocal() {
 }
 
 void TWNetworkGameStateImpl::CheckSongListMerge() {
+    DropLateNewcomers();
     const TWNetworkPlayerState* leader = LocalPlayer();
     if (mLocalPlayer != 0 || mMergedSongs != nullptr || leader->GetSongList() == nullptr) {
         return;
     }
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    const auto members = Members();
+    for (const TWNetworkPlayerState* p : members) {
         if (p != nullptr && p->GetSongList() == nullptr) {
             return;
         }
     }
     BitArray merged(TWLocalMessages::kSongSetBits);
     merged.Assign(*leader->GetSongList());
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    for (const TWNetworkPlayerState* p : members) {
         if (p != nullptr && p != leader) {
             BitArray::Intersect(merged, *p->GetSongList(), merged);
         }
@@ -549,7 +611,10 @@ void TWNetworkGameStateImpl::Disconnect() {
 
 void TWNetworkGameStateImpl::Terminate() {
     Leaving leaving(*this);
-    std::fill(std::begin(mDeparted), std::end(mDeparted), false);
+    for (Place& place : mPlaces) {
+        place.departed = false;
+        place.departedName = String();
+    }
     mLeftInBackground = false;
     if (TWFacade* facade = Facade()) {
         facade->SetCurrentSession(-1);
@@ -571,9 +636,9 @@ void TWNetworkGameStateImpl::OnSuspend() {
 
 void TWNetworkGameStateImpl::ClearSessionData() {
     ClearGameData();
-    for (TWNetworkPlayerState* p : mPlayers) {
-        if (p != nullptr) {
-            p->ClearSessionData();
+    for (Place& place : mPlaces) {
+        if (place.player != nullptr) {
+            place.player->ClearSessionData();
         }
     }
     SafeRelease(mMergedSongs);
@@ -581,10 +646,9 @@ void TWNetworkGameStateImpl::ClearSessionData() {
 
 void TWNetworkGameStateImpl::ClearPlayerData() {
     ClearSessionData();
-    for (TWNetworkPlayerState*& p : mPlayers) {
-        SafeRelease(p);
+    for (Place& place : mPlaces) {
+        place.Free();
     }
-    std::fill(std::begin(mAwaitingPlayer), std::end(mAwaitingPlayer), false);
     mLocalPlayer = -1;
 }
 
@@ -611,21 +675,36 @@ void TWNetworkGameStateImpl::OnPeerFound(int32_t connection) {
     if (mLocalPlayer != 0) {
         return;
     }
-    const int32_t slot = FirstFreeSlot();
+    int32_t slot = FirstFreeSlot();
     if (slot < 0) {
-        // Every slot is held (departed players keep theirs during a song): the newcomer is
+        // Every place is held (departed players keep theirs during a song): the newcomer takes
+        // the place of a device that had its time to send its player and did not; else it is
         // not taken, told the band is full, and its link is dropped so it stops waiting.
-        mNetwork->TurnAway(connection);
-        return;
+        const int32_t late = OldestNonMember();
+        if (late < 0 || Now() - mPlaces[late].since < kMemberAnswerMs) {
+            mNetwork->TurnAway(connection);
+            return;
+        }
+        ReleaseNonMember(late);
+        slot = late;
     }
     mNetwork->WritePlayerFound(connection, 0, OwnDeviceName());
     PlayerAdd(slot, connection, String());
-    // A member once it sends its player (its name); until then it shows nowhere and counts
-    // for nothing, and its link goes when it takes too long.
-    mAwaitingPlayer[slot] = true;
-    mMemberDeadline[slot] = Now() + kMemberWaitMs;
+    // A member once it sends its player (its name); until then it shows nowhere, counts for
+    // nothing and holds nothing back, a newcomer may take its place, and its link goes when it
+    // takes too long.
+    mPlaces[slot].awaiting = true;
+    mPlaces[slot].since = Now();
     Notify(kPlayerAdded, slot);
     mNetwork->WritePlayerFoundSelf(connection, slot);
+}
+
+bool TWNetworkGameStateImpl::OnPeerWaiting() {
+    if (mLocalPlayer != 0) {
+        return false;
+    }
+    PlaceWaitingPeer();
+    return true;
 }
 
 void TWNetworkGameStateImpl::OnPlayerFound(int32_t sender, int32_t player, const String& name) {
@@ -660,11 +739,12 @@ void TWNetworkGameStateImpl::PlayerFoundSelf(int32_t sender, int32_t player) {
 void TWNetworkGameStateImpl::OnPlayerFoundSelfInfo(int32_t sender, int32_t player,
                                                    const String& name) {
     TWNetworkPlayerState* newcomer = Player(player);
-    if (!ForLeader() || !IsAbout(sender, player) || !IsConnected(player)) {
+    if (!ForLeader() || !IsPeerConnection(sender) || newcomer == nullptr ||
+        newcomer->GetConnectionId() != sender || !IsConnected(player)) {
         return;
     }
     newcomer->SetDeviceName(name);
-    mAwaitingPlayer[player] = false;
+    mPlaces[player].awaiting = false;
     Notify(kPlayerNamed, player);
     for (int32_t i = 0; i < kPlayers; ++i) {
         const TWNetworkPlayerState* other = Player(i);
@@ -676,6 +756,7 @@ void TWNetworkGameStateImpl::OnPlayerFoundSelfInfo(int32_t sender, int32_t playe
         mNetwork->WritePlayerFound(sender, i, other->GetDeviceName());
         mNetwork->WritePlayerFound(other->GetConnectionId(), player, name);
     }
+    PlaceWaitingPeer(); // with every place now a member's, a waiting newcomer is told at once
 }
 
 void TWNetworkGameStateImpl::OnPlayerLeft(int32_t sender, int32_t player) {
@@ -696,8 +777,8 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
     // became a player (it never gave its name).
     if (mLeavingDepth == 0 && mLocalPlayer >= 0 && player != mLocalPlayer && player != 0 &&
         record->GetConnectionId() >= 0 && !record->GetDeviceName().IsEmpty()) {
-        mDeparted[player] = true;
-        mDepartedNames[player] = record->GetDeviceName();
+        mPlaces[player].departed = true;
+        mPlaces[player].departedName = record->GetDeviceName();
     }
     if (mLocalPlayer == 0) {
         mNetwork->WritePlayerLeft(TWTypes::kAllPeers, player);
@@ -718,13 +799,16 @@ void TWNetworkGameStateImpl::PlayerLeft(int32_t player) {
 }
 
 void TWNetworkGameStateImpl::OnPeerLeft(int32_t connection) {
-    if (const TWNetworkPlayerState* record = PlayerOnConnection(connection)) {
-        const int32_t player = record->GetPlayerId();
-        if (IsMember(player)) {
-            PlayerLeft(player);
-        } else {
-            PlayerRemove(player); // never a member: nobody was told of it
+    for (int32_t p = 0; p < kPlayers; ++p) {
+        const TWNetworkPlayerState* record = Player(p);
+        if (record != nullptr && mPlaces[p].awaiting && record->GetConnectionId() == connection) {
+            // Never a member: nobody was told of it, and no screen of the band moves for it.
+            PlayerRemove(p);
+            return;
         }
+    }
+    if (const TWNetworkPlayerState* record = PlayerOnConnection(connection)) {
+        PlayerLeft(record->GetPlayerId());
     }
     if (!IsLiveSession() || mLeavingDepth > 0) {
         return;
@@ -907,8 +991,9 @@ void TWNetworkGameStateImpl::OnGameStartReadyLocal() {
 bool TWNetworkGameStateImpl::AllAnswered(int32_t mark) const {
     bool any = false;
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (mPlayers[p] != nullptr && IsConnected(p)) {
-            if (mPlayers[p]->GetClockSynchMark() != mark) {
+        const TWNetworkPlayerState* member = Member(p);
+        if (member != nullptr && IsConnected(p)) {
+            if (member->GetClockSynchMark() != mark) {
                 return false;
             }
             any = true;
@@ -932,7 +1017,7 @@ void TWNetworkGameStateImpl::OnGameStartReady(int32_t sender) {
 }
 
 void TWNetworkGameStateImpl::OnClockSynchReadyBand() {
-    for (TWNetworkPlayerState* p : mPlayers) {
+    for (TWNetworkPlayerState* p : Members()) {
         if (p != nullptr) {
             p->SetClockSynchMark(0);
         }
@@ -947,6 +1032,7 @@ void TWNetworkGameStateImpl::OnClockSynchReadyBand() {
 }
 
 void TWNetworkGameStateImpl::OnGameStartTime(int32_t elapsed) {
+    DropLateNewcomers();
     if (mSynchWindow <= 0 || mLocalPlayer != 0) {
         return;
     }
@@ -972,7 +1058,7 @@ void TWNetworkGameStateImpl::OnGameStartTime(int32_t elapsed) {
     mSynchWindow = -1;
     const int32_t start = Now() + kV2StartDelayMs;
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (const TWNetworkPlayerState* record = Player(p)) {
+        if (const TWNetworkPlayerState* record = Member(p)) {
             mNetwork->V2WriteGameStart(record->GetConnectionId(), start + record->GetClockOffset());
         }
     }
@@ -1143,7 +1229,7 @@ void TWNetworkGameStateImpl::OnLocalEvent(int32_t message, int32_t parameter) {
         break;
     case kSavior:
         for (int32_t p = 0; p < kPlayers; ++p) {
-            if (mPlayers[p] != nullptr && mPlayers[p]->CanBeSaved() && IsConnected(p)) {
+            if (Member(p) != nullptr && Member(p)->CanBeSaved() && IsConnected(p)) {
                 state.OnSavedRemote();
             }
         }
@@ -1163,6 +1249,7 @@ void TWNetworkGameStateImpl::OnTime(int32_t elapsed) {
     if (LocalPlayer() == nullptr) {
         return;
     }
+    DropLateNewcomers();
     mStateCountdown -= std::max(elapsed, 0);
     if (mStateCountdown >= 0) {
         return;
@@ -1269,11 +1356,10 @@ void TWNetworkGameStateImpl::ApplyRemoteState(int32_t player,
 }
 
 int32_t TWNetworkGameStateImpl::CountOverdriveActive() const {
-    return static_cast<int32_t>(
-        std::count_if(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
-            return p != nullptr &&
-                   p->GetGameState().GetOverdriveState() == GameState::kOverdriveActive;
-        }));
+    const auto members = Members();
+    return static_cast<int32_t>(std::count_if(members.begin(), members.end(), [](const auto* p) {
+        return p != nullptr && p->GetGameState().GetOverdriveState() == GameState::kOverdriveActive;
+    }));
 }
 
 void TWNetworkGameStateImpl::OnGameStateUpdate(int32_t player,
@@ -1282,11 +1368,11 @@ void TWNetworkGameStateImpl::OnGameStateUpdate(int32_t player,
     if (after.GetEnergyPhraseState() != before.GetEnergyPhraseState()) {
         switch (after.GetEnergyPhraseState()) {
         case GameState::kPhraseRunning: {
-            const bool everyone =
-                std::all_of(std::begin(mPlayers), std::end(mPlayers), [](const auto* p) {
-                    return p == nullptr ||
-                           p->GetGameState().GetEnergyPhraseState() == GameState::kPhraseRunning;
-                });
+            const auto members = Members();
+            const bool everyone = std::all_of(members.begin(), members.end(), [](const auto* p) {
+                return p == nullptr ||
+                       p->GetGameState().GetEnergyPhraseState() == GameState::kPhraseRunning;
+            });
             if (!mUnisonRunning && mLocalPlayer == 0 && everyone) {
                 mNetwork->WriteUnisonBonusStart(TWTypes::kAllPeersAndThisDevice);
             }
@@ -1327,7 +1413,7 @@ void TWNetworkGameStateImpl::UnisonEndCheck() {
     }
     bool allDone = true;
     bool anyRunning = false;
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    for (const TWNetworkPlayerState* p : Members()) {
         if (p != nullptr) {
             const int32_t phrase = p->GetGameState().GetEnergyPhraseState();
             allDone = allDone && phrase == GameState::kPhraseCompleted;
@@ -1389,7 +1475,7 @@ int32_t TWNetworkGameStateImpl::GetOverdriveMultiplier() const {
 
 int32_t TWNetworkGameStateImpl::GetPoints() const {
     int32_t points = 0;
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    for (const TWNetworkPlayerState* p : Members()) {
         points += p != nullptr ? p->GetGameState().GetPoints() : 0;
     }
     return points;
@@ -1397,14 +1483,15 @@ int32_t TWNetworkGameStateImpl::GetPoints() const {
 
 int32_t TWNetworkGameStateImpl::GetSongBaseScore() const {
     int32_t score = 0;
-    for (const TWNetworkPlayerState* p : mPlayers) {
+    for (const TWNetworkPlayerState* p : Members()) {
         score += p != nullptr ? p->GetSongBaseScore() : 0;
     }
     return score;
 }
 
 bool TWNetworkGameStateImpl::IsFailedAny() const {
-    return std::any_of(std::begin(mPlayers), std::end(mPlayers),
+    const auto members = Members();
+    return std::any_of(members.begin(), members.end(),
                        [](const auto* p) { return p != nullptr && p->IsFailed(); });
 }
 
@@ -1418,7 +1505,7 @@ bool TWNetworkGameStateImpl::CanBeSavedLocal() const {
 
 bool TWNetworkGameStateImpl::CanBeSavedAny() const {
     for (int32_t p = 0; p < kPlayers; ++p) {
-        if (mPlayers[p] != nullptr && mPlayers[p]->CanBeSaved() && IsConnected(p)) {
+        if (Member(p) != nullptr && Member(p)->CanBeSaved() && IsConnected(p)) {
             return true;
         }
     }
@@ -1433,9 +1520,9 @@ void TWNetworkGameStateImpl::ClearGameData() {
     mStateCountdown = -1;
     mInGame = false;
     mUnisonRunning = false;
-    for (TWNetworkPlayerState* p : mPlayers) {
-        if (p != nullptr) {
-            p->SetGameState(GameState());
+    for (Place& place : mPlaces) {
+        if (place.player != nullptr) {
+            place.player->SetGameState(GameState());
         }
     }
 }

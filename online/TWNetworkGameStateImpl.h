@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "game/TWNetworkGameState.h"
 #include "online/TWLocalMessages.h"
 #include "online/TWLocalNetworkReceiver.h"
+#include "songs/TWTypes.h"
 
 class BitArray;
 class CommandHandler;
@@ -26,9 +28,16 @@ class TWScore;
 // song start (version 2: the leader measures every device's round trip and clock offset and
 // tells each the start in its own clock; version 1: one ping and a fixed delay), exchanges
 // every player's in-game state, judges the unison bonus, counts saves and collects scores.
-// What happens reaches the current screen as notices through the controller. A joiner whose
-// leader is lost drops the band and goes back to the list of bands, which is told of the lost
-// link as it comes (so the player learns why the song or menu was left).
+// What happens reaches the current screen as notices through the controller.
+//
+// A device the leader takes in is a member once it sends its player (its device name); until
+// then its place shows nowhere, counts for nothing and holds the band back in nothing (the
+// start included), it goes at the member bound, and a newcomer that finds no other place takes
+// it (one that comes while the device may still answer waits for it on the leader's spare
+// link). A newcomer is told the band is full only when every place holds a member.
+//
+// A joiner whose leader is lost drops the band and goes back to the list of bands, which is
+// told of the lost link as it comes (so the player learns why the song or menu was left).
 //
 // Peers are not trusted:
 // - A message about player p is taken only when it came on p's connection (joiners reach
@@ -79,6 +88,11 @@ public:
     // How long a device the leader took in may take to send its player (its device name,
     // which a joiner sends as soon as it is told its slot) before its link is dropped.
     static constexpr int32_t kMemberWaitMs = 5000;
+    // How long such a device keeps its place against a newcomer that finds no other: a
+    // joiner answers within a round trip of the link, well inside it. A newcomer that comes
+    // earlier waits for the place (on the leader's waiting link), so neither of two devices
+    // that come in turns can push the other out before it could answer.
+    static constexpr int32_t kMemberAnswerMs = 1000;
 
     TWNetworkGameStateImpl();
     explicit TWNetworkGameStateImpl(Environment environment);
@@ -175,6 +189,7 @@ public:
     void OnPeerCandidateUpdate() override;
     void OnPeerFound(int32_t connection) override;
     void OnPeerLeft(int32_t connection) override;
+    bool OnPeerWaiting() override;
     void OnPlayerLeft(int32_t sender, int32_t player) override;
     void OnPlayerFound(int32_t sender, int32_t player, const String& name) override;
     void OnPlayerFoundSelf(int32_t sender, int32_t player) override;
@@ -224,7 +239,32 @@ private:
     bool IsLiveSession() const;
     int32_t Notify(int32_t id, int32_t parameter);
 
+    // One place of the band: the record of the player who holds it, and what the band keeps
+    // about the place beside it.
+    struct Place {
+        TWNetworkPlayerState* player = nullptr; // owned; null: the place is free
+        // On the leader: the device on the place was taken in but has not sent its player yet
+        // (since then). It shows nowhere, counts for nothing, holds the band back in nothing,
+        // gives the place up to a newcomer that needs it, and goes at the member bound.
+        bool awaiting = false;
+        int32_t since = 0;
+        // A departure from the place not yet told to this device's player, with the device name
+        // of the one who left (kept after the place is freed or taken again).
+        bool departed = false;
+        String departedName;
+
+        bool IsMember() const { return player != nullptr && !awaiting; }
+        // The record is released and the place is free; its untold departure stays.
+        void Free();
+    };
+
     TWNetworkPlayerState* Player(int32_t player) const;
+    // The record of a member (any place on a joiner; on the leader, one whose device has sent
+    // its player), null otherwise.
+    TWNetworkPlayerState* Member(int32_t player) const;
+    // Member (p) of every place.
+    std::array<TWNetworkPlayerState*, TWTypes::kPlayerCount> Members() const;
+    // The first member on the connection.
     TWNetworkPlayerState* PlayerOnConnection(int32_t connection) const;
     TWNetworkPlayerState* LocalPlayer() const { return Player(mLocalPlayer); }
     // Player 0's connection, -1 without one.
@@ -241,8 +281,17 @@ private:
     void PlayerAdd(int32_t player, int32_t connection, const String& name);
     void PlayerRemove(int32_t player);
     // The leader drops the links of devices it took in that have not sent their player in
-    // time.
+    // time, then sees to a newcomer that waits for a place (PlaceWaitingPeer).
     void DropLateNewcomers();
+    // The leader gives a newcomer that waits on its link a place: a free one, or the place of
+    // the device that has waited longest without sending its player once kMemberAnswerMs has
+    // passed for it (that device's link is dropped). With neither, it waits while such a
+    // device may still answer; once every place holds a member it is told the band is full.
+    void PlaceWaitingPeer();
+    // Frees a place whose device never sent its player, dropping its link at once.
+    void ReleaseNonMember(int32_t player);
+    // The place whose device has waited longest without sending its player, -1 when none.
+    int32_t OldestNonMember() const;
     int32_t FirstFreeSlot() const;
     void PlayerFoundSelf(int32_t sender, int32_t player);
     void PlayerLeft(int32_t player);
@@ -265,7 +314,7 @@ private:
 
     Environment mEnvironment;
     std::unique_ptr<TWLocalNetwork> mNetwork;
-    TWNetworkPlayerState* mPlayers[4] = {};
+    Place mPlaces[4];
     int32_t mLocalPlayer = -1;
     BitArray* mMergedSongs = nullptr;
     int32_t mV1PingTime = -1;
@@ -276,18 +325,11 @@ private:
     int32_t mLongestBandOverdrive = -1;
     int32_t mStateCountdown = -1;
     int32_t mLeavingDepth = 0;
-    // On the leader, for each slot given to a device that has not yet sent its player: that
-    // it waits, and when its time runs out.
-    bool mAwaitingPlayer[4] = {};
-    int32_t mMemberDeadline[4] = {};
     // The leader was lost: the lost link is told to the next screen that attaches, one other
     // than the screen that was attached then (compared only while that screen is known to be
     // alive: a detachment clears it).
     bool mLeaderLostNotice = false;
     const BaseController* mLeaderLostOn = nullptr;
-    // Departures not yet told: the players who left, with their device names, and this
-    // device's own leaving when the game went to the background.
-    bool mDeparted[4] = {};
-    String mDepartedNames[4];
+    // This device's own leaving when the game went to the background, not yet told.
     bool mLeftInBackground = false;
 };

@@ -3,8 +3,8 @@
 // slots 1 to 3 with every name known everywhere, and the version-2 start synchronisation
 // reaches every process. Each joiner reports through its exit status. Another device that
 // claims the host's name cannot take the host's place in a joiner's list. A device let in that
-// never sends its player holds its slot for a bounded time only, shown and counted nowhere; a
-// joiner a full band turns away is told so.
+// never sends its player holds its slot for a bounded time only, shown and counted nowhere, and
+// gives it up to a joiner that needs it.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -365,104 +365,125 @@ TEST(SocketBand, ADeviceThatNeverSendsItsPlayerIsDroppedAtTheMemberBound) {
     }
 }
 
-// The band: a lurker holds a slot and two joiners take the others; a third joiner is
-// turned away by the full band and told so (not that the connection was lost). Once the
-// lurker has been dropped at the member bound, the third joiner joins, and the host counts and
-// names the four players.
-TEST(SocketBand, AJoinerAFullBandTurnsAwayIsToldSoAndJoinsOnceALurkerIsDropped) {
-    const String realm = test::Latin1("full-" + std::to_string(::getpid()));
-    const int32_t port = 30000 + static_cast<int32_t>((::getpid() + 1777) % 2000) * 16;
-    int32_t bandNow = 100000;
-    Node host(0, realm, port, [&] { return bandNow; });
-    host.Band().InitializeServer();
-    host.Band().StartPeerSearching(1, true);
-    const int lurker = LinkLurker(host, realm, port);
-    ASSERT_GE(lurker, 0);
-    std::vector<std::unique_ptr<Node>> joiners;
-    for (int index = 1; index < kDevices; ++index) {
-        joiners.push_back(std::make_unique<Node>(index, realm, port));
-    }
-    const auto step = [&] {
-        host.Poll();
-        for (auto& j : joiners) {
-            j->Poll();
-        }
-        char buffer[1024];
-        while (::recv(lurker, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-        }
+// A lurker holds a place and two joiners take the others: the host can start the three (the
+// lurker holds nothing back). A third joiner takes the lurker's place, the lurker's link is
+// closed, and the four are named everywhere; nobody is told the band is full, nor that a
+// player left. A third joiner that comes while the lurker may still send its player (it was
+// taken in less than the answer time before) waits for the place instead of being turned
+// away, and takes it once that time has passed. The lurker linking again at once, beside four
+// members, is turned away.
+TEST(SocketBand, ANewcomerTakesThePlaceOfADeviceThatNeverSentItsPlayer) {
+    struct Case {
+        int32_t lurkerWaitedMs; // on the host's clock when the third joiner comes
+        bool placedAtOnce;
     };
-    const auto join = [&](Node& joiner) {
-        joiner.Band().StartPeerSearching(1, false);
-        String id;
-        const bool found = test::PumpUntil([&] {
-            step();
-            return joiner.Band().GetPeerCandidateIds(&id, 1) == 1;
-        });
-        if (found) {
-            joiner.Band().ConnectPeer(1, id);
+    constexpr int32_t kAnswer = TWNetworkGameStateImpl::kMemberAnswerMs;
+    int round = 0;
+    for (const Case c : {Case{kAnswer, true}, Case{kAnswer - 1, false}}) {
+        SCOPED_TRACE(c.lurkerWaitedMs);
+        const String realm =
+            test::Latin1("place-" + std::to_string(::getpid()) + "-" + std::to_string(round++));
+        const int32_t port = 30000 + static_cast<int32_t>((::getpid() + 1777) % 2000) * 16;
+        int32_t bandNow = 100000;
+        Node host(0, realm, port, [&] { return bandNow; });
+        host.Band().InitializeServer();
+        host.Band().StartPeerSearching(1, true);
+        const int lurker = LinkLurker(host, realm, port);
+        ASSERT_GE(lurker, 0);
+        std::vector<std::unique_ptr<Node>> joiners;
+        for (int index = 1; index < kDevices; ++index) {
+            joiners.push_back(std::make_unique<Node>(index, realm, port));
         }
-        return found;
-    };
-    for (int j = 0; j < 2; ++j) {
-        ASSERT_TRUE(join(*joiners[static_cast<size_t>(j)]));
-        ASSERT_TRUE(test::PumpUntil([&] {
-            step();
-            return host.Band().GetPlayerCount() == j + 2;
-        }));
-    }
-    Node& third = *joiners[2];
-    ASSERT_TRUE(join(third));
-    ASSERT_TRUE(test::PumpUntil([&] {
-        step();
-        return third.Notices().Saw(kNoticeNetworkError);
-    }));
-    EXPECT_TRUE(third.Notices().Saw(kNoticeNetworkError, TWTypes::kBandFull));
-    EXPECT_FALSE(third.Notices().Saw(kNoticeNetworkError, TWTypes::kSessionDropped));
-    EXPECT_EQ(-1, third.Band().GetPlayerIdLocal());
-    EXPECT_EQ(3, host.Band().GetPlayerCount());
-    // The joiners know each other and the host, never the lurker; the lurker holds the start
-    // back.
-    for (int j = 0; j < 2; ++j) {
-        TWNetworkGameStateImpl& band = joiners[static_cast<size_t>(j)]->Band();
-        EXPECT_EQ(3, band.GetPlayerCount()) << j;
-        EXPECT_FALSE(band.Exists(1)) << j;
-    }
-    const auto reportLinks = [&] {
-        host.Band().CheckNetworkStatusUpdate();
-        for (auto& j : joiners) {
-            j->Band().CheckNetworkStatusUpdate();
+        const auto step = [&] {
+            host.Poll();
+            for (auto& j : joiners) {
+                j->Poll();
+            }
+        };
+        const auto join = [&](Node& joiner) {
+            joiner.Band().StartPeerSearching(1, false);
+            String id;
+            const bool found = test::PumpUntil([&] {
+                step();
+                return joiner.Band().GetPeerCandidateIds(&id, 1) == 1;
+            });
+            if (found) {
+                joiner.Band().ConnectPeer(1, id);
+            }
+            return found;
+        };
+        const auto settle = [&](int ms) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < until) {
+                step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        const auto reportLinks = [&] {
+            host.Band().CheckNetworkStatusUpdate();
+            for (auto& j : joiners) {
+                j->Band().CheckNetworkStatusUpdate();
+            }
+            settle(100);
+        };
+        for (int j = 0; j < 2; ++j) {
+            ASSERT_TRUE(join(*joiners[static_cast<size_t>(j)]));
+            ASSERT_TRUE(test::PumpUntil([&] {
+                step();
+                return host.Band().GetPlayerCount() == j + 2;
+            }));
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (std::chrono::steady_clock::now() < until) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    reportLinks();
-    EXPECT_FALSE(host.Band().IsNetworkFullyConnected());
+        ASSERT_TRUE(host.Band().Exists(1));
+        EXPECT_FALSE(host.Band().IsMember(1));
+        reportLinks();
+        EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
 
-    bandNow += TWNetworkGameStateImpl::kMemberWaitMs;
-    host.Band().PlayerRemoveDisconnected();
-    ASSERT_TRUE(test::PumpUntil([&] {
-        step();
-        return StreamEnded(lurker);
-    }));
-    ASSERT_TRUE(join(third));
-    ASSERT_TRUE(test::PumpUntil([&] {
-        step();
-        return host.Band().GetPlayerCount() == kDevices && host.KnowsEveryName();
-    }));
-    EXPECT_EQ(1, third.Band().GetPlayerIdLocal());
-    EXPECT_FALSE(host.Notices().Saw(kNoticePlayerLeft));
-    for (auto& j : joiners) {
+        bandNow += c.lurkerWaitedMs;
+        Node& third = *joiners[2];
+        ASSERT_TRUE(join(third));
+        if (!c.placedAtOnce) {
+            settle(300);
+            EXPECT_FALSE(third.Notices().Saw(kNoticeNetworkError));
+            EXPECT_EQ(-1, third.Band().GetPlayerIdLocal());
+            EXPECT_FALSE(StreamEnded(lurker));
+            bandNow += 1;
+            host.Band().PlayerRemoveDisconnected(); // the lobby's tick
+        }
         ASSERT_TRUE(test::PumpUntil([&] {
             step();
-            return j->KnowsEveryName();
+            return host.Band().GetPlayerCount() == kDevices && host.KnowsEveryName();
         }));
+        EXPECT_EQ(1, third.Band().GetPlayerIdLocal());
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return StreamEnded(lurker);
+        }));
+        for (auto& j : joiners) {
+            ASSERT_TRUE(test::PumpUntil([&] {
+                step();
+                return j->KnowsEveryName();
+            }));
+        }
+        reportLinks();
+        EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
+
+        // Linking again at once, beside four members, the lurker is turned away.
+        const int again = LinkLurker(host, realm, port);
+        if (again >= 0) {
+            ASSERT_TRUE(test::PumpUntil([&] {
+                step();
+                return StreamEnded(again);
+            }));
+            ::close(again);
+        }
+        settle(100);
+        EXPECT_EQ(kDevices, host.Band().GetPlayerCount());
+        for (Node* node : {&host, joiners[0].get(), joiners[1].get(), &third}) {
+            EXPECT_FALSE(node->Notices().Saw(kNoticeNetworkError));
+            EXPECT_FALSE(node->Notices().Saw(kNoticePlayerLeft));
+        }
+        ::close(lurker);
     }
-    reportLinks();
-    EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
-    ::close(lurker);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The local network over the peer link of the in-process medium: a leader and up to four
 // joiners. Slots follow the order of connection, the fourth peer lands in the slot the band
-// never uses and is kept out (no event, its link dropped), broadcasts reach every peer
+// never uses and is kept out (no event, its link dropped) unless the band takes it in hand to
+// wait for a connection it frees, broadcasts reach every peer
 // and then this device, disconnecting reports the found slots in order, and nothing is sent
 // or reported without the peer network type.
 #include "online/TWLocalNetwork.h"
@@ -37,14 +38,18 @@ protected:
     void Form(int joiners) {
         Add().network->StartPeerSearching(1, true);
         for (int j = 0; j < joiners; ++j) {
-            TWLocalNetwork& joiner = *Add().network;
-            joiner.StartPeerSearching(1, false);
-            mNet.Advance(100);
-            String ids[4];
-            ASSERT_EQ(1, joiner.GetPeerCandidateIds(ids, 4));
-            joiner.ConnectPeer(1, 0, ids[0]);
-            mNet.Advance(100);
+            ASSERT_NO_FATAL_FAILURE(Join());
         }
+    }
+    // One more joiner connects to the leader.
+    void Join() {
+        TWLocalNetwork& joiner = *Add().network;
+        joiner.StartPeerSearching(1, false);
+        mNet.Advance(100);
+        String ids[4];
+        ASSERT_EQ(1, joiner.GetPeerCandidateIds(ids, 4));
+        joiner.ConnectPeer(1, 0, ids[0]);
+        mNet.Advance(100);
     }
     TWLocalNetwork& N(int i) { return *mNodes[static_cast<size_t>(i)]->network; }
     Lines& L(int i) { return mNodes[static_cast<size_t>(i)]->log.lines; }
@@ -87,6 +92,43 @@ TEST_F(LocalNetwork, SlotsBroadcastsAndTheFourthPeer) {
     N(1).WritePlayerSavior(2);
     N(1).WritePlayerSavior(-1);
     EXPECT_TRUE(mNet.GetPackets().empty());
+}
+
+// A band that takes waiting peers in hand: the fourth peer waits unannounced on the spare slot,
+// a fifth finds no slot at all and is dropped at once; a released connection goes without a
+// departure reported, and the waiting peer takes it, its messages arriving there. One waiting
+// with no connection to take is told the band is full.
+TEST_F(LocalNetwork, AnAcceptedFourthPeerWaitsForAConnectionTheBandFrees) {
+    Form(3);
+    mNodes[0]->log.takeWaiting = true;
+    ASSERT_NO_FATAL_FAILURE(Join());
+    EXPECT_EQ((Lines{"found 0", "found 1", "found 2", "waiting"}), L(0));
+    EXPECT_TRUE(N(0).HasWaitingPeer());
+    EXPECT_TRUE(L(4).empty());             // linked, and neither told nor dropped
+    EXPECT_FALSE(N(0).AdmitWaitingPeer()); // every connection held
+    ASSERT_NO_FATAL_FAILURE(Join());
+    EXPECT_EQ((Lines{"left 0"}), L(5));
+
+    N(0).Release(1);
+    EXPECT_FALSE(N(0).IsFound(1));
+    EXPECT_FALSE(N(0).IsConnected(1));
+    ASSERT_TRUE(N(0).AdmitWaitingPeer());
+    EXPECT_FALSE(N(0).HasWaitingPeer());
+    EXPECT_EQ((Lines{"found 0", "found 1", "found 2", "waiting", "found 1"}), L(0));
+    mNet.Advance(100);
+    EXPECT_EQ("left 0", L(2).back()); // the released joiner's link went
+    N(4).WritePlayerSavior(0);
+    mNet.Advance(100);
+    EXPECT_EQ((Lines{"found 0", "found 1", "found 2", "waiting", "found 1", "88 from 1"}), L(0));
+    EXPECT_FALSE(N(0).AdmitWaitingPeer()); // none waits
+
+    ASSERT_NO_FATAL_FAILURE(Join());
+    EXPECT_TRUE(N(0).HasWaitingPeer());
+    N(0).TurnAwayWaitingPeer();
+    mNet.Advance(100);
+    EXPECT_EQ((Lines{"94 from 0", "left 0"}), L(6));
+    EXPECT_FALSE(N(0).HasWaitingPeer());
+    EXPECT_EQ(3, N(0).GetConnectionCount());
 }
 
 TEST_F(LocalNetwork, DisconnectReportsFoundSlotsInOrderAndStopsSending) {

@@ -31,6 +31,7 @@
 #include "songs/SongPool.h"
 #include "songs/TWFacade.h"
 #include "songs/TWTypes.h"
+#include "tests/support/BandMessageLog.h"
 
 namespace {
 
@@ -234,6 +235,64 @@ TEST_F(Band, FourDevicesFormABandAndAFifthIsKeptOut) {
     for (int32_t d = 0; d < 4; ++d) {
         EXPECT_EQ(4, B(d).GetPlayerCount()) << d;
     }
+}
+
+// A device the leader takes in that never sends its player (a bare local network that
+// answers nothing) holds the band back in nothing: the start waits for nobody, the protocol
+// stays the latest, its requests change nothing, and its own going moves no screen. A
+// newcomer that finds no other place takes its place once it had its time to answer: the
+// newcomer in, the device's link dropped, and nobody told the band is full or that a player
+// left.
+TEST_F(Band, ADeviceThatNeverSendsItsPlayerGivesItsPlaceToANewcomer) {
+    Form(2);
+    mFacade.SetCurrentSession(TWTypes::kMultiplayerLive);
+    test::BandMessageLog silent;
+    TWLocalNetwork lurker(
+        silent, [this] { return mNet.Now(); },
+        &mNet.AddDevice(String(u"device-id-lurker"), u"Lurk"));
+    const auto link = [&] {
+        lurker.StartPeerSearching(1, false);
+        Settle();
+        String ids[8];
+        ASSERT_EQ(1, lurker.GetPeerCandidateIds(ids, 8));
+        lurker.ConnectPeer(1, 0, ids[0]);
+        Settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(link());
+    ASSERT_TRUE(B(0).Exists(3));
+    lurker.Disconnect(); // it goes by itself, and comes again at once
+    Settle();
+    EXPECT_FALSE(B(0).Exists(3));
+    ASSERT_NO_FATAL_FAILURE(link());
+    ASSERT_TRUE(B(0).Exists(3));
+    EXPECT_FALSE(B(0).IsMember(3));
+    EXPECT_EQ(3, B(0).GetPlayerCount());
+    for (int32_t d = 0; d < 3; ++d) {
+        B(d).CheckNetworkStatusUpdate();
+    }
+    Settle();
+    EXPECT_TRUE(B(0).IsNetworkFullyConnected());
+    EXPECT_TRUE(B(0).IsUsingLatestNetworkProtocolVersion());
+    lurker.WriteMenuMusicianSelectUpdateQuery(0, TWTypes::kGuitar);
+    Settle();
+    EXPECT_FALSE(B(0).IsInstrumentAssigned(TWTypes::kGuitar));
+
+    mNet.Advance(TWNetworkGameStateImpl::kMemberAnswerMs);
+    Device& keys = Add(u"Keys");
+    ASSERT_NO_FATAL_FAILURE(Join(keys));
+    EXPECT_EQ(3, keys.band->GetPlayerIdLocal());
+    for (int32_t d = 0; d < 4; ++d) {
+        EXPECT_EQ(4, B(d).GetPlayerCount()) << d;
+        EXPECT_EQ(nullptr, At(d).screen.Find(kNoticeNetworkError)) << d;
+        EXPECT_EQ(nullptr, At(d).screen.Find(kNoticePlayerLeft)) << d;
+        EXPECT_TRUE(At(d).commands.executed.empty()) << d;
+    }
+    EXPECT_EQ("left 0", silent.lines.back()); // its link went
+    for (auto& d : mDevices) {
+        d->band->CheckNetworkStatusUpdate();
+    }
+    Settle();
+    EXPECT_TRUE(B(0).IsNetworkFullyConnected());
 }
 
 TEST_F(Band, SongListsMergeAndOnlyMergedSongsStart) {

@@ -408,6 +408,39 @@ int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::strin
     ::_exit(0);
 }
 
+// A device that never becomes a player and links to the host's lobby again whenever its link
+// is closed: it hears the host's announcement once, then links as a member would (a valid hello,
+// one peer id throughout), holds the link as RunLurker does, and once the host closes it links
+// again at once (after 100 ms when the host refused it). Says "linked" at each welcome and
+// "closed" at each close.
+[[noreturn]] void RunRejoiningLurker(const std::string& realm, int port, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = test::Latin1(realm);
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    test::HeardServer heard;
+    {
+        test::ImpostorPeer listener(config);
+        while (!listener.Hear(heard)) {
+            ::usleep(2000);
+        }
+    }
+    const String id = test::Latin1("rejoiner-" + std::to_string(::getpid()));
+    for (;;) {
+        const int link = test::LinkAsMember(heard.announcement.tcpPort, config.sessionId,
+                                            heard.announcement.peerId, id);
+        if (link < 0) {
+            ::usleep(100000);
+            continue;
+        }
+        Tell(report, "linked\n");
+        test::HoldWithoutPlayer(link);
+        ::close(link);
+        Tell(report, "closed\n");
+    }
+}
+
 // Waits for the go, then sends valid announcements of bands that do not exist, each under a
 // fresh id, to every port of the discovery range for `ms`, and says "sent <datagrams>".
 [[noreturn]] void RunAnnouncementBurst(const std::string& realm, int port, int ms, int go,
@@ -1430,8 +1463,8 @@ TEST_F(BandProgramTest, ALurkerIsClosedAndABurstMidSongDropsNobody) {
     ASSERT_TRUE(Said(lurker, "linked")) << lurker.said;
     Helper& burst = StartHelper(
         [this](int go, int report) { RunAnnouncementBurst(realm, port, 2000, go, report); });
-    // The joiners come; the host presses its start key until the band is fully connected,
-    // which the lurker holds back until it is closed.
+    // The joiners come; the host presses its start key until the band is fully connected (the
+    // lurker, no member, holds nothing back).
     ASSERT_NO_FATAL_FAILURE(StartSong(0, "lurker", 3));
     std::string held;
     ASSERT_TRUE(Said(lurker, "closed ", &held)) << lurker.said;
@@ -1580,6 +1613,64 @@ TEST_F(BandProgramTest, ABandThatStartsAfterADeviceAnnouncingSixteenBandsIsListe
     }
     EXPECT_TRUE(IsLobby(looker.image));
     EXPECT_TRUE(IsLobby(host.image));
+}
+
+// A device that never sends its player is in the host's lobby before the joiners come, and
+// links again at once whenever its link is closed: each of three joiners is in the host's lobby
+// within 10 s of searching (the last takes the device's place), none is told that the band is
+// full, and the band of four starts by itself.
+TEST_F(BandProgramTest, ADeviceThatLinksAgainAtOnceKeepsNoJoinerOut) {
+    ::signal(SIGPIPE, SIG_IGN);
+    programs.reserve(4);
+    streamers.reserve(1);
+    Program& host = Start("host", "band-program-rejoin-host.png");
+    Helper& lurker =
+        StartHelper([this](int, int report) { RunRejoiningLurker(realm, port, report); });
+    ASSERT_TRUE(WaitFor([&] { return Said(lurker, "linked"); })) << lurker.said;
+    for (int i = 1; i < 4; ++i) {
+        Start("join", "band-program-rejoin-joiner-" + std::to_string(i) + ".png");
+    }
+    ASSERT_TRUE(WaitFor(Everyone(kSongList)))
+        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
+        << " " << programs[3].Current();
+    const auto when = [](const Program& p, int scene) {
+        const auto at = std::find(p.Scenes().begin(), p.Scenes().end(), scene);
+        return at == p.Scenes().end()
+                   ? std::chrono::steady_clock::time_point::max()
+                   : p.heard->sceneTimes[static_cast<size_t>(at - p.Scenes().begin())];
+    };
+    std::vector<long long> joins;
+    for (size_t i = 1; i < programs.size(); ++i) {
+        const auto searching = std::max(when(host, kHostLobby), when(programs[i], kGameList));
+        joins.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            when(programs[i], kJoinerLobby) - searching)
+                            .count());
+    }
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    Said(lurker, "\n");
+    const auto lines = [&](const std::string& line) {
+        size_t count = 0;
+        for (size_t at = lurker.said.find(line); at != std::string::npos;
+             at = lurker.said.find(line, at + 1)) {
+            count += at == 0 || lurker.said[at - 1] == '\n' ? 1 : 0;
+        }
+        return count;
+    };
+    std::printf("the device linked %zu times and was closed %zu times; the joiners were in the "
+                "host's lobby %lld, %lld and %lld ms after searching\n",
+                lines("linked\n"), lines("closed\n"), joins[0], joins[1], joins[2]);
+    EXPECT_GE(lines("closed\n"), 1u);
+    for (size_t i = 0; i < joins.size(); ++i) {
+        EXPECT_LE(joins[i], 10000) << i + 1;
+    }
+    for (const Program& p : programs) {
+        EXPECT_EQ(std::count(p.heard->told.begin(), p.heard->told.end(), "The band is full."), 0)
+            << p.shot;
+        EXPECT_EQ(std::count(p.Scenes().begin(), p.Scenes().end(), kGameList),
+                  &p == &programs[0] ? 0 : 1)
+            << p.shot;
+        EXPECT_TRUE(IsSongList(p.image)) << p.shot;
+    }
 }
 
 } // namespace

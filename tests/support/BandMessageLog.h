@@ -28,11 +28,19 @@ inline std::string Narrow(const String& s) {
 class BandMessageLog : public TWLocalNetworkReceiver {
 public:
     std::vector<std::string> lines;
+    // Whether it takes a peer that waits beyond the band's connections in hand ("waiting").
+    bool takeWaiting = false;
 
     void OnNetworkError(int32_t kind) override { lines.push_back("error " + std::to_string(kind)); }
     void OnPeerCandidateUpdate() override {}
     void OnPeerFound(int32_t c) override { lines.push_back("found " + std::to_string(c)); }
     void OnPeerLeft(int32_t c) override { lines.push_back("left " + std::to_string(c)); }
+    bool OnPeerWaiting() override {
+        if (takeWaiting) {
+            lines.push_back("waiting");
+        }
+        return takeWaiting;
+    }
     void OnPlayerLeft(int32_t s, int32_t p) override { Add(59, s, {p}); }
     void OnPlayerFound(int32_t s, int32_t p, const String& n) override { Add(60, s, {p}, n); }
     void OnPlayerFoundSelf(int32_t s, int32_t p) override { Add(61, s, {p}); }

@@ -139,6 +139,30 @@ int LinkAsMember(int32_t streamPort, const String& sessionId, const String& host
     return fd;
 }
 
+int64_t HoldWithoutPlayer(int fd) {
+    auto nextKeepAlive = std::chrono::steady_clock::now();
+    uint64_t read = 0;
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{fd, POLLIN, 0};
+        ::poll(&readable, 1, 100);
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            return static_cast<int64_t>(read);
+        }
+        read += n > 0 ? static_cast<uint64_t>(n) : 0;
+        if (std::chrono::steady_clock::now() >= nextKeepAlive) {
+            const std::vector<uint8_t> count = PeerWire::EncodeKeepAlive(read);
+            const std::vector<uint8_t> frame =
+                PeerWire::EncodeFrame(PeerWire::kKeepAlive, count.data(), count.size());
+            if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) {
+                return static_cast<int64_t>(read);
+            }
+            nextKeepAlive += std::chrono::milliseconds(500);
+        }
+    }
+}
+
 int64_t StreamFrames(int fd, const std::vector<uint8_t>& frame) {
     // Whole frames, many to a write; a write the buffer takes only in part is finished before
     // the next, so nothing comes between a frame's bytes.

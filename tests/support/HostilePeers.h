@@ -46,6 +46,11 @@ private:
 int LinkAsMember(int32_t streamPort, const String& sessionId, const String& hostPeerId,
                  const String& peerId);
 
+// Holds a member's link (from LinkAsMember) as a device that never sends its player: reads all
+// it is sent and answers every 500 ms with a true keep-alive (the bytes it has read), until the
+// other side closes the stream; the bytes read. The stream is left open for the caller.
+int64_t HoldWithoutPlayer(int fd);
+
 // Writes `frame` on a connected stream again and again, waiting while the other side's buffer
 // is full, until the other side closes the stream; the bytes written. Nothing else may write
 // on the stream meanwhile: a batch of frames the buffer takes only in part is finished before
