@@ -98,26 +98,36 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
 
 TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
     VnMTXServer::GetInstance()->SetUID(String(u"1"));
+    // A reply that breaks off is no error the server reported: the server is unreachable.
+    ScriptedReply broken = ScriptedReply::Text(R"({"resultCode":0,"productData":[]})");
+    broken.closeAfter = 10;
     const struct {
-        const char* reply;
+        const char* name;
+        ScriptedReply reply;
         int32_t error;
+        bool unreachable;
     } cases[] = {
-        {R"({"resultCode":-10005})", TWMicroTransAPI::kError20},
-        {R"({"resultCode":-30008})", TWMicroTransAPI::kError25},
-        {R"({"resultCode":-10003})", TWMicroTransAPI::kGeneralError},
-        {"no json", TWMicroTransAPI::kGeneralError},
+        {"-10005", ScriptedReply::Text(R"({"resultCode":-10005})"), TWMicroTransAPI::kError20,
+         false},
+        {"-30008", ScriptedReply::Text(R"({"resultCode":-30008})"), TWMicroTransAPI::kError25,
+         false},
+        {"-10003", ScriptedReply::Text(R"({"resultCode":-10003})"), TWMicroTransAPI::kGeneralError,
+         false},
+        {"no json", ScriptedReply::Text("no json"), TWMicroTransAPI::kGeneralError, false},
+        {"broken off", broken, TWMicroTransAPI::kGeneralError, true},
     };
     TWMicroTransAPI::Init();
     TWMicroTransAPI::SetEventListener(&screen);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        server.SetReply(FakeContentServer::kCataloguePath, c.reply);
+        SCOPED_TRACE(c.name);
+        server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
         screen.events.clear();
         TWMicroTransAPI::DownloadProductList();
         ASSERT_TRUE(TickUntilStoreEnds());
         EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.back()),
                   TWMicroTransAPI::kRequestFailed);
         EXPECT_EQ(TWMicroTransAPI::GetErrorCode(), c.error);
+        EXPECT_EQ(TWMicroTransAPI::IsServerUnreachable(), c.unreachable);
     }
 }
 
