@@ -406,7 +406,10 @@ TEST_F(StoreScreensTest, ContentServerErrorsShowTheirMessageAndLeaveTheStore) {
     constexpr const char* kUnreachable =
         "The music store cannot be reached right now. Please try again later.";
     const auto code = [](int resultCode) {
-        return test::ScriptedReply::Text(R"({"resultCode":)" + std::to_string(resultCode) + "}");
+        test::ScriptedReply reply =
+            test::ScriptedReply::Text(R"({"resultCode":)" + std::to_string(resultCode) + "}");
+        reply.headers = {{"Content-Type", "application/json"}};
+        return reply;
     };
     test::ScriptedReply broken = code(0);
     broken.closeAfter = 5;

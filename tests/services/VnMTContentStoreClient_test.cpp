@@ -98,8 +98,13 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
 
 TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
     VnMTXServer::GetInstance()->SetUID(String(u"1"));
+    const auto json = [](const char* body) {
+        ScriptedReply reply = ScriptedReply::Text(body);
+        reply.headers = {{"Content-Type", "application/json"}};
+        return reply;
+    };
     // A reply that breaks off is no error the server reported: the server is unreachable.
-    ScriptedReply broken = ScriptedReply::Text(R"({"resultCode":0,"productData":[]})");
+    ScriptedReply broken = json(R"({"resultCode":0,"productData":[]})");
     broken.closeAfter = 10;
     const struct {
         const char* name;
