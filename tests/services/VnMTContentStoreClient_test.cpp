@@ -112,13 +112,10 @@ TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
         int32_t error;
         bool unreachable;
     } cases[] = {
-        {"-10005", ScriptedReply::Text(R"({"resultCode":-10005})"), TWMicroTransAPI::kError20,
-         false},
-        {"-30008", ScriptedReply::Text(R"({"resultCode":-30008})"), TWMicroTransAPI::kError25,
-         false},
-        {"-10003", ScriptedReply::Text(R"({"resultCode":-10003})"), TWMicroTransAPI::kGeneralError,
-         false},
-        {"no json", ScriptedReply::Text("no json"), TWMicroTransAPI::kGeneralError, false},
+        {"-10005", json(R"({"resultCode":-10005})"), TWMicroTransAPI::kError20, false},
+        {"-30008", json(R"({"resultCode":-30008})"), TWMicroTransAPI::kError25, false},
+        {"-10003", json(R"({"resultCode":-10003})"), TWMicroTransAPI::kGeneralError, false},
+        {"no json", json("no json"), TWMicroTransAPI::kGeneralError, false},
         {"broken off", broken, TWMicroTransAPI::kGeneralError, true},
     };
     TWMicroTransAPI::Init();
