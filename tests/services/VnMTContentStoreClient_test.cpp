@@ -98,30 +98,41 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
 
 TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
     VnMTXServer::GetInstance()->SetUID(String(u"1"));
-    const auto json = [](const char* body) {
+    const auto json = [](const std::string& body) {
         ScriptedReply reply = ScriptedReply::Text(body);
         reply.headers = {{"Content-Type", "application/json"}};
         return reply;
     };
-    // A reply that breaks off is no error the server reported: the server is unreachable.
+    // A reply that breaks off, or trickles past the time-out (a byte every 20 ms for some 5 s,
+    // the time-out cut to 500 ms), is no error the server reported: the server is unreachable.
     ScriptedReply broken = json(R"({"resultCode":0,"productData":[]})");
     broken.closeAfter = 10;
+    ScriptedReply trickled = json(R"({"resultCode":0,"productData":[]})" + std::string(200, ' '));
+    trickled.pieceSize = 1;
+    trickled.pauseMs = 20;
+    constexpr int32_t kStoreTimeout = TWMicroTransAPI::kTimeoutMs;
     const struct {
         const char* name;
         ScriptedReply reply;
+        int32_t timeoutMs;
         int32_t error;
         bool unreachable;
     } cases[] = {
-        {"-10005", json(R"({"resultCode":-10005})"), TWMicroTransAPI::kError20, false},
-        {"-30008", json(R"({"resultCode":-30008})"), TWMicroTransAPI::kError25, false},
-        {"-10003", json(R"({"resultCode":-10003})"), TWMicroTransAPI::kGeneralError, false},
-        {"no json", json("no json"), TWMicroTransAPI::kGeneralError, false},
-        {"broken off", broken, TWMicroTransAPI::kGeneralError, true},
+        {"-10005", json(R"({"resultCode":-10005})"), kStoreTimeout, TWMicroTransAPI::kError20,
+         false},
+        {"-30008", json(R"({"resultCode":-30008})"), kStoreTimeout, TWMicroTransAPI::kError25,
+         false},
+        {"-10003", json(R"({"resultCode":-10003})"), kStoreTimeout, TWMicroTransAPI::kGeneralError,
+         false},
+        {"no json", json("no json"), kStoreTimeout, TWMicroTransAPI::kGeneralError, false},
+        {"broken off", broken, kStoreTimeout, TWMicroTransAPI::kGeneralError, true},
+        {"trickled", trickled, 500, TWMicroTransAPI::kGeneralError, true},
     };
     TWMicroTransAPI::Init();
     TWMicroTransAPI::SetEventListener(&screen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        link.Configure(String(u"TWK"), c.timeoutMs, TWMicroTransAPI::kChunkSize);
         server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
         screen.events.clear();
         TWMicroTransAPI::DownloadProductList();
