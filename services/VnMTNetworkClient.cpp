@@ -19,9 +19,8 @@ void VnMTNetworkClient::ResetBuffer(int32_t capacity) {
 }
 
 void VnMTNetworkClient::Init(const String& url, const signed char* body, int bodyLength,
-                             TransactionMode mode, const String& range, long connectionTimeoutMs,
-                             int chunk) {
-    mConnectionTimeoutMs = static_cast<int32_t>(connectionTimeoutMs);
+                             TransactionMode mode, const String& range, long timeoutMs, int chunk) {
+    mTimeoutMs = static_cast<int32_t>(timeoutMs);
     mChunk = chunk;
     mGrowthStep = chunk > 0 ? chunk : kInitialCapacity;
     mMode = mode;
@@ -97,8 +96,25 @@ void VnMTNetworkClient::Notify(NetworkState state) {
 }
 
 void VnMTNetworkClient::Connect() {
+    Connect(Application::GetRealTime());
+}
+
+void VnMTNetworkClient::Connect(int32_t requestStart) {
     mTimeMark = Application::GetRealTime();
+    mRequestStart = requestStart;
     Notify(kConnecting);
+}
+
+bool VnMTNetworkClient::IsPastTotalBound(int32_t now) const {
+    const int64_t allowedMs =
+        int64_t(mTimeoutMs) + int64_t(mReceived) * 1000 / kMinimumBytesPerSecond;
+    return int64_t(now - mRequestStart) > allowedMs;
+}
+
+void VnMTNetworkClient::TimeOut() {
+    mTimeMark = 0;
+    mSocket.Disconnect(false);
+    Notify(kTimedOut);
 }
 
 bool VnMTNetworkClient::IsBusy() const {
@@ -149,9 +165,9 @@ void VnMTNetworkClient::TryToConnect() {
         Notify(kConnectionError);
         return;
     }
-    if (Application::GetRealTime() - mTimeMark > mConnectionTimeoutMs) {
-        mSocket.Disconnect(false);
-        Notify(kTimedOut);
+    const int32_t now = Application::GetRealTime();
+    if (now - mTimeMark > mTimeoutMs || IsPastTotalBound(now)) {
+        TimeOut();
     }
 }
 
@@ -231,11 +247,15 @@ void VnMTNetworkClient::TryToRead() {
             mTimeMark = now;
         } else if (now - mTimeMark >
                    (mMode == kGetToFile ? kFileNoDataTimeoutMs : kNoDataTimeoutMs)) {
-            mTimeMark = 0;
-            mSocket.Disconnect(false);
-            Notify(kTimedOut);
+            TimeOut();
             return;
         }
+    }
+    // A reply still coming when its total bound has passed ends here; what it brought and has
+    // not been written is dropped (a resumed download asks for it again).
+    if (r >= 0 && mSocket.GetState() == 2 && IsPastTotalBound(Application::GetRealTime())) {
+        TimeOut();
+        return;
     }
     if (mMode == kGetToFile && mChunk != -1 && mCount >= mChunk && !mJSONReply) {
         if (!IsAcceptedDownloadStatus()) {

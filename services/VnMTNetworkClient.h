@@ -10,13 +10,20 @@ class VnMTServer;
 
 // One HTTP exchange of the content-server client over an HTTPSocket: a GET or a POST, polled
 // once per frame, the reply collected in a buffer that starts at the chunk size (1024 bytes
-// when the chunk is 0 or less) and doubles when it fills, two time-outs (the connection
-// time-out; no data for 5000 ms in a download to a file, 30000 ms otherwise), and, for a
-// download to a file, the reply handed to the client in chunks (announced with the client's
-// event 2, written on the next tick, followed by event 3). Every change of state is reported
-// at once to the client (VnMTServer::NetworkStateChanged), which may start its next exchange
-// from that call. A tick takes at most kMaxBytesPerTick bytes from the socket, so a large
-// reply never holds up a frame.
+// when the chunk is 0 or less) and doubles when it fills, three time-outs (no connection
+// within the time-out; no data for 5000 ms in a download to a file, 30000 ms otherwise; the
+// total bound below), and, for a download to a file, the reply handed to the client in chunks
+// (announced with the client's event 2, written on the next tick, followed by event 3). Every
+// change of state is reported at once to the client (VnMTServer::NetworkStateChanged), which may
+// start its next exchange from that call. A tick takes at most kMaxBytesPerTick bytes from the
+// socket, so a large reply never holds up a frame.
+//
+// Every exchange ends within a total bound, counted from the start of the request it is a step
+// of (Connect): the time-out, plus the time the reply's bytes received so far take at
+// kMinimumBytesPerSecond. A reply that brings at least that much a second on average goes on
+// as long as it needs; one that trickles (a byte now and then, never silent long enough for
+// the no-data time-out) ends in state 4 about the time-out after the request's start. As no
+// reply may pass its cap, no exchange outlasts the time-out plus its cap at that rate.
 //
 // Every reply has a size cap (SetReplyLimit; by default kMaxMemoryReplyBytes for a reply
 // kept in memory and kMaxFileReplyBytes for a download to a file, and a JSON reply to a
@@ -55,6 +62,9 @@ public:
     static constexpr int32_t kJSONCheckBytes = 15;
     static constexpr int32_t kFileNoDataTimeoutMs = 5000;
     static constexpr int32_t kNoDataTimeoutMs = 30000;
+    // The least a reply must bring a second, on average, to go on past the time-out: 64
+    // kbit/s, which a weak mobile link still carries.
+    static constexpr int32_t kMinimumBytesPerSecond = 8 * 1024;
     // The most a reply kept in memory may carry: the user id, the catalogue (a product's
     // record is a few hundred bytes, so tens of thousands of them fit), a JSON error reply.
     static constexpr int32_t kMaxMemoryReplyBytes = 4 << 20;
@@ -69,13 +79,17 @@ public:
     VnMTNetworkClient& operator=(const VnMTNetworkClient&) = delete;
 
     // Prepares the exchange; nothing is sent yet. A body of length 0 makes it a GET.
+    // `timeoutMs` bounds the connection and, with the reply's bytes, the whole exchange.
     void Init(const String& url, const signed char* body, int bodyLength, TransactionMode mode,
-              const String& range, long connectionTimeoutMs, int chunk);
+              const String& range, long timeoutMs, int chunk);
     // The most bytes the reply of the exchange prepared by Init may carry (at least 1);
     // Init sets the mode's default.
     void SetReplyLimit(int32_t bytes);
     int32_t GetReplyLimit() const { return mReplyLimit; }
+    // Starts the exchange; its total bound counts from now, or from `requestStart` (real time
+    // in ms), the start of the request whose step it is.
     void Connect();
+    void Connect(int32_t requestStart);
     void Iteration();
     // The exchange is dropped on the next tick (state 0, reported when it changes).
     void Disconnect();
@@ -108,12 +122,17 @@ private:
     int32_t EffectiveLimit() const;
     // Ends the exchange in state 6 (the reply is refused).
     void Refuse();
+    // Whether the exchange has run past its total bound at `now`.
+    bool IsPastTotalBound(int32_t now) const;
+    // Ends the exchange in state 4.
+    void TimeOut();
 
     HTTPSocket mSocket;
     VnMTServer* mClient;
     String mURL;
     std::unique_ptr<signed char[]> mBuffer;
     int32_t mTimeMark = 0;
+    int32_t mRequestStart = 0;
     int32_t mCapacity = kInitialCapacity;
     int32_t mChunk = 0;
     int32_t mGrowthStep = kInitialCapacity;
@@ -126,7 +145,7 @@ private:
     bool mJSONChecked = false;
     bool mWritePending = false;
     bool mFinalWrite = false;
-    int32_t mConnectionTimeoutMs = 0;
+    int32_t mTimeoutMs = 0;
     bool mRangeSent = false;
     // Whether a 200 to a resumed download has already restarted the file.
     bool mRestarted = false;

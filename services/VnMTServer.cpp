@@ -286,6 +286,7 @@ void VnMTServer::Request(VnMTRequest::RequestType kind, int id, bool force, int 
     mForce = force;
     mRequest.Init(kind, id, value, true, text);
     mRunning = true;
+    mRequestStart = Application::GetRealTime();
     PerformRequest();
 }
 
@@ -313,6 +314,7 @@ void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const S
     }
     mRequest.Init(VnMTRequest::kDownloadAsset, productId, size, saveOnDisk, nullptr);
     mRunning = true;
+    mRequestStart = Application::GetRealTime();
     PerformRequest();
 }
 
@@ -363,7 +365,9 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
         // announced (a server that ignores the range sends all of it).
         mTransaction.SetReplyLimit(mDownloadSize);
     }
-    mTransaction.Connect();
+    // Each step's exchange is bounded from the request's start, so that the whole request
+    // ends within the time-out and the time its replies' bytes take.
+    mTransaction.Connect(mRequestStart);
 }
 
 void VnMTServer::Finish(RequestEvent event, int32_t error) {

@@ -35,7 +35,10 @@ class VnMTCatalogueReader;
 // (event 5, error 3, on the next tick). A user that shares the client must not take the
 // listener while another user's request runs: it asks WhenIdle and is called back from the
 // tick once no request runs. Configure sets the time-out, chunk and prefix without emptying
-// the catalogue (Init empties it).
+// the catalogue (Init empties it). Every request ends within a total bound from its start,
+// whatever its server does: the time-out, plus the time its replies' bytes take at
+// VnMTNetworkClient::kMinimumBytesPerSecond (a server that trickles its reply fails it with
+// error 2, kTimeout, about the time-out after it started).
 //
 // Downloads are written to "<data folder><name>" in chunks. A completed download is checked
 // against the product's size (an archive whose reply ended whole short of it is taken at its
@@ -238,6 +241,7 @@ private:
     int32_t mChunkSize = 0;
     String mPrefix;
     int32_t mTimeoutMs = 0;
+    int32_t mRequestStart = 0; // real time in ms
     bool mRefused = false;
     int32_t mDownloadSize = -1;
     PtrArray<VnMTProduct> mProducts{kProductGrowth};

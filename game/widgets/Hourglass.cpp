@@ -1,7 +1,9 @@
 #include "game/widgets/Hourglass.h"
 
 #include "application/Application.h"
+#include "framework/ClassRecord.h"
 #include "framework/Package.h"
+#include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
 
 Hourglass::~Hourglass() {
@@ -38,13 +40,49 @@ void Hourglass::Show(bool visible) {
     }
 }
 
-void Hourglass::SetVisible(bool visible) {
+void Hourglass::ShowLettingTouchesThrough() {
+    if (Hourglass* hourglass = Get()) {
+        hourglass->SetVisible(true, true);
+    }
+}
+
+void Hourglass::SetVisible(bool visible, bool touchesThrough) {
     Viewport* indicator = GetIndicator();
     Application* app = Application::GetInstance();
     if (indicator == nullptr || app == nullptr) {
         return;
     }
+    SetTouchesThrough(*indicator, visible && touchesThrough);
     indicator->SetViewport(visible ? app : nullptr);
+}
+
+void Hourglass::SetTouchesThrough(Viewport& indicator, bool through) {
+    if (!through) {
+        for (Component* part : mThrough) {
+            part->SetPassThrough(false);
+        }
+        mThrough.clear();
+        return;
+    }
+    if (!mThrough.empty()) {
+        return;
+    }
+    // Every part of the indicator's tree that takes touches (a viewport's own area, or one of
+    // its parts, would catch them).
+    std::vector<Component*> parts{&indicator};
+    while (!parts.empty()) {
+        Component* part = parts.back();
+        parts.pop_back();
+        if (!part->IsPassThrough()) {
+            part->SetPassThrough(true);
+            mThrough.push_back(part);
+        }
+        if (const Viewport* viewport = AsKind<Viewport>(part)) {
+            for (Component* c = viewport->GetFirstChild(); c != nullptr; c = c->GetNextSibling()) {
+                parts.push_back(c);
+            }
+        }
+    }
 }
 
 bool Hourglass::IsVisible() const {
@@ -58,9 +96,13 @@ void Hourglass::Unload() {
         mRequested = false;
         return;
     }
-    if (IsVisible()) {
-        GetIndicator()->SetViewport(nullptr);
+    if (Viewport* indicator = GetIndicator()) {
+        SetTouchesThrough(*indicator, false);
+        if (IsVisible()) {
+            indicator->SetViewport(nullptr);
+        }
     }
+    mThrough.clear();
     if (GameLibrary* library = GameLibrary::Get()) {
         library->ReleasePackage(mHandle);
     }

@@ -115,7 +115,9 @@ void StoreListMenu::Initialize() {
 void StoreListMenu::OnInitialized() {
     BaseScene::OnInitialized();
     if (!mCatalogueLoaded) {
-        OnRequestingAppStore(true);
+        // Only ← takes touches while the server is waited for: it leaves the store and cancels
+        // the request, however slowly the server answers.
+        OnRequestingAppStore(true, true);
         mRequestState = kProductListRequested;
         TWMicroTransAPI::Init();
         TWMicroTransAPI::DownloadProductList();
@@ -158,8 +160,12 @@ int32_t StoreListMenu::OnCommand(int32_t command) {
     return BaseScene::OnCommand(command);
 }
 
-void StoreListMenu::OnRequestingAppStore(bool requesting) {
-    Hourglass::Show(requesting);
+void StoreListMenu::OnRequestingAppStore(bool requesting, bool backStaysActive) {
+    if (requesting && backStaysActive) {
+        Hourglass::ShowLettingTouchesThrough();
+    } else {
+        Hourglass::Show(requesting);
+    }
     if (Scroller* scroller = GetScroller()) {
         scroller->SetPassThrough(requesting);
     }
@@ -395,9 +401,12 @@ bool StoreListMenu::StepListing(int32_t budgetMs) {
 
 void StoreListMenu::OnError() {
     const int32_t code = TWMicroTransAPI::GetErrorCode();
-    // Without a content server no request leaves the device: the player reads that the
-    // store cannot be reached (the not-connected message), not that it reported an error.
-    const int32_t text = !HasContentServer()                 ? kErrorCode3Text
+    // Without a content server no request leaves the device, and a server that could not be
+    // connected to, broke off its reply or did not answer in time reported nothing: the
+    // player reads that the store cannot be reached (the not-connected message), not that it
+    // reported an error.
+    const bool unreachable = !HasContentServer() || TWMicroTransAPI::IsServerUnreachable();
+    const int32_t text = unreachable                         ? kErrorCode3Text
                          : code == TWMicroTransAPI::kError20 ? kErrorCode3Text
                          : code == TWMicroTransAPI::kError25 ? kErrorCode2Text
                                                              : kOtherErrorText;

@@ -16,7 +16,8 @@ class Viewport;
 
 // The song-pack store's list (scene 59 over package 0x400080): one row per pack of the song
 // manager's store order (types 1, 2 and 3). On its first showing it asks the content server
-// for the product list with the application's hourglass up and the list frozen; the arrived
+// for the product list with the application's hourglass up and the list frozen, its ← still
+// leaving the store (and cancelling the request) while the server is waited for; the arrived
 // list is merged into the song manager's packs and the rows are built. The scene object
 // remembers that the catalogue is loaded, so coming back from the download screen rebuilds
 // the rows without a new request.
@@ -28,7 +29,8 @@ class Viewport;
 // invitation opens its popup as soon as the list is built, or a "not found" message.
 //
 // Failures: a content-server error shows one of three messages (error code 3, code 2, any
-// other) whose select key leaves the store (-68); the catalogue stays not loaded, so the next
+// other; a server that could not be reached or did not answer in time gets code 3's) whose
+// select key leaves the store (-68); the catalogue stays not loaded, so the next
 // store screen asks again. A completion heard while nothing was requested changes nothing.
 // Leaving the store (-68) or unloading cancels a running content-server request and takes the
 // hourglass down.
@@ -101,7 +103,9 @@ public:
     StoreListSelection* GetRow(int32_t index) const;
 
 private:
-    void OnRequestingAppStore(bool requesting);
+    // The hourglass up (or down) and the list frozen (or open). With `backStaysActive` the
+    // hourglass lets the touches through: the list and the view take none, the soft keys do.
+    void OnRequestingAppStore(bool requesting, bool backStaysActive = false);
     void OnSuccess();
     void OnError();
     void BuildMessagePopup(int32_t type, int32_t text, int32_t command);

@@ -7,7 +7,10 @@
 
 namespace {
 
-// The client's error when the catalogue refused the downloaded pack's files.
+// The client's errors: no connection or a broken reply, a time-out, and the catalogue's
+// refusal of the downloaded pack's files.
+constexpr int32_t kClientConnectionFailed = 1;
+constexpr int32_t kClientTimeout = 2;
 constexpr int32_t kClientPackRefused = 6;
 
 ContentStoreClient* Client() {
@@ -108,4 +111,9 @@ int32_t TWMicroTransAPI::GetErrorCode() {
         return kPackRefused;
     }
     return error >= 1 && error <= 30 ? kGeneralError : kUnknownError;
+}
+
+bool TWMicroTransAPI::IsServerUnreachable() {
+    const int32_t error = Client()->GetRequestError();
+    return error == kClientConnectionFailed || error == kClientTimeout;
 }

@@ -62,4 +62,8 @@ public:
     static void Cancel();
     static int32_t TranslateMTEvent(long event);
     static int32_t GetErrorCode();
+    // Whether the last request failed because the server could not be reached or did not
+    // answer in time: no connection, a reply that broke off, or a time-out (a general error
+    // for GetErrorCode).
+    static bool IsServerUnreachable();
 };

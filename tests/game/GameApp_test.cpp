@@ -38,6 +38,7 @@
 #include "game/widgets/Hourglass.h"
 #include "graphics/GraphicsTypes.h"
 #include "graphics/Messages.h"
+#include "graphics/Viewport.h"
 #include "songs/GameLibrary.h"
 #include "songs/MediaPlayer.h"
 #include "tests/support/TestGameLibrary.h"
@@ -398,6 +399,8 @@ TEST_F(GameAppTest, ApplicationMessages) {
 }
 
 TEST_F(GameAppTest, TheLoadingIndicatorAndTheInputMapper) {
+    // An indicator whose viewport and shape take touches, as the bundle's does.
+    WriteLibrary({{0, testlib::ColourViewportPackage(40, 40, 200, 100, 50, false)}});
     app = std::make_unique<GameApp>();
     Hourglass* hourglass = Hourglass::Get();
     // The scene container and the black backdrop of the transitions are the app's children.
@@ -410,7 +413,36 @@ TEST_F(GameAppTest, TheLoadingIndicatorAndTheInputMapper) {
     EXPECT_TRUE(hourglass->IsVisible());
     hourglass->SetVisible(false);
     EXPECT_FALSE(hourglass->IsVisible());
-    hourglass->SetVisible(true);
+    // Shown, it takes the touches over its area, unless shown letting them through; shown or
+    // hidden in any other way after that, it takes them again.
+    Viewport* indicator = hourglass->GetIndicator();
+    ASSERT_NE(indicator, nullptr);
+    const auto x = static_cast<int16_t>(indicator->GetLeft() + indicator->GetWidth() / 2);
+    const auto y = static_cast<int16_t>(indicator->GetTop() + indicator->GetHeight() / 2);
+    const auto takesTouch = [&] {
+        for (Component* c = app->GetHitTestComponent(x, y); c != nullptr; c = c->GetViewport()) {
+            if (c == indicator) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const bool hideBetween : {false, true}) {
+        SCOPED_TRACE(hideBetween);
+        hourglass->SetVisible(true);
+        EXPECT_TRUE(takesTouch());
+        Hourglass::ShowLettingTouchesThrough();
+        EXPECT_TRUE(hourglass->IsVisible());
+        EXPECT_TRUE(hourglass->LetsTouchesThrough());
+        EXPECT_FALSE(takesTouch());
+        if (hideBetween) {
+            hourglass->SetVisible(false);
+        }
+        hourglass->SetVisible(true);
+        EXPECT_FALSE(hourglass->LetsTouchesThrough());
+        EXPECT_TRUE(takesTouch());
+    }
+    Hourglass::ShowLettingTouchesThrough();
     hourglass->Unload();
     EXPECT_EQ(children, app->GetChildCount());
     EXPECT_FALSE(hourglass->IsLoaded());

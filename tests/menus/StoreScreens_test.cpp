@@ -400,22 +400,34 @@ TEST_F(StoreScreensTest, LowDiskSpaceShowsItsMessage) {
 }
 
 // The catalogue request's errors each show their message; confirming leaves the store, and
-// the next store screen asks again.
+// the next store screen asks again. A reply that breaks off is no error of the store's: it
+// cannot be reached.
 TEST_F(StoreScreensTest, ContentServerErrorsShowTheirMessageAndLeaveTheStore) {
+    constexpr const char* kUnreachable =
+        "The music store cannot be reached right now. Please try again later.";
+    const auto code = [](int resultCode) {
+        test::ScriptedReply reply =
+            test::ScriptedReply::Text(R"({"resultCode":)" + std::to_string(resultCode) + "}");
+        reply.headers = {{"Content-Type", "application/json"}};
+        return reply;
+    };
+    test::ScriptedReply broken = code(0);
+    broken.closeAfter = 5;
     struct Case {
-        int resultCode;
+        const char* name;
+        test::ScriptedReply reply;
         const char* message;
     };
     const Case cases[] = {
-        {-10005, "The music store cannot be reached right now. Please try again later."},
-        {-30008, "The music store is busy. Please try again in a moment."},
-        {-10003, "The music store reported an error. Please try again later."},
+        {"-10005", code(-10005), kUnreachable},
+        {"-30008", code(-30008), "The music store is busy. Please try again in a moment."},
+        {"-10003", code(-10003), "The music store reported an error. Please try again later."},
+        {"broken off", broken, kUnreachable},
     };
     size_t requests = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.resultCode);
-        server.SetReply(FakeContentServer::kCataloguePath,
-                        R"({"resultCode":)" + std::to_string(c.resultCode) + "}");
+        SCOPED_TRACE(c.name);
+        server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
         StoreListMenu* store = OpenStore();
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(server.RequestsOf(FakeContentServer::kCataloguePath).size(), ++requests);
@@ -427,7 +439,7 @@ TEST_F(StoreScreensTest, ContentServerErrorsShowTheirMessageAndLeaveTheStore) {
         EXPECT_EQ(Utf8(popup->GetMessage()), c.message);
         EXPECT_EQ(popup->GetType(), 1);
         EXPECT_EQ(popup->GetSelectCommand(), C::cmdBack);
-        if (c.resultCode == -10005) {
+        if (c.name == cases[0].name) {
             Screenshot("store-error.png");
         }
         store->OnCommand(popup->GetSelectCommand()); // the popup's select key

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -196,6 +197,100 @@ TEST(StoreProgramTest, APackThatInstallsNoSongIsDownloadedOnceAndToldWhy) {
         EXPECT_NE(name.rfind("ec", 0), 0u) << name;
         EXPECT_NE(name, "15.pkg");
     }
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    fs::remove_all(folder);
+}
+
+// A content server that answers the user-id request a byte every 100 ms, never silent for
+// long, and would take minutes to finish.
+void TrickleTheUserId(test::FakeContentServer& server) {
+    test::ScriptedReply trickle;
+    trickle.body = R"({"resultCode":0,"uid":4242)" + std::string(4000, ' ') + "}";
+    trickle.pieceSize = 1;
+    trickle.pauseMs = 100;
+    server.Http().Route(test::FakeContentServer::kUidPath, trickle);
+}
+
+// The hourglass's panel at the centre of the screen.
+bool HourglassShown(const Image& image) {
+    return test::Count(image, 120, 190, 200, 290,
+                       [](const uint8_t* p) { return test::Near(p, look::kPanel, 12); }) > 4000;
+}
+
+// While the store waits on a server that trickles its reply, its ← leaves it at once: the
+// request is cancelled and the main menu comes, as from a store that is not waiting.
+TEST(StoreProgramTest, BackLeavesTheStoreWhileItsServerTrickles) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storetrickleback");
+    test::FakeContentServer server;
+    TrickleTheUserId(server);
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
+    ASSERT_TRUE(server.Http().WaitForRequests(1));
+    Image image;
+    ASSERT_TRUE(program->Shot(30, image));
+    Keep(folder, "store-program-trickle.png");
+    ASSERT_TRUE(HourglassShown(image)) << "the store does not wait with its hourglass";
+
+    // Its ✓ does nothing meanwhile (it has no command there).
+    ASSERT_TRUE(program->Tap(32, kBackY));
+    ASSERT_TRUE(program->Shot(10, image));
+    EXPECT_TRUE(HourglassShown(image)) << "the store stopped waiting at a tap on its ✓";
+    EXPECT_EQ(program->Current(), kStoreList) << program->ScenesText();
+
+    // The store answers the tap at once: its hourglass is gone a few frames later, the screen
+    // leaving; the main menu takes input once the screens' transition (about 65 frames, as
+    // from a store that is not waiting) is over.
+    ASSERT_TRUE(program->Tap(kBackX, kBackY));
+    ASSERT_TRUE(program->Shot(8, image));
+    Keep(folder, "store-program-trickle-back.png");
+    EXPECT_FALSE(HourglassShown(image)) << "the store still waits after its ← was tapped";
+    EXPECT_TRUE(program->WaitForScene(kMainMenu, 100)) << program->ScenesText();
+    ASSERT_TRUE(program->Shot(5, image));
+    EXPECT_FALSE(HourglassShown(image)) << "the hourglass stays over the main menu";
+    EXPECT_TRUE(server.RequestsOf(test::FakeContentServer::kCataloguePath).empty());
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    fs::remove_all(folder);
+}
+
+// A store left waiting on a server that trickles its reply gives up when its time-out has
+// passed (20 s from the request's start, and the few bytes that came add a few milliseconds)
+// and says that the store cannot be reached; its select key leaves the store.
+TEST(StoreProgramTest, ATricklingRequestLeftAloneEndsWithTheStoresMessage) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storetrickleend");
+    test::FakeContentServer server;
+    TrickleTheUserId(server);
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
+    ASSERT_TRUE(server.Http().WaitForRequests(1));
+    const auto asked = std::chrono::steady_clock::now();
+
+    // The message popup's red panel with its text, once the request has ended.
+    const auto popupShown = [](const Image& image) {
+        return test::Count(image, 0, 370, 320, 440,
+                           [](const uint8_t* p) { return p[0] > p[1] + 25 && p[0] > p[2] + 25; }) >
+                   5000 &&
+               TextIn(image, 10, 380, 310, 430) > 100;
+    };
+    Image image;
+    bool shown = false;
+    double seconds = 0;
+    while (!shown && seconds < 60) {
+        ASSERT_TRUE(program->Shot(15, image));
+        shown = popupShown(image);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    }
+    Keep(folder, "store-program-trickle-ended.png");
+    ASSERT_TRUE(shown) << "no message after " << seconds << " s";
+    EXPECT_GT(seconds, 19.0) << "the request ended before its time-out";
+    EXPECT_LT(seconds, 30.0) << "the request outlasted its bound";
+    EXPECT_FALSE(HourglassShown(image));
+    EXPECT_TRUE(server.RequestsOf(test::FakeContentServer::kCataloguePath).empty());
+
+    // The popup's select key (✓ at the bottom left) leaves the store.
+    ASSERT_TRUE(program->Tap(32, kBackY));
+    EXPECT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
     EXPECT_EQ(program->Quit(), 0);
     program.reset();
     fs::remove_all(folder);

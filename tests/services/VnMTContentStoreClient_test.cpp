@@ -98,26 +98,49 @@ TEST_F(StoreLinkTest, StoreWaitsForTheTrackersRequestAndKeepsItsCatalogue) {
 
 TEST_F(StoreLinkTest, ServerCodesBecomeTheGamesErrors) {
     VnMTXServer::GetInstance()->SetUID(String(u"1"));
+    const auto json = [](const std::string& body) {
+        ScriptedReply reply = ScriptedReply::Text(body);
+        reply.headers = {{"Content-Type", "application/json"}};
+        return reply;
+    };
+    // A reply that breaks off, or trickles past the time-out (a byte every 20 ms for some 5 s,
+    // the time-out cut to 500 ms), is no error the server reported: the server is unreachable.
+    ScriptedReply broken = json(R"({"resultCode":0,"productData":[]})");
+    broken.closeAfter = 10;
+    ScriptedReply trickled = json(R"({"resultCode":0,"productData":[]})" + std::string(200, ' '));
+    trickled.pieceSize = 1;
+    trickled.pauseMs = 20;
+    constexpr int32_t kStoreTimeout = TWMicroTransAPI::kTimeoutMs;
     const struct {
-        const char* reply;
+        const char* name;
+        ScriptedReply reply;
+        int32_t timeoutMs;
         int32_t error;
+        bool unreachable;
     } cases[] = {
-        {R"({"resultCode":-10005})", TWMicroTransAPI::kError20},
-        {R"({"resultCode":-30008})", TWMicroTransAPI::kError25},
-        {R"({"resultCode":-10003})", TWMicroTransAPI::kGeneralError},
-        {"no json", TWMicroTransAPI::kGeneralError},
+        {"-10005", json(R"({"resultCode":-10005})"), kStoreTimeout, TWMicroTransAPI::kError20,
+         false},
+        {"-30008", json(R"({"resultCode":-30008})"), kStoreTimeout, TWMicroTransAPI::kError25,
+         false},
+        {"-10003", json(R"({"resultCode":-10003})"), kStoreTimeout, TWMicroTransAPI::kGeneralError,
+         false},
+        {"no json", json("no json"), kStoreTimeout, TWMicroTransAPI::kGeneralError, false},
+        {"broken off", broken, kStoreTimeout, TWMicroTransAPI::kGeneralError, true},
+        {"trickled", trickled, 500, TWMicroTransAPI::kGeneralError, true},
     };
     TWMicroTransAPI::Init();
     TWMicroTransAPI::SetEventListener(&screen);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        server.SetReply(FakeContentServer::kCataloguePath, c.reply);
+        SCOPED_TRACE(c.name);
+        link.Configure(String(u"TWK"), c.timeoutMs, TWMicroTransAPI::kChunkSize);
+        server.Http().Route(FakeContentServer::kCataloguePath, c.reply);
         screen.events.clear();
         TWMicroTransAPI::DownloadProductList();
         ASSERT_TRUE(TickUntilStoreEnds());
         EXPECT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.back()),
                   TWMicroTransAPI::kRequestFailed);
         EXPECT_EQ(TWMicroTransAPI::GetErrorCode(), c.error);
+        EXPECT_EQ(TWMicroTransAPI::IsServerUnreachable(), c.unreachable);
     }
 }
 

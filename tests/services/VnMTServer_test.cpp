@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "application/Application.h"
 #include "graphics/Component.h"
 #include "graphics/Messages.h"
+#include "services/VnMTNetworkClient.h"
 #include "services/VnMTProduct.h"
 #include "services/VnMTXRequest.h"
 #include "services/VnMTXServer.h"
@@ -265,6 +267,66 @@ TEST_F(ContentServerTest, BrokenDownloadKeepsItsPartialFileForTheNextAttempt) {
     EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).back().Header("Range"),
               "bytes=" + std::to_string(partial.size()) + "-" + std::to_string(pack.size() - 1));
     EXPECT_EQ(ReadFile(root / "p/s.bin"), test::PatternBytes(4000));
+}
+
+// Every request ends within a total bound from its start: the time-out (here 1 s), plus the
+// time the bytes received take at the least rate. A reply that trickles, never silent long
+// enough for the no-data time-outs, ends with error 2 once the time-out has passed, a pack's
+// download keeping what reached its file; a reply that takes longer than the time-out but
+// comes faster than that rate completes.
+TEST_F(ContentServerTest, ARequestEndsWithinItsTotalBound) {
+    constexpr int32_t kTimeoutMs = 1000;
+    static_assert(VnMTNetworkClient::kMinimumBytesPerSecond < 40 * 1024);
+    const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 20000);
+    // Pieces every 20 ms: of 1 byte (50 bytes a second), or of 64 (3,200 bytes a second).
+    const auto trickle = [](std::string body, size_t piece) {
+        return ScriptedReply{.body = std::move(body), .pieceSize = piece, .pauseMs = 20};
+    };
+    // 48 KiB in pieces of 4 KiB every 100 ms: 40 KiB a second, for some 1.2 s.
+    ScriptedReply steady{
+        .body = FakeContentServer::CatalogueOfSize(48 * 1024), .pieceSize = 4096, .pauseMs = 100};
+    const struct {
+        const char* name;
+        const char* path;
+        ScriptedReply reply;
+        int32_t event;
+        int32_t error;
+    } cases[] = {
+        {"user id trickled", FakeContentServer::kUidPath,
+         trickle(R"({"resultCode":0,"uid":4242)" + std::string(500, ' ') + "}", 1),
+         VnMTServer::kFailed, VnMTRequest::kTimeout},
+        {"download trickled", FakeContentServer::kDownloadPath, trickle(pack, 64),
+         VnMTServer::kFailed, VnMTRequest::kTimeout},
+        {"catalogue steady", FakeContentServer::kCataloguePath, steady, VnMTServer::kCompleted, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->Configure(String(u"TWK"), kTimeoutMs, 256);
+        const bool download = std::string(c.path) == FakeContentServer::kDownloadPath;
+        if (download) {
+            server.SetDownloadReply(c.reply);
+            ASSERT_NO_FATAL_FAILURE(StartDownload(pack));
+        } else {
+            server.Http().Route(c.path, c.reply);
+            listener.events.clear();
+            client->Request(VnMTRequest::kAllProductInfo, -1, true, -1, nullptr);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunToEnd(), c.event);
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - started)
+                                .count();
+        EXPECT_EQ(client->GetError(), c.error);
+        EXPECT_GE(tookMs, kTimeoutMs) << "the reply's pauses are that long at least";
+        // The trickles would last some 10 s and 6 s.
+        EXPECT_LT(tookMs, 4 * kTimeoutMs);
+        if (download) {
+            const std::string partial = ReadFile(root / "77.zip");
+            EXPECT_GE(partial.size(), 256u) << "the chunks written are kept for a resume";
+            EXPECT_EQ(partial, pack.substr(0, partial.size()));
+        }
+        server.SetReply(FakeContentServer::kUidPath, R"({"resultCode":0,"uid":4242})");
+    }
 }
 
 TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {

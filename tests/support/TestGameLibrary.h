@@ -31,10 +31,12 @@ inline std::vector<uint8_t> CorruptPackage() {
 }
 
 // A viewport of the given rectangle holding one filled rectangle of the same size in a colour;
-// both pass hit tests through to what lies under them (type rows of graphics needed).
+// both pass hit tests through to what lies under them unless `passThrough` is false (type rows
+// of graphics needed).
 inline std::vector<uint8_t> ColourViewportPackage(int16_t width, int16_t height, uint8_t red,
-                                                  uint8_t green, uint8_t blue) {
-    const int8_t visiblePassThrough = 3;
+                                                  uint8_t green, uint8_t blue,
+                                                  bool passThrough = true) {
+    const int8_t visiblePassThrough = passThrough ? 3 : 1;
     PackageWriter w;
     w.Entry().Inline(68); // Viewport
     w.Int16(0).Int16(0).Int16(width).Int16(height).Int8(visiblePassThrough);
