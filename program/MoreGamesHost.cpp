@@ -100,7 +100,9 @@ void MoreGamesHost::DestroyContext(const moregames::PlatformContext& context) {
 }
 
 bool MoreGamesHost::HasWindowFramebuffer() {
-    return UsesWindow();
+    // The window shows what the surface presents from the framebuffer bound at the time,
+    // scaled to the window: the screen composes into a framebuffer of its own as off screen.
+    return false;
 }
 
 void MoreGamesHost::Present() {
