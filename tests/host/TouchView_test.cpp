@@ -9,14 +9,14 @@ namespace {
 
 TEST(PictureFitTest, ThePictureFitsTheWindowKeepingItsShapeInItsMiddle) {
     struct Case {
-        int width, height;                // the window
-        float left, top, right, bottom;   // the picture in it
+        int width, height;              // the window
+        float left, top, right, bottom; // the picture in it
     } const cases[] = {
-        {320, 480, 0, 0, 320, 480},       // its own size: the whole window
-        {1024, 749, 262.33f, 0, 761.67f, 749},  // maximized: bars left and right
-        {760, 360, 260, 0, 500, 360},     // wide
-        {250, 660, 0, 142.5f, 250, 517.5f}, // narrow: bars above and below
-        {640, 960, 0, 0, 640, 960},       // twice its size
+        {320, 480, 0, 0, 320, 480},            // its own size: the whole window
+        {1024, 749, 262.33f, 0, 761.67f, 749}, // maximized: bars left and right
+        {760, 360, 260, 0, 500, 360},          // wide
+        {250, 660, 0, 142.5f, 250, 517.5f},    // narrow: bars above and below
+        {640, 960, 0, 0, 640, 960},            // twice its size
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "game/SceneFactory.h"
+#include "host/GLSurface.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/VirtualDisplay.h"
@@ -183,8 +184,7 @@ protected:
                   0);
     }
     // The window's size inside its frame, once it is no longer `before`.
-    void WaitForSize(const Program& p, int beforeWidth, int beforeHeight, int& width,
-                     int& height) {
+    void WaitForSize(const Program& p, int beforeWidth, int beforeHeight, int& width, int& height) {
         for (int i = 0; i < 100; ++i) {
             ASSERT_TRUE(display.SizeOf(p.window, width, height));
             if (width != beforeWidth || height != beforeHeight) {
@@ -247,9 +247,10 @@ TEST_F(WindowProgramTest, AClickActsOnTheRowDrawnUnderItInAWindowOfAnySize) {
         Image window;
         ASSERT_TRUE(display.Capture(p.window, window));
         ASSERT_EQ(window.width, width);
+        WritePng(std::string(TARNWICK_ARTEFACT_DIR) + "/window-" + c.name + ".png", window.rgba,
+                 window.width, window.height);
         const Box picture = PictureIn(window);
-        EXPECT_NEAR(picture.width * kScreenHeight, picture.height * kScreenWidth,
-                    2 * kScreenHeight)
+        EXPECT_NEAR(picture.width * kScreenHeight, picture.height * kScreenWidth, 2 * kScreenHeight)
             << picture.width << " x " << picture.height << " in " << width << " x " << height;
         EXPECT_TRUE(std::abs(picture.width - width) <= 1 || std::abs(picture.height - height) <= 1)
             << picture.width << " x " << picture.height << " in " << width << " x " << height;
