@@ -30,7 +30,7 @@ public:
 
     // xdotool on the display: its exit status and what it printed (trailing blanks cut).
     std::pair<int, std::string> X(const std::string& arguments) const;
-    // The visible window of a process, or empty once `tries` searches found none.
+    // The visible window of a process, or empty when none shows within about 10 s.
     std::string WindowOf(pid_t pid) const;
     // The window holding the focus.
     std::string Focused() const { return X("getwindowfocus").second; }
