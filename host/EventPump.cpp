@@ -4,8 +4,9 @@
 #include <chrono>
 #include <thread>
 
-void EventPump::WaitForTick(const bool& active, const Handler& handle,
-                            const std::function<void()>& afterRead) {
+bool EventPump::WaitForTick(const bool& active, const Handler& handle,
+                            const std::function<void()>& afterRead,
+                            const std::function<bool()>& leave) {
     using Clock = FramePacer::Clock;
     SDL_Event event;
     for (;;) {
@@ -27,12 +28,15 @@ void EventPump::WaitForTick(const bool& active, const Handler& handle,
         if (afterRead) {
             afterRead();
         }
+        if (leave && leave()) {
+            return false;
+        }
         if (got) {
             handle(event);
             continue;
         }
         if (due) {
-            return;
+            return true;
         }
         if (!mWaitOnEvents) {
             if (active) {

@@ -22,8 +22,11 @@ public:
     // Returns when `active` holds and the pacer's deadline has come, every event read up to
     // then having gone to `handle` (which may change `active`). `afterRead` runs after each
     // read of the queue, event or not (the shell turns signals into its quit request there).
-    void WaitForTick(const bool& active, const Handler& handle,
-                     const std::function<void()>& afterRead = {});
+    // Returns at once, whatever the deadline, once `leave` holds after a read (the shell's
+    // display is gone); false then, true when the tick is due.
+    bool WaitForTick(const bool& active, const Handler& handle,
+                     const std::function<void()>& afterRead = {},
+                     const std::function<bool()>& leave = {});
 
 private:
     FramePacer& mPacer;

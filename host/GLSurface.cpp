@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/GL.h"
+#include "host/DisplayLoss.h"
+#include "host/TouchView.h"
 
 namespace {
 
@@ -80,19 +83,56 @@ bool GLSurface::CreateWindow(const char* title, int width, int height) {
         mError = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // The context that shows the frames comes first; the frames' context, and every context
+    // made on the window after it (the more-games screen's), share its textures.
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    mPresentContext = SDL_GL_CreateContext(mWindow);
+    if (mPresentContext == nullptr) {
+        mError = std::string("cannot create a GL ES 1.1 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(mWindow, mPresentContext);
+    SDL_GL_SetSwapInterval(0); // the frame timer paces the program, not the display
+    if (!CreatePictureTexture()) {
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     mGLContext = SDL_GL_CreateContext(mWindow);
     if (mGLContext == nullptr) {
         mError = std::string("cannot create a GL ES 1.1 context: ") + SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(mWindow, mGLContext);
-    SDL_GL_SetSwapInterval(0); // the frame timer paces the program, not the display
-    // The window's own framebuffer is the frame's target; it must be complete as well.
-    const GLenum status = gl::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
-    if (status != GL_FRAMEBUFFER_COMPLETE_OES && status != 0) {
-        char text[80];
-        std::snprintf(text, sizeof text, "failed to make complete framebuffer object %x", status);
-        mError = text;
+    return CreateFramebuffer();
+}
+
+bool GLSurface::CreatePictureTexture() {
+    // A texture of the screen's size where the driver takes sizes other than powers of two,
+    // else the smallest power of two that holds it.
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool anySize = extensions != nullptr && (std::strstr(extensions, "_texture_npot") ||
+                                                   std::strstr(extensions, "_non_power_of_two"));
+    const auto size = [anySize](int n) {
+        int p = 1;
+        while (!anySize && p < n) {
+            p *= 2;
+        }
+        return anySize ? n : p;
+    };
+    mTextureWidth = size(mWidth);
+    mTextureHeight = size(mHeight);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mTextureWidth, mTextureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    mPictureTexture = texture;
+    if (glGetError() != GL_NO_ERROR) {
+        mError = "cannot create the texture that shows the frames in the window";
         return false;
     }
     return true;
@@ -150,6 +190,21 @@ void GLSurface::DestroyFramebuffer() {
 }
 
 void GLSurface::Destroy() {
+    if (DisplayGone()) {
+        // Nothing goes through a lost connection: the window and its contexts end with the
+        // process.
+        mGLContext = nullptr;
+        mPresentContext = nullptr;
+        mPictureTexture = 0;
+        mFramebuffer = 0;
+        mColourRenderbuffer = 0;
+        mDepthRenderbuffer = 0;
+        mWindow = nullptr;
+        return;
+    }
+    if (mGLContext != nullptr) {
+        SDL_GL_MakeCurrent(mWindow, mGLContext);
+    }
     if (mEglContext != nullptr || mGLContext != nullptr) {
         DestroyFramebuffer();
     }
@@ -158,9 +213,17 @@ void GLSurface::Destroy() {
         eglDestroyContext(mEglDisplay, mEglContext);
         mEglContext = nullptr;
     }
-    if (mGLContext != nullptr) {
-        SDL_GL_DeleteContext(mGLContext);
-        mGLContext = nullptr;
+    if (mPictureTexture != 0 && mPresentContext != nullptr) {
+        SDL_GL_MakeCurrent(mWindow, mPresentContext);
+        GLuint name = mPictureTexture;
+        glDeleteTextures(1, &name);
+    }
+    mPictureTexture = 0;
+    for (void** context : {&mGLContext, &mPresentContext}) {
+        if (*context != nullptr) {
+            SDL_GL_DeleteContext(*context);
+            *context = nullptr;
+        }
     }
     if (mWindow != nullptr) {
         SDL_DestroyWindow(mWindow);
@@ -168,10 +231,18 @@ void GLSurface::Destroy() {
     }
 }
 
+bool GLSurface::DisplayGone() const {
+    return mWindow != nullptr && (mDisplayLost || display_loss::IsLost());
+}
+
 void GLSurface::PrepareBuffers() {
+    if (DisplayGone()) {
+        return;
+    }
     if (mWindow != nullptr) {
         SDL_GL_MakeCurrent(mWindow, mGLContext);
-    } else if (mEglContext != nullptr) {
+    }
+    if (mFramebuffer != 0) {
         gl::BindFramebufferOES(GL_FRAMEBUFFER_OES, mFramebuffer);
     }
 }
@@ -201,11 +272,70 @@ void GLSurface::Present() {
     if (mKeepLastFrame) {
         mLastFrame = ReadPixels();
     }
+    if (DisplayGone()) {
+        return;
+    }
     if (mWindow != nullptr) {
-        SDL_GL_SwapWindow(mWindow);
+        ShowInWindow();
     } else {
         gl::Flush();
     }
+}
+
+void GLSurface::ShowInWindow() {
+    // The frame is copied where the showing context reads it. The calls made in the drawing
+    // context go through gl:: (they count as the frame's); those of the showing context are
+    // the window's own and are not the game's draws.
+    SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+    GLint bound = 0;
+    gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    gl::BindTexture(GL_TEXTURE_2D, mPictureTexture);
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, mWidth, mHeight);
+    gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    // Another context reads the texture: the copy must be done.
+    gl::Finish();
+
+    SDL_GL_MakeCurrent(mWindow, mPresentContext);
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    const PictureFit fit(width, height, mWidth, mHeight);
+    glViewport(0, 0, std::max(1, width), std::max(1, height));
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height)),
+             0.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // The texture holds the frame bottom row first: the window's top edge shows its top row.
+    const float left = fit.Left();
+    const float top = fit.Top();
+    const float right = left + fit.Width();
+    const float bottom = top + fit.Height();
+    const float u = static_cast<float>(mWidth) / static_cast<float>(mTextureWidth);
+    const float v = static_cast<float>(mHeight) / static_cast<float>(mTextureHeight);
+    const GLfloat corners[] = {left, top, right, top, left, bottom, right, bottom};
+    const GLfloat texels[] = {0.0f, v, u, v, 0.0f, 0.0f, u, 0.0f};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // A texture changed in another context is seen anew once it is bound again.
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!DisplayGone()) {
+        SDL_GL_SwapWindow(mWindow);
+    }
+    SDL_GL_MakeCurrent(mWindow, drawing);
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {

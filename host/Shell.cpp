@@ -31,6 +31,7 @@
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
 #include "graphics/PipelineStates.h"
+#include "host/DisplayLoss.h"
 #include "host/EventPump.h"
 #include "host/FrameBridge.h"
 #include "host/FramePacer.h"
@@ -104,9 +105,33 @@ void TerminateProcess() {
         }
         gSurface->Destroy();
     }
+    if (display_loss::IsLost()) {
+        // SDL's end and the exit handlers would go through the lost connection, where a
+        // wait never ends: what the close keeps is kept, and the process ends here.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }
     SDL_Quit();
     std::fflush(stdout);
     std::exit(code);
+}
+
+// The window's display is gone: the game closes as a closed window closes it (its save
+// included), but nothing more is asked of the display.
+void CloseWithoutDisplay() {
+    if (gSurface != nullptr) {
+        gSurface->AbandonDisplay();
+    }
+    if (Application::GetExitStatus() == 0) {
+        Application::SetExitStatus(1);
+    }
+    AddEvent(kEventQuitRequest, 0, 0);
+    ProcessEvents();
+    // An application that did not end on the request ends as the framework's termination
+    // ends it.
+    OnExitEvent();
+    TerminateProcess();
 }
 
 std::string FolderOf(const char* programPath) {
@@ -698,6 +723,9 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     // Termination signals become the quit request on the next tick.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // The click that gives a window the focus acts as well, as a tap on a touch screen does:
+    // players of a band on one display click from one window to the other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigaction(SIGTERM, &action, nullptr);
@@ -727,6 +755,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     }
     if (surface.GetWindow() != nullptr) {
         SDL_StopTextInput(); // the keyboard shows when the game asks for it
+        display_loss::Watch(surface.GetWindow());
     }
 
     // The first draw of the view builds the framework.
@@ -770,21 +799,34 @@ int RunShell(const ShellOptions& options, const char* programPath) {
 
     // One OS event: touches, keys, and the window's focus and presence (WindowPresence).
     const auto handleEvent = [&](const SDL_Event& event) {
-        const int w = std::max(1, surface.GetSurfaceWidth());
-        const int h = std::max(1, surface.GetSurfaceHeight());
-        int windowW = w;
-        int windowH = h;
+        int windowW = kScreenWidth;
+        int windowH = kScreenHeight;
         if (surface.GetWindow() != nullptr) {
             SDL_GetWindowSize(surface.GetWindow(), &windowW, &windowH);
         }
-        const float sx = static_cast<float>(kScreenWidth) / std::max(1, windowW);
-        const float sy = static_cast<float>(kScreenHeight) / std::max(1, windowH);
+        // The window shows the screen scaled to fit it, keeping its shape (GLSurface): a
+        // touch acts where it lands on the picture, and one that begins beside it does nothing.
+        const PictureFit fit(windowW, windowH, kScreenWidth, kScreenHeight);
+        const auto touch = [&](int64_t id, TouchView::Phase phase, float x, float y,
+                               Uint32 timestamp) {
+            float px = 0.0f;
+            float py = 0.0f;
+            if (phase == TouchView::kBegan) {
+                if (!fit.ToPicture(x, y, px, py)) {
+                    return;
+                }
+            } else {
+                fit.ToPictureClamped(x, y, px, py);
+            }
+            input.Touch(id, phase, px, py, EventTimeMs(timestamp));
+        };
         switch (event.type) {
         case SDL_QUIT:
             AddEvent(kEventQuitRequest, 0, 0);
             break;
         case SDL_WINDOWEVENT: {
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (Application* app = Application::GetInstance()) {
                     app->Invalidate();
                 }
@@ -813,28 +855,29 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                input.Touch(
-                    kMouseTouchId,
-                    event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan : TouchView::kEnded,
-                    event.button.x * sx, event.button.y * sy, EventTimeMs(event.button.timestamp));
+                touch(kMouseTouchId,
+                      event.type == SDL_MOUSEBUTTONDOWN ? TouchView::kBegan : TouchView::kEnded,
+                      static_cast<float>(event.button.x), static_cast<float>(event.button.y),
+                      event.button.timestamp);
             }
             break;
         case SDL_MOUSEMOTION:
             if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
                 event.motion.which != SDL_TOUCH_MOUSEID) {
-                input.Touch(kMouseTouchId, TouchView::kMoved, event.motion.x * sx,
-                            event.motion.y * sy, EventTimeMs(event.motion.timestamp));
+                touch(kMouseTouchId, TouchView::kMoved, static_cast<float>(event.motion.x),
+                      static_cast<float>(event.motion.y), event.motion.timestamp);
             }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
-            input.Touch(static_cast<int64_t>(event.tfinger.fingerId),
-                        event.type == SDL_FINGERDOWN     ? TouchView::kBegan
-                        : event.type == SDL_FINGERMOTION ? TouchView::kMoved
-                                                         : TouchView::kEnded,
-                        event.tfinger.x * kScreenWidth, event.tfinger.y * kScreenHeight,
-                        EventTimeMs(event.tfinger.timestamp));
+            // A finger's place is given as a share of the window's size.
+            touch(static_cast<int64_t>(event.tfinger.fingerId),
+                  event.type == SDL_FINGERDOWN     ? TouchView::kBegan
+                  : event.type == SDL_FINGERMOTION ? TouchView::kMoved
+                                                   : TouchView::kEnded,
+                  event.tfinger.x * static_cast<float>(windowW),
+                  event.tfinger.y * static_cast<float>(windowH), event.tfinger.timestamp);
             break;
         case SDL_TEXTINPUT: {
             // The first character, when it is Latin-1 (the keyboard's 8-bit entry).
@@ -890,11 +933,17 @@ int RunShell(const ShellOptions& options, const char* programPath) {
 
     for (;;) {
         // Wait for the next deadline, handling OS events meanwhile.
-        pump.WaitForTick(active, handleEvent, [] {
-            if (gTerminationSignal.exchange(false)) {
-                AddEvent(kEventQuitRequest, 0, 0);
-            }
-        });
+        const bool due = pump.WaitForTick(
+            active, handleEvent,
+            [] {
+                if (gTerminationSignal.exchange(false)) {
+                    AddEvent(kEventQuitRequest, 0, 0);
+                }
+            },
+            [] { return display_loss::IsLost(); });
+        if (!due) {
+            CloseWithoutDisplay(); // does not return
+        }
 
         // One tick.
         const auto tickStart = Clock::now();

@@ -1,9 +1,38 @@
 #include "host/TouchView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/EventQueue.h"
 #include "framework/PenManager.h"
+
+PictureFit::PictureFit(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight)
+    : mPictureWidth(static_cast<float>(std::max(1, pictureWidth))),
+      mPictureHeight(static_cast<float>(std::max(1, pictureHeight))) {
+    const float w = static_cast<float>(std::max(1, windowWidth));
+    const float h = static_cast<float>(std::max(1, windowHeight));
+    mScale = std::min(w / mPictureWidth, h / mPictureHeight);
+    mWidth = mPictureWidth * mScale;
+    mHeight = mPictureHeight * mScale;
+    mLeft = (w - mWidth) / 2.0f;
+    mTop = (h - mHeight) / 2.0f;
+}
+
+bool PictureFit::ToPicture(float x, float y, float& pictureX, float& pictureY) const {
+    if (!(x >= mLeft && x < mLeft + mWidth && y >= mTop && y < mTop + mHeight)) {
+        return false; // outside, or not a number
+    }
+    ToPictureClamped(x, y, pictureX, pictureY);
+    return true;
+}
+
+void PictureFit::ToPictureClamped(float x, float y, float& pictureX, float& pictureY) const {
+    const auto clamp = [](float v, float high) {
+        return std::isfinite(v) ? std::fmax(0.0f, std::fmin(v, std::nextafter(high, 0.0f))) : 0.0f;
+    };
+    pictureX = clamp((x - mLeft) / mScale, mPictureWidth);
+    pictureY = clamp((y - mTop) / mScale, mPictureHeight);
+}
 
 int TouchView::FindSlot(int64_t touchId) const {
     for (int i = 0; i < kSlots; ++i) {

@@ -26,6 +26,34 @@ private:
     bool mUsed[kSlots] = {};
 };
 
+// Where the screen's picture stands in a window of any size: scaled to fit the window whole,
+// keeping its shape, and centred, bars filling the rest (at the picture's own size it fills
+// the window). Touches are mapped back alike, so that one acts on what is drawn under it.
+class PictureFit {
+public:
+    PictureFit(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
+
+    // The picture's rectangle in the window (its top left corner, its size).
+    float Left() const { return mLeft; }
+    float Top() const { return mTop; }
+    float Width() const { return mWidth; }
+    float Height() const { return mHeight; }
+    // The point of the picture under a point of the window; false outside the picture.
+    bool ToPicture(float x, float y, float& pictureX, float& pictureY) const;
+    // The same, a point outside taken to the picture's nearest edge (a stroke that began on
+    // the picture goes on along its edge).
+    void ToPictureClamped(float x, float y, float& pictureX, float& pictureY) const;
+
+private:
+    float mPictureWidth;
+    float mPictureHeight;
+    float mScale;
+    float mLeft;
+    float mTop;
+    float mWidth;
+    float mHeight;
+};
+
 // Acceleration readings at the rate the accelerometer asks for, from the tilt key (and
 // nothing else on a desktop): at rest the device lies upright, (0, -1, 0); tilted, its top
 // comes towards the player, (0, 0, -1). A tilt let go before the next reading is still

@@ -6,6 +6,7 @@
 #include "framework/TimeControlled.h"
 #include "graphics/DisplayManager.h"
 #include "graphics/GLDisplayContext.h"
+#include "host/DisplayLoss.h"
 #include "host/GLSurface.h"
 #include "host/MoviePlayer.h"
 #include "host/PhoneApp.h"
@@ -86,6 +87,9 @@ bool MoreGamesHost::MakeCurrent(const moregames::PlatformContext& context) {
     if (!UsesWindow()) {
         return EglPlatform::MakeCurrent(context);
     }
+    if (display_loss::IsLost()) {
+        return false; // nothing more goes through the display's lost connection
+    }
     return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(context.handle[0]), context.handle[1]) == 0;
 }
 
@@ -94,13 +98,15 @@ void MoreGamesHost::DestroyContext(const moregames::PlatformContext& context) {
         EglPlatform::DestroyContext(context);
         return;
     }
-    if (context.handle[1] != nullptr) {
+    if (context.handle[1] != nullptr && !display_loss::IsLost()) {
         SDL_GL_DeleteContext(context.handle[1]);
     }
 }
 
 bool MoreGamesHost::HasWindowFramebuffer() {
-    return UsesWindow();
+    // The window shows what the surface presents from the framebuffer bound at the time,
+    // scaled to the window: the screen composes into a framebuffer of its own as off screen.
+    return false;
 }
 
 void MoreGamesHost::Present() {

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache clang lld libclang-rt-14-dev clang-format
     zlib1g-dev libminizip-dev libjpeg62-turbo-dev libjpeg-turbo-progs libvorbisidec-dev
-    libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+    libsdl2-dev libx11-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libcurl4-openssl-dev libpng-dev libssl-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     rapidjson-dev libpugixml-dev vorbis-tools sox openssl python3

@@ -105,6 +105,21 @@ TEST_P(EventPumpTest, ReturnsAtTheDeadlineAndWaitsWhileInactive) {
     EXPECT_GE(Clock::now() - resumed, milliseconds(15));
 }
 
+// Once `leave` holds the pump returns at the next read, inactive or before the deadline, and
+// says that no tick is due.
+TEST_P(EventPumpTest, LeavesAtOnceWhenAskedWhileInactive) {
+    FramePacer pacer(milliseconds(15));
+    pacer.Start(Clock::now() + std::chrono::hours(1));
+    EventPump pump(pacer, GetParam());
+    const bool active = false;
+    int reads = 0;
+    const auto start = Clock::now();
+    EXPECT_FALSE(pump.WaitForTick(
+        active, [](const SDL_Event&) {}, [&] { ++reads; }, [&] { return reads >= 3; }));
+    EXPECT_EQ(reads, 3);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowOrHeadless, EventPumpTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WaitsOnEvents" : "Polls";
