@@ -288,7 +288,10 @@ TEST(StoreProgramTest, ATricklingRequestLeftAloneEndsWithTheStoresMessage) {
     EXPECT_FALSE(HourglassShown(image));
     EXPECT_TRUE(server.RequestsOf(test::FakeContentServer::kCataloguePath).empty());
 
-    // The popup's select key (✓ at the bottom left) leaves the store.
+    // The popup's select key (✓ at the bottom left) leaves the store, once the popup stands
+    // open: it takes no input while it is still coming in.
+    ASSERT_TRUE(program->Shot(40, image));
+    ASSERT_TRUE(popupShown(image));
     ASSERT_TRUE(program->Tap(32, kBackY));
     EXPECT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
     EXPECT_EQ(program->Quit(), 0);
