@@ -340,8 +340,8 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
 }
 
 // A song whose files could not be played (its chart empty, not a chart, cut short or with a
-// tempo of 0; a stream empty) is refused at install and none of its files reaches the data
-// folder; the pack's other song installs and plays on every instrument.
+// tempo of 0; a stream empty, not Ogg or cut short) is refused at install and none of its files
+// reaches the data folder; the pack's other song installs and plays on every instrument.
 TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestInstalls) {
     const auto chartOf = [](uint32_t tempo) {
         SmfWriter chart(480);
@@ -349,6 +349,8 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
         return std::string(bytes.begin(), bytes.end());
     };
     const std::string whole = chartOf(500000);
+    const songtest::Bytes ogg = songtest::ReadFile(songtest::AudioFixture("short.ogg"));
+    ASSERT_FALSE(ogg.empty());
     const struct {
         const char* file;
         std::string body;
@@ -359,6 +361,8 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
         {"bd_mid.dat", whole.substr(0, whole.size() - 6)},
         {"bd_mid.dat", chartOf(0)},
         {"bd_bass_solo.dat", ""},
+        {"bd_bass_solo.dat", std::string(8192, 'x')},
+        {"bd_gtr_trks.dat", std::string(ogg.begin(), ogg.begin() + ogg.size() * 2 / 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.body.size()) + " bytes");
