@@ -52,7 +52,7 @@ public:
     // The pages without data that a stream may hold before it is refused.
     static constexpr int64_t kMaxEmptyPages = 4096;
     // The size of the walk's reads.
-    static constexpr size_t kWalkBlock = 128 * 1024;
+    static constexpr size_t kWalkBlock = 256 * 1024;
 
     OggBlob* GetBlob() const { return mBlob; }
     int64_t GetPosition() const { return mPosition; }
