@@ -123,7 +123,12 @@ class VnSoundDataSource::Walk {
 public:
     enum class Step { kNextPage, kOutOfBudget, kFound, kRefused };
 
-    explicit Walk(OggBlob* blob) : mBlob(blob), mBuffer(kWalkBlock + kMaxPage) {}
+    // The buffer takes a block and the largest page, or the whole blob and one byte more when
+    // that is less (a small sound held in memory).
+    explicit Walk(OggBlob* blob)
+        : mBlob(blob),
+          mBuffer(std::min(kWalkBlock + kMaxPage,
+                           static_cast<size_t>(std::max<int32_t>(blob->GetSize(), 0)) + 1)) {}
 
     // The next page: its header parsed and, for the last page, its checksum checked.
     Step NextPage(int64_t& budget, int64_t& end) {
