@@ -498,8 +498,7 @@ TEST_F(PlayerRoadProgramTest, ASongWhoseStreamHasZerosAfterItStartsWithTheFrames
 // the song-not-loaded popup within a few seconds, the frames going on meanwhile (no tick from
 // the tap until the popup takes 100 ms of CPU, in the program's own table of its ticks), and its
 // ✓ leads back to the song list. The game scene never comes.
-TEST_F(PlayerRoadProgramTest,
-       ASongWhoseStreamHoldsMillionsOfEmptyPagesIsRefusedWithTheFramesGoingOn) {
+TEST_F(PlayerRoadProgramTest, AStreamOfMillionsOfEmptyPagesIsRefusedWithTheFramesGoingOn) {
     const fs::path data = folder / "data";
     fs::create_directories(data);
     InstallShortSong(data);
