@@ -181,7 +181,7 @@ TEST_F(OggStreamEndTest, WhateverFollowsTheStreamIsNeverReadAndTheSoundPlaysWhol
         if (alone < 0) {
             alone = opening;
             aloneWhole = whole;
-            // The walk reads page headers and the last page, the decoder its own reads.
+            // The decoder's reads to open the stream and fill its ring twice.
             EXPECT_LT(alone, 4 * static_cast<int64_t>(stream.size()) + (256 << 10));
         }
         // At most the rest of the last page's header window more: never the tail.
