@@ -8,6 +8,11 @@
 //     callbacks against a plain ov_open loop (target: at least 95% of its speed, a ratio
 //     vs_tremor of at most 1/0.95, and 50x real time). StreamDecodeProject and
 //     StreamDecodeTremorFile time each side alone.
+//   StreamEndSearch: the search of a stream's end (the walk over its pages that comes before
+//     the decoder opens it) against a plain read of the same file in 1 MB blocks, on a 58 MB
+//     stream of ordinary pages (target: a ratio of at most 1.5) and on a 58 MB stream of
+//     2,150,090 empty pages, refused once the walk has crossed its bound of them (its ratio
+//     far below 1: the rest is never read). Both in CPU time, the file in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,7 +35,10 @@
 #include "audio/SoundDataSource.h"
 #include "audio/SoundEngine.h"
 #include "bench/BenchTiming.h"
+#include "bench/Comparison.h"
 #include "framework/CircularBuffer.h"
+#include "framework/String.h"
+#include "tests/support/OggPages.h"
 
 namespace {
 
@@ -223,5 +232,62 @@ void StreamDecodeTremorFile(benchmark::State& state) {
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(StreamDecodeTremorFile)->Unit(benchmark::kMillisecond);
+
+// The file read to its end in 1 MB blocks; the bytes read.
+int64_t PlainRead(std::string const& path, std::vector<char>& block) {
+    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int64_t total = 0;
+    for (ssize_t got = 1; fd >= 0 && got > 0; total += got > 0 ? got : 0) {
+        got = ::read(fd, block.data(), block.size());
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return total;
+}
+
+// The search of the stream's end on a fresh source over the file, as a song's loading makes it.
+int64_t SearchEnd(std::string const& path) {
+    VnSoundDataSource source(String::DecodeUTF8(path.c_str()));
+    source.FindStreamEnd();
+    int64_t const end = source.GetStreamEnd();
+    delete source.GetBlob();
+    return end;
+}
+
+void StreamEndSearch(benchmark::State& state) {
+    std::ifstream in(Fixture("song.ogg"), std::ios::binary);
+    oggtest::Bytes const song{std::istreambuf_iterator<char>(in), {}};
+    if (song.empty()) {
+        state.SkipWithError("fixture missing");
+        return;
+    }
+    bool const empty = state.range(0) == 1;
+    oggtest::Bytes const bytes =
+        empty ? oggtest::WithEmptyPages(song, 2150090, 2) : oggtest::Lengthened(song, 2, 58u << 20);
+    char name[] = "/tmp/tarnwick_stream_end_XXXXXX";
+    int const fd = ::mkstemp(name);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        state.SkipWithError("cannot write the stream");
+        return;
+    }
+    ::close(fd);
+    std::string const path = name;
+    std::vector<char> block(1 << 20);
+    bench::Comparison comparison;
+    for (auto _ : state) {
+        comparison = bench::Compare(
+            9, 1, [&] { benchmark::DoNotOptimize(SearchEnd(path)); },
+            [&] { benchmark::DoNotOptimize(PlainRead(path, block)); });
+    }
+    state.counters["found"] = static_cast<double>(SearchEnd(path) >= 0);
+    ::unlink(name);
+    double const target = empty ? 1.0 : 1.5;
+    bench::Print(empty ? "search of the end, 2,150,090 empty pages (refused)"
+                       : "search of the end, 58 MB of pages",
+                 "plain read", comparison, target);
+    bench::SetCounters(state, "read", comparison, target);
+}
+BENCHMARK(StreamEndSearch)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

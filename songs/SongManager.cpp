@@ -424,7 +424,37 @@ std::vector<SongPack*> SongManager::GetSongPacksInStoreOrder() const {
     return packs;
 }
 
-Sound* SongManager::OpenStream(const String& path) {
+// The two streams of a song's instrument while their ends are searched: the solo layer, then
+// the backing track. A stream that has no file is null and stays so.
+struct SongManager::SongLoad {
+    TWTypes::SongId id = -1;
+    int32_t instrument = 0;
+    Sound* streams[2] = {nullptr, nullptr};
+
+    SongLoad() = default;
+    SongLoad(const SongLoad&) = delete;
+    SongLoad& operator=(const SongLoad&) = delete;
+    ~SongLoad() {
+        for (Sound* sound : streams) {
+            delete sound;
+        }
+    }
+};
+
+namespace {
+
+// The bytes a stream's walk reads between two looks at the clock.
+constexpr int64_t kStreamWalkSlice = 1 << 20;
+
+VnSoundDataSource* SourceOf(Sound* sound) {
+    auto* imp =
+        sound != nullptr ? dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation()) : nullptr;
+    return imp != nullptr ? imp->GetDataSource() : nullptr;
+}
+
+} // namespace
+
+Sound* SongManager::NewStream(const String& path) {
     auto* imp = new MixerOGGSoundImp;
     imp->SetKind(kOggSoundKind);
     imp->SetFileName(path);
@@ -433,6 +463,16 @@ Sound* SongManager::OpenStream(const String& path) {
     imp->SetDataSource(new VnSoundDataSource(path));
     auto* sound = new Sound;
     sound->SetImplementation(imp);
+    return sound;
+}
+
+Sound* SongManager::OpenNewStream(Sound* sound) {
+    auto* imp =
+        sound != nullptr ? dynamic_cast<MixerOGGSoundImp*>(sound->GetImplementation()) : nullptr;
+    if (imp == nullptr) {
+        delete sound;
+        return nullptr;
+    }
     imp->StreamLock();
     if (imp->GetRing() == nullptr) {
         // Missing or not a stream the mixer can play: keep nothing.
@@ -443,7 +483,21 @@ Sound* SongManager::OpenStream(const String& path) {
     return sound;
 }
 
+Sound* SongManager::OpenStream(const String& path) {
+    return OpenNewStream(NewStream(path));
+}
+
 bool SongManager::InitSong(TWTypes::SongId id, int32_t instrument) {
+    if (!BeginSongLoad(id, instrument)) {
+        return false;
+    }
+    while (!StepSongLoad(INT32_MAX)) {
+    }
+    return true;
+}
+
+bool SongManager::BeginSongLoad(TWTypes::SongId id, int32_t instrument) {
+    CancelSongLoad();
     Song* song = GetCatalogueSong(id);
     if (song == nullptr || !TWTypes::IsValidInstrument(instrument)) {
         return false;
@@ -461,13 +515,49 @@ bool SongManager::InitSong(TWTypes::SongId id, int32_t instrument) {
             song->SetMidiBuffer(chart, size);
         }
     }
-    // The layers held before are released as the new ones replace them.
-    song->SetSoloSound(
-        instrument, GetSongFilePath(id, instrument, kSoloLayer, path) ? OpenStream(path) : nullptr);
-    song->SetTrackSound(instrument, GetSongFilePath(id, instrument, kTrackLayer, path)
-                                        ? OpenStream(path)
-                                        : nullptr);
+    // The layers held before are released now: the song is not ready until the new ones open.
+    song->SetSoloSound(instrument, nullptr);
+    song->SetTrackSound(instrument, nullptr);
+    auto load = std::make_unique<SongLoad>();
+    load->id = id;
+    load->instrument = instrument;
+    const int32_t layers[2] = {kSoloLayer, kTrackLayer};
+    for (int i = 0; i < 2; ++i) {
+        if (GetSongFilePath(id, instrument, layers[i], path)) {
+            load->streams[i] = NewStream(path);
+        }
+    }
+    mSongLoad = std::move(load);
     return true;
+}
+
+bool SongManager::StepSongLoad(int32_t budgetMs) {
+    if (mSongLoad == nullptr) {
+        return true;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(budgetMs, 0));
+    for (Sound* sound : mSongLoad->streams) {
+        VnSoundDataSource* source = SourceOf(sound);
+        // A search that has ended answers at once; one under way goes on a slice at a time.
+        while (source != nullptr &&
+               source->SearchStreamEnd(kStreamWalkSlice) == VnSoundDataSource::EndSearch::kMore) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+        }
+    }
+    const std::unique_ptr<SongLoad> load = std::move(mSongLoad);
+    Song& song = mSongs[load->id];
+    song.SetSoloSound(load->instrument, OpenNewStream(load->streams[0]));
+    load->streams[0] = nullptr;
+    song.SetTrackSound(load->instrument, OpenNewStream(load->streams[1]));
+    load->streams[1] = nullptr;
+    return true;
+}
+
+void SongManager::CancelSongLoad() {
+    mSongLoad.reset();
 }
 
 bool SongManager::IsSongReady(TWTypes::SongId id, int32_t instrument) const {
@@ -476,6 +566,7 @@ bool SongManager::IsSongReady(TWTypes::SongId id, int32_t instrument) const {
 }
 
 void SongManager::ReleaseAllSongs() {
+    CancelSongLoad();
     for (Song& song : mSongs) {
         song.FreeMemory();
     }
@@ -546,6 +637,7 @@ void SongManager::Reset() {
 }
 
 void SongManager::Unload() {
+    CancelSongLoad();
     CleanMemory();
     for (Song& song : mSongs) {
         song.FreeMemory();
@@ -790,6 +882,16 @@ bool IsPlayableChart(const String& path) {
            status == MidiDecoder::kOk;
 }
 
+// A name as standard error shows it: printable ASCII, any other unit as '?'.
+std::string Printable(const String& name) {
+    std::string printable;
+    for (int32_t u = 0; u < name.GetLength(); ++u) {
+        const char16_t unit = name.GetCharAt(u);
+        printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+    }
+    return printable;
+}
+
 // The refusal of a pack none of whose songs installs, from what was found among them.
 SongManager::PackRefusal RefusalOf(bool taken, bool unusable) {
     using R = SongManager::PackRefusal;
@@ -828,18 +930,32 @@ SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const
     if (owner != nullptr && owner != &pack && IsOnDevice(owner)) {
         return ListedSong::kIdTaken;
     }
-    return IsPlayableChart(folder + chart) ? ListedSong::kInstalls : ListedSong::kUnusable;
+    if (!IsPlayableChart(folder + chart)) {
+        return ListedSong::kUnusable;
+    }
+    // Each stream must open as the song's loading opens it: one whole Ogg stream that the
+    // decoder takes. A song that would not load is left out now rather than listed.
+    for (const String& file : SongFileNames(name)) {
+        if (file == chart || file == name + u".blob") {
+            continue;
+        }
+        const std::unique_ptr<Sound> sound{OpenStream(folder + file)};
+        if (sound == nullptr) {
+            std::fprintf(stderr,
+                         "tarnwick: the downloaded song \"%s\" is left out: its stream \"%s\" "
+                         "cannot be played\n",
+                         Printable(name).c_str(), Printable(file).c_str());
+            return ListedSong::kUnusable;
+        }
+    }
+    return ListedSong::kInstalls;
 }
 
 void SongManager::ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const {
     if (verdict != ListedSong::kNameTaken && verdict != ListedSong::kIdTaken) {
         return;
     }
-    std::string printable;
-    for (int32_t u = 0; u < name.GetLength(); ++u) {
-        const char16_t unit = name.GetCharAt(u);
-        printable.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
-    }
+    const std::string printable = Printable(name);
     if (verdict == ListedSong::kNameTaken) {
         std::fprintf(stderr,
                      "tarnwick: the downloaded song \"%s\" has the name of a song another pack "

@@ -91,9 +91,20 @@ public:
     // releasing what the song held for that instrument. False when the song is refused
     // (not in the catalogue, not on the device, or an instrument outside 0..3).
     bool InitSong(TWTypes::SongId id, int32_t instrument);
+    // InitSong in slices, for a screen that keeps drawing while a song loads. BeginSongLoad
+    // refuses what InitSong refuses; else it loads the chart, lets go of the instrument's
+    // streams held before and starts the search of the new streams' ends (where each Ogg stream
+    // ends, read through once). StepSongLoad goes on with that search for about `budgetMs` of
+    // real time (at least one slice of it) and, once both ends are known, opens the streams:
+    // true when the load has ended, IsSongReady then telling whether it succeeded.
+    bool BeginSongLoad(TWTypes::SongId id, int32_t instrument);
+    bool StepSongLoad(int32_t budgetMs);
+    // Drops a load under way; nothing of its streams is kept.
+    void CancelSongLoad();
+    bool IsSongLoading() const { return mSongLoad != nullptr; }
     // Both streams of the instrument are open and the chart is loaded.
     bool IsSongReady(TWTypes::SongId id, int32_t instrument) const;
-    // Frees the chart and sounds of every song.
+    // Frees the chart and sounds of every song (a load under way is dropped).
     void ReleaseAllSongs();
 
     void SetLocked(TWTypes::SongId id, bool locked);
@@ -171,7 +182,8 @@ public:
     enum class ListedSong : int32_t {
         kInstalls = 0,
         kUnusable = 1,  // an unsafe name, a file missing or not a plain file, a record that does
-                        // not read, a chart that does not decode whole, an empty stream
+                        // not read, a chart that does not decode whole, a stream that does not
+                        // open for play
         kNameTaken = 2, // another pack on the device lists its name
         kIdTaken = 3,   // a song of another pack on the device, or of the game, has its id
     };
@@ -190,8 +202,9 @@ public:
     PackRefusal GetPackRefusal() const { return mPackRefusal; }
     // Judges a song of the pack's list whose files lie in `folder` (a path ending in "/"):
     // all ten files (SongFileNames) must be plain files there, the streams not empty, the
-    // record must read and the chart decode whole, as the game reads it before a song is
-    // played. `id` receives the record's song id when it reads.
+    // record must read, the chart decode whole and every stream open (one whole Ogg stream the
+    // decoder takes), as the game reads them before a song is played; a stream that does not
+    // open is said on standard error. `id` receives the record's song id when it reads.
     ListedSong JudgeListedSong(const SongPack& pack, const String& name, const String& folder,
                                TWTypes::SongId& id) const;
     // The ten files of a song, in the order a deletion removes them: the eight streams, the
@@ -263,6 +276,13 @@ private:
     void MergeStoreProduct(const StoreProduct& product, StoreListUpdate& update);
     // Opens one stream layer of a song; null when the file cannot be opened as a stream.
     static Sound* OpenStream(const String& path);
+    // The sound of a stream layer before it is opened: its file's source made, nothing read.
+    static Sound* NewStream(const String& path);
+    // Opens a sound made by NewStream (the search of its stream's end first, when not done);
+    // null, with the sound deleted, when it cannot be played.
+    static Sound* OpenNewStream(Sound* sound);
+    // A song's load under way (BeginSongLoad).
+    struct SongLoad;
 
     bool mHasFoundNewPack = false;
     int32_t mNewestReleaseDate = -1;
@@ -276,4 +296,5 @@ private:
     TWArray<SongPack> mSongPacks;
     std::unique_ptr<StoreListUpdate> mStoreUpdate;
     PackRefusal mPackRefusal = PackRefusal::kNone;
+    std::unique_ptr<SongLoad> mSongLoad;
 };

@@ -5,6 +5,7 @@
 #include "framework/TimeSystem.h"
 #include "game/CommandIds.h"
 #include "game/PackageEntries.h"
+#include "game/View.h"
 #include "game/popups/PopupBuilder.h"
 #include "graphics/Font.h"
 #include "graphics/Text.h"
@@ -66,10 +67,9 @@ void DownloadSongLoadingMenu::Initialize() {
     }
 }
 
-bool DownloadSongLoadingMenu::PrepareSong(int32_t songId, int32_t instrument) {
-    SongManager* songs = SongManager::Get();
-    if (songs == nullptr || !songs->InitSong(songId, instrument) ||
-        !songs->IsSongReady(songId, instrument)) {
+bool DownloadSongLoadingMenu::IsSongPrepared(int32_t songId, int32_t instrument) {
+    const SongManager* songs = SongManager::Get();
+    if (songs == nullptr || !songs->IsSongReady(songId, instrument)) {
         return false;
     }
     const Song* song = songs->GetSong(songId);
@@ -94,7 +94,39 @@ void DownloadSongLoadingMenu::ReceiveFocus() {
     if (TWMicroTransAPI::GetProductCount() > 0) {
         TWMicroTransAPI::ClearProductList();
     }
-    if (!PrepareSong(mSongId, mInstrument)) {
+    SongManager* songs = SongManager::Get();
+    if (songs == nullptr || !songs->BeginSongLoad(mSongId, mInstrument)) {
+        EndLoad();
+        return;
+    }
+    mLoading = true;
+    // The first slice now, as the screen takes focus; the rest a slice a tick.
+    if (songs->StepSongLoad(kLoadBudgetMs)) {
+        EndLoad();
+        return;
+    }
+    if (View* view = GetView(); view != nullptr && !view->IsRegisteredInGlobalTime()) {
+        view->RegisterInGlobalTime();
+    }
+}
+
+void DownloadSongLoadingMenu::OnTime(int32_t, int32_t) {
+    if (!mLoading) {
+        return;
+    }
+    SongManager* songs = SongManager::Get();
+    if (songs != nullptr && !songs->StepSongLoad(kLoadBudgetMs)) {
+        return;
+    }
+    if (View* view = GetView()) {
+        view->UnRegisterInGlobalTime();
+    }
+    EndLoad();
+}
+
+void DownloadSongLoadingMenu::EndLoad() {
+    mLoading = false;
+    if (!IsSongPrepared(mSongId, mInstrument)) {
         if (SongManager* songs = SongManager::Get()) {
             songs->ReleaseAllSongs();
         }
@@ -102,6 +134,17 @@ void DownloadSongLoadingMenu::ReceiveFocus() {
         return;
     }
     OnMsg(nullptr, kLoadingDoneMsg, 0);
+}
+
+void DownloadSongLoadingMenu::Unload() {
+    if (mLoading) {
+        // Left before the song loaded: nothing of it is kept.
+        mLoading = false;
+        if (SongManager* songs = SongManager::Get()) {
+            songs->CancelSongLoad();
+        }
+    }
+    LoadingMenu::Unload();
 }
 
 void DownloadSongLoadingMenu::ReportFailure() {

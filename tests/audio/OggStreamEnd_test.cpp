@@ -1,8 +1,11 @@
 // A sound's Ogg stream with bytes after its last page (a damaged or padded file): the source
 // ends where the stream does, so the open reads what the stream holds and never what follows
 // it, and the sound plays every sample of the stream. Bytes that are not one whole stream (junk
-// in the middle, no last page, a last page that fails its checksum) are refused at once. The
-// work is counted in bytes read through the decoder's source, on real files.
+// in the middle, no last page, a last page that fails its checksum, more pages that carry
+// nothing than the decoder should cross) are refused at once. The search of the stream's end
+// reads the file once, front to back in large blocks, and goes on in slices when asked. The
+// work is counted in bytes read, on real files: the decoder's through its source, the search's
+// through the file reader under it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,13 +15,16 @@
 #include <random>
 
 #include "AudioTestSupport.h"
+#include "audio/OggFileReader.h"
 #include "audio/SoundManager.h"
+#include "tests/support/OggPages.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A file source that counts every byte read through it (the page walk's and the decoder's).
+// A file source that counts every byte the decoder reads through it (the search of the stream's
+// end reads the file reader under it).
 class CountingSource : public VnSoundDataSource {
 public:
     explicit CountingSource(std::string const& path) : VnSoundDataSource(ToString(path)) {}
@@ -28,6 +34,33 @@ public:
         return n;
     }
     int64_t bytes = 0;
+};
+
+// A file reader that tells how it was read: the bytes, the reads that did not begin where the
+// one before ended, the seeks.
+class CountingReader : public OggFileReader {
+public:
+    explicit CountingReader(std::string const& path) {
+        SetFileName(ToString(path));
+        Open();
+    }
+    size_t Read(void* buffer, size_t size, size_t count) override {
+        jumps += GetPosition() != expected ? 1 : 0;
+        size_t const n = OggFileReader::Read(buffer, size, count);
+        bytes += static_cast<int64_t>(n * size);
+        expected = GetPosition();
+        return n;
+    }
+    int Seek(int64_t& offset, int& whence) override {
+        ++seeks;
+        int const r = OggFileReader::Seek(offset, whence);
+        expected = GetPosition();
+        return r;
+    }
+    int64_t bytes = 0;
+    int64_t jumps = 0;
+    int64_t seeks = 0;
+    int64_t expected = 0;
 };
 
 struct Opened {
@@ -148,7 +181,7 @@ TEST_F(OggStreamEndTest, WhateverFollowsTheStreamIsNeverReadAndTheSoundPlaysWhol
         if (alone < 0) {
             alone = opening;
             aloneWhole = whole;
-            // The walk reads page headers and the last page, the decoder its own reads.
+            // The decoder's reads to open the stream and fill its ring twice.
             EXPECT_LT(alone, 4 * static_cast<int64_t>(stream.size()) + (256 << 10));
         }
         // At most the rest of the last page's header window more: never the tail.
@@ -241,4 +274,158 @@ TEST_F(OggStreamEndTest, ASoundInMemoryEndsWhereItsStreamEnds) {
     EXPECT_EQ(imp->GetDataSource()->GetStreamEnd(), static_cast<int64_t>(stream.size()));
     EXPECT_EQ(Drain(imp->GetRing()), reference);
     delete imp;
+}
+
+namespace {
+
+using Walked = VnSoundDataSource::EndSearch;
+
+std::vector<signed char> Signed(oggtest::Bytes const& bytes) {
+    return std::vector<signed char>(bytes.begin(), bytes.end());
+}
+oggtest::Bytes Unsigned(std::vector<signed char> const& bytes) {
+    return oggtest::Bytes(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// The search reads the file once from its start in blocks, never seeking between them (only to
+// the start before it and after it), and reads at most one block after the stream's end or
+// after the page that refuses it: a stream of 2,150,090 empty pages (58 MB) is refused once
+// the walk has crossed more of them than the decoder is let cross, its rest never read.
+TEST_F(OggStreamEndTest, TheSearchReadsTheFileOnceFrontToBackAndStopsWhereTheStreamDoes) {
+    oggtest::Bytes const stream = Unsigned(ReadAll(FixturePath("song.ogg")));
+    size_t const bound = VnSoundDataSource::kMaxEmptyPages;
+    int64_t const headers =
+        static_cast<int64_t>(oggtest::Pages(stream)[0].size() + oggtest::Pages(stream)[1].size());
+    int64_t const block = VnSoundDataSource::kWalkBlock;
+    struct Case {
+        char const* name;
+        oggtest::Bytes bytes;
+        uintmax_t zeros;
+        bool found;
+        int64_t mostRead; // bytes the search may read
+    } const cases[] = {
+        {"the stream", stream, 0, true, static_cast<int64_t>(stream.size())},
+        {"the stream and 64 MB of zeros", stream, 64u << 20, true,
+         static_cast<int64_t>(stream.size()) + block},
+        {"as many empty pages as the decoder is let cross",
+         oggtest::WithEmptyPages(stream, bound, 2), 0, true,
+         static_cast<int64_t>(stream.size() + 27 * bound)},
+        {"one empty page more", oggtest::WithEmptyPages(stream, bound + 1, 2), 0, false,
+         headers + 27 * static_cast<int64_t>(bound + 1) + block},
+        {"2,150,090 empty pages", oggtest::WithEmptyPages(stream, 2150090, 2), 0, false,
+         headers + 27 * static_cast<int64_t>(bound + 1) + block},
+        {"the same in the middle", oggtest::WithEmptyPages(stream, 2150090, 5), 0, false,
+         static_cast<int64_t>(stream.size()) + 27 * static_cast<int64_t>(bound + 1) + block},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const path = Write("song.dat", Signed(c.bytes), c.zeros);
+        CountingReader reader(path);
+        VnSoundDataSource source(&reader);
+        EXPECT_EQ(source.FindStreamEnd(), c.found);
+        EXPECT_EQ(source.GetStreamEnd(), c.found ? static_cast<int64_t>(c.bytes.size()) : -1);
+        EXPECT_LE(reader.bytes, c.mostRead);
+        EXPECT_EQ(reader.jumps, 0);
+        EXPECT_EQ(reader.seeks, 2); // to the start, and back there at the end
+        EXPECT_EQ(source.GetPosition(), 0);
+        // Asked again, it answers what it found without reading.
+        int64_t const read = reader.bytes;
+        EXPECT_EQ(source.FindStreamEnd(), c.found);
+        EXPECT_EQ(reader.bytes, read);
+    }
+}
+
+// The search in slices: each call reads about its budget (at least one block) and says whether
+// it has ended; a stream's end found a slice at a time is the one found at once, and the sound
+// opened on that source plays the stream whole.
+TEST_F(OggStreamEndTest, TheSearchGoesOnInSlicesToTheSameEnd) {
+    oggtest::Bytes const stream = Unsigned(ReadAll(FixturePath("song.ogg")));
+    oggtest::Bytes const longer = oggtest::Lengthened(stream, 2, 8u << 20); // 8 MB of pages
+    int64_t const block = VnSoundDataSource::kWalkBlock;
+    struct Case {
+        char const* name;
+        oggtest::Bytes bytes;
+        uintmax_t zeros;
+        int64_t budget;
+    } const cases[] = {
+        {"8 MB of pages, a block a slice", longer, 0, 1},
+        {"8 MB of pages, a megabyte a slice", longer, 0, 1 << 20},
+        {"a song and 64 MB of zeros, a block a slice", stream, 64u << 20, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const path = Write("song.dat", Signed(c.bytes), c.zeros);
+        CountingReader reader(path);
+        VnSoundDataSource source(&reader);
+        int slices = 0;
+        Walked result = Walked::kMore;
+        for (; result == Walked::kMore && slices < 100000; ++slices) {
+            int64_t const before = reader.bytes;
+            result = source.SearchStreamEnd(c.budget);
+            EXPECT_LE(reader.bytes - before, std::max(c.budget, block) + block - 1);
+        }
+        EXPECT_EQ(result, Walked::kFound);
+        EXPECT_EQ(source.GetStreamEnd(), static_cast<int64_t>(c.bytes.size()));
+        int64_t const least = static_cast<int64_t>(c.bytes.size()) / std::max(c.budget, block);
+        EXPECT_GE(slices, least);
+        EXPECT_LE(slices, least + 2);
+        EXPECT_EQ(reader.jumps, 0);
+        EXPECT_EQ(reader.seeks, 2);
+    }
+    // The sound on a source whose end was found in slices.
+    std::string const path = Write("song.dat", Signed(stream), 64u << 20);
+    auto* source = new VnSoundDataSource(ToString(path));
+    while (source->SearchStreamEnd(1) == Walked::kMore) {
+    }
+    auto* imp = new MixerOGGSoundImp;
+    imp->SetIsStreamed(true);
+    imp->SetIsFromFile(true);
+    imp->SetDataSource(source);
+    imp->StreamLock();
+    ASSERT_NE(imp->GetRing(), nullptr);
+    std::vector<int16_t> const reference = ReferenceDecode(FixturePath("song.ogg"));
+    std::vector<int16_t> const played = PlayOn(imp);
+    EXPECT_TRUE(played == reference) << played.size() << " samples of " << reference.size();
+    delete imp;
+}
+
+// Empty pages up to the bound, before the audio or among it, are crossed by the decoder and
+// the sound plays every sample; one more and the sound is refused, as is the 58 MB stream of
+// them, without its bytes being read.
+TEST_F(OggStreamEndTest, EmptyPagesUpToTheBoundPlayAndMoreAreRefused) {
+    oggtest::Bytes const stream = Unsigned(ReadAll(FixturePath("song.ogg")));
+    std::vector<int16_t> const reference = ReferenceDecode(FixturePath("song.ogg"));
+    size_t const bound = VnSoundDataSource::kMaxEmptyPages;
+    size_t const middle = oggtest::Pages(stream).size() / 2;
+    struct Case {
+        char const* name;
+        size_t count;
+        size_t before;
+        bool plays;
+    } const cases[] = {
+        {"before the audio, up to the bound", bound, 2, true},
+        {"in the middle, up to the bound", bound, middle, true},
+        {"before the audio, one more", bound + 1, 2, false},
+        {"in the middle, one more", bound + 1, middle, false},
+        {"before the audio, 58 MB of them", 2150090, 2, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        oggtest::Bytes const bytes = oggtest::WithEmptyPages(stream, c.count, c.before);
+        Opened sound;
+        Open(Write("song.dat", Signed(bytes)), sound);
+        if (!c.plays) {
+            EXPECT_EQ(sound.imp->GetRing(), nullptr);
+            EXPECT_EQ(sound.imp->GetSampleFrames(), 0u);
+            EXPECT_EQ(sound.source->bytes, 0);
+            continue;
+        }
+        ASSERT_NE(sound.imp->GetRing(), nullptr);
+        EXPECT_EQ(sound.imp->GetSampleFrames(), 20u * 22050);
+        std::vector<int16_t> const played = PlayOn(sound.imp);
+        EXPECT_TRUE(played == Slice(reference, 2304, reference.size()))
+            << played.size() << " samples of " << reference.size() - 2304;
+    }
 }

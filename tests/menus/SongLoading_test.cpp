@@ -16,6 +16,7 @@
 #include "menus/road/DownloadSongLoadingMenu.h"
 #include "menus/road/InitSongListLoadingMenu.h"
 #include "songs/FileSegmentStream.h"
+#include "tests/support/OggPages.h"
 #include "tests/support/SmfWriter.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct Damage {
     const char* file; // a file of the song "harbourlights" on guitar
     bool remove;
     std::string bytes;
+    std::string (*make)() = nullptr; // the bytes, made when the test runs (a large file)
 };
 
 class DamagedSongTest : public playroad::PlayRoadWorld,
@@ -37,7 +39,7 @@ protected:
         if (damage.remove) {
             std::filesystem::remove(bundle / damage.file);
         } else {
-            WriteBundleFile(damage.file, damage.bytes);
+            WriteBundleFile(damage.file, damage.make != nullptr ? damage.make() : damage.bytes);
         }
     }
 };
@@ -85,6 +87,16 @@ std::string StreamWithZerosInside() {
     return stream.substr(0, half) + std::string(1 << 20, '\0') + stream.substr(half);
 }
 
+// The backing stream with 2,150,090 pages that carry nothing (58 MB) put before its audio, every
+// checksum right: more than the decoder is let cross, so the song is refused before its sound is
+// decoded.
+std::string StreamOfEmptyPages() {
+    const std::string stream = BackingStream();
+    const oggtest::Bytes bytes =
+        oggtest::WithEmptyPages(oggtest::Bytes(stream.begin(), stream.end()), 2150090, 2);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A guitar chart whose first tempo is 0 microseconds a quarter: every note before the next
 // tempo would be at 0 ms.
 std::string ChartWithTempoZero() {
@@ -113,8 +125,49 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"BackingStreamEmpty", "harbourlights_gtr_trks.dat", false, ""},
         Damage{"BackingStreamCutShort", "harbourlights_gtr_trks.dat", false, StreamCutShort()},
         Damage{"BackingStreamWithZerosInside", "harbourlights_gtr_trks.dat", false,
-               StreamWithZerosInside()}),
+               StreamWithZerosInside()},
+        Damage{"BackingStreamOfEmptyPages", "harbourlights_gtr_trks.dat", false, "",
+               StreamOfEmptyPages}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// The backing stream made 64 MB long of its own pages: a stream that takes many slices to read
+// through. The loading screen stays while it is read, the song not ready until both streams are
+// open, and the song then starts.
+class LongStreamTest : public playroad::PlayRoadWorld {
+protected:
+    void PrepareBundle() override {
+        const std::string stream = BackingStream();
+        const oggtest::Bytes bytes =
+            oggtest::Lengthened(oggtest::Bytes(stream.begin(), stream.end()), 2, 64u << 20);
+        WriteBundleFile("harbourlights_gtr_trks.dat", std::string(bytes.begin(), bytes.end()));
+    }
+};
+
+TEST_F(LongStreamTest, IsReadInSlicesWhileTheLoadingScreenTicksThenTheSongStarts) {
+    BootToMainMenu();
+    StartQuickPlay();
+    Execute(C::cmdGotoCompleteSongListMenu);
+    ASSERT_TRUE(RunUntilActive(kSongList));
+    Session()->SetInstrument(TWTypes::kGuitar);
+    Session()->SetDifficulty(TWTypes::kEasy);
+    Execute(C::cmdCheckForSongInMemory);
+    // The ticks of the loading screen while it reads the song's streams.
+    int ticks = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const auto* loading = dynamic_cast<DownloadSongLoadingMenu*>(Current());
+        if (loading != nullptr && loading->IsLoading()) {
+            ++ticks;
+            EXPECT_FALSE(SongManager::Get()->IsSongReady(Session()->GetSongId(), TWTypes::kGuitar));
+        } else if (ticks > 0) {
+            EXPECT_FALSE(loading != nullptr && loading->HasFailed());
+            break;
+        }
+        Tick();
+    }
+    std::printf("the 64 MB stream read in %d ticks after the first slice\n", ticks);
+    ASSERT_TRUE(RunUntilActive(kGameScene));
+    EXPECT_TRUE(SongManager::Get()->IsSongReady(Session()->GetSongId(), TWTypes::kGuitar));
+}
 
 class SongListLoadingTest : public playroad::PlayRoadWorld {
 protected:

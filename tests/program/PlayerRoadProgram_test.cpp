@@ -49,6 +49,7 @@
 #include "songs/MetaPackage.h"
 #include "tests/support/GLContext.h"
 #include "tests/support/LiveProgram.h"
+#include "tests/support/OggPages.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/SmfWriter.h"
@@ -171,6 +172,12 @@ bool IsResultsUnderRewardBar(const Image& image) {
 bool IsDimmed(const Image& image) {
     const uint8_t* p = image.At(160, 250);
     return p[0] + p[1] + p[2] < 20 && !IsResults(image);
+}
+// The song-not-loaded popup: a bar over the bottom of the dimmed loading screen, its accent
+// coloured top edge and its line of light text above the ✓ soft key.
+bool IsSongNotLoaded(const Image& image) {
+    return Count(image, 0, 372, 320, 384, Orange) > 250 &&
+           Count(image, 0, 405, 320, 430, Light) > 100 && Count(image, 0, 36, 320, 48, Orange) == 0;
 }
 // The main menu dimmed under a message in a bar over its lower part: the bar's text in light
 // lines below its accent-coloured top edge.
@@ -484,6 +491,55 @@ TEST_F(PlayerRoadProgramTest, ASongWhoseStreamHasZerosAfterItStartsWithTheFrames
     std::printf("from the tap to the song playing: %.2f s, %.0f ticks, the longest %.1f ms\n",
                 seconds, count, longest);
     EXPECT_LT(longest, 1000) << rest;
+}
+
+// A song whose guitar stream holds 2,150,090 pages that carry nothing (58 MB, every checksum
+// right) before its audio, as a crafted pack could bring it: the tap on its difficulty ends in
+// the song-not-loaded popup within a few seconds, the frames going on meanwhile (no tick from
+// the tap until the popup takes 100 ms of CPU, in the program's own table of its ticks), and its
+// ✓ leads back to the song list. The game scene never comes.
+TEST_F(PlayerRoadProgramTest, AStreamOfMillionsOfEmptyPagesIsRefusedWithTheFramesGoingOn) {
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    InstallShortSong(data);
+    const songtest::Bytes song = songtest::ReadFile(songtest::AudioFixture("song.ogg"));
+    ASSERT_FALSE(song.empty());
+    ASSERT_TRUE(songtest::WriteFile((data / "shortsong_gtr_trks.dat").string(),
+                                    oggtest::WithEmptyPages(song, 2150090, 2)));
+    ASSERT_GT(fs::file_size(data / "shortsong_gtr_trks.dat"), 58000000u);
+    moreArguments = " --frame-times";
+    Start("en_US.UTF-8");
+    std::string printed; // what the program prints that is no report: its tables of ticks
+    program->OnReport([&](const std::string& line) { printed += line + "\n"; });
+    ASSERT_TRUE(Reach("empty-pages-main-menu", kMainMenu, IsMainMenu));
+    ASSERT_TRUE(TapTo(kMenuRowX, kQuickPlayY, "empty-pages-songs", kSongList, IsSongList));
+    ASSERT_TRUE(TapTo(100, 135, "empty-pages-musicians", kMusicianSelect, IsMusicianSelect));
+    ASSERT_TRUE(TapFor(kGuitarX, kGuitarY, "empty-pages-difficulty", IsDifficultyList));
+    const char* const tableEnd = "start to the first frame";
+    ASSERT_TRUE(program->Signal(SIGUSR1));
+    ASSERT_TRUE(program->WaitFor([&] { return printed.find(tableEnd) != std::string::npos; }));
+    const auto tap = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program->Tap(kEasyX, kEasyY));
+    ASSERT_TRUE(WaitFor("empty-pages-refused", IsSongNotLoaded));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tap).count();
+    ASSERT_TRUE(TapTo(kSelectX, kSelectY, "empty-pages-back", kSongList, IsSongList));
+    const std::vector<int>& scenes = program->Scenes();
+    EXPECT_EQ(std::count(scenes.begin(), scenes.end(), kInstrumentScene), 0)
+        << program->ScenesText();
+    std::string rest;
+    EXPECT_EQ(program->Quit(&rest), 0);
+    const bench::FrameTimesTable ticks = bench::ReadFrameTimes(rest);
+    ASSERT_FALSE(ticks.rows.empty()) << rest;
+    double longestCpu = -1;
+    for (const auto& [id, row] : ticks.rows) {
+        longestCpu = std::max(longestCpu, row.Get("cpu max"));
+    }
+    std::printf("from the tap to the popup: %.2f s, the longest tick %.1f ms of CPU\n", seconds,
+                longestCpu);
+    ASSERT_GE(longestCpu, 0) << "the table has no CPU column: " << rest;
+    EXPECT_LT(longestCpu, 100) << rest;
+    EXPECT_LT(seconds, 5);
 }
 
 TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouchesAndKeys) {

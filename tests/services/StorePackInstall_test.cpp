@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "application/Application.h"
+#include "audio/SoundDataSource.h"
 #include "framework/FileStream.h"
 #include "graphics/Messages.h"
 #include "services/VnMTContentStoreClient.h"
@@ -24,6 +25,7 @@
 #include "songs/store/TWMicroTransAPI.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/OggPages.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 
@@ -340,8 +342,9 @@ TEST_F(StorePackInstallTest, APackThatInstallsNoSongFailsAndLeavesNothing) {
 }
 
 // A song whose files could not be played (its chart empty, not a chart, cut short or with a
-// tempo of 0; a stream empty) is refused at install and none of its files reaches the data
-// folder; the pack's other song installs and plays on every instrument.
+// tempo of 0; a stream empty, not Ogg, cut short or with more pages that carry nothing than the
+// decoder is let cross) is refused at install and none of its files reaches the data folder;
+// the pack's other song installs and plays on every instrument.
 TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestInstalls) {
     const auto chartOf = [](uint32_t tempo) {
         SmfWriter chart(480);
@@ -349,9 +352,14 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
         return std::string(bytes.begin(), bytes.end());
     };
     const std::string whole = chartOf(500000);
+    const songtest::Bytes ogg = songtest::ReadFile(songtest::AudioFixture("short.ogg"));
+    ASSERT_FALSE(ogg.empty());
+    const songtest::Bytes emptyPages =
+        oggtest::WithEmptyPages(ogg, VnSoundDataSource::kMaxEmptyPages + 1, 2);
     const struct {
         const char* file;
         std::string body;
+        bool stored = false; // the archive's entries stored rather than deflated
     } cases[] = {
         {"bd_mid.dat", ""},
         {"bd_mid.dat", std::string(4096, 'x')},
@@ -359,6 +367,9 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
         {"bd_mid.dat", whole.substr(0, whole.size() - 6)},
         {"bd_mid.dat", chartOf(0)},
         {"bd_bass_solo.dat", ""},
+        {"bd_bass_solo.dat", std::string(8192, 'x')},
+        {"bd_gtr_trks.dat", std::string(ogg.begin(), ogg.begin() + ogg.size() * 2 / 3)},
+        {"bd_drums_trks.dat", std::string(emptyPages.begin(), emptyPages.end()), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.body.size()) + " bytes");
@@ -371,7 +382,7 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
         }
         entries.emplace_back("pack.list", "bd\nok\n");
         int32_t leftOut = -1;
-        ASSERT_TRUE(Install(FakeContentServer::ZipBytes(entries), 15, true, &leftOut));
+        ASSERT_TRUE(Install(FakeContentServer::ZipBytes(entries, c.stored), 15, true, &leftOut));
         EXPECT_EQ(leftOut, 1);
         EXPECT_EQ(manager.GetPackRefusal(), SongManager::PackRefusal::kNone);
         EXPECT_EQ(RecordSongs(manager, 15), std::vector<std::string>{"ok"});

@@ -10,12 +10,14 @@
 #include "application/Application.h"
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
+#include "audio/SoundDataSource.h"
 #include "framework/FileStream.h"
 #include "framework/Lang.h"
 #include "game/FileManager.h"
 #include "songs/FileSegmentStream.h"
 #include "songs/SongManager.h"
 #include "songs/store/StoreProduct.h"
+#include "tests/support/OggPages.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
 
@@ -244,6 +246,48 @@ TEST_F(SongManagerTest, InitSongOpensTheChartAndTwoRealStreams) {
     manager.ReleaseAllSongs();
     EXPECT_FALSE(manager.IsSongReady(3, TWTypes::kGuitar));
     EXPECT_FALSE(song->IsMidiFileLoaded());
+}
+
+// A song's load in slices: each step with no time to spare searches one slice of a stream (an
+// 8 MB backing track takes eight and more), the song is not ready until the last step has opened
+// both streams, and then it plays as one loaded at once. A load dropped, or overtaken by a release
+// of every song, leaves nothing.
+TEST_F(SongManagerTest, ASongLoadsInSlicesAndALoadDroppedLeavesNothing) {
+    const std::string ogg = songtest::AudioFixture("song.ogg");
+    Bundle("tune", Record(3, u"Tune"), ogg);
+    const Bytes track = oggtest::Lengthened(songtest::ReadFile(ogg), 2, 8u << 20);
+    ASSERT_GT(track.size(), 8u << 20);
+    ASSERT_TRUE(songtest::WriteFile(bundle.Path("tune_gtr_trks.dat"), track));
+    manager.UpdateSongList();
+    ASSERT_TRUE(manager.BeginSongLoad(3, TWTypes::kGuitar));
+    int steps = 1;
+    for (; !manager.StepSongLoad(0) && steps < 1000; ++steps) {
+        EXPECT_TRUE(manager.IsSongLoading());
+        EXPECT_FALSE(manager.IsSongReady(3, TWTypes::kGuitar));
+    }
+    EXPECT_FALSE(manager.IsSongLoading());
+    EXPECT_GE(steps, 8);
+    EXPECT_LE(steps, 8 + 3);
+    ASSERT_TRUE(manager.IsSongReady(3, TWTypes::kGuitar));
+    const Song* song = manager.GetSong(3);
+    auto* imp = dynamic_cast<MixerOGGSoundImp*>(song->GetTrackSound(0)->GetImplementation());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(imp->GetDataSource()->GetStreamEnd(), static_cast<int64_t>(track.size()));
+    EXPECT_GT(imp->GetAvailable(), 0);
+
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "every song released" : "dropped");
+        ASSERT_TRUE(manager.BeginSongLoad(3, TWTypes::kGuitar));
+        EXPECT_FALSE(manager.StepSongLoad(0));
+        if (release) {
+            manager.ReleaseAllSongs();
+        } else {
+            manager.CancelSongLoad();
+        }
+        EXPECT_FALSE(manager.IsSongLoading());
+        EXPECT_TRUE(manager.StepSongLoad(0)); // nothing left to load
+        EXPECT_FALSE(manager.GetSong(3)->AreTracksLoaded(TWTypes::kGuitar));
+    }
 }
 
 TEST_F(SongManagerTest, InitSongWithoutChartOrPlayableStreams) {
@@ -673,6 +717,45 @@ TEST_F(SongManagerTest, AnInstallLeavesOutSongsThatCannotBePlayedAndKeepsWhyAPac
     EXPECT_EQ(U16(manager.GetSong(5)->GetTitle()), u"Zeta");
     EXPECT_TRUE(manager.InitSong(96, 0));
     EXPECT_TRUE(manager.IsSongReady(96, 0));
+}
+
+// An install opens every stream of a song as its loading would: a song with a stream that holds
+// more pages that carry nothing than the decoder is let cross is left out, and standard error
+// says which stream; one with as many as it may hold installs and loads, as does the pack's
+// good song.
+TEST_F(SongManagerTest, AnInstallLeavesOutASongWhoseStreamWouldNotOpen) {
+    StoreProduct product;
+    product.sellId = 21;
+    product.title = String(u"Pack");
+    manager.UpdateSongList();
+    manager.UpdateStoreList(&product, 1);
+    const std::string ogg = songtest::AudioFixture("short.ogg");
+    const songtest::Bytes stream = songtest::ReadFile(ogg);
+    ASSERT_FALSE(stream.empty());
+    const int64_t bound = VnSoundDataSource::kMaxEmptyPages;
+    Data("good", Record(96, u"Good"), ogg);
+    Data("edge", Record(99, u"Edge"), ogg);
+    ASSERT_TRUE(songtest::WriteFile(data.Path("edge_bass_trks.dat"),
+                                    oggtest::WithEmptyPages(stream, bound, 2)));
+    Data("pages", Record(98, u"Pages"), ogg);
+    ASSERT_TRUE(songtest::WriteFile(data.Path("pages_bass_trks.dat"),
+                                    oggtest::WithEmptyPages(stream, bound + 1, 2)));
+    songtest::WriteText(data.Path("pack.list"), "pages\ngood\nedge\n");
+    int32_t leftOut = -1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(manager.OnSongPackDownload(1, &leftOut));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(leftOut, 1);
+    EXPECT_NE(said.find("the downloaded song \"pages\" is left out: its stream "
+                        "\"pages_bass_trks.dat\" cannot be played"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(manager.IsSongInCatalogue(98));
+    for (const TWTypes::SongId id : {96, 99}) {
+        ASSERT_TRUE(manager.IsSongInCatalogue(id)) << id;
+        EXPECT_TRUE(manager.InitSong(id, TWTypes::kBass)) << id;
+        EXPECT_TRUE(manager.IsSongReady(id, TWTypes::kBass)) << id;
+    }
 }
 
 TEST_F(SongManagerTest, HostileNamesNeverLeaveThePacksFolder) {
