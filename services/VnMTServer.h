@@ -239,6 +239,8 @@ private:
     String mPrefix;
     int32_t mTimeoutMs = 0;
     bool mRefused = false;
+    // What the refusal reports: busy, or a download that may not be written (kFileError).
+    int32_t mRefusedError = VnMTRequest::kBusy;
     int32_t mDownloadSize = -1;
     PtrArray<VnMTProduct> mProducts{kProductGrowth};
     // Where each product id is in mProducts (ids are unique there: a record of a known id
