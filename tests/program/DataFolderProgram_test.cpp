@@ -197,3 +197,23 @@ TEST_F(DataFolderProgramTest, ASecondProgramOnAHeldFolderWritesNothingThereAndTh
         << ReadFile(third->errors);
     EXPECT_NE(Snapshot(data), saved) << "the third program's quit wrote nothing";
 }
+
+// A folder whose lock cannot be taken (here a folder stands at the lock file's name) is said
+// so on standard error, naming the folder and why; the game is played and saved there as it
+// would be without the lock, and no notice comes.
+TEST_F(DataFolderProgramTest, AFolderThatCannotBeLockedIsSaidSoAndSavedAsBefore) {
+    fs::create_directories(data / DataFolderLock::kFileName);
+    std::unique_ptr<Player> player = Start("unlockable");
+    ASSERT_TRUE(player->live->WaitForScene(kMainMenu)) << player->live->ScenesText();
+    ASSERT_TRUE(player->live->Advance(kSettleFrames));
+    EXPECT_EQ(player->popups, std::vector<std::string>{});
+    const std::map<std::string, std::string> before = Snapshot(data);
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMusicVolume(*player->live));
+    EXPECT_NE(Snapshot(data), before) << "the save was not written";
+    EXPECT_EQ(player->live->Quit(), 0);
+    EXPECT_NE(ReadFile(player->errors)
+                  .find("tarnwick: the data folder " + data.string() +
+                        " cannot be locked (Is a directory)"),
+              std::string::npos)
+        << ReadFile(player->errors);
+}
