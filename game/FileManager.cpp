@@ -7,6 +7,7 @@
 #include <string>
 
 #include "application/Application.h"
+#include "framework/DataFolderLock.h"
 #include "framework/FileStream.h"
 #include "game/Rewards.h"
 #include "game/Settings.h"
@@ -143,7 +144,10 @@ int32_t FileManager::OnLoad() {
     // this run may take its place, or win over it at the next start by its counter.
     mSavesWithheld = mCurrent->GetReadState() == FileHandler::kUnreadable ||
                      mOther->GetReadState() == FileHandler::kUnreadable;
-    if (mSavesWithheld) {
+    // Another program holds the folder: the files are its own, whatever they hold (the start
+    // has said so on standard error).
+    mFolderHeld = !DataFolderLock::MayWrite();
+    if (mSavesWithheld && !mFolderHeld) {
         const FileHandler& unreadable =
             mCurrent->GetReadState() == FileHandler::kUnreadable ? *mCurrent : *mOther;
         mReadFailure =
@@ -159,7 +163,10 @@ int32_t FileManager::OnLoad() {
     }
     const bool anyRead = mCurrent->GetReadState() == FileHandler::kValid ||
                          mOther->GetReadState() == FileHandler::kValid;
-    if (mSavesWithheld) {
+    if (mFolderHeld) {
+        mSavesWithheld = true;
+        mNotice = kFolderHeld;
+    } else if (mSavesWithheld) {
         mNotice = kSavesWithheld;
     } else if (!anyRead && damaged > 0) {
         mNotice = kProfileRestarted;

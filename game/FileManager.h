@@ -26,6 +26,8 @@ class SaveRecord;
 // hold the newest profile: the run then writes no save at all (OnSave answers false while a
 // change waits), so that the profile on disk is not lost; the player is told (the start-up
 // notice kSavesWithheld, and AreSavesWithheld for the screens whose progress is not kept).
+// So does a data folder that another program holds (DataFolderLock): its files are that
+// program's, and this one writes none of them (the start-up notice kFolderHeld).
 // A damaged file (a bad checksum, not of a save's layout) is kept as "<name>.damaged" beside
 // it, one copy, replacing an older one, before the first save goes over it; a save that cannot
 // keep it is not written. When no file read whole and one was damaged, a new profile starts,
@@ -64,6 +66,7 @@ public:
         kNoNotice = 0,
         kSavesWithheld = 1,    // a file could not be read: nothing is saved in this run
         kProfileRestarted = 2, // no file read whole and one was damaged: a new profile
+        kFolderHeld = 3,       // another program holds the data folder: nothing is saved
     };
     // Why a save file could not be read at start-up, as far as the player can act on it.
     enum ReadFailure : int32_t {
@@ -130,8 +133,11 @@ public:
     void ResetSegmentStream();
     // The file records are read from and saves go to.
     FileHandler* GetGameFile() const { return mCurrent; }
-    // A file could not be read at start-up: no save is written in this run.
+    // A file could not be read at start-up, or another program holds the data folder: no
+    // save is written in this run.
     bool AreSavesWithheld() const { return mSavesWithheld; }
+    // The saves are withheld because another program holds the data folder.
+    bool IsFolderHeldElsewhere() const { return mFolderHeld; }
     // Why the file behind AreSavesWithheld could not be read (for a start-up that read both,
     // kReadNotFailed).
     ReadFailure GetReadFailure() const { return mReadFailure; }
@@ -160,8 +166,10 @@ private:
     // stands at the path of the run's saves.
     String mSparePath;
     bool mWritesEnabled = false;
-    // A save file could not be read: nothing is written in this run.
+    // A save file could not be read, or the folder is another program's: nothing is written
+    // in this run.
     bool mSavesWithheld = false;
+    bool mFolderHeld = false;
     ReadFailure mReadFailure = kReadNotFailed;
     // The last save's failure and its error number; the failure last told the player
     // (kSaveNotFailed: none told, or saving again told since).

@@ -3,18 +3,34 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/FileStream.h"
 #include "graphics/GL.h"
 #include "host/DisplayLoss.h"
 #include "host/TouchView.h"
 
 namespace {
+
+// ": <why>" when the process has no file descriptor left, which the display needs (EGL does
+// not say why it failed); else nothing.
+std::string DescriptorShortage() {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::string();
+    }
+    return errno == EMFILE || errno == ENFILE ? ": " + FileStream::DescribeError(errno)
+                                              : std::string();
+}
 
 std::string EglError(const char* what) {
     char text[96];
@@ -42,7 +58,7 @@ bool GLSurface::CreateHeadless(int width, int height) {
     EGLDisplay display =
         getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
-        mError = "no EGL surfaceless display";
+        mError = "no EGL surfaceless display" + DescriptorShortage();
         return false;
     }
     mEglDisplay = display;

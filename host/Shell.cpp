@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "application/Application.h"
+#include "framework/DataFolderLock.h"
 #include "framework/Device.h"
 #include "framework/EventQueue.h"
 #include "framework/FileStream.h"
@@ -31,6 +32,7 @@
 #include "framework/String.h"
 #include "framework/TemporaryFiles.h"
 #include "graphics/PipelineStates.h"
+#include "host/DataFolder.h"
 #include "host/DisplayLoss.h"
 #include "host/EventPump.h"
 #include "host/FrameBridge.h"
@@ -687,12 +689,16 @@ int RunShell(const ShellOptions& options, const char* programPath) {
         std::fprintf(stderr, "tarnwick: cannot create the data folder %s\n", data.c_str());
         return 1;
     }
-    // Temporary files that a crash left between a write and its rename.
-    TemporaryFiles::RemoveStaleBelow(data);
+    TakeDataFolder(data);
+    // Temporary files that a crash left between a write and its rename. A folder another
+    // program holds is its own: what looks stale there may be its write under way.
+    if (DataFolderLock::MayWrite()) {
+        TemporaryFiles::RemoveStaleBelow(data);
+    }
     IPhoneApp_SetFolders(bundle.c_str(), data.c_str());
     Application::SetFolders(IPhoneApp_GetBundlePath(), IPhoneApp_GetDocumentsPath());
     IPhoneBasicFileStream::SetDocumentsFolder(String::DecodeUTF8(IPhoneApp_GetDocumentsPath()));
-    if (GetShellHooks().tidyDataFolder != nullptr) {
+    if (GetShellHooks().tidyDataFolder != nullptr && DataFolderLock::MayWrite()) {
         GetShellHooks().tidyDataFolder();
     }
     IPhoneApp_InitDeviceStrings();

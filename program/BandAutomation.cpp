@@ -78,9 +78,7 @@ void BandAutomation::OnTime(int32_t, int32_t delta) {
         mTransitions->SetObserver(this);
     }
     ReportShownScene(mTransitions);
-    if (mRole != kReportOnly) {
-        ReportPopup();
-    }
+    ReportPopup();
     if (!commands->IsCurrentSceneReady()) {
         return;
     }

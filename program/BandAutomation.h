@@ -23,14 +23,14 @@ class MultiplayerLiveResultsScreen;
 // screen that comes ("band scene <id>", in the tick the screen takes input, told by the
 // transition controller it watches) and, while a song plays, its song time at every frame
 // ("band song time <ms> at <us>", with the frame's moment on the monotonic clock). Without a
-// band (--report-screens) it only reports, as "scene <id>" and "song time <ms> at <us>", so
-// that a driver can wait for screens, time its steps on the song, or set the song time
-// against the sound the device writes. Before a screen takes input it is also reported once
-// it stands drawn in its final layout ("shown <id>"; touches from then on reach it when it
-// takes input). In a band each popup is reported with its text as it comes up ("band popup
-// <text>", the line breaks of the text as spaces), and the band's results, as they take
-// input, with the texts they show: "band results <title>: <line>", the line being the
-// completion line of a failed band or the score line of a passed one. Main thread only.
+// band (--report-screens) it only reports, as "scene <id>", "song time <ms> at <us>" and
+// "popup <text>", so that a driver can wait for screens and popups, time its steps on the
+// song, or set the song time against the sound the device writes. Before a screen takes input
+// it is also reported once it stands drawn in its final layout ("shown <id>"; touches from then
+// on reach it when it takes input). Each popup is reported with its text as it comes up ("band
+// popup <text>" in a band, the line breaks of the text as spaces), and the band's results, as
+// they take input, with the texts they show: "band results <title>: <line>", the line being
+// the completion line of a failed band or the score line of a passed one. Main thread only.
 class BandAutomation : public TimeControlled, public SceneTransitionController::Observer {
 public:
     enum Role : int32_t { kNone, kHost, kJoin, kLook, kReportOnly };
@@ -52,7 +52,7 @@ private:
     // "band listed <name>" for each band that has come on the list of bands, and "band bands
     // <n>" when the number of bands it shows has changed.
     void ReportBandsListed();
-    // "band popup <text>" once for each popup that comes up.
+    // "band popup <text>" ("popup <text>" without a band) once for each popup that comes up.
     void ReportPopup();
     // "band results <title>: <line>" with the band's results' title and their completion
     // line, or their score line when that is the one shown.

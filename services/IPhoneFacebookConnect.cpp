@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application/Application.h"
+#include "framework/DataFolderLock.h"
 #include "framework/EventQueue.h"
 #include "framework/FileDescriptor.h"
 #include "framework/PlainFile.h"
@@ -89,8 +90,12 @@ std::string SessionPath() {
     return Narrow(Application::GetDataDir()) + kSessionFileName;
 }
 
-// "uid\nsession key\n", written beside the target with mode 0600 and renamed over it.
+// "uid\nsession key\n", written beside the target with mode 0600 and renamed over it; not
+// into a data folder another program holds (the login then lasts for this run alone).
 bool StoreSession(uint64_t uid, const std::string& key) {
+    if (!DataFolderLock::MayWrite()) {
+        return false;
+    }
     const std::string path = SessionPath();
     const std::string body = std::to_string(uid) + "\n" + key + "\n";
     std::string temp;
@@ -197,7 +202,9 @@ int IPhoneFacebookConnect_Permission(const char*) {
 int IPhoneFacebookConnect_Logout() {
     SocialController& self = Self();
     self.connected = false;
-    ::unlink(SessionPath().c_str());
+    if (DataFolderLock::MayWrite()) { // the stored login of a held folder is its holder's
+        ::unlink(SessionPath().c_str());
+    }
     return 1;
 }
 

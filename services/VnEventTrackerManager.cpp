@@ -6,6 +6,7 @@
 #include "application/Application.h"
 #include "framework/BlJson.h"
 #include "framework/BlJsonWriter.h"
+#include "framework/DataFolderLock.h"
 #include "framework/Date.h"
 #include "framework/Device.h"
 #include "framework/FileStream.h"
@@ -108,8 +109,13 @@ void VnEventTrackerManager::ConfigureParameters(bool enabled, int32_t counterSiz
     mIntervalMs = intervalMs;
     mLastSendTime = Application::GetRealTime();
     mCounter.Reserve(counterSize);
+    // The store of a data folder another program holds is that program's: its events are
+    // neither taken nor deleted here, and this run's are kept in memory alone.
+    const bool ownsStore = DataFolderLock::MayWrite();
     if (!enabled) {
-        FileStream::FileDelete(StorePath());
+        if (ownsStore) {
+            FileStream::FileDelete(StorePath());
+        }
         mStoreHoldsQueued = false;
         mQueue.clear();
         mPending.clear();
@@ -119,7 +125,7 @@ void VnEventTrackerManager::ConfigureParameters(bool enabled, int32_t counterSiz
                 client->CancelWhenIdle(this);
             }
         }
-    } else if (mQueue.empty() && FileStream::FileExists(StorePath())) {
+    } else if (ownsStore && mQueue.empty() && FileStream::FileExists(StorePath())) {
         ReloadStore();
     }
     UpdateTimerRegistration();
@@ -409,6 +415,11 @@ void VnEventTrackerManager::OnTime(int32_t, int32_t) {
 
 void VnEventTrackerManager::Terminate() {
     if (!mEnabled) {
+        return;
+    }
+    if (!DataFolderLock::MayWrite()) {
+        mQueue.clear(); // nowhere to keep them: the folder is another program's
+        mPending.clear();
         return;
     }
     // The buffer holds exactly the events written, however long their texts.

@@ -67,7 +67,8 @@ public:
     // client serves another request, schedules) a send and returns true; false otherwise.
     bool SendEvents();
     void SendEventsToServer() override { SendEvents(); }
-    // Writes the store and empties the queue and the pending list.
+    // Writes the store (not into a data folder another program holds) and empties the queue
+    // and the pending list.
     void Terminate() override;
 
     void OnTime(int32_t total, int32_t elapsed) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "application/Application.h"
+#include "framework/DataFolderLock.h"
 #include "framework/Device.h"
 #include "framework/FileStream.h"
 #include "framework/ZipArchive.h"
@@ -299,6 +300,13 @@ void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const S
         mRefused = true;
         return;
     }
+    if (saveOnDisk && !DataFolderLock::MayWrite()) {
+        // The data folder is another program's: no byte of a pack goes into it. The download
+        // fails at the next iteration as one that cannot be written.
+        mRefused = true;
+        mRefusedError = VnMTRequest::kFileError;
+        return;
+    }
     mInstallFilter = std::move(filter);
     mResume = resume;
     mLibrarySuffix = librarySuffix;
@@ -579,7 +587,9 @@ void VnMTServer::UpdateEvents(RequestEvent event, int32_t error) {
 void VnMTServer::Iteration() {
     if (mRefused) {
         mRefused = false;
-        UpdateEvents(kFailed, VnMTRequest::kBusy);
+        const int32_t error = mRefusedError;
+        mRefusedError = VnMTRequest::kBusy;
+        UpdateEvents(kFailed, error);
     } else if (mReadingCatalogue) {
         CatalogueStep();
     } else if (mUnpack != nullptr) {

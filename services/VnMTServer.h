@@ -243,6 +243,8 @@ private:
     int32_t mTimeoutMs = 0;
     int32_t mRequestStart = 0; // real time in ms
     bool mRefused = false;
+    // What the refusal reports: busy, or a download that may not be written (kFileError).
+    int32_t mRefusedError = VnMTRequest::kBusy;
     int32_t mDownloadSize = -1;
     PtrArray<VnMTProduct> mProducts{kProductGrowth};
     // Where each product id is in mProducts (ids are unique there: a record of a known id

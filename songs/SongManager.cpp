@@ -19,6 +19,7 @@
 #include "audio/MixerOggSound.h"
 #include "audio/Sound.h"
 #include "audio/SoundDataSource.h"
+#include "framework/DataFolderLock.h"
 #include "framework/FileStream.h"
 #include "framework/MemoryStream.h"
 #include "framework/ObjectManager.h"
@@ -988,8 +989,10 @@ void SongManager::MergeStoreProduct(const StoreProduct& product, StoreListUpdate
     pack->SetTitle(product.title);
     // A record that cannot be read whole is left as it is: it stands for songs whose names
     // only it held, and a record rewritten from this pack (which has none) would give them up.
+    // So is the record of a data folder another program holds.
     SongPack existing(0);
-    if (IsPkgFileExists(pack) && ReadRecordFile(GetPkgFilePath(pack), existing) &&
+    if (DataFolderLock::MayWrite() && IsPkgFileExists(pack) &&
+        ReadRecordFile(GetPkgFilePath(pack), existing) &&
         FileStream::IsSpaceAvailable(GetPkgSerializationSize(pack))) {
         WritePkgFile(pack);
     }
@@ -1171,7 +1174,9 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
 
 bool SongManager::DeleteSongPackOnDisk(int32_t packId) {
     SongPack* pack = GetSongPack(packId);
-    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+    // The packs of a data folder another program holds are that program's.
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack ||
+        !DataFolderLock::MayWrite()) {
         return false;
     }
     const bool isFree = pack->GetIsFree();

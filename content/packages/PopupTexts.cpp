@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 79,
+        p, 81,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -314,6 +314,32 @@ TARNWICK_PACKAGE(popup_texts) {
               "Tu as quitté le groupe quand la fenêtre du jeu a été réduite ou masquée.",
               "Hai lasciato la band quando la finestra del gioco è stata ridotta a icona o "
               "nascosta."}},
+            // Another program holds the data folder: this one saves nothing, and how two
+            // windows play apart (told over the first main menu).
+            {79,
+             {"Das Profil ist in einem anderen Fenster geöffnet, daher wird in diesem nichts "
+              "gespeichert. Um in beiden zu spielen, starte dieses mit einem eigenen Ordner: "
+              "--data DIR.",
+              "The profile is open in another window, so nothing is saved in this one. To play "
+              "in both, start this one with its own folder: --data DIR.",
+              "El perfil está abierto en otra ventana, así que en esta no se guarda nada. Para "
+              "jugar en las dos, inicia esta con su propia carpeta: --data DIR.",
+              "Le profil est ouvert dans une autre fenêtre : rien n'est enregistré dans "
+              "celle-ci. Pour jouer dans les deux, lance celle-ci avec son propre dossier : "
+              "--data DIR.",
+              "Il profilo è aperto in un'altra finestra, quindi in questa non viene salvato "
+              "nulla. Per giocare in entrambe, avvia questa con una cartella propria: --data "
+              "DIR."}},
+            // The results of a song played while another program holds the data folder.
+            {80,
+             {"Der Fortschritt dieses Songs wird nicht gespeichert: Das Profil ist in einem "
+              "anderen Fenster geöffnet.",
+              "The progress of this song is not saved: the profile is open in another window.",
+              "El progreso de esta canción no se guarda: el perfil está abierto en otra ventana.",
+              "La progression de ce morceau n'est pas enregistrée : le profil est ouvert dans "
+              "une autre fenêtre.",
+              "I progressi di questa canzone non vengono salvati: il profilo è aperto in "
+              "un'altra finestra."}},
         });
     return p;
 }

@@ -130,11 +130,12 @@ void MainMenu::Initialize() {
         if (notice != FileManager::kNoNotice) {
             // A file that cannot be read is told with what the player can do about its cause.
             String text;
+            const int32_t told =
+                notice == FileManager::kFolderHeld ? kFolderHeldText : kProfileRestartedText;
             if (notice == FileManager::kSavesWithheld) {
                 text = SaveNotices::UnreadableMessage(files->GetReadFailure());
-            } else if (const String* restarted =
-                           EntryPoint::GetString(PackageIds::kPopupTexts, kProfileRestartedText)) {
-                text = *restarted;
+            } else if (const String* found = EntryPoint::GetString(PackageIds::kPopupTexts, told)) {
+                text = *found;
             }
             PopupBuilder message;
             message.text = &text;

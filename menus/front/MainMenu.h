@@ -33,6 +33,8 @@ public:
     // The popup text (package 0x80598086) of the start-up notice of a new profile for damaged
     // save files; that of a file that cannot be read is SaveNotices::UnreadableMessage.
     static constexpr int32_t kProfileRestartedText = 66;
+    // That of a data folder another program holds: nothing is saved, and how to play apart.
+    static constexpr int32_t kFolderHeldText = 79;
 
     MainMenu(int32_t sceneId, PackageId packageId);
     ~MainMenu() override;

@@ -233,12 +233,14 @@ void ResultsScreen::Initialize() {
     }
     VerticalScroller::Initialize(GetScroller(), 0, VerticalScroller::kBottom, 0, 0);
     UpdateResultLayout();
-    // No save is written in this run (a save file could not be read): what this song
-    // brought is lost at the end of the run, and the player is told so first.
+    // No save is written in this run (a save file could not be read, or another program holds
+    // the data folder): what this song brought is lost at the end of the run, and the player
+    // is told so first.
     const FileManager* files = FileManager::Get();
     if (files != nullptr && files->AreSavesWithheld()) {
-        if (const String* text =
-                EntryPoint::GetString(PackageIds::kPopupTexts, kProgressNotSavedText)) {
+        if (const String* text = EntryPoint::GetString(
+                PackageIds::kPopupTexts, files->IsFolderHeldElsewhere() ? kProgressNotKeptHereText
+                                                                        : kProgressNotSavedText)) {
             QueueRewardPopup(*text);
         }
     }

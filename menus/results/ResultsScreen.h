@@ -42,6 +42,8 @@ public:
     // The popup text (package 0x80598086) telling that the song's progress is not saved: no
     // save is written in this run.
     static constexpr int32_t kProgressNotSavedText = 65;
+    // The same while another program holds the data folder.
+    static constexpr int32_t kProgressNotKeptHereText = 80;
     static constexpr int32_t kPostScoreCommand = CommandIds::cmdPostScore;
     static constexpr int32_t kMaxLineAnimations = 12;
 

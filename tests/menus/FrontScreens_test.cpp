@@ -41,6 +41,7 @@
 #include "songs/TWFacade.h"
 #include "tests/game/ProfileTestSupport.h"
 #include "tests/support/FilePermissions.h"
+#include "tests/support/HeldDataFolder.h"
 #include "tests/support/SongFiles.h"
 
 namespace {
@@ -212,7 +213,8 @@ TEST_F(FrontScreens, ShowingTheMainMenuEndsTheSessionAndTheBandAndAllowsSaving) 
 // cause: its read permission when the file was refused for it (the permissions made to hold
 // for the superuser too), else a restart once it can be read (a link that leads back to
 // itself, which no one may open); when no file read whole and one was damaged, a new profile
-// was started.
+// was started. A data folder that another program holds holds back every save as well, and
+// the notice says how two windows play apart, whatever its files hold.
 TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
     struct Case {
         const char* what;
@@ -220,6 +222,7 @@ TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
         // a file of a save's size that no one may read.
         std::vector<std::pair<const char*, const char*>> files;
         const char16_t* told; // null: nothing
+        bool held = false;    // another program holds the folder
     };
     const Case cases[] = {
         {"a save file that leads back to itself",
@@ -234,6 +237,11 @@ TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
          {{"a1", "damaged"}, {"a2", "damaged as well"}},
          u"Your profile could not be read, so a new one was started."},
         {"no save file yet", {}, nullptr},
+        {"a data folder another program holds",
+         {{"a1", nullptr}},
+         u"The profile is open in another window, so nothing is saved in this one. To play in "
+         u"both, start this one with its own folder: --data DIR.",
+         true},
     };
     Hold({static_cast<uint32_t>(PackageIds::kPopupTexts)}); // loaded by the game before any screen
     for (const Case& c : cases) {
@@ -252,9 +260,16 @@ TEST_F(FrontScreens, TheFirstMainMenuTellsOnceWhatTheStartFoundOfTheSaveFiles) {
         }
         FileManager store(String::DecodeUTF8(folder.Path().c_str()));
         {
+            std::unique_ptr<test::HeldDataFolder> other;
+            if (c.held) {
+                other = std::make_unique<test::HeldDataFolder>(folder.Path());
+                ASSERT_TRUE(other->Held());
+            }
             test::FilePermissionsHold hold;
             ASSERT_TRUE(hold.Held());
             store.OnLoad();
+            EXPECT_EQ(store.AreSavesWithheld(), c.files.size() == 1) << "one file unreadable";
+            EXPECT_EQ(store.IsFolderHeldElsewhere(), c.held);
         }
         for (int shown = 0; shown < 2; ++shown) {
             Show(new MainMenu(16, PackageIds::kMainMenu));

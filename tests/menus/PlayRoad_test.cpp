@@ -28,6 +28,7 @@
 #include "songs/CircuitSession.h"
 #include "songs/GameLibrary.h"
 #include "songs/UnlockedData.h"
+#include "tests/support/HeldDataFolder.h"
 
 namespace {
 
@@ -279,41 +280,84 @@ TEST_F(PlayRoadTest, ResultsAndTheMainMenuGoOnWhenTheSaveFailsAndTheScoreIsKept)
 }
 
 // A save file that cannot be read at start-up (here a link that leads back to itself, which no
-// one may open, not even the superuser) holds back every save of the run: the results of each
-// song, passed or failed, say first that its progress is not saved, and nothing is written.
-TEST_F(PlayRoadTest, ResultsTellThatTheSongIsNotSavedWhileASaveFileCannotBeRead) {
-    Transitions()->SetObserver(nullptr);
-    app.reset();
-    ASSERT_EQ(::symlink("a1", (data / "a1").c_str()), 0);
-    app = std::make_unique<GameApp>();
-    Transitions()->SetObserver(this);
-    BootToMainMenu();
-    FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
-    ASSERT_TRUE(FileManager::Get()->AreSavesWithheld());
-    StartQuickPlay();
-    const int32_t song = Session()->GetSongId();
-    for (const bool passed : {true, false}) {
-        SCOPED_TRACE(passed ? "passed" : "failed");
-        StartQuickPlay(song);
-        Session()->SetInstrument(TWTypes::kGuitar);
-        Session()->SetDifficulty(TWTypes::kEasy);
-        TWScore& score = *Session()->GetScore();
-        score.Reset();
-        score.SetSongSucceeded(passed);
-        score.SetPoints(4321);
-        score.SetStars(passed ? 3 : 0);
-        Execute(C::cmdGotoQuickPlayResultScreen);
-        ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
-        std::string told;
-        ASSERT_TRUE(DismissPopup(&told));
-        EXPECT_EQ(told, "The progress of this song is not saved: the save file cannot be read.");
-        while (PopupCount() > 0 && DismissPopup()) {
+// one may open, not even the superuser), or a data folder that another program holds, holds
+// back every save of the run: the results of each song, passed or failed, say first that its
+// progress is not saved, and why; nothing is written.
+TEST_F(PlayRoadTest, ResultsTellThatTheSongIsNotSavedWhileNoSaveIsWritten) {
+    struct Case {
+        const char* what;
+        bool held; // else a1 leads back to itself
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a save file that cannot be read", false,
+         "The progress of this song is not saved: the save file cannot be read."},
+        {"a data folder another program holds", true,
+         "The progress of this song is not saved: the profile is open in another window."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (app != nullptr) {
+            Transitions()->SetObserver(nullptr);
+            app.reset();
         }
-        Execute(C::cmdPopAllAndGotoMainMenu);
-        ASSERT_TRUE(RunUntilActive(kMainMenu));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        std::unique_ptr<test::HeldDataFolder> other;
+        if (c.held) {
+            other = std::make_unique<test::HeldDataFolder>(data);
+            ASSERT_TRUE(other->Held());
+        } else {
+            ASSERT_EQ(::symlink("a1", (data / "a1").c_str()), 0);
+        }
+        const auto folder = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(data)) {
+                std::error_code error; // a link that leads back to itself has no size
+                const uintmax_t size = std::filesystem::file_size(entry.path(), error);
+                names.push_back(entry.path().filename().string() + " " +
+                                (error ? std::string("-") : std::to_string(size)));
+            }
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = folder();
+        app = std::make_unique<GameApp>();
+        Transitions()->SetObserver(this);
+        BootToMainMenu();
+        FileManager::Get()->EnableWriteObject(); // what the main menu does when it opens
+        ASSERT_TRUE(FileManager::Get()->AreSavesWithheld());
+        StartQuickPlay();
+        const int32_t song = Session()->GetSongId();
+        for (const bool passed : {true, false}) {
+            SCOPED_TRACE(passed ? "passed" : "failed");
+            StartQuickPlay(song);
+            Session()->SetInstrument(TWTypes::kGuitar);
+            Session()->SetDifficulty(TWTypes::kEasy);
+            TWScore& score = *Session()->GetScore();
+            score.Reset();
+            score.SetSongSucceeded(passed);
+            score.SetPoints(4321);
+            score.SetStars(passed ? 3 : 0);
+            Execute(C::cmdGotoQuickPlayResultScreen);
+            ASSERT_TRUE(RunUntilActive(kQuickPlayResults));
+            std::string told;
+            ASSERT_TRUE(DismissPopup(&told));
+            EXPECT_EQ(told, c.told);
+            while (PopupCount() > 0 && DismissPopup()) {
+            }
+            Execute(C::cmdPopAllAndGotoMainMenu);
+            ASSERT_TRUE(RunUntilActive(kMainMenu));
+        }
+        Transitions()->SetObserver(nullptr);
+        app.reset(); // the game closes
+        EXPECT_FALSE(std::filesystem::exists(data / "a2")) << "a save is written";
+        if (c.held) {
+            EXPECT_EQ(folder(), before) << "the other program's folder is written";
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(data / "a1"));
+        }
     }
-    EXPECT_FALSE(std::filesystem::exists(data / "a2")) << "nothing is written";
-    EXPECT_TRUE(std::filesystem::is_symlink(data / "a1"));
 }
 
 TEST_F(PlayRoadTest, TourResultsQueueEventsThenCitiesThenAchievementsThenRewards) {

@@ -155,7 +155,8 @@ TEST_F(ProgramTest, AMissingOrBrokenGameLibraryEndsTheProgramWithAMessage) {
 }
 
 // With few file descriptors free the program either runs or ends with status 1 and says what
-// failed, and why; with almost none it is the game library that cannot be opened.
+// failed, and why. Beside the lock of its data folder, one descriptor is too few for the
+// display, and with two it is the game library that cannot be opened.
 TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || TARNWICK_HAS_SANITIZER
     GTEST_SKIP() << "the sanitizers' runtime in the program needs file descriptors of its own";
@@ -176,8 +177,14 @@ TEST_F(ProgramTest, TooFewFileDescriptorsAreNamedAsTheCauseOfWhatFailed) {
         }
         if (limit == 4) {
             EXPECT_EQ(1, run.exitCode);
+            const std::regex display("tarnwick: no EGL surfaceless display: Too many open files "
+                                     "\\(the limit of open files is 4; ");
+            EXPECT_TRUE(std::regex_search(run.output, display)) << run.output;
+        }
+        if (limit == 5) {
+            EXPECT_EQ(1, run.exitCode);
             const std::regex library("tarnwick: cannot open the game library [^\n]*gamelib\\.rlb: "
-                                     "Too many open files \\(the limit of open files is 4; ");
+                                     "Too many open files \\(the limit of open files is 5; ");
             EXPECT_TRUE(std::regex_search(run.output, library)) << run.output;
         }
     }

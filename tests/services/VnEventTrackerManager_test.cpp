@@ -17,6 +17,7 @@
 #include "services/VnMTXServer.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HeldDataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,11 @@ namespace {
 
 using test::FakeContentServer;
 using test::ScriptedReply;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The application of a test: counts the tracker's nearly-full messages.
 struct CountingApp : Application {
@@ -335,6 +341,40 @@ TEST_F(TrackerTest, StoreDownloadBesideTheTrackerLosesNoEventsAndNoCompletion) {
     EXPECT_EQ(tracker->GetQueuedCount(), 0);
     const std::string batch = server.RequestsOf(FakeContentServer::kLogEventPath)[0].body;
     EXPECT_NE(batch.find("\"eventType\" : 2"), std::string::npos) << batch;
+}
+
+// The store of a data folder another program holds is that program's: this one neither takes
+// its events (they would be sent twice) nor deletes it, turned off or not, sends its own, and
+// keeps those unsent in memory alone.
+TEST_F(TrackerTest, TheStoreOfAFolderAnotherProgramHoldsIsLeftAsItIs) {
+    Configure(10, false);
+    Log(1, 5);
+    Log(2, 5);
+    tracker->Terminate();
+    const std::string stored = ReadFile(root / "tracking");
+    ASSERT_FALSE(stored.empty());
+    VnEventTrackerManager::DestroyInstance();
+    {
+        test::HeldDataFolder other(root);
+        ASSERT_TRUE(other.Held());
+        tracker = VnEventTrackerManager::GetInstance();
+        Configure(10, false);
+        EXPECT_EQ(tracker->GetQueuedCount(), 0) << "the other program's events were taken";
+        Log(3, 5);
+        VnMTXServer::GetInstance()->SetUID(String(u"5"));
+        server.SetReply(FakeContentServer::kLogEventPath, R"({"resultCode":0})");
+        ASSERT_TRUE(tracker->SendEvents());
+        ASSERT_TRUE(TickUntilIdle());
+        EXPECT_EQ(tracker->GetQueuedCount(), 0);
+        Log(4, 5);
+        tracker->Terminate();
+        tracker->ConfigureParameters(false, 8, 10, false, true, 1000);
+        EXPECT_EQ(ReadFile(root / "tracking"), stored);
+        VnEventTrackerManager::DestroyInstance();
+    }
+    tracker = VnEventTrackerManager::GetInstance();
+    Configure(10, false);
+    EXPECT_EQ(QueuedTypes(), (std::vector<int32_t>{1, 2})) << "the holder's events are kept";
 }
 
 TEST_F(TrackerTest, DisabledTrackerKeepsNothingAndDeletesTheStore) {

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/EventQueue.h"
 #include "services/IPhoneFacebookConnect.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HeldDataFolder.h"
 
 namespace {
 
@@ -120,6 +122,30 @@ TEST_F(SocialSession, LoginByTheSettingsIsStoredOwnerOnlyAndResumed) {
     EXPECT_FALSE(VnFacebookConnect::IsConnected());
     EXPECT_FALSE(std::filesystem::exists(SessionFile()));
     EXPECT_FALSE(VnFacebookConnect::Resume());
+}
+
+// The stored login of a data folder another program holds is that program's: a login here
+// lasts for this run alone, and logging out leaves the stored one.
+TEST_F(SocialSession, TheStoredLoginOfAFolderAnotherProgramHoldsIsLeftAsItIs) {
+    WriteConfig("SOCIAL_LOGIN_RESULT succeeded\nSOCIAL_LOGIN_UID 100000123456789\n"
+                "SOCIAL_LOGIN_SESSION_KEY abc.def-1\n");
+    VnFacebookConnect::Login();
+    ASSERT_TRUE(std::filesystem::exists(SessionFile()));
+    std::ifstream stored(SessionFile());
+    const std::string before((std::istreambuf_iterator<char>(stored)), {});
+    WriteConfig("SOCIAL_LOGIN_RESULT succeeded\nSOCIAL_LOGIN_UID 100000999\n"
+                "SOCIAL_LOGIN_SESSION_KEY other-key\n");
+    test::HeldDataFolder other(folder);
+    ASSERT_TRUE(other.Held());
+    IPhoneFacebookConnect_Reset();
+    VnFacebookConnect::OpenSession(u"k", u"s");
+    VnFacebookConnect::Login();
+    EXPECT_TRUE(VnFacebookConnect::IsConnected());
+    EXPECT_EQ(VnFacebookConnect::GetUID(), 100000999);
+    VnFacebookConnect::Logout();
+    EXPECT_FALSE(VnFacebookConnect::IsConnected());
+    std::ifstream after(SessionFile());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), before);
 }
 
 TEST_F(SocialSession, StoredSessionIsCheckedBeforeUse) {

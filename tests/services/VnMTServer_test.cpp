@@ -22,6 +22,7 @@
 #include "tests/support/ContentClientTest.h"
 #include "tests/support/FakeContentServer.h"
 #include "tests/support/HTTPTestSupport.h"
+#include "tests/support/HeldDataFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +222,24 @@ TEST_F(ContentServerTest, DownloadIsUnpackedIntoTheDataFolderAndTheArchiveDelete
     ASSERT_EQ(download.size(), 1u);
     EXPECT_EQ(FakeContentServer::Param(download[0].target, "sellId"), "77");
     EXPECT_FALSE(download[0].HasHeader("Range"));
+}
+
+// The data folder of another program: a pack download fails as one that cannot be written,
+// before it asks the server for a byte, and leaves the folder as it was.
+TEST_F(ContentServerTest, ADownloadIntoAFolderAnotherProgramHoldsFailsWithNothingWritten) {
+    const std::string pack = FakeContentServer::ZipBytes({{"packs/77/info.txt", "hi"}});
+    server.SetPack(77, pack);
+    WriteFile(root / "77.zip", "the other program's partial download");
+    test::HeldDataFolder other(root);
+    ASSERT_TRUE(other.Held());
+    const std::vector<std::string> before = DataFiles();
+    StartDownload(pack, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_TRUE(server.RequestsOf(FakeContentServer::kDownloadPath).empty());
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_EQ(ReadFile(root / "77.zip"), "the other program's partial download");
+    EXPECT_FALSE(client->IsBusy());
 }
 
 TEST_F(ContentServerTest, ResumedDownloadAsksForTheRestAndCompletes) {

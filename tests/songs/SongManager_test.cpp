@@ -17,6 +17,7 @@
 #include "songs/FileSegmentStream.h"
 #include "songs/SongManager.h"
 #include "songs/store/StoreProduct.h"
+#include "tests/support/HeldDataFolder.h"
 #include "tests/support/OggPages.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/SongFiles.h"
@@ -832,6 +833,35 @@ TEST_F(SongManagerTest, MergingTheProductList) {
     EXPECT_EQ(back.GetReleaseDate(), 90);
     EXPECT_EQ(back.GetSize(), 2 << 20);
     EXPECT_TRUE(back.GetIsFree());
+}
+
+// The packs of a data folder another program holds are that program's: the product list
+// merged in rewrites no record, and deleting a pack removes none of its files.
+TEST_F(SongManagerTest, ThePacksOfAFolderAnotherProgramHoldsAreLeftAsTheyAre) {
+    Data("held", Record(60, u"Held"), songtest::AudioFixture("short.ogg"));
+    PackRecordFields owned;
+    owned.title = u"Old title";
+    owned.freeByte = 1;
+    owned.songs = {u"held"};
+    PackRecord(22, owned);
+    manager.UpdateSongList();
+    const SongPack* pack = manager.GetSongPackWithSellId(22);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->GetSongCount(), 1);
+    test::HeldDataFolder other(data.Path());
+    ASSERT_TRUE(other.Held());
+    const std::vector<std::string> files = songtest::ListFolder(data.Path());
+    const Bytes record = songtest::ReadFile(data.Path("22.pkg"));
+    StoreProduct product;
+    product.sellId = 22;
+    product.title = String(u"New title");
+    product.isFree = true;
+    manager.UpdateStoreList(&product, 1);
+    manager.ReleaseAllSongs();
+    EXPECT_FALSE(manager.DeleteSongPackOnDisk(pack->GetSongPackId()));
+    EXPECT_EQ(songtest::ListFolder(data.Path()), files);
+    EXPECT_EQ(songtest::ReadFile(data.Path("22.pkg")), record);
+    EXPECT_TRUE(manager.IsSongInCatalogue(60));
 }
 
 // A long product list merged in steps (a few a step here) gives the packs, store order and
