@@ -11,11 +11,7 @@
 // was minimized. Where no virtual display can run (Xvfb, openbox or xdotool missing, or the
 // display does not start) the tests say so and are skipped.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +34,7 @@
 #include "tests/support/BandRoad.h"
 #include "tests/support/LiveProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace fs = std::filesystem;
 
@@ -58,90 +55,12 @@ std::string PartSteps(const std::vector<BandPress>& part) {
     return test::PartSteps(part, kLeadMs);
 }
 
-// The folder of an executable on the PATH, or empty.
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
-// Starts a helper process (the X server, the window manager) with its output dropped, on the
-// given display; it dies with the test. `keep` stays open in it (-1: none).
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& display, int keep = -1) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        if (keep >= 0) {
-            ::close_range(3, static_cast<unsigned>(keep) - 1, 0);
-            ::close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
-        } else {
-            ::close_range(3, ~0U, 0);
-        }
-        if (!display.empty()) {
-            ::setenv("DISPLAY", display.c_str(), 1);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
 class BandWindowsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
-            if (FindOnPath(tool).empty()) {
-                GTEST_SKIP() << tool << " is not installed: no virtual display for real windows "
-                             << "(scripts/deps.sh installs it)";
-            }
-        }
-        // The X server picks a free display and writes its number on the pipe when it is ready.
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        mServer = Spawn({FindOnPath("Xvfb"), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                         "1024x768x24", "-nolisten", "tcp"},
-                        "", ready[1]);
-        ::close(ready[1]);
-        std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&wait, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        ::close(ready[0]);
-        if (number.empty()) {
-            GTEST_SKIP() << "the virtual X display (Xvfb) did not start here";
-        }
-        mDisplay = ":" + number;
-        mWindowManager = Spawn({FindOnPath("openbox")}, mDisplay);
-        // The window manager runs once it has claimed the desktop.
-        bool managed = false;
-        for (int i = 0; i < 100 && !managed; ++i) {
-            managed = X("get_desktop").first == 0;
-            if (!managed) {
-                ::usleep(100000);
-            }
-        }
-        if (!managed) {
-            GTEST_SKIP() << "the window manager (openbox) did not start on the virtual display";
+        const std::string why = display.Start();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
         }
         folder = test::FreshTestFolder("tarnwick_band_windows");
         fs::create_directories(TARNWICK_ARTEFACT_DIR);
@@ -154,13 +73,7 @@ protected:
 
     void TearDown() override {
         programs.clear();
-        for (pid_t* helper : {&mWindowManager, &mServer}) {
-            if (*helper > 0) {
-                ::kill(*helper, SIGTERM);
-                ::waitpid(*helper, nullptr, 0);
-                *helper = -1;
-            }
-        }
+        display.Stop();
         if (!folder.empty()) {
             fs::remove_all(folder);
         }
@@ -168,23 +81,7 @@ protected:
 
     // xdotool on the virtual display: its exit status and what it printed.
     std::pair<int, std::string> X(const std::string& arguments) const {
-        const std::string command =
-            "DISPLAY='" + mDisplay + "' xdotool " + arguments + " 2>/dev/null";
-        FILE* out = ::popen(command.c_str(), "r");
-        if (out == nullptr) {
-            return {-1, ""};
-        }
-        std::string text;
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) {
-            text.append(buffer, n);
-        }
-        const int status = ::pclose(out);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+        return display.X(arguments);
     }
 
     // One program in a window of the display, its reports read by the test.
@@ -206,7 +103,7 @@ protected:
         setup.program = TARNWICK_PROGRAM;
         setup.bundle = bundle;
         setup.data = folder / ("data-" + index);
-        setup.display = mDisplay;
+        setup.display = display.Name();
         setup.environment =
             "TARNWICK_PEER_REALM='" + realm + "' TARNWICK_PEER_PORT=" + std::to_string(port);
         setup.arguments = "--band " + role + " --movie-duration 300";
@@ -261,7 +158,7 @@ protected:
         }
         return p.window;
     }
-    std::string Focused() const { return X("getwindowfocus").second; }
+    std::string Focused() const { return display.Focused(); }
 
     // A player clicks the title bar of the program's window: the window takes the focus and
     // the game sees no touch. A window that has the focus already is not clicked (twice in a
@@ -381,9 +278,7 @@ protected:
         }
     }
 
-    std::string mDisplay;
-    pid_t mServer = -1;
-    pid_t mWindowManager = -1;
+    test::VirtualDisplay display;
     fs::path folder;
     fs::path bundle;
     std::string realm;
