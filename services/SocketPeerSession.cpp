@@ -303,11 +303,12 @@ bool SocketPeerSession::MakeRoomFor(const Source& source) {
     }
     // The list is full: the source holding the most places, and of those places its newest.
     std::vector<std::pair<Source, int32_t>> holders;
-    for (const auto& [peer, found] : mFound) {
+    for (const auto& entry : mFound) {
+        const Source& source = entry.second.source;
         auto holder = std::find_if(holders.begin(), holders.end(),
-                                   [&](const auto& h) { return h.first == found.source; });
+                                   [&](const auto& h) { return h.first == source; });
         if (holder == holders.end()) {
-            holders.emplace_back(found.source, 1);
+            holders.emplace_back(source, 1);
         } else {
             ++holder->second;
         }
