@@ -13,6 +13,7 @@ SocketPeerMedium::SocketPeerMedium(Config config) : mConfig(std::move(config)) {
     mConfig.discoveryDatagramsPerPump = std::max(mConfig.discoveryDatagramsPerPump, 1);
     mConfig.maxFoundPeers = std::max(mConfig.maxFoundPeers, 1);
     mConfig.maxFoundPerSource = std::max(mConfig.maxFoundPerSource, 1);
+    mConfig.maxSourcesPerPeer = std::max(mConfig.maxSourcesPerPeer, 1);
     mConfig.readBytesPerPump = std::max(mConfig.readBytesPerPump, 1);
     mConfig.readFramesPerPump = std::max(mConfig.readFramesPerPump, 1);
     mConfig.maxCountedPumpMs = std::max(mConfig.maxCountedPumpMs, 1);

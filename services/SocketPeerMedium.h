@@ -42,6 +42,11 @@ public:
         // announces one id from its own discovery socket (two while a session that closed
         // without saying so waits for its expiry and a new one announces from the same port).
         int32_t maxFoundPerSource = 2;
+        // The most sources kept for one peer id: what one source says of an id never hides
+        // what another says of it, so each source announcing an id holds a place of its own
+        // (counted in the list's bound and in its share), and a joiner tries them all. A band
+        // speaks from one socket; the others are devices repeating its id.
+        int32_t maxSourcesPerPeer = 4;
         int32_t maxQueuedBytes = 256 * 1024; // unsent bytes a link may hold before it drops
         // An accepted stream that has not sent a valid hello within this long is closed (a
         // joiner sends it as soon as its stream is open), so silent or garbage streams cannot

@@ -211,31 +211,39 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
         if (!Browses() || a.mode == kClient) {
             continue;
         }
-        auto it = mFound.find(a.peerId);
         const Source source{from.sin_addr.s_addr, ntohs(from.sin_port)};
-        if (it != mFound.end() && it->second.source != source) {
-            continue; // someone else speaking for a peer already heard
+        auto it = mFound.find(a.peerId);
+        size_t index = 0;
+        while (it != mFound.end() && index < it->second.sightings.size() &&
+               it->second.sightings[index].source != source) {
+            ++index;
         }
+        const bool known = it != mFound.end() && index < it->second.sightings.size();
         if (a.kind == PeerWire::kGone) {
-            if (it != mFound.end()) {
-                mFound.erase(it);
-                const String peer = a.peerId;
-                Report([peer](PeerSessionDelegate& d) {
-                    d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
-                });
+            if (known) {
+                DropSighting(it, index); // what this source said, and nothing else
             }
             continue;
         }
-        if (it != mFound.end()) {
-            it->second.lastHeard = mListenedMs;
-            it->second.streamPort = a.tcpPort;
+        if (known) {
+            Sighting& sighting = it->second.sightings[index];
+            sighting.lastHeard = mListenedMs;
+            sighting.streamPort = a.tcpPort;
             continue;
         }
-        if (!MakeRoomFor(source)) {
+        if ((it != mFound.end() &&
+             it->second.sightings.size() >= static_cast<size_t>(config.maxSourcesPerPeer)) ||
+            !MakeRoomFor(source)) {
             continue; // those heard first keep their places
         }
-        mFound.emplace(a.peerId,
-                       Found{a.displayName, a.tcpPort, mListenedMs, source, mFoundSerial++});
+        // Making room may have taken a place of this very id.
+        it = mFound.find(a.peerId);
+        const Sighting sighting{source, a.displayName, a.tcpPort, mListenedMs, mFoundSerial++};
+        if (it != mFound.end()) {
+            it->second.sightings.push_back(sighting);
+            continue;
+        }
+        mFound.emplace(a.peerId, Found{sighting.order, {sighting}});
         const String peer = a.peerId;
         Report([peer](PeerSessionDelegate& d) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kAvailable);
@@ -248,7 +256,14 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
     mLastListen = now;
     mListening = true;
     for (auto it = mFound.begin(); it != mFound.end();) {
-        if (mListenedMs - it->second.lastHeard > config.expiryMs) {
+        std::vector<Sighting>& sightings = it->second.sightings;
+        sightings.erase(std::remove_if(sightings.begin(), sightings.end(),
+                                       [&](const Sighting& sighting) {
+                                           return mListenedMs - sighting.lastHeard >
+                                                  config.expiryMs;
+                                       }),
+                        sightings.end());
+        if (sightings.empty()) {
             const String peer = it->first;
             it = mFound.erase(it);
             Report([peer](PeerSessionDelegate& d) {
@@ -258,6 +273,21 @@ void SocketPeerSession::ReadDiscovery(int32_t now) {
             ++it;
         }
     }
+}
+
+bool SocketPeerSession::DropSighting(std::unordered_map<String, Found, IdHash>::iterator found,
+                                     size_t index) {
+    std::vector<Sighting>& sightings = found->second.sightings;
+    sightings.erase(sightings.begin() + static_cast<std::ptrdiff_t>(index));
+    if (!sightings.empty()) {
+        return true;
+    }
+    const String peer = found->first;
+    mFound.erase(found);
+    Report([peer](PeerSessionDelegate& d) {
+        d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
+    });
+    return false;
 }
 
 void SocketPeerSession::DiscardDiscovery() {
@@ -291,28 +321,31 @@ void SocketPeerSession::ForgetFound() {
 
 bool SocketPeerSession::MakeRoomFor(const Source& source) {
     const SocketPeerMedium::Config& config = mMedium.GetConfig();
-    int32_t held = 0;
-    for (const auto& [peer, found] : mFound) {
-        held += found.source == source ? 1 : 0;
+    // The places each source holds (a handful of sources: the list's bound is small).
+    std::vector<std::pair<Source, int32_t>> holders;
+    size_t places = 0;
+    for (const auto& entry : mFound) {
+        for (const Sighting& sighting : entry.second.sightings) {
+            ++places;
+            auto holder = std::find_if(holders.begin(), holders.end(),
+                                       [&](const auto& h) { return h.first == sighting.source; });
+            if (holder == holders.end()) {
+                holders.emplace_back(sighting.source, 1);
+            } else {
+                ++holder->second;
+            }
+        }
     }
+    const auto own = std::find_if(holders.begin(), holders.end(),
+                                  [&](const auto& h) { return h.first == source; });
+    const int32_t held = own != holders.end() ? own->second : 0;
     if (held >= config.maxFoundPerSource) {
         return false;
     }
-    if (mFound.size() < static_cast<size_t>(config.maxFoundPeers)) {
+    if (places < static_cast<size_t>(config.maxFoundPeers)) {
         return true;
     }
     // The list is full: the source holding the most places, and of those places its newest.
-    std::vector<std::pair<Source, int32_t>> holders;
-    for (const auto& entry : mFound) {
-        const Source& source = entry.second.source;
-        auto holder = std::find_if(holders.begin(), holders.end(),
-                                   [&](const auto& h) { return h.first == source; });
-        if (holder == holders.end()) {
-            holders.emplace_back(source, 1);
-        } else {
-            ++holder->second;
-        }
-    }
     const auto most =
         std::max_element(holders.begin(), holders.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -321,17 +354,19 @@ bool SocketPeerSession::MakeRoomFor(const Source& source) {
         return false;
     }
     auto newest = mFound.end();
+    size_t newestIndex = 0;
     for (auto it = mFound.begin(); it != mFound.end(); ++it) {
-        if (it->second.source == most->first &&
-            (newest == mFound.end() || it->second.order > newest->second.order)) {
-            newest = it;
+        const std::vector<Sighting>& sightings = it->second.sightings;
+        for (size_t i = 0; i < sightings.size(); ++i) {
+            if (sightings[i].source == most->first &&
+                (newest == mFound.end() ||
+                 sightings[i].order > newest->second.sightings[newestIndex].order)) {
+                newest = it;
+                newestIndex = i;
+            }
         }
     }
-    const String peer = newest->first;
-    mFound.erase(newest);
-    Report([peer](PeerSessionDelegate& d) {
-        d.OnPeerStateChanged(peer, PeerSessionDelegate::kUnavailable);
-    });
+    DropSighting(newest, newestIndex);
     return true;
 }
 
@@ -396,6 +431,7 @@ void SocketPeerSession::Pump(int32_t now) {
         Watch(link, now, counted);
     }
     AcceptLinks(now);
+    SettleAttempt(now);
     for (auto it = mLinks.begin(); it != mLinks.end();) {
         it = (*it)->closed ? mLinks.erase(it) : it + 1;
     }
@@ -547,6 +583,14 @@ void SocketPeerSession::HandleFrame(Link& link, PeerFrameReader::Frame& frame) {
             welcome.peerId == link.peerId && welcome.displayName == link.displayName) {
             Opened(link, mMedium.Now());
             link.displayName = welcome.displayName;
+            // The attempt is over: its other streams go without a word.
+            mAttempt.active = false;
+            for (auto& other : mLinks) {
+                if (other.get() != &link && other->outgoing && other->stage != Link::kOpen &&
+                    other->peerId == link.peerId) {
+                    Close(*other, 0);
+                }
+            }
             const String peer = link.peerId;
             Report([peer](PeerSessionDelegate& d) {
                 d.OnPeerStateChanged(peer, PeerSessionDelegate::kConnected);
@@ -631,10 +675,80 @@ void SocketPeerSession::Close(Link& link, int32_t failureCode) {
             d.OnPeerStateChanged(peer, PeerSessionDelegate::kDisconnected);
         });
     } else if (link.outgoing && failureCode != 0) {
-        Report([peer, failureCode](PeerSessionDelegate& d) {
-            d.OnConnectionFailed(peer, failureCode);
-        });
+        // The attempt goes on with its other streams and sources (SettleAttempt).
+        mAttempt.failure = failureCode;
     }
+}
+
+bool SocketPeerSession::InAttempt(const Link& link) const {
+    return mAttempt.active && !link.closed && link.outgoing && link.stage != Link::kOpen &&
+           link.peerId == mAttempt.peer;
+}
+
+void SocketPeerSession::TryAttempt() {
+    const auto found = mFound.find(mAttempt.peer);
+    if (!mAttempt.active || found == mFound.end()) {
+        return;
+    }
+    // Each source once an attempt, and twice as many sources as an id keeps: sources that come
+    // and go cannot make the attempt open streams without end.
+    const size_t most = 2 * static_cast<size_t>(mMedium.GetConfig().maxSourcesPerPeer);
+    for (const Sighting& sighting : found->second.sightings) {
+        const std::vector<Source>& tried = mAttempt.triedSources;
+        if (tried.size() >= most ||
+            std::find(tried.begin(), tried.end(), sighting.source) != tried.end()) {
+            continue;
+        }
+        mAttempt.triedSources.push_back(sighting.source);
+        // The stream goes to the address the source's announcements come from: whatever it
+        // says, it can only point at streams of its own address.
+        const Source target{sighting.source.address, sighting.streamPort};
+        const std::vector<Source>& targets = mAttempt.triedTargets;
+        if (std::find(targets.begin(), targets.end(), target) != targets.end()) {
+            continue; // a stream to there is already under way, or failed
+        }
+        mAttempt.triedTargets.push_back(target);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = target.address;
+        address.sin_port = htons(target.port);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0 || (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+                       errno != EINPROGRESS)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            mAttempt.failure = kErrorConnectionRefused;
+            continue;
+        }
+        auto link = NewLink(fd, Link::kConnecting);
+        link->outgoing = true;
+        link->peerId = mAttempt.peer;
+        link->displayName = sighting.displayName;
+        link->deadline = mAttempt.deadline;
+        mLinks.push_back(std::move(link));
+    }
+}
+
+void SocketPeerSession::SettleAttempt(int32_t now) {
+    if (!mAttempt.active) {
+        return;
+    }
+    TryAttempt();
+    for (const auto& link : mLinks) {
+        if (InAttempt(*link)) {
+            return; // each stream ends by the attempt's time-out at the latest
+        }
+    }
+    // Every stream failed. A source of the peer that was not heard yet (the attempt began
+    // with the first heard) announces within the expiry, or the peer is gone.
+    if (now - mAttempt.started < mMedium.GetConfig().expiryMs && now - mAttempt.deadline < 0) {
+        return;
+    }
+    mAttempt.active = false;
+    const String peer = mAttempt.peer;
+    const int32_t failure = mAttempt.failure;
+    Report([peer, failure](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, failure); });
 }
 
 SocketPeerSession::Link* SocketPeerSession::FindLink(const String& peer, Link::Stage stage) {
@@ -707,47 +821,27 @@ String SocketPeerSession::GetDisplayNameForPeer(const String& peer) const {
         }
     }
     const auto found = mFound.find(peer);
-    return found != mFound.end() ? found->second.displayName : String();
+    return found != mFound.end() ? found->second.sightings.front().displayName : String();
 }
 
 void SocketPeerSession::Connect(const String& peer, int32_t timeoutSeconds) {
-    for (const auto& link : mLinks) {
-        if (!link->closed && link->outgoing && link->stage != Link::kOpen) {
-            Report([peer](PeerSessionDelegate& d) {
-                d.OnConnectionFailed(peer, kErrorAttemptInProgress);
-            });
-            return;
-        }
-    }
-    const auto entry = mFound.find(peer);
-    const Found* found = entry != mFound.end() ? &entry->second : nullptr;
-    if (found == nullptr || IsLinkedOrAsking(peer)) {
-        Report([peer](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, kErrorPeerNotFound); });
-        return;
-    }
-    // The stream goes to the address the peer's announcements come from: only its own socket
-    // speaks for it there.
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = found->source.address;
-    address.sin_port = htons(found->streamPort);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0 || (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-                   errno != EINPROGRESS)) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    if (mAttempt.active) {
         Report([peer](PeerSessionDelegate& d) {
-            d.OnConnectionFailed(peer, kErrorConnectionRefused);
+            d.OnConnectionFailed(peer, kErrorAttemptInProgress);
         });
         return;
     }
-    auto link = NewLink(fd, Link::kConnecting);
-    link->outgoing = true;
-    link->peerId = peer;
-    link->displayName = found->displayName;
-    link->deadline = mMedium.Now() + timeoutSeconds * 1000;
-    mLinks.push_back(std::move(link));
+    if (mFound.find(peer) == mFound.end() || IsLinkedOrAsking(peer)) {
+        Report([peer](PeerSessionDelegate& d) { d.OnConnectionFailed(peer, kErrorPeerNotFound); });
+        return;
+    }
+    const int32_t now = mMedium.Now();
+    mAttempt = Attempt{};
+    mAttempt.active = true;
+    mAttempt.peer = peer;
+    mAttempt.started = now;
+    mAttempt.deadline = now + timeoutSeconds * 1000;
+    TryAttempt();
 }
 
 bool SocketPeerSession::AcceptConnection(const String& peer) {
@@ -808,8 +902,9 @@ void SocketPeerSession::DisconnectPeerFromAllPeers(const String& peer) {
 }
 
 void SocketPeerSession::DisconnectFromAllPeers() {
+    mAttempt.active = false; // an attempt under way is given up without a report
     for (auto& link : mLinks) {
-        Close(*link, 0); // an attempt under way is given up without a report
+        Close(*link, 0);
     }
     SetAvailable(false);
 }

@@ -21,40 +21,47 @@ class SocketPeerMedium;
 // Discovery: an available server or peer session announces itself (PeerWire announcement)
 // to every port of the range at once and then every announce interval, and says "gone" when
 // it hides or closes; available client and peer sessions list the announcements of their
-// session id and realm, in the order first heard, and forget a peer not heard of within the
-// expiry. A peer id belongs to the discovery socket first heard announcing it, its address
-// and port: announcements of that id from any other socket (another process re-announcing it
-// with its own stream port, or saying it is gone, from another port or from another address
-// at the same port) are ignored, and a joiner links to that address, at the stream port the
-// socket last announced.
+// session id and realm, each peer id once, in the order first heard, and forget a peer not
+// heard of within the expiry. What one source (a discovery socket: its address and port) says
+// never hides, changes or redirects what another says: each source that announces an id is
+// kept apart (its display name, its stream port, when it was last heard), confirms and
+// removes only its own announcement, and the id stays listed while any source announces it.
+// A joiner's attempt tries every source of the id side by side, each at the address its
+// announcements come from and the stream port it last announced, and takes the first stream
+// that welcomes it as that peer; sources heard while the attempt runs are tried too. The
+// attempt fails once every source tried has failed and none was heard anew within the expiry
+// since it began (or at the time-out). So a device repeating a band's id, however often and
+// from wherever, can keep nobody from the band.
 //
 // Any device may send announcements, valid ones under ever new ids among them, so what
 // discovery may cost is bounded: only an available session reads its discovery socket (a
 // joiner in a band, hidden, reads nothing; what waited is thrown away when it shows itself
 // again, before it asks the servers to answer); each pump reads at most the medium's
 // datagrams a pump, for at most 1 ms, the rest waiting in the system's buffer (which drops
-// what does not fit); the list holds at most the medium's most found peers, the ones heard
-// first keeping their places while they announce, and a new id is listed (and reported) only
-// when a place is free. No source (a socket's address and port) holds more than the medium's
-// share of the list: a band speaks for itself from its own discovery socket, so one device
-// announcing many ids from one socket takes a few places and leaves the rest to the bands.
-// When the list is full, a source that holds fewer places than another by two or more takes
-// the newest place of the source holding the most (reported unavailable): a source holding
-// one place is never pushed out, and a band that starts announcing is listed at its first
-// announcement unless each place is held by a source that holds no other. The expiry counts
+// what does not fit); the list holds at most the medium's most found peers, a place being one
+// source's announcement of one id, the ones heard first keeping their places while they
+// announce, and a new announcement is kept only when a place is free (an id is listed, and
+// reported, with its first). One id keeps at most the medium's most sources of a peer. No source
+// holds more than the medium's share of the list: a band speaks for itself from its own discovery
+// socket, so one device announcing many ids (its own or others') from one socket takes a few
+// places and leaves the rest to the bands. When the list is full, a source that holds fewer
+// places than another by two or more takes the newest place of the source holding the most
+// (its id reported unavailable when no other source announces it): a source holding one place
+// is never pushed out, and a band that starts announcing is listed at its first announcement
+// unless each place is held by a source that holds no other. The expiry counts
 // only the time of pumps that read the socket to its end: while more comes than a pump reads,
 // an announcement may have been dropped unread, so silence says nothing and nobody listed is
 // forgotten for it.
 //
-// Linking: the caller's side opens a stream to the peer's announced port, at the address its
-// announcements come from, and sends hello (session id, its peer id and display name, the
-// peer id it wants); the other side checks
-// the session id, that the wanted id is its own and that the caller's id is neither its own
-// nor already linked, then asks its owner; accepting answers welcome, which must carry the
-// wanted id and the display name its announcement gave. From then on the peer id is bound to
-// that stream: every data frame on it is
-// that peer's, and no frame names a sender. A refused or malformed hello, a wrong welcome,
-// a closed stream, or no answer within the time-out fails the attempt. Data frames are
+// Linking: the caller's side opens a stream to each source's announced port, at the address
+// its announcements come from, and sends hello (session id, its peer id and display name, the
+// peer id it wants); the other side checks the session id, that the wanted id is its own and
+// that the caller's id is neither its own nor already linked, then asks its owner; accepting
+// answers welcome, which must carry the wanted id and the display name that source announced.
+// The first stream welcomed is kept and the caller's other streams of the attempt are closed.
+// From then on the peer id is bound to that stream: every data frame on it is that peer's,
+// and no frame names a sender. A refused or malformed hello, a wrong welcome,
+// a closed stream, or no answer within the time-out fails that stream. Data frames are
 // capped (PeerWire::kMaxFramePayload; larger sends are refused), frames of unknown types are
 // dropped, a frame header over the cap closes the link (an open link's peer is then
 // disconnected, as when its stream ends), any other frame out of turn closes the link, and a
@@ -122,12 +129,28 @@ private:
         }
         bool operator!=(const Source& other) const { return !(*this == other); }
     };
-    struct Found {
+    // One source's announcements of a peer id.
+    struct Sighting {
+        Source source; // the discovery socket they come from
         String displayName;
         uint16_t streamPort;
         int32_t lastHeard; // on the listening clock (mListenedMs)
-        Source source;     // the discovery socket its announcements come from
-        uint64_t order;    // when first heard, against the others
+        uint64_t order;    // when first heard, against every other place of the list
+    };
+    // A peer id listed: the sources announcing it, in the order first heard.
+    struct Found {
+        uint64_t order; // when listed, against the others
+        std::vector<Sighting> sightings;
+    };
+    // The joiner's attempt to link to a peer: its sources are tried side by side.
+    struct Attempt {
+        bool active = false;
+        String peer;
+        int32_t started = 0;
+        int32_t deadline = 0;
+        std::vector<Source> triedSources;
+        std::vector<Source> triedTargets; // the addresses and stream ports streams went to
+        int32_t failure = kErrorTimedOut; // what the last stream that failed met
     };
     struct IdHash {
         size_t operator()(const String& id) const {
@@ -166,10 +189,20 @@ private:
     void DiscardDiscovery();
     // Forgets every peer found, each reported unavailable.
     void ForgetFound();
-    // Whether a new id announced by `source` may be listed: it holds less than its share, and
-    // a place is free or made free (the newest place of the source holding the most, when
+    // Whether a new announcement of `source` may take a place: it holds less than its share,
+    // and a place is free or made free (the newest place of the source holding the most, when
     // that one holds two or more places more than `source`).
     bool MakeRoomFor(const Source& source);
+    // Drops one source's place of a listed id (`index` in its sightings); the id goes, reported
+    // unavailable, with its last. Returns whether the id is still listed.
+    bool DropSighting(std::unordered_map<String, Found, IdHash>::iterator found, size_t index);
+    // Opens a stream to each source of the attempt's peer not tried yet (a bounded number).
+    void TryAttempt();
+    // Tries new sources, and fails the attempt once no stream of it is left and no source may
+    // still come (or at its time-out).
+    void SettleAttempt(int32_t now);
+    // Whether a link is a stream of the attempt under way.
+    bool InAttempt(const Link& link) const;
     void AcceptLinks(int32_t now);
     std::unique_ptr<Link> NewLink(int fd, Link::Stage stage) const;
     void PumpLink(Link& link, int32_t now);
@@ -208,4 +241,5 @@ private:
     int32_t mLastListen = 0;
     bool mListening = false;
     std::vector<std::unique_ptr<Link>> mLinks;
+    Attempt mAttempt;
 };

@@ -6,10 +6,11 @@
 // closes its link; a flood of idle streams does not keep a joiner out. An open link that falls
 // silent, or whose peer stops reading, is closed after the silence bound counted in the
 // reader's own pumps; a link that sends far more than a band does is read a bounded share a
-// pump and then closed. Discovery: a band is listed, changed and removed only by the socket
-// (address and port) it was first heard from, and linked to at that address; bursts of
-// announcements are read a bounded share a pump, and one socket announcing many bands holds
-// no more than its share of the list, leaving room for a band that comes after.
+// pump and then closed. Discovery: what one socket (address and port) says of a band never
+// hides, changes or redirects what another says, and a joiner links with the band through
+// whichever of them welcomes it, at the address it speaks from; bursts of announcements are
+// read a bounded share a pump, and one socket announcing many bands holds no more than its
+// share of the list, leaving room for a band that comes after.
 #include "services/SocketPeerMedium.h"
 
 #include <arpa/inet.h>
@@ -505,81 +506,182 @@ TEST(SocketPeerMedium, AJoinerLinksThroughAFloodOfIdleStreams) {
     EXPECT_GT(flood.GetClosedCount(), 64);
 }
 
-// Another socket that re-announces the host's peer id with a stream port of its own (or says
-// the host is gone) is not heard, whether it speaks from another port of the host's address or
-// from another address at the host's own discovery port: the joiner keeps the host listed and
-// links with the host it chose, at the host's address, and nothing reaches the other socket's
-// stream port.
-TEST(SocketPeerMedium, AnotherProcessCannotTakeOverAHostsAnnouncement) {
+// Another socket repeats a listed band's peer id with a stream port of its own, far more often
+// than the band announces itself (and now and then says the band is gone), from another port
+// of the band's address or from another address at the band's own discovery port, starting
+// before the joiner opens its list of bands or once the joiner has listed the band; its stream
+// port holds a joiner's stream without a word, denies it, or refuses it. The joiner lists the
+// band once, under its own name, never hears it gone, and asking for it as soon as it is
+// listed links it with the band: the band welcomes it, data goes both ways, and a stream the
+// joiner opened to the other socket is closed.
+TEST(SocketPeerMedium, ADeviceRepeatingABandsIdKeepsNoJoinerFromIt) {
     struct Case {
-        const char* address; // the other socket's address
+        bool before;         // the device repeats before the joiner opens its list
+        const char* address; // the device's address
         bool atHostsPort;    // bound to the host's discovery port (else to a port of its own)
+        test::IdRepeater::Stream stream;
     };
-    for (const Case c : {Case{"127.0.0.1", false}, Case{"127.0.0.2", true}}) {
-        const SocketPeerMedium::Config config = TestConfig("hijack");
+    std::vector<Case> cases;
+    for (const bool before : {true, false}) {
+        for (const bool far : {false, true}) {
+            for (const auto stream :
+                 {test::IdRepeater::kSilent, test::IdRepeater::kDeny, test::IdRepeater::kRefuse}) {
+                cases.push_back(Case{before, far ? "127.0.0.2" : "127.0.0.1", far, stream});
+            }
+        }
+    }
+    for (const Case& c : cases) {
+        const char* const streams[] = {"silent", "denying", "refusing"};
+        const std::string name = std::string(c.before ? "before, " : "after, ") + c.address +
+                                 (c.atHostsPort ? " at the host's port, " : ", ") +
+                                 streams[c.stream];
+        SCOPED_TRACE(name);
+        const SocketPeerMedium::Config config = TestConfig("repeat");
         SocketPeerMedium hostMedium(config);
         SocketPeerMedium joinerMedium(config);
         LeadAndJoin band(hostMedium, joinerMedium);
         ASSERT_TRUE(band.server && band.client);
         auto& [leader, joiner, server, client] = band;
+        const String host = server->GetPeerId();
         server->SetAvailable(true);
-        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
-
-        // The impostor: a stream port that would answer, and announcements of the host's id.
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        ASSERT_EQ(1, ::inet_pton(AF_INET, c.address, &address.sin_addr));
-        socklen_t size = sizeof address;
-        ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), size)) << c.address;
-        ASSERT_EQ(0, ::listen(listener, 4));
-        ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size));
-        const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in from = address;
-        from.sin_port = htons(static_cast<uint16_t>(
-            c.atHostsPort ? static_cast<SocketPeerSession*>(server.get())->GetDiscoveryPort() : 0));
-        ASSERT_EQ(0, ::bind(udp, reinterpret_cast<sockaddr*>(&from), sizeof from)) << c.address;
-        const auto announce = [&](uint8_t kind) {
-            PeerWire::Announcement a;
-            a.kind = kind;
-            a.tcpPort = ntohs(address.sin_port);
-            a.mode = PeerSession::kServer;
-            a.realm = config.realm;
-            a.sessionId = kSession;
-            a.peerId = server->GetPeerId();
-            a.displayName = u"Lead";
-            const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
-            for (int32_t i = 0; i < config.discoveryPortCount; ++i) {
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(static_cast<uint16_t>(config.discoveryPort + i));
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                ::sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
-                         sizeof to);
-            }
+        client->SetAvailable(!c.before);
+        const auto listed = [&] {
+            const std::vector<String> peers =
+                client->GetPeersWithState(PeerSessionDelegate::kAvailable);
+            return peers.size() == 1 && peers[0] == host;
         };
-        announce(PeerWire::kHere);
-        announce(PeerWire::kGone);
-        announce(PeerWire::kHere);
-        for (int i = 0; i < 5; ++i) {
+
+        PeerWire::Announcement copied;
+        copied.mode = PeerSession::kServer;
+        copied.realm = config.realm;
+        copied.sessionId = kSession;
+        copied.peerId = host;
+        copied.displayName = u"Lead";
+        const int32_t hostsPort = static_cast<SocketPeerSession*>(server.get())->GetDiscoveryPort();
+        test::IdRepeater device(copied, c.address, c.atHostsPort ? hostsPort : 0,
+                                config.discoveryPort, config.discoveryPortCount, c.stream);
+        ASSERT_TRUE(device.IsOpen());
+        int64_t repeats = 0;
+        int steps = 0;
+        // The device's repeats reach the joiner before anything else of a pump.
+        const auto step = [&] {
+            if (++steps % 10 == 0) {
+                device.Send(PeerWire::kGone);
+            }
+            repeats += device.Send(PeerWire::kHere);
+            device.Service();
             joinerMedium.Poll();
+            hostMedium.Poll();
+        };
+        if (c.before) {
+            for (int i = 0; i < 50; ++i) { // a few announcements of the band go by meanwhile
+                step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            client->SetAvailable(true);
+            ASSERT_TRUE(test::PumpUntil([&] {
+                step();
+                return listed();
+            }));
+        } else {
+            ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, listed));
+            for (int i = 0; i < 50; ++i) {
+                step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(listed());
         }
-        EXPECT_TRUE(joiner.unavailable.empty()) << c.address;
-        EXPECT_EQ(1u, client->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
-        client->Connect(server->GetPeerId(), 15);
-        ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] {
-            announce(PeerWire::kHere);
-            announce(PeerWire::kGone);
+        client->Connect(host, 15);
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
             return !joiner.connected.empty() || !joiner.failures.empty();
-        })) << c.address;
-        EXPECT_TRUE(joiner.failures.empty()) << c.address;
-        EXPECT_TRUE(joiner.unavailable.empty()) << c.address;
-        ASSERT_EQ(1u, leader.requests.size()) << c.address;
+        }));
+        EXPECT_TRUE(joiner.failures.empty()) << joiner.failures[0];
+        ASSERT_EQ(1u, joiner.connected.size());
+        EXPECT_TRUE(joiner.connected[0] == host);
+        ASSERT_EQ(1u, leader.requests.size());
         EXPECT_TRUE(leader.requests[0] == client->GetPeerId());
-        EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << c.address; // nobody came there
-        ::close(udp);
-        ::close(listener);
+        EXPECT_TRUE(client->GetDisplayNameForPeer(host) == String(u"Lead"));
+        EXPECT_TRUE(Send(*client, "up"));
+        const String joinerId = client->GetPeerId();
+        EXPECT_TRUE(Send(*server, "down", &joinerId));
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return !leader.data.empty() && !joiner.data.empty();
+        }));
+        EXPECT_EQ("up", leader.data[0].second);
+        EXPECT_EQ("down", joiner.data[0].second);
+        // The joiner's stream to the device, when the device took one, is closed.
+        ASSERT_TRUE(test::PumpUntil([&] {
+            step();
+            return c.stream != test::IdRepeater::kSilent ||
+                   device.GetStreamsEnded() == device.GetStreamsTaken();
+        }));
+        EXPECT_LE(device.GetStreamsTaken(), 1);
+        EXPECT_TRUE(joiner.unavailable.empty());
+        EXPECT_EQ(1u, joiner.available.size());
+        // Far more often than the band: every step, against its interval.
+        EXPECT_GT(repeats, 50 * config.discoveryPortCount);
     }
+}
+
+// Sockets repeating a listed band's id each hold a place of their own, within the sources
+// one id keeps: a joiner asking for the band opens a stream to the band and to the ones it
+// keeps, no more, and links with the band.
+TEST(SocketPeerMedium, TheSourcesKeptOfOneBandAreBounded) {
+    SocketPeerMedium::Config config = TestConfig("sources");
+    config.maxSourcesPerPeer = 3;
+    SocketPeerMedium hostMedium(config);
+    SocketPeerMedium joinerMedium(config);
+    LeadAndJoin band(hostMedium, joinerMedium);
+    ASSERT_TRUE(band.server && band.client);
+    auto& [leader, joiner, server, client] = band;
+    const String host = server->GetPeerId();
+    server->SetAvailable(true);
+    ASSERT_TRUE(Pump({&hostMedium, &joinerMedium}, [&] { return !joiner.available.empty(); }));
+
+    PeerWire::Announcement copied;
+    copied.mode = PeerSession::kServer;
+    copied.realm = config.realm;
+    copied.sessionId = kSession;
+    copied.peerId = host;
+    copied.displayName = u"Lead";
+    std::vector<std::unique_ptr<test::IdRepeater>> devices;
+    for (int i = 0; i < 6; ++i) {
+        devices.push_back(std::make_unique<test::IdRepeater>(
+            copied, "127.0.0.1", 0, config.discoveryPort, config.discoveryPortCount,
+            test::IdRepeater::kSilent));
+        ASSERT_TRUE(devices.back()->IsOpen());
+    }
+    const auto step = [&] {
+        for (auto& device : devices) {
+            device->Send(PeerWire::kHere);
+            device->Service();
+        }
+        joinerMedium.Poll();
+        hostMedium.Poll();
+    };
+    for (int i = 0; i < 50; ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client->Connect(host, 15);
+    ASSERT_TRUE(test::PumpUntil([&] {
+        step();
+        return !joiner.connected.empty() || !joiner.failures.empty();
+    }));
+    ASSERT_EQ(1u, joiner.connected.size());
+    for (int i = 0; i < 20; ++i) { // streams still in the devices' queues are taken
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    int taken = 0;
+    for (auto& device : devices) {
+        taken += device->GetStreamsTaken();
+    }
+    EXPECT_LE(taken, config.maxSourcesPerPeer - 1);
+    EXPECT_TRUE(joiner.unavailable.empty());
+    EXPECT_EQ(1u, client->GetPeersWithState(PeerSessionDelegate::kAvailable).size());
 }
 
 // What a linked peer does while the host's clock runs: an open link whose peer brings no byte

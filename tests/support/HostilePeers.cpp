@@ -417,4 +417,87 @@ void ImpostorPeer::ServeLinks() {
     }
 }
 
+// -------------------------------------------------------------------------------------------
+// IdRepeater
+
+IdRepeater::IdRepeater(const PeerWire::Announcement& copied, const std::string& address,
+                       int32_t port, int32_t firstPort, int32_t portCount, Stream stream)
+    : mAnnouncement(copied), mFirstPort(firstPort), mPortCount(portCount), mStream(stream) {
+    mUdp = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const sockaddr_in from = Loopback(address, port);
+    if (mUdp >= 0 && ::bind(mUdp, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+        ::close(mUdp);
+        mUdp = -1;
+    }
+    mStreamFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in at = Loopback(address, 0);
+    socklen_t size = sizeof at;
+    if (mStreamFd < 0 || ::bind(mStreamFd, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+        (stream != kRefuse && ::listen(mStreamFd, 16) != 0) ||
+        ::getsockname(mStreamFd, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+        if (mStreamFd >= 0) {
+            ::close(mStreamFd);
+        }
+        mStreamFd = -1;
+        return;
+    }
+    mStreamPort = ntohs(at.sin_port);
+    mAnnouncement.tcpPort = mStreamPort;
+}
+
+IdRepeater::~IdRepeater() {
+    for (int fd : mHeld) {
+        ::close(fd);
+    }
+    if (mStreamFd >= 0) {
+        ::close(mStreamFd);
+    }
+    if (mUdp >= 0) {
+        ::close(mUdp);
+    }
+}
+
+int64_t IdRepeater::Send(uint8_t kind) {
+    PeerWire::Announcement a = mAnnouncement;
+    a.kind = kind;
+    const std::vector<uint8_t> bytes = PeerWire::EncodeAnnouncement(a);
+    int64_t sent = 0;
+    for (int32_t i = 0; i < mPortCount && mUdp >= 0; ++i) {
+        const sockaddr_in to = Loopback("127.0.0.1", mFirstPort + i);
+        if (::sendto(mUdp, bytes.data(), bytes.size(), MSG_DONTWAIT,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void IdRepeater::Service() {
+    while (mStreamFd >= 0 && mStream != kRefuse) {
+        const int fd = ::accept4(mStreamFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            break;
+        }
+        ++mTaken;
+        if (mStream == kDeny) {
+            const std::vector<uint8_t> frame = PeerWire::EncodeFrame(PeerWire::kDeny, nullptr, 0);
+            ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
+            continue;
+        }
+        mHeld.push_back(fd);
+    }
+    for (auto it = mHeld.begin(); it != mHeld.end();) {
+        uint8_t buffer[1024];
+        const ssize_t n = ::recv(*it, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            ::close(*it);
+            it = mHeld.erase(it);
+            ++mEnded;
+            continue;
+        }
+        ++it;
+    }
+}
+
 } // namespace test

@@ -156,4 +156,43 @@ private:
     int mHellos = 0;
 };
 
+// A device repeating another's announcement: the same peer id, display name and mode with a
+// stream port of its own, from a socket bound to `address` at `port` (0: a port of its own),
+// to every port of a discovery range on 127.0.0.1, as often as the caller sends. What its
+// stream port (at `address`) does with a stream that comes: holds it and never answers,
+// answers deny and closes it, or refuses it (nothing listens there).
+class IdRepeater {
+public:
+    enum Stream { kSilent, kDeny, kRefuse };
+
+    IdRepeater(const PeerWire::Announcement& copied, const std::string& address, int32_t port,
+               int32_t firstPort, int32_t portCount, Stream stream);
+    ~IdRepeater();
+    IdRepeater(const IdRepeater&) = delete;
+    IdRepeater& operator=(const IdRepeater&) = delete;
+
+    bool IsOpen() const { return mUdp >= 0 && mStreamFd >= 0; }
+    uint16_t GetStreamPort() const { return mStreamPort; }
+    // Sends the announcement (or says the peer is gone) once to every port of the range; the
+    // datagrams sent.
+    int64_t Send(uint8_t kind);
+    // Takes the streams that came and notes those the other side has closed.
+    void Service();
+    int GetStreamsTaken() const { return mTaken; }
+    // Streams held (kSilent) that the other side has closed.
+    int GetStreamsEnded() const { return mEnded; }
+
+private:
+    PeerWire::Announcement mAnnouncement;
+    int32_t mFirstPort;
+    int32_t mPortCount;
+    Stream mStream;
+    int mUdp = -1;
+    int mStreamFd = -1;
+    uint16_t mStreamPort = 0;
+    std::vector<int> mHeld;
+    int mTaken = 0;
+    int mEnded = 0;
+};
+
 } // namespace test
