@@ -22,6 +22,10 @@
 // silence bound and the others reach the band's results, the lost ones told that the connection
 // was lost once they run again; the others are told on their results who left; a host stopped in
 // the middle of a song is lost to every joiner, each told that the connection was lost.
+//
+// Devices against discovery: a burst of announcements, a device announcing sixteen bands, one
+// that links again at once, and one repeating the host's own id many times a second keep no
+// joiner from the band.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -50,6 +54,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -438,6 +443,58 @@ int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::strin
         test::HoldWithoutPlayer(link);
         ::close(link);
         Tell(report, "closed\n");
+    }
+}
+
+// A device repeating the host's peer id: it hears the host's first announcement, then repeats
+// it 400 times a second with a stream port of its own that takes streams and never answers,
+// from 127.0.0.2 bound to the host's own discovery port and from a port of its own on
+// 127.0.0.1: from which of the two as the last byte read on `go` says ('1' the first, '2' the
+// second, '3' both). Says "repeating <byte>" once it repeats as told.
+[[noreturn]] void RunIdRepeater(const std::string& realm, int port, int go, int report) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    test::ImpostorPeer::Config config;
+    config.discoveryPort = port;
+    config.realm = test::Latin1(realm);
+    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
+    test::HeardServer heard;
+    {
+        test::ImpostorPeer listener(config);
+        while (!listener.Hear(heard)) {
+            ::usleep(2000);
+        }
+    }
+    test::IdRepeater far(heard.announcement, "127.0.0.2", heard.discoveryPort, port, 16,
+                         test::IdRepeater::kSilent);
+    test::IdRepeater near(heard.announcement, "127.0.0.1", 0, port, 16, test::IdRepeater::kSilent);
+    if (!far.IsOpen() || !near.IsOpen()) {
+        Tell(report, "cannot repeat\n");
+        ::_exit(1);
+    }
+    ::fcntl(go, F_SETFL, O_NONBLOCK);
+    char ways = 0;
+    bool told = true;
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {
+        char byte = 0;
+        while (::read(go, &byte, 1) == 1) {
+            ways = byte;
+            told = false;
+        }
+        if ((ways & 1) != 0) {
+            far.Send(PeerWire::kHere);
+        }
+        if ((ways & 2) != 0) {
+            near.Send(PeerWire::kHere);
+        }
+        far.Service();
+        near.Service();
+        if (!told) {
+            Tell(report, std::string("repeating ") + ways + "\n");
+            told = true;
+        }
+        next += std::chrono::microseconds(2500);
+        std::this_thread::sleep_until(next);
     }
 }
 
@@ -1669,6 +1726,64 @@ TEST_F(BandProgramTest, ADeviceThatLinksAgainAtOnceKeepsNoJoinerOut) {
         EXPECT_EQ(std::count(p.Scenes().begin(), p.Scenes().end(), kGameList),
                   &p == &programs[0] ? 0 : 1)
             << p.shot;
+        EXPECT_TRUE(IsSongList(p.image)) << p.shot;
+    }
+}
+
+// A device repeats the host's peer id 400 times a second with a stream port of its own that
+// never answers, from another address at the host's own discovery port, from a port of its
+// own, then both, from before each of three joiners starts: each joiner, tapping the first band
+// it lists, is in the host's lobby within 10 s of searching and told only that it connects,
+// and the band of four starts by itself.
+TEST_F(BandProgramTest, ADeviceRepeatingTheHostsIdKeepsNoJoinerOut) {
+    programs.reserve(4);
+    streamers.reserve(1);
+    Program& host = Start("host", "band-program-repeat-host.png");
+    Helper& device =
+        StartHelper([this](int go, int report) { RunIdRepeater(realm, port, go, report); });
+    ASSERT_TRUE(WaitFor([&] { return host.Current() == kHostLobby; }));
+    const auto when = [](const Program& p, int scene) {
+        const auto at = std::find(p.Scenes().begin(), p.Scenes().end(), scene);
+        return at == p.Scenes().end()
+                   ? std::chrono::steady_clock::time_point::max()
+                   : p.heard->sceneTimes[static_cast<size_t>(at - p.Scenes().begin())];
+    };
+    const auto reached = [&](const Program& p, int scene) {
+        return std::find(p.Scenes().begin(), p.Scenes().end(), scene) != p.Scenes().end();
+    };
+    std::vector<long long> joins;
+    for (const char ways : {'1', '2', '3'}) {
+        SCOPED_TRACE(ways);
+        ASSERT_EQ(::write(device.go, &ways, 1), 1);
+        ASSERT_TRUE(WaitFor([&] { return Said(device, std::string("repeating ") + ways); }))
+            << device.said;
+        Program& joiner = Start("join", std::string("band-program-repeat-joiner-") + ways + ".png");
+        // In the lobby, or told something other than that it connects.
+        ASSERT_TRUE(WaitFor([&] {
+            return reached(joiner, kJoinerLobby) ||
+                   std::any_of(joiner.heard->told.begin(), joiner.heard->told.end(),
+                               [](const std::string& text) { return text != "Connecting"; });
+        }));
+        for (const std::string& text : joiner.heard->told) {
+            EXPECT_EQ(text, "Connecting");
+        }
+        ASSERT_TRUE(reached(joiner, kJoinerLobby));
+        const auto searching = std::max(when(host, kHostLobby), when(joiner, kGameList));
+        joins.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            when(joiner, kJoinerLobby) - searching)
+                            .count());
+    }
+    ASSERT_TRUE(WaitFor(Everyone(kSongList)))
+        << programs[0].Current() << " " << programs[1].Current() << " " << programs[2].Current()
+        << " " << programs[3].Current();
+    ASSERT_NO_FATAL_FAILURE(EndAll());
+    std::printf("with the host's id repeated 400 times a second, the joiners were in the host's "
+                "lobby %lld, %lld and %lld ms after searching\n",
+                joins[0], joins[1], joins[2]);
+    for (size_t i = 0; i < joins.size(); ++i) {
+        EXPECT_LE(joins[i], 10000) << i + 1;
+    }
+    for (const Program& p : programs) {
         EXPECT_TRUE(IsSongList(p.image)) << p.shot;
     }
 }
