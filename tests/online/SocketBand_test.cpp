@@ -350,14 +350,19 @@ TEST(SocketBand, ADeviceThatNeverSendsItsPlayerIsDroppedAtTheMemberBound) {
 
         bandNow += c.waitedMs;
         band.PlayerRemoveDisconnected();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        bool ended = false;
-        while (!ended && std::chrono::steady_clock::now() < until) {
-            host.Poll();
-            ended = StreamEnded(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The host decides there and then: a dropped link's stream ends, however slowly the
+        // machine runs; a kept one is still open after as many of the host's pumps.
+        if (c.dropped) {
+            EXPECT_TRUE(test::PumpUntil([&] {
+                host.Poll();
+                return StreamEnded(fd);
+            })) << c.waitedMs;
+        } else {
+            for (int i = 0; i < 20; ++i) {
+                host.Poll();
+            }
+            EXPECT_FALSE(StreamEnded(fd)) << c.waitedMs;
         }
-        EXPECT_EQ(c.dropped, ended) << c.waitedMs;
         EXPECT_EQ(c.dropped, !band.Exists(1)) << c.waitedMs;
         EXPECT_EQ(1, band.GetPlayerCount()) << c.waitedMs;
         EXPECT_FALSE(host.Notices().Saw(kNoticePlayerLeft)) << c.waitedMs;
@@ -419,12 +424,16 @@ TEST(SocketBand, ANewcomerTakesThePlaceOfADeviceThatNeverSentItsPlayer) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         };
+        // Every device reports its links; true once the host has heard them all agree.
         const auto reportLinks = [&] {
             host.Band().CheckNetworkStatusUpdate();
             for (auto& j : joiners) {
                 j->Band().CheckNetworkStatusUpdate();
             }
-            settle(100);
+            return test::PumpUntil([&] {
+                step();
+                return host.Band().IsNetworkFullyConnected();
+            });
         };
         for (int j = 0; j < 2; ++j) {
             ASSERT_TRUE(join(*joiners[static_cast<size_t>(j)]));
@@ -435,13 +444,17 @@ TEST(SocketBand, ANewcomerTakesThePlaceOfADeviceThatNeverSentItsPlayer) {
         }
         ASSERT_TRUE(host.Band().Exists(1));
         EXPECT_FALSE(host.Band().IsMember(1));
-        reportLinks();
-        EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
+        EXPECT_TRUE(reportLinks());
 
         bandNow += c.lurkerWaitedMs;
         Node& third = *joiners[2];
         ASSERT_TRUE(join(third));
         if (!c.placedAtOnce) {
+            // Its link to the host is up: it waits there, neither placed nor turned away.
+            ASSERT_TRUE(test::PumpUntil([&] {
+                step();
+                return third.Band().GetConnectionCount() > 0;
+            }));
             settle(300);
             EXPECT_FALSE(third.Notices().Saw(kNoticeNetworkError));
             EXPECT_EQ(-1, third.Band().GetPlayerIdLocal());
@@ -464,8 +477,7 @@ TEST(SocketBand, ANewcomerTakesThePlaceOfADeviceThatNeverSentItsPlayer) {
                 return j->KnowsEveryName();
             }));
         }
-        reportLinks();
-        EXPECT_TRUE(host.Band().IsNetworkFullyConnected());
+        EXPECT_TRUE(reportLinks());
 
         // Linking again at once, beside four members, the lurker is turned away.
         const int again = LinkLurker(host, realm, port);

@@ -800,9 +800,11 @@ TEST(SocketPeerMedium, AJoinerLosesAHostThatFallsSilentAndTheHostHearsItOnceItRu
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(joiner.disconnected.empty());
-    // The host stops. What it sent at its last step is let arrive, so the joiner's silence
-    // begins with the first step it no longer hears the host.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The host stops. The joiner reads all it sent (a last message after its last
+    // keep-alive), its clock standing, so that its silence begins with the first step it no
+    // longer hears the host.
+    EXPECT_TRUE(Send(*server, "last"));
+    ASSERT_TRUE(Pump({&joinerMedium}, [&] { return !joiner.data.empty(); }));
     const int32_t stopped = now;
     while (joiner.disconnected.empty() && now - stopped < 20000) {
         now += kStepMs;
@@ -911,14 +913,16 @@ TEST(SocketPeerMedium, ABurstOfAnnouncementsIsReadABoundedShareAPump) {
         client->SetAvailable(true);
         test::AnnouncementBurst burst = BurstAt(config);
         burst.Send(kBurst);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         size_t pumps = 0;
         size_t most = 0;
-        for (size_t before = 0; joiner.available.size() < kBurst && pumps < 2000; ++pumps) {
+        size_t before = 0;
+        test::PumpUntil([&] {
             medium.Poll();
+            ++pumps;
             most = std::max(most, joiner.available.size() - before);
             before = joiner.available.size();
-        }
+            return joiner.available.size() >= static_cast<size_t>(kBurst);
+        });
         EXPECT_EQ(static_cast<size_t>(kBurst), joiner.available.size()) << perPump;
         EXPECT_LE(most, static_cast<size_t>(perPump)) << perPump;
         EXPECT_GE(pumps, static_cast<size_t>(kBurst / perPump)) << perPump;
