@@ -94,6 +94,28 @@ constexpr int kContinueX = 160, kContinueY = 319;
 
 using test::Count;
 
+// What the program may read from the tap on a song's difficulty to the song-not-loaded popup
+// when a stream of the song is refused: the loading screen's packages, the song's other
+// streams, and of the refused stream the part read before it is refused (0.5 MB in all here;
+// the 58 MB stream read whole would pass this many times over).
+constexpr long long kRefusedWithinBytes = 8LL * 1000 * 1000;
+
+// The bytes a process has read so far, from files and sockets alike ("rchar" of
+// /proc/<pid>/io); -1 when it cannot be told.
+long long BytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string field; io >> field;) {
+        long long value = -1;
+        if (!(io >> value)) {
+            return -1;
+        }
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
 bool Same(const uint8_t* a, const uint8_t* b, int tolerance = 6) {
     return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance &&
            std::abs(a[2] - b[2]) <= tolerance;
@@ -495,9 +517,10 @@ TEST_F(PlayerRoadProgramTest, ASongWhoseStreamHasZerosAfterItStartsWithTheFrames
 
 // A song whose guitar stream holds 2,150,090 pages that carry nothing (58 MB, every checksum
 // right) before its audio, as a crafted pack could bring it: the tap on its difficulty ends in
-// the song-not-loaded popup within a few seconds, the frames going on meanwhile (no tick from
-// the tap until the popup takes 100 ms of CPU, in the program's own table of its ticks), and its
-// ✓ leads back to the song list. The game scene never comes.
+// the song-not-loaded popup once a few MB have been read (the stream is refused early, never
+// read whole), the frames going on meanwhile (no tick from the tap until the popup takes 100 ms
+// of CPU, in the program's own table of its ticks), and its ✓ leads back to the song list. The
+// game scene never comes. How long the popup takes depends on the machine and its load: printed.
 TEST_F(PlayerRoadProgramTest, AStreamOfMillionsOfEmptyPagesIsRefusedWithTheFramesGoingOn) {
     const fs::path data = folder / "data";
     fs::create_directories(data);
@@ -519,10 +542,12 @@ TEST_F(PlayerRoadProgramTest, AStreamOfMillionsOfEmptyPagesIsRefusedWithTheFrame
     ASSERT_TRUE(program->Signal(SIGUSR1));
     ASSERT_TRUE(program->WaitFor([&] { return printed.find(tableEnd) != std::string::npos; }));
     const auto tap = std::chrono::steady_clock::now();
+    const long long readBefore = BytesRead(program->Pid());
     ASSERT_TRUE(program->Tap(kEasyX, kEasyY));
     ASSERT_TRUE(WaitFor("empty-pages-refused", IsSongNotLoaded));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tap).count();
+    const long long read = BytesRead(program->Pid()) - readBefore;
     ASSERT_TRUE(TapTo(kSelectX, kSelectY, "empty-pages-back", kSongList, IsSongList));
     const std::vector<int>& scenes = program->Scenes();
     EXPECT_EQ(std::count(scenes.begin(), scenes.end(), kInstrumentScene), 0)
@@ -535,11 +560,13 @@ TEST_F(PlayerRoadProgramTest, AStreamOfMillionsOfEmptyPagesIsRefusedWithTheFrame
     for (const auto& [id, row] : ticks.rows) {
         longestCpu = std::max(longestCpu, row.Get("cpu max"));
     }
-    std::printf("from the tap to the popup: %.2f s, the longest tick %.1f ms of CPU\n", seconds,
-                longestCpu);
+    std::printf("from the tap to the popup: %.2f s and %.1f MB read, the longest tick %.1f ms of "
+                "CPU\n",
+                seconds, static_cast<double>(read) / 1e6, longestCpu);
     ASSERT_GE(longestCpu, 0) << "the table has no CPU column: " << rest;
     EXPECT_LT(longestCpu, 100) << rest;
-    EXPECT_LT(seconds, 5);
+    ASSERT_GE(readBefore, 0) << "the program's reads cannot be told";
+    EXPECT_LT(read, kRefusedWithinBytes);
 }
 
 TEST_F(PlayerRoadProgramTest, APlayerPlaysASongAndComesBackToTheMainMenuByTouchesAndKeys) {
