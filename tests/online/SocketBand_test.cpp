@@ -424,13 +424,18 @@ TEST(SocketBand, ANewcomerTakesThePlaceOfADeviceThatNeverSentItsPlayer) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         };
-        // Every device reports its links; true once the host has heard them all agree.
+        // Every device reports its links, again and again as the lobbies do (a joiner that has
+        // not yet heard of a member when it reports says so); true once the host has heard
+        // them all agree.
         const auto reportLinks = [&] {
-            host.Band().CheckNetworkStatusUpdate();
-            for (auto& j : joiners) {
-                j->Band().CheckNetworkStatusUpdate();
-            }
+            int steps = 0;
             return test::PumpUntil([&] {
+                if (steps++ % 20 == 0) {
+                    host.Band().CheckNetworkStatusUpdate();
+                    for (auto& j : joiners) {
+                        j->Band().CheckNetworkStatusUpdate();
+                    }
+                }
                 step();
                 return host.Band().IsNetworkFullyConnected();
             });
