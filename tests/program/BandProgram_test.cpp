@@ -1656,12 +1656,30 @@ TEST_F(BandProgramTest, ABandThatStartsAfterADeviceAnnouncingSixteenBandsIsListe
         listedAt(looker, hostName) - announced);
     EXPECT_LE(waited.count(), 2000);
 
-    // The host's row comes after the device's bands: the player taps it.
+    // The host's row comes after the device's bands: the player taps it, again when nothing
+    // came of a tap (the list lays its rows out anew every 5 s, and a finger lifted from a row
+    // laid out anew meanwhile chose nothing).
     Settle(1000);
-    Tap(looker, kBandRowX, kBandRowY[fakes]);
-    ASSERT_TRUE(WaitFor([&] { return looker.Current() == kJoinerLobby; }))
-        << looker.Current() << " " << (looker.heard->told.empty() ? "" : looker.heard->told[0]);
+    int64_t tapped = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        if (looker.heard->told.empty() && looker.Current() == kGameList &&
+            (tapped < 0 || looker.live->Frame() - tapped > 60)) {
+            Tap(looker, kBandRowX, kBandRowY[fakes]);
+            tapped = looker.live->Frame();
+        }
+        return looker.Current() == kJoinerLobby ||
+               std::any_of(looker.heard->told.begin(), looker.heard->told.end(),
+                           [](const std::string& text) { return text != "Connecting"; });
+    }));
+    ASSERT_EQ(looker.Current(), kJoinerLobby)
+        << (looker.heard->told.empty() ? "" : looker.heard->told.back());
     Settle(1500);
+    // Both screens while both run: as they end, a loaded machine may let one see the other
+    // leave first (and show it in its last frame).
+    Image lookerLobby;
+    Image hostLobby;
+    ASSERT_TRUE(looker.live->Shot(1, lookerLobby));
+    ASSERT_TRUE(host.live->Shot(1, hostLobby));
     ASSERT_NO_FATAL_FAILURE(EndAll());
     ::close(ear);
     std::printf("the device's bands took %d rows; the host was listed %lld ms after its first "
@@ -1671,8 +1689,8 @@ TEST_F(BandProgramTest, ABandThatStartsAfterADeviceAnnouncingSixteenBandsIsListe
     for (const std::string& text : looker.heard->told) {
         EXPECT_EQ(text, "Connecting");
     }
-    EXPECT_TRUE(IsLobby(looker.image));
-    EXPECT_TRUE(IsLobby(host.image));
+    EXPECT_TRUE(IsLobby(lookerLobby));
+    EXPECT_TRUE(IsLobby(hostLobby));
 }
 
 // A device that never sends its player is in the host's lobby before the joiners come, and
