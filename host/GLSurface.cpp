@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -36,6 +38,77 @@ std::string EglError(const char* what) {
     char text[96];
     std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, eglGetError());
     return text;
+}
+
+// The EGL fences that order the window's two contexts, where the display has them: a fence
+// after a context's commands, and a wait for it on the GL side of another context.
+struct Fences {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+    PFNEGLWAITSYNCKHRPROC wait = nullptr;
+};
+Fences gFences;
+
+bool HasWord(const char* list, const char* word) {
+    const size_t length = std::strlen(word);
+    for (const char* at = list; at != nullptr && (at = std::strstr(at, word)) != nullptr;
+         at += length) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Looks the fences up for the display of the current context (the window's, through SDL's
+// EGL); false where the display is no EGL display or lacks them, or the GL ES context cannot
+// make them.
+bool FindFences() {
+    gFences = Fences();
+    const EGLDisplay display = eglGetCurrentDisplay();
+    if (display == EGL_NO_DISPLAY) {
+        return false;
+    }
+    const char* egl = eglQueryString(display, EGL_EXTENSIONS);
+    const char* gles = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!HasWord(egl, "EGL_KHR_fence_sync") || !HasWord(egl, "EGL_KHR_wait_sync") ||
+        !HasWord(gles, "GL_OES_EGL_sync")) {
+        return false;
+    }
+    gFences.create =
+        reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    gFences.destroy =
+        reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    gFences.wait = reinterpret_cast<PFNEGLWAITSYNCKHRPROC>(eglGetProcAddress("eglWaitSyncKHR"));
+    if (gFences.create == nullptr || gFences.destroy == nullptr || gFences.wait == nullptr) {
+        gFences = Fences();
+        return false;
+    }
+    gFences.display = display;
+    return true;
+}
+
+// The window manager places the window, as it places those of other programs (a second
+// window beside the first, where the screen has room): SDL asks for a place of its own on X
+// (the middle of the screen), which is taken back before the window is shown.
+void LetWindowManagerPlace(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr) {
+        return;
+    }
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr &&
+        XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied) != 0) {
+        hints->flags &= ~(USPosition | PPosition);
+        XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+    }
+    if (hints != nullptr) {
+        XFree(hints);
+    }
 }
 
 } // namespace
@@ -93,12 +166,15 @@ bool GLSurface::CreateWindow(const char* title, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    mWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    mWindow =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (mWindow == nullptr) {
         mError = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
+    LetWindowManagerPlace(mWindow);
+    SDL_ShowWindow(mWindow);
     // The context that shows the frames comes first; the frames' context, and every context
     // made on the window after it (the more-games screen's), share its textures.
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
@@ -109,7 +185,10 @@ bool GLSurface::CreateWindow(const char* title, int width, int height) {
     }
     SDL_GL_MakeCurrent(mWindow, mPresentContext);
     SDL_GL_SetSwapInterval(0); // the frame timer paces the program, not the display
-    if (!CreatePictureTexture()) {
+    mFences = FindFences();
+    mFrameTexture = CreatePictureTexture();
+    mPictureTexture = CreatePictureTexture();
+    if (mFrameTexture == 0 || mPictureTexture == 0) {
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
@@ -118,13 +197,19 @@ bool GLSurface::CreateWindow(const char* title, int width, int height) {
         mError = std::string("cannot create a GL ES 1.1 context: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_MakeCurrent(mWindow, mGLContext);
+    // The frames' context draws into its framebuffer alone: made current without the window
+    // where SDL can, it leaves the window's surface to the showing context (no wait on the
+    // display for the window's size, which the frames do not need).
+    mSurfaceless = SDL_GL_MakeCurrent(nullptr, mGLContext) == 0;
+    if (!mSurfaceless) {
+        SDL_GL_MakeCurrent(mWindow, mGLContext);
+    }
     return CreateFramebuffer();
 }
 
-bool GLSurface::CreatePictureTexture() {
+uint32_t GLSurface::CreatePictureTexture() {
     // A texture of the screen's size where the driver takes sizes other than powers of two,
-    // else the smallest power of two that holds it.
+    // else the smallest power of two that holds it (the frame then fills its lower left).
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     const bool anySize = extensions != nullptr && (std::strstr(extensions, "_texture_npot") ||
                                                    std::strstr(extensions, "_non_power_of_two"));
@@ -146,29 +231,38 @@ bool GLSurface::CreatePictureTexture() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mTextureWidth, mTextureHeight, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
-    mPictureTexture = texture;
+    glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
         mError = "cannot create the texture that shows the frames in the window";
-        return false;
+        return 0;
     }
-    return true;
+    return texture;
 }
 
 bool GLSurface::CreateFramebuffer() {
     GLuint names[1] = {};
     gl::GenFramebuffersOES(1, names);
     mFramebuffer = names[0];
-    gl::GenRenderbuffersOES(1, names);
-    mColourRenderbuffer = names[0];
     gl::BindFramebufferOES(GL_FRAMEBUFFER_OES, mFramebuffer);
-    gl::BindRenderbufferOES(GL_RENDERBUFFER_OES, mColourRenderbuffer);
-    gl::RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, mWidth, mHeight);
-    gl::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES,
-                                   GL_RENDERBUFFER_OES, mColourRenderbuffer);
     GLint w = 0;
     GLint h = 0;
-    gl::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &w);
-    gl::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &h);
+    if (mFrameTexture != 0) {
+        // In a window the frame is drawn into the texture the window's context draws from.
+        gl::FramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D,
+                                    mFrameTexture, 0);
+        w = mTextureWidth;
+        h = mTextureHeight;
+    } else {
+        gl::GenRenderbuffersOES(1, names);
+        mColourRenderbuffer = names[0];
+        gl::BindRenderbufferOES(GL_RENDERBUFFER_OES, mColourRenderbuffer);
+        gl::RenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, mWidth, mHeight);
+        gl::FramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES,
+                                       GL_RENDERBUFFER_OES, mColourRenderbuffer);
+        gl::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &w);
+        gl::GetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &h);
+    }
     gl::GenRenderbuffersOES(1, names);
     mDepthRenderbuffer = names[0];
     gl::BindRenderbufferOES(GL_RENDERBUFFER_OES, mDepthRenderbuffer);
@@ -184,8 +278,10 @@ bool GLSurface::CreateFramebuffer() {
         mError = text;
         return false;
     }
-    mWidth = w;
-    mHeight = h;
+    if (mFrameTexture == 0) {
+        mWidth = w;
+        mHeight = h;
+    }
     gl::Viewport(0, 0, mWidth, mHeight);
     return true;
 }
@@ -211,7 +307,9 @@ void GLSurface::Destroy() {
         // process.
         mGLContext = nullptr;
         mPresentContext = nullptr;
+        mFrameTexture = 0;
         mPictureTexture = 0;
+        mShownTexture = 0;
         mFramebuffer = 0;
         mColourRenderbuffer = 0;
         mDepthRenderbuffer = 0;
@@ -229,12 +327,18 @@ void GLSurface::Destroy() {
         eglDestroyContext(mEglDisplay, mEglContext);
         mEglContext = nullptr;
     }
-    if (mPictureTexture != 0 && mPresentContext != nullptr) {
+    if (mPresentContext != nullptr) {
         SDL_GL_MakeCurrent(mWindow, mPresentContext);
-        GLuint name = mPictureTexture;
-        glDeleteTextures(1, &name);
+        for (uint32_t* texture : {&mFrameTexture, &mPictureTexture}) {
+            if (*texture != 0) {
+                GLuint name = *texture;
+                glDeleteTextures(1, &name);
+            }
+        }
     }
+    mFrameTexture = 0;
     mPictureTexture = 0;
+    mShownTexture = 0;
     for (void** context : {&mGLContext, &mPresentContext}) {
         if (*context != nullptr) {
             SDL_GL_DeleteContext(*context);
@@ -256,7 +360,7 @@ void GLSurface::PrepareBuffers() {
         return;
     }
     if (mWindow != nullptr) {
-        SDL_GL_MakeCurrent(mWindow, mGLContext);
+        SDL_GL_MakeCurrent(mSurfaceless ? nullptr : mWindow, mGLContext);
     }
     if (mFramebuffer != 0) {
         gl::BindFramebufferOES(GL_FRAMEBUFFER_OES, mFramebuffer);
@@ -299,19 +403,67 @@ void GLSurface::Present() {
 }
 
 void GLSurface::ShowInWindow() {
-    // The frame is copied where the showing context reads it. The calls made in the drawing
-    // context go through gl:: (they count as the frame's); those of the showing context are
-    // the window's own and are not the game's draws.
-    SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+    // The calls made in the drawing context go through gl:: (they count as the frame's);
+    // those of the showing context are the window's own and are not the game's draws.
+    GLint framebuffer = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+    if (SDL_GL_GetCurrentContext() == mGLContext &&
+        static_cast<uint32_t>(framebuffer) == mFramebuffer) {
+        DrawIntoWindow(mFrameTexture);
+        return;
+    }
+    // Another framebuffer's frame (the more-games screen's) is copied where the showing
+    // context reads it.
     GLint bound = 0;
     gl::GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     gl::BindTexture(GL_TEXTURE_2D, mPictureTexture);
     gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, mWidth, mHeight);
     gl::BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    // Another context reads the texture: the copy must be done.
-    gl::Finish();
+    DrawIntoWindow(mPictureTexture);
+}
 
+void GLSurface::ShowAgain() {
+    if (mWindow == nullptr || mShownTexture == 0 || DisplayGone()) {
+        return;
+    }
+    DrawIntoWindow(mShownTexture);
+}
+
+void* GLSurface::FenceOrFinish(bool counted) {
+    if (mFences) {
+        const EGLSyncKHR fence = gFences.create(gFences.display, EGL_SYNC_FENCE_KHR, nullptr);
+        if (fence != EGL_NO_SYNC_KHR) {
+            // The fence is signalled once the commands before it are done: they are sent on.
+            if (counted) {
+                gl::Flush();
+            } else {
+                glFlush();
+            }
+            return fence;
+        }
+    }
+    if (counted) {
+        gl::Finish();
+    } else {
+        glFinish();
+    }
+    return nullptr;
+}
+
+void GLSurface::WaitOnGL(void* fence) {
+    if (fence != nullptr) {
+        gFences.wait(gFences.display, static_cast<EGLSyncKHR>(fence), 0);
+        gFences.destroy(gFences.display, static_cast<EGLSyncKHR>(fence));
+    }
+}
+
+void GLSurface::DrawIntoWindow(uint32_t texture) {
+    SDL_Window* drawingWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+    // The window's draw reads the texture once what was drawn into it is done.
+    void* drawn = drawing != nullptr ? FenceOrFinish(true) : nullptr;
     SDL_GL_MakeCurrent(mWindow, mPresentContext);
+    WaitOnGL(drawn);
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(mWindow, &width, &height);
@@ -330,7 +482,7 @@ void GLSurface::ShowInWindow() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, mPictureTexture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     // The texture holds the frame bottom row first: the window's top edge shows its top row.
     const float left = fit.Left();
@@ -348,10 +500,14 @@ void GLSurface::ShowInWindow() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     // A texture changed in another context is seen anew once it is bound again.
     glBindTexture(GL_TEXTURE_2D, 0);
+    mShownTexture = texture;
     if (!DisplayGone()) {
         SDL_GL_SwapWindow(mWindow);
     }
-    SDL_GL_MakeCurrent(mWindow, drawing);
+    // What the drawing context draws next (into the texture just read) waits for the draw.
+    void* shown = drawing != nullptr ? FenceOrFinish(false) : nullptr;
+    SDL_GL_MakeCurrent(drawingWindow, drawing);
+    WaitOnGL(shown);
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {

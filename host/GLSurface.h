@@ -9,11 +9,19 @@
 struct SDL_Window;
 
 // The program's one GL ES 1.1 surface. The frame is drawn into a framebuffer object of the
-// screen's size with a colour and a 16-bit depth renderbuffer: headless in a surfaceless EGL
-// context of Mesa's software renderer, with a display in the GL ES context of an SDL window.
-// There a second context, sharing its textures, shows each presented frame in the window,
-// scaled to fit it keeping its shape (PictureFit), so that a window of any size shows the
-// whole screen. Every presented frame counts; the last one can be kept for a screenshot.
+// screen's size with a 16-bit depth renderbuffer: headless in a surfaceless EGL context of
+// Mesa's software renderer, its colour a renderbuffer; with a display in a GL ES context made
+// on an SDL window (current without the window where SDL allows it: it draws into its
+// framebuffer alone), its colour a texture. There a second context, sharing its textures,
+// shows each presented frame in the window by one draw of that texture, scaled to fit the
+// window keeping its shape (PictureFit), so that a window of any size shows the whole screen.
+// A frame presented from another framebuffer (the more-games screen's) is copied into a
+// texture of its own first. The two contexts are ordered by EGL fences that each waits for on
+// the GL side (the window's draw waits for the frame's, the next frame for the window's draw),
+// so that neither context's commands wait on the processor for the other's; where the display
+// has no such fences the frame is finished before it is shown. The last picture shown can be
+// drawn into the window again without a frame (ShowAgain). Every presented frame counts; the
+// last one can be kept for a screenshot.
 class GLSurface : public Presenter {
 public:
     GLSurface() = default;
@@ -41,6 +49,11 @@ public:
 
     // Presenter.
     void Present() override;
+    // Draws the picture last shown in the window into it again, as it stands (the window was
+    // uncovered, restored or resized and shows something else until it is drawn), whatever the
+    // game is doing: no frame is drawn for it. Nothing before the first frame is shown, nor
+    // headless.
+    void ShowAgain();
     int GetSurfaceWidth() const override { return mWidth; }
     int GetSurfaceHeight() const override { return mHeight; }
 
@@ -54,12 +67,23 @@ public:
 private:
     bool CreateFramebuffer();
     void DestroyFramebuffer();
-    bool CreatePictureTexture();
+    // A texture of the screen's size that the contexts share; 0 with Error() set on failure.
+    uint32_t CreatePictureTexture();
     // A window whose display is lost (headless there is none to lose).
     bool DisplayGone() const;
-    // Copies the frame of the framebuffer bound in the current context (the game's, or the
-    // more-games screen's) into the picture texture and draws it into the window.
+    // Shows the frame of the framebuffer bound in the current context in the window: the
+    // game's own frame texture, or the picture texture the frame of another framebuffer (the
+    // more-games screen's) is copied into.
     void ShowInWindow();
+    // Makes the showing context current and draws `texture` into the window, after what the
+    // current context has drawn into it; then the context that was current again, its next
+    // commands after that draw.
+    void DrawIntoWindow(uint32_t texture);
+    // A fence after the commands given so far in the current context, or null where there
+    // are no fences (they are then finished). `counted`: the drawing context's (through gl::).
+    void* FenceOrFinish(bool counted);
+    // The current context's next commands wait for the fence (then deleted).
+    void WaitOnGL(void* fence);
 
     std::string mError;
     int mWidth = 0;
@@ -67,9 +91,13 @@ private:
     SDL_Window* mWindow = nullptr;
     void* mGLContext = nullptr;      // SDL_GLContext of the window, where frames are drawn
     void* mPresentContext = nullptr; // SDL_GLContext that shows them in the window
-    uint32_t mPictureTexture = 0;    // shared by the two contexts
+    uint32_t mFrameTexture = 0;      // the colour of the game's framebuffer, shared
+    uint32_t mPictureTexture = 0;    // where a frame of another framebuffer is copied, shared
+    uint32_t mShownTexture = 0;      // the one of the two last drawn into the window
     int mTextureWidth = 0;
     int mTextureHeight = 0;
+    bool mFences = false;      // the display's EGL fences order the contexts
+    bool mSurfaceless = false; // the frames' context is current without the window
     bool mDisplayLost = false;
     void* mEglDisplay = nullptr;
     void* mEglContext = nullptr;

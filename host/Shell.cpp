@@ -192,6 +192,27 @@ std::optional<WindowPresence::Event> PresenceEventOf(const SDL_WindowEvent& even
     }
 }
 
+// Whether the window event asks for the window's picture to be drawn again: the display has
+// lost what the window showed (uncovered, resized, restored, shown again).
+bool ShowsAgain(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether another window event waits in SDL's queue.
+bool WindowEventWaits() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0;
+}
+
 bool ParseInt(const std::string& text, int64_t& value) {
     if (text.empty()) {
         return false;
@@ -796,6 +817,7 @@ int RunShell(const ShellOptions& options, const char* programPath) {
     KeypadKeys keypadKeys;
     WindowPresence presence;
     bool active = true;
+    bool showAgain = false; // the window is to show its last picture again
     bool quitSent = false;
     int64_t frame = 0;
     size_t nextStep = 0;
@@ -831,12 +853,16 @@ int RunShell(const ShellOptions& options, const char* programPath) {
             AddEvent(kEventQuitRequest, 0, 0);
             break;
         case SDL_WINDOWEVENT: {
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                if (Application* app = Application::GetInstance()) {
-                    app->Invalidate();
-                }
-                break;
+            // A window the display asks to draw again (uncovered, resized, restored, shown
+            // again on its workspace) shows the picture it showed last at once, whatever the
+            // game is doing (it may wait for the focus, be suspended or loading): until then
+            // the display leaves in it what stood there (another window's pixels), and a click
+            // would act on a screen that nobody sees. A run of such events is drawn once, after
+            // the last window event waiting.
+            showAgain = showAgain || ShowsAgain(event.window);
+            if (showAgain && !WindowEventWaits()) {
+                showAgain = false;
+                surface.ShowAgain();
             }
             const std::optional<WindowPresence::Event> happened = PresenceEventOf(event.window);
             if (!happened) {

@@ -63,8 +63,10 @@ moregames::PlatformContext MoreGamesHost::GetCurrentContext() {
     if (!UsesWindow()) {
         return EglPlatform::GetCurrentContext();
     }
+    // The window it is current with, or none (the game's frames' context draws into its
+    // framebuffer alone, without the window).
     moregames::PlatformContext context;
-    context.handle[0] = ProgramSurface()->GetWindow();
+    context.handle[0] = SDL_GL_GetCurrentWindow();
     context.handle[1] = SDL_GL_GetCurrentContext();
     return context;
 }

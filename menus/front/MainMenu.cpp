@@ -185,7 +185,16 @@ void MainMenu::Initialize() {
     }
     ShowBadge();
     if (FileManager* files = FileManager::Get()) {
+        const bool first = !files->IsWriteObjectEnabled();
         files->EnableWriteObject();
+        if (first) {
+            // The first main menu came in while nothing could be written yet, so its save on
+            // coming in had nothing to write: it saves now what the start and the screens
+            // before it chose (the language chosen on the language menu), as the later ones
+            // save on coming in. A change it failed to write is told over it.
+            files->WriteApplicationObjects();
+            SaveNotices::Save(SaveNotices::kProfileNotSavedText);
+        }
     }
 }
 

@@ -14,7 +14,8 @@ class VnNodeAnimation;
 // 3D background, the song-pack store row with its new-pack label, and the push badge.
 // Showing it ends any session (the current session kind becomes -1 and the local band
 // disconnects) and from its first initialisation on allows the save files to be written; the
-// scene entering over it saves the changed segments (SaveFiles while entering).
+// scene entering over it saves the changed segments (SaveFiles while entering), and the first
+// one, which comes in before writes are allowed, saves every record once it has allowed them.
 //
 // Package 0x1a8035: 3 the mode scroller, 4 the highlight animation (restarted when a mode row
 // becomes selected), 5 the badge viewport, 6 the background animation, 7 the background view

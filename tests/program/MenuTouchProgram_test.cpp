@@ -1,10 +1,12 @@
 // The menus as a player reaches them: the real program on the bundle the build made, driven
 // by taps, drags and keys of its live script and read back from the frames it writes. Each
 // test is a path a player takes with a finger or a key: back out of the musician select, a
-// language chosen once and remembered, the options' bars dragged and kept, lists dragged,
-// taps right after a screen opens. Every step waits on what the program reports (a screen
-// drawn, a screen taking input, a frame written), never on a fixed frame, so the tests hold
-// on a busy machine.
+// language chosen once and remembered (after a quit or a kill), the options' bars dragged and
+// kept, lists dragged, taps right after a screen opens. Every step waits on what the program
+// reports (a screen drawn, a screen taking input, a frame written), never on a fixed frame, so
+// the tests hold on a busy machine.
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -206,9 +208,17 @@ TEST_F(MenuTouchProgramTest, TheMusicianSelectGoesBackByItsSoftKeyOrTheBackKey) 
     }
 }
 
+// A language chosen on the first start is remembered whether the program then quits (its close
+// saves) or is killed on the main menu that the choice leads to (a crash, a power cut): the
+// first main menu saves when it comes in.
 TEST_F(MenuTouchProgramTest, ALanguageChosenWhereTheSystemsCannotBeUsedIsRemembered) {
-    for (const char* lang : {"C", "C.UTF-8"}) {
-        SCOPED_TRACE(lang);
+    struct Case {
+        const char* lang;
+        bool killed; // on the first main menu, else quit
+    } const cases[] = {{"C", false}, {"C.UTF-8", false}, {"C", true}};
+    for (const Case& c : cases) {
+        const char* lang = c.lang;
+        SCOPED_TRACE(std::string(lang) + (c.killed ? ", killed" : ", quit"));
         Start(lang);
         Image first;
         Reach(kLanguageMenu, "language-first-start.png", first);
@@ -218,7 +228,12 @@ TEST_F(MenuTouchProgramTest, ALanguageChosenWhereTheSystemsCannotBeUsedIsRemembe
         Image chosen;
         Reach(kMainMenu, "language-chosen.png", chosen);
         EXPECT_TRUE(IsMainMenu(chosen));
-        EXPECT_EQ(program->Quit(), 0);
+        if (c.killed) {
+            ASSERT_TRUE(program->Signal(SIGKILL));
+            EXPECT_EQ(program->Wait(), 128 + SIGKILL);
+        } else {
+            EXPECT_EQ(program->Quit(), 0);
+        }
         // The next start goes straight to the main menu.
         Start(lang, true);
         Image again;

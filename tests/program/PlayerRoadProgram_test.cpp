@@ -834,7 +834,8 @@ TEST_F(PlayerRoadProgramTest, ASongWhoseFileIsALinkToAGoodCopyPlaysAfterARestart
 
 // Saves that fail after a song, as a player meets them: the short song played on the guitar
 // by the autoplay cheat to its results, once in each of the five languages, the save files'
-// paths taken by folders, or the data folder on a full disk of its own. The results tell, last
+// paths taken by folders, or the data folder on a full disk of its own, once the first main
+// menu has saved. The results tell, last
 // of their messages, in a warning bar, that the song's progress could not be saved, why, and
 // what becomes of it, in the run's language: the bars of any two languages differ in their
 // text. Back at the main menu nothing more is told while the saves still fail, and nothing is
@@ -891,14 +892,17 @@ TEST_F(PlayerRoadProgramTest, ASaveThatFailsAfterASongIsToldAtItsResultsInEveryL
             }
         }
         InstallShortSong(data);
+        Start(run.lang);
+        ASSERT_TRUE(Reach((name + "-main-menu").c_str(), kMainMenu, IsMainMenu));
+        // The first main menu's save has held; the saves fail from now on.
         if (fullDisk) {
             test::SmallDisk::Fill(data / "filler");
         } else {
-            fs::create_directories(data / "a1" / "kept");
-            fs::create_directories(data / "a2" / "kept");
+            for (const char* save : {"a1", "a2"}) {
+                fs::remove_all(data / save);
+                fs::create_directories(data / save / "kept");
+            }
         }
-        Start(run.lang);
-        ASSERT_TRUE(Reach((name + "-main-menu").c_str(), kMainMenu, IsMainMenu));
         ASSERT_NO_FATAL_FAILURE(PlayTheShortSong(name));
         ASSERT_TRUE(WaitFor((name + "-told").c_str(),
                             [](const Image& image) { return !IsResults(image); }));

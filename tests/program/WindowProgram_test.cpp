@@ -3,10 +3,11 @@
 // window's pixels read from the display. A window maximized or resized to another shape shows
 // the whole screen scaled to fit it, and a click acts on the row drawn under the pointer (a
 // click beside the picture does nothing); one click into a window without the focus acts on
-// it; and a display that goes away under the program (a logout, a server that crashes) ends it
-// by itself within seconds, after the save its close makes. Where no virtual display can run
-// (Xvfb, openbox or xdotool missing, or the display does not start) the tests say so and are
-// skipped.
+// it; two programs' windows open apart, and one uncovered shows its own picture again at once,
+// whatever its program is doing; and a display that goes away under the program (a logout, a
+// server that crashes) ends it by itself within seconds, after the save its close makes. Where
+// no virtual display can run (Xvfb, openbox or xdotool missing, or the display does not start)
+// the tests say so and are skipped.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,6 +60,8 @@ constexpr int MainRowY(int row) {
     return 96 + row * 42 + 21;
 }
 constexpr int kRowX = 160;
+// The ✓ soft key of a message, at the bottom left.
+constexpr int kSelectX = 32, kSelectY = 463;
 // The road into a song by the script's taps: the first song, the guitar, easy.
 constexpr int kSongRowX = 100, kSongRowY = 135;
 constexpr int kGuitarRowX = 60, kGuitarRowY = 285;
@@ -109,6 +114,34 @@ double TextDifference(const Image& expected, const Image& seen) {
     }
     return text == 0 ? 1.0 : static_cast<double>(differing) / text;
 }
+
+// The share of the pixels of two pictures of one size that differ.
+double DifferingShare(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) {
+        return 1.0;
+    }
+    size_t differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.At(x, y);
+            const uint8_t* q = b.At(x, y);
+            differing += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(a.width) * a.height);
+}
+
+// A window's place on the screen, inside its frame.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
+    std::string Text() const {
+        return std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) +
+               ", " + std::to_string(y);
+    }
+};
 
 class WindowProgramTest : public ::testing::Test {
 protected:
@@ -195,6 +228,22 @@ protected:
         FAIL() << "the window kept its size " << width << " x " << height;
     }
 
+    // The window's place on the screen.
+    Rect PlaceOf(const Program& p) const {
+        Rect r;
+        const std::string shell = display.X("getwindowgeometry --shell " + p.window).second;
+        for (const auto& [name, value] : {std::pair<const char*, int*>{"X=", &r.x},
+                                          {"Y=", &r.y},
+                                          {"WIDTH=", &r.width},
+                                          {"HEIGHT=", &r.height}}) {
+            const size_t at = shell.find(std::string("\n") + name);
+            if (at != std::string::npos) {
+                *value = std::atoi(shell.c_str() + at + 1 + std::strlen(name));
+            }
+        }
+        return r;
+    }
+
     test::VirtualDisplay display;
     fs::path folder;
     fs::path bundle;
@@ -225,6 +274,14 @@ TEST_F(WindowProgramTest, AClickActsOnTheRowDrawnUnderItInAWindowOfAnySize) {
         Program& p = Start("C");
         ASSERT_FALSE(p.window.empty());
         ASSERT_TRUE(p.live->WaitForScene(kLanguageMenu)) << p.live->ScenesText();
+        // At the screen's size the window shows the program's frame as it drew it, pixel for
+        // pixel (the language menu stands still): none older, none half drawn.
+        Image frame;
+        ASSERT_TRUE(p.live->Shot(10, frame));
+        Image shown;
+        ASSERT_TRUE(display.Capture(p.window, shown));
+        EXPECT_LT(DifferingShare(frame, shown), 0.001)
+            << DifferingShare(frame, shown) * 100.0 << " % of the pixels differ";
         if (std::string(c.shape) == "maximize") {
             // A double click on the title bar, as players maximize a window.
             ASSERT_EQ(display
@@ -284,27 +341,76 @@ TEST_F(WindowProgramTest, AClickActsOnTheRowDrawnUnderItInAWindowOfAnySize) {
     }
 }
 
-TEST_F(WindowProgramTest, OneClickOnARowOfAWindowWithoutTheFocusActsOnIt) {
-    // Two programs at their main menus, side by side; the right one, opened last, holds the
-    // focus, and the left one waits for it (a program played alone pauses without it).
-    Program& left = Start("en_US.UTF-8");
-    ASSERT_FALSE(left.window.empty());
-    ASSERT_EQ(display.X("windowmove --sync " + left.window + " 20 40").first, 0);
-    ASSERT_TRUE(left.live->WaitForScene(kMainMenu)) << left.live->ScenesText();
-    Program& right = Start("en_US.UTF-8");
-    ASSERT_FALSE(right.window.empty());
-    ASSERT_EQ(display.X("windowmove --sync " + right.window + " 400 40").first, 0);
-    ASSERT_TRUE(right.live->WaitForScene(kMainMenu)) << right.live->ScenesText();
-    ASSERT_EQ(display.Focused(), right.window);
+// Two programs, each with its own data folder: the window manager places the second window
+// beside the first, and the second takes the focus. The first, whose program waits for the
+// focus on its main menu, is covered by the second window and uncovered, twice: each time it
+// shows its own picture again at once, read back from the display, with no click. Then one
+// click on a row of a window without the focus acts on that row, in each window in turn.
+TEST_F(WindowProgramTest,
+       TwoWindowsOpenApartAndOneWithoutTheFocusShowsItsOwnPictureAndTakesAClick) {
+    Program& first = Start("en_US.UTF-8");
+    ASSERT_FALSE(first.window.empty());
+    ASSERT_TRUE(first.live->WaitForScene(kMainMenu)) << first.live->ScenesText();
+    Program& second = Start("en_US.UTF-8");
+    ASSERT_FALSE(second.window.empty());
+    ASSERT_TRUE(second.live->WaitForScene(kMainMenu)) << second.live->ScenesText();
+    ASSERT_EQ(display.Focused(), second.window);
+    const Rect firstPlace = PlaceOf(first);
+    const Rect secondPlace = PlaceOf(second);
+    ASSERT_FALSE(firstPlace.Overlaps(secondPlace))
+        << "the second window opened over the first: " << firstPlace.Text() << " and "
+        << secondPlace.Text();
+
+    // The first window's own picture: its main menu, as it stood when the focus went.
+    Image own;
+    ASSERT_TRUE(display.Capture(first.window, own));
+    Image other;
+    ASSERT_TRUE(display.Capture(second.window, other));
+    ASSERT_LT(TextDifference(other, own), 0.05) << "the first window does not show its main menu";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("covered and uncovered, round " + std::to_string(round));
+        // The second window moved over most of the first: the display shows it there.
+        ASSERT_EQ(display
+                      .X("windowmove --sync " + second.window + " " +
+                         std::to_string(firstPlace.x + 40) + " " +
+                         std::to_string(firstPlace.y + 60))
+                      .first,
+                  0);
+        Image covered;
+        ASSERT_TRUE(second.live->WaitFor(
+            [&] {
+                return display.Capture(first.window, covered) && TextDifference(own, covered) > 0.3;
+            },
+            400, 5))
+            << "the second window does not cover the first";
+        // Moved back aside: the first window shows its own picture again, by itself.
+        ASSERT_EQ(display
+                      .X("windowmove --sync " + second.window + " " +
+                         std::to_string(secondPlace.x) + " " + std::to_string(secondPlace.y))
+                      .first,
+                  0);
+        Image again;
+        EXPECT_TRUE(second.live->WaitFor(
+            [&] {
+                return display.Capture(first.window, again) && DifferingShare(own, again) < 0.002;
+            },
+            400, 5))
+            << "the uncovered window shows something else: " << DifferingShare(own, again) * 100.0
+            << " % of its pixels differ from its picture";
+        WritePng(std::string(TARNWICK_ARTEFACT_DIR) + "/window-uncovered-" + std::to_string(round) +
+                     ".png",
+                 again.rgba, again.width, again.height);
+        EXPECT_NE(display.Focused(), first.window);
+    }
 
     struct Step {
         Program* program;
         int row;
         int scene;
-    } const steps[] = {{&left, 5, kOptionsMenu}, {&right, 6, kExtrasMenu}};
+    } const steps[] = {{&first, 5, kOptionsMenu}, {&second, 6, kExtrasMenu}};
     for (const Step& step : steps) {
         Program& p = *step.program;
-        SCOPED_TRACE(&p == &left ? "left" : "right");
+        SCOPED_TRACE(&p == &first ? "first" : "second");
         ASSERT_NE(display.Focused(), p.window);
         // One click on the row: the window takes the focus (its program runs again) and the
         // row opens its screen.
@@ -320,8 +426,10 @@ TEST_F(WindowProgramTest, OneClickOnARowOfAWindowWithoutTheFocusActsOnIt) {
 
 // The display's server ends under a program at its main menu (shut down, as at a logout) and in
 // the middle of a song (killed, as a crash): the program ends by itself within seconds, saying
-// why, and the language chosen in its run, which only the close saves, is read by the next
-// start.
+// why, and the language chosen in its run is read by the next start. The first main menu saves
+// the language, but a folder then stands at each save file's path: that save fails (the menu
+// tells so) and keeps the change, and the folders go just before the display does, so that
+// only the close's own save can write it.
 TEST_F(WindowProgramTest, AProgramWhoseDisplayGoesAwayEndsByItselfAfterItsSave) {
     struct Case {
         const char* name;
@@ -339,9 +447,26 @@ TEST_F(WindowProgramTest, AProgramWhoseDisplayGoesAwayEndsByItselfAfterItsSave) 
         }
         Program& p = Start("C");
         ASSERT_FALSE(p.window.empty());
+        std::vector<std::string> told;
+        p.live->OnReport([&told](const std::string& line) {
+            if (line.rfind("popup ", 0) == 0) {
+                told.push_back(line.substr(6));
+            }
+        });
         ASSERT_TRUE(p.live->WaitForScene(kLanguageMenu)) << p.live->ScenesText();
+        const fs::path saves[] = {p.data / "a1", p.data / "a2"};
+        for (const fs::path& save : saves) {
+            fs::create_directories(save / "kept");
+        }
         ASSERT_TRUE(p.live->Tap(kRowX, LanguageRowY(1))); // English
         ASSERT_TRUE(p.live->WaitForScene(kMainMenu)) << p.live->ScenesText();
+        ASSERT_TRUE(p.live->WaitFor([&] { return !told.empty(); }, 200))
+            << "the first main menu's save did not fail";
+        EXPECT_NE(told.front().find("could not be saved"), std::string::npos) << told.front();
+        // ✓ closes the message once it has opened.
+        p.live->Advance(60);
+        ASSERT_TRUE(p.live->Tap(kSelectX, kSelectY));
+        p.live->Advance(60);
         if (c.inSong) {
             ASSERT_TRUE(p.live->Tap(kRowX, MainRowY(0)));
             ASSERT_TRUE(p.live->WaitForScene(kSongList)) << p.live->ScenesText();
@@ -368,8 +493,11 @@ TEST_F(WindowProgramTest, AProgramWhoseDisplayGoesAwayEndsByItselfAfterItsSave) 
         } else {
             p.live->Advance(60);
         }
-        ASSERT_FALSE(fs::exists(p.data / "a1") || fs::exists(p.data / "a2"))
-            << "a save came before the close: the close's own is not seen";
+        for (const fs::path& save : saves) {
+            ASSERT_TRUE(fs::is_directory(save / "kept"))
+                << "a save came before the close: the close's own is not seen";
+            fs::remove_all(save);
+        }
 
         display.StopServer(c.signal);
         const auto lost = std::chrono::steady_clock::now();
