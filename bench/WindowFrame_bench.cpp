@@ -167,8 +167,8 @@ Measure Run(const std::string& program, const fs::path& work, test::VirtualDispl
     const auto songAt = [&](int32_t ms) {
         return live.WaitFor(
             [&] {
-                return live.Current() == kGame && live.SongTime() != test::LiveProgram::kNoSongTime &&
-                       live.SongTime() >= ms;
+                return live.Current() == kGame &&
+                       live.SongTime() != test::LiveProgram::kNoSongTime && live.SongTime() >= ms;
             },
             3000, 15);
     };
@@ -240,7 +240,8 @@ void BM_WindowSongFrames(benchmark::State& state) {
                               ("tarnwick_windowframe_bench_" + std::to_string(::getpid()));
         fs::remove_all(work);
         fs::create_directories(work);
-        test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle", "\nMTServerURL=http://127.0.0.1:9/\n");
+        test::LinkBundle(TARNWICK_BUNDLE_DIR, work / "bundle",
+                         "\nMTServerURL=http://127.0.0.1:9/\n");
         const Shown all[] = {Shown::kOffScreen, Shown::kWindow, Shown::kMaximized};
         std::vector<Measure> measures[3];
         for (int round = 0; round < Rounds(); ++round) {
