@@ -267,7 +267,8 @@ void BM_WindowSongFrames(benchmark::State& state) {
                 values.push_back(m.*field);
             }
             std::sort(values.begin(), values.end());
-            return values[values.size() / 2];
+            const size_t half = values.size() / 2;
+            return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
         };
         const double offCpu = median(measures[0], &Measure::processCpuMs);
         const double offMain = median(measures[0], &Measure::mainCpuMs);
