@@ -141,10 +141,59 @@ bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBy
                                 maxBytes, VnMTServer::kMaxPackEntries);
 }
 
-// Moves what the filter keeps (everything without one) from the private folder into the
-// data folder; false, moving nothing, when the filter refuses the pack (`refused` is then set,
-// when given) or an entry may not move.
-bool MoveIn(const VnMTServer::InstallFilter& filter, bool* refused = nullptr) {
+// The private unpacking folder, as a path.
+bool UnpackFolder(fs::path& folder) {
+    std::string data;
+    std::string unpack;
+    if (!UnpackPaths(data, unpack)) {
+        return false;
+    }
+    folder = fs::path(data) / unpack;
+    return true;
+}
+
+// The plain files unpacked into the private folder, relative to it.
+bool ListUnpackedFiles(std::vector<std::string>& files) {
+    fs::path folder;
+    std::vector<fs::path> entries;
+    if (!UnpackFolder(folder) || !ListUnpacked(folder, entries)) {
+        return false;
+    }
+    std::error_code error;
+    for (const fs::path& entry : entries) {
+        if (fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
+            files.push_back(entry.string());
+        }
+    }
+    return true;
+}
+
+// Moves the files a filter kept (paths relative to the private folder) into the data folder;
+// false, moving nothing, when one is not a file the archive brought or an entry may not move.
+bool MoveKept(const std::vector<std::string>& files) {
+    std::string data;
+    std::string unpack;
+    if (!UnpackPaths(data, unpack)) {
+        return false;
+    }
+    const fs::path folder = fs::path(data) / unpack;
+    std::vector<fs::path> entries(files.begin(), files.end());
+    // Only files the archive really brought, each named once.
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    std::error_code error;
+    for (const fs::path& entry : entries) {
+        if (entry.empty() || !entry.is_relative() ||
+            !fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
+            return false;
+        }
+    }
+    return MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
+}
+
+// Moves everything unpacked from the private folder into the data folder; false, moving
+// nothing, when an entry may not move.
+bool MoveAllIn() {
     std::string data;
     std::string unpack;
     if (!UnpackPaths(data, unpack)) {
@@ -152,29 +201,8 @@ bool MoveIn(const VnMTServer::InstallFilter& filter, bool* refused = nullptr) {
     }
     const fs::path folder = fs::path(data) / unpack;
     std::vector<fs::path> entries;
-    bool ok = ListUnpacked(folder, entries);
-    if (ok && filter) {
-        std::vector<std::string> files;
-        std::error_code error;
-        for (const fs::path& entry : entries) {
-            if (fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
-                files.push_back(entry.string());
-            }
-        }
-        ok = filter((folder / "").string(), files);
-        if (!ok && refused != nullptr) {
-            *refused = true;
-        }
-        entries.assign(files.begin(), files.end());
-        // Only files the archive really brought, each named once.
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        for (const fs::path& entry : entries) {
-            ok = ok && !entry.empty() && entry.is_relative() &&
-                 fs::is_regular_file(fs::symlink_status(folder / entry, error));
-        }
-    }
-    return ok && MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
+    return ListUnpacked(folder, entries) &&
+           MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
 }
 
 void RemoveUnpackFolder() {
@@ -294,8 +322,7 @@ void VnMTServer::Request(VnMTRequest::RequestType kind, int id, bool force, int 
 void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const String& fileName,
                                bool librarySuffix, bool resume) {
     // A refused download changes nothing of the one that runs.
-    InstallFilter filter = std::move(mNextInstallFilter);
-    mNextInstallFilter = nullptr;
+    std::unique_ptr<InstallFilter> filter = std::move(mNextInstallFilter);
     if (IsBusy()) {
         mRefused = true;
         return;
@@ -491,8 +518,7 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
     std::string data;
     std::string unpack;
     ok = ok && progress == UnzipArchive::Progress::kDone && UnpackPaths(data, unpack);
-    ok = ok && FlushFolder(fs::path(data) / unpack) && MoveIn(nullptr) &&
-         FlushFolder(fs::path(data));
+    ok = ok && FlushFolder(fs::path(data) / unpack) && MoveAllIn() && FlushFolder(fs::path(data));
     RemoveUnpackFolder();
     return ok;
 }
@@ -505,9 +531,11 @@ void VnMTServer::EndUnpack(RequestEvent event, int32_t error) {
         mCancel = false;
     }
     mUnpack.reset();
+    // A filter still judging stops (its judging is dropped) before its files go.
+    mFiltering = false;
+    mInstallFilter.reset();
     RemoveUnpackFolder();
     DeleteStream();
-    mInstallFilter = nullptr;
     Finish(event, event == kFailed ? error : 0);
 }
 
@@ -521,15 +549,17 @@ void VnMTServer::StepUnpack() {
         if (!mMovedIn) {
             if (mCancel || !flushed) {
                 EndUnpack(mCancel ? kCancelled : kFailed);
-            } else if (bool refused = false; !MoveIn(mInstallFilter, &refused)) {
-                EndUnpack(kFailed, refused ? VnMTRequest::kPackRefused : VnMTRequest::kFileError);
+            } else if (mInstallFilter != nullptr) {
+                // The filter judges the files over the ticks that follow.
+                std::vector<std::string> files;
+                if (!ListUnpackedFiles(files)) {
+                    EndUnpack(kFailed);
+                    return;
+                }
+                mInstallFilter->Begin((UnpackFolderPath() / "").string(), files);
+                mFiltering = true;
             } else {
-                // Once the files are in place the install runs to its end, cancelled or not.
-                mMovedIn = true;
-                std::string data;
-                std::string unpack;
-                UnpackPaths(data, unpack);
-                mFlush = FlushLater(fs::path(data));
+                MoveInPlace({}, false);
             }
             return;
         }
@@ -538,6 +568,20 @@ void VnMTServer::StepUnpack() {
     }
     if (mCancel) {
         EndUnpack(kCancelled);
+        return;
+    }
+    if (mFiltering) {
+        std::vector<std::string> files;
+        const InstallFilter::Verdict verdict = mInstallFilter->Continue(kFilterBudgetMs, files);
+        if (verdict == InstallFilter::Verdict::kMore) {
+            return;
+        }
+        mFiltering = false;
+        if (verdict == InstallFilter::Verdict::kRefuse) {
+            EndUnpack(kFailed, VnMTRequest::kPackRefused);
+            return;
+        }
+        MoveInPlace(files, true);
         return;
     }
     const UnzipArchive::Progress progress = mUnpack->UnzipSome(kUnpackBudgetMs);
@@ -554,6 +598,25 @@ void VnMTServer::StepUnpack() {
     // Every file of the pack is flushed before any of them moves into place.
     mMovedIn = false;
     mFlush = FlushLater(fs::path(data) / unpack);
+}
+
+fs::path VnMTServer::UnpackFolderPath() {
+    fs::path folder;
+    UnpackFolder(folder);
+    return folder;
+}
+
+void VnMTServer::MoveInPlace(const std::vector<std::string>& files, bool filtered) {
+    if (!(filtered ? MoveKept(files) : MoveAllIn())) {
+        EndUnpack(kFailed);
+        return;
+    }
+    // Once the files are in place the install runs to its end, cancelled or not.
+    mMovedIn = true;
+    std::string data;
+    std::string unpack;
+    UnpackPaths(data, unpack);
+    mFlush = FlushLater(fs::path(data));
 }
 
 void VnMTServer::RestartDownloadFile() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -89,11 +90,22 @@ public:
     // Real time a tick spends merging catalogue records into the list at most.
     static constexpr int32_t kMergeBudgetMs = 4;
 
-    // Chooses which unpacked files of a download move into the data folder: it is given the
-    // private folder (ending in "/") and the paths of every file unpacked there, relative to
-    // it, and keeps those to move; false refuses the whole pack (nothing moves, error 6).
-    using InstallFilter =
-        std::function<bool(const std::string& folder, std::vector<std::string>& files)>;
+    // Real time a tick spends judging the unpacked files (the install filter) at most.
+    static constexpr int32_t kFilterBudgetMs = 4;
+
+    // Chooses which unpacked files of a download move into the data folder, over as many ticks
+    // as it needs: Begin is given the private folder (ending in "/") and the paths of every
+    // file unpacked there, relative to it; Continue is then called once a tick, to judge on
+    // for about `budgetMs`, until it answers kKeep (with `files` set to those to move) or
+    // kRefuse (the whole pack is refused: nothing moves, error 6). A filter dropped before it
+    // answered (a cancel) stops its judging when it is destroyed.
+    class InstallFilter {
+    public:
+        enum class Verdict { kMore, kKeep, kRefuse };
+        virtual ~InstallFilter() = default;
+        virtual void Begin(const std::string& folder, const std::vector<std::string>& files) = 0;
+        virtual Verdict Continue(int32_t budgetMs, std::vector<std::string>& files) = 0;
+    };
     static constexpr int32_t kProductGrowth = 16;
 
     // The one client, created on first use (always as the game's VnMTXServer, which adds no
@@ -187,7 +199,9 @@ public:
     void SetUID(const String& uid);
     void SetReplyIsJSON(bool json) { mRequest.SetReplyIsJSON(json); }
     // The filter of the next DownloadAsset only (null: every file moves).
-    void SetInstallFilter(InstallFilter filter) { mNextInstallFilter = std::move(filter); }
+    void SetInstallFilter(std::unique_ptr<InstallFilter> filter) {
+        mNextInstallFilter = std::move(filter);
+    }
     // A completed download is being unpacked.
     bool IsUnpacking() const { return mUnpack != nullptr; }
 
@@ -212,6 +226,10 @@ private:
     void Finish(RequestEvent event, int32_t error);
     // One tick of unpacking a completed download; ends the request when it is over.
     void StepUnpack();
+    // Moves the unpacked files into the data folder (those a filter kept, or all of them)
+    // and starts the flush of the data folder; a move refused ends the request.
+    void MoveInPlace(const std::vector<std::string>& files, bool filtered);
+    static std::filesystem::path UnpackFolderPath();
     // Ends the unpacking (the private folder and the archive removed) with that event (a
     // failure with that error).
     void EndUnpack(RequestEvent event, int32_t error = VnMTRequest::kFileError);
@@ -263,8 +281,10 @@ private:
     // a thread of its own (it may wait long for the disk).
     std::future<bool> mFlush;
     bool mMovedIn = false;
-    InstallFilter mInstallFilter;
-    InstallFilter mNextInstallFilter;
+    // The unpacked files are being judged by the install filter.
+    bool mFiltering = false;
+    std::unique_ptr<InstallFilter> mInstallFilter;
+    std::unique_ptr<InstallFilter> mNextInstallFilter;
     // The catalogue reply being read off the main thread, then merged over ticks.
     std::unique_ptr<VnMTCatalogueReader> mCatalogueReader;
     bool mReadingCatalogue = false;

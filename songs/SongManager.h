@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,7 +205,10 @@ public:
     // all ten files (SongFileNames) must be plain files there, the streams not empty, the
     // record must read, the chart decode whole and every stream open (one whole Ogg stream the
     // decoder takes), as the game reads them before a song is played; a stream that does not
-    // open is said on standard error. `id` receives the record's song id when it reads.
+    // open is said on standard error. `id` receives the record's song id when it reads. A chart
+    // or stream that the check of the pack's download found playable (StepPackSelection) is
+    // not decoded again while it is the same file (its device, inode, size and time of change
+    // as they were then): the install that follows that check costs no decoding.
     ListedSong JudgeListedSong(const SongPack& pack, const String& name, const String& folder,
                                TWTypes::SongId& id) const;
     // The ten files of a song, in the order a deletion removes them: the eight streams, the
@@ -221,6 +225,21 @@ public:
     // then says why.
     bool SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
                                    std::vector<std::string>& files);
+    // SelectDownloadedPackFiles in slices, for the download screen, which keeps drawing while
+    // a pack of up to 127 songs (some 1,000 streams, each read through and opened) is checked.
+    // BeginPackSelection takes the unpacked files and does what costs little (the pack, its
+    // list); false when that already refuses the pack (GetPackRefusal says why). Each
+    // StepPackSelection judges the list's songs on, a piece at a time (a song's files and
+    // record, its chart, a slice of a stream's search of its end, a stream's opening), for
+    // about `budgetMs` of real time (at least one piece): kMore while songs are left, kKept
+    // with `files` set to those that install, kRefused when none does. CancelPackSelection
+    // drops a check under way (a new Begin does too).
+    enum class Selection : int32_t { kMore = 0, kKept = 1, kRefused = 2 };
+    bool BeginPackSelection(int32_t sellId, const std::string& folder,
+                            const std::vector<std::string>& files);
+    Selection StepPackSelection(int32_t budgetMs, std::vector<std::string>& files);
+    void CancelPackSelection();
+    bool IsSelectingPackFiles() const { return mPackSelection != nullptr; }
     // Removes a pack's songs from the device. The record goes first (deleted for a free
     // pack, rewritten with no songs for another), so that from then on no start lists a song
     // of the pack whatever becomes of its files; then the files of the names it listed,
@@ -259,6 +278,8 @@ private:
     String GetPkgFilePath(const SongPack* pack) const;
     // Another pack than `pack` on the device (in the data folder) lists the name.
     bool IsNameOfAnotherPack(const SongPack* pack, const String& name) const;
+    // OnSongPackDownload's install.
+    bool InstallDownloadedPack(int32_t packId, int32_t* leftOut);
     // Says on standard error why a song of a downloaded pack's list is left out (a name or
     // an id taken; nothing for another verdict).
     void ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const;
@@ -283,6 +304,20 @@ private:
     static Sound* OpenNewStream(Sound* sound);
     // A song's load under way (BeginSongLoad).
     struct SongLoad;
+    // A song of a downloaded pack's list being judged, and the check of a pack's files.
+    struct SongJudgement;
+    struct PackSelection;
+    // Where a file stands on disk and what it is now: a file judged playable is known by it.
+    struct FileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t changedNs = 0;
+        bool operator<(const FileIdentity& other) const;
+    };
+    // Judges on for a piece at least and until `deadline` (steady clock, in ns since its
+    // epoch); true once the verdict is in.
+    bool StepJudgement(SongJudgement& judgement, const SongPack& pack, int64_t deadlineNs) const;
 
     bool mHasFoundNewPack = false;
     int32_t mNewestReleaseDate = -1;
@@ -297,4 +332,8 @@ private:
     std::unique_ptr<StoreListUpdate> mStoreUpdate;
     PackRefusal mPackRefusal = PackRefusal::kNone;
     std::unique_ptr<SongLoad> mSongLoad;
+    std::unique_ptr<PackSelection> mPackSelection;
+    // The charts and streams that the last check of a pack's download found playable, until
+    // the install that follows it (OnSongPackDownload) or the next check.
+    mutable std::set<FileIdentity> mPlayableFiles;
 };

@@ -85,6 +85,12 @@ public:
     static Entries SongEntries(const std::vector<PackSong>& songs);
     // A pack of those songs, its list naming them all in order, and its information file.
     static std::string PackOf(const std::vector<PackSong>& songs);
+    // A pack of `count` songs made of the built-in songs of a built bundle folder, taken in
+    // turn: each song's chart and its eight real Ogg streams (some 2.5 MB a song), under the
+    // names "rs0", "rs1", ... and the ids firstId, firstId + 1, ...; its list names them all.
+    // The archive is stored (Ogg streams do not deflate). Empty when the bundle has no song.
+    static std::string PackOfBundleSongs(const std::string& bundle, int32_t count,
+                                         int32_t firstId = 100);
 
 private:
     mutable std::mutex mLock;
