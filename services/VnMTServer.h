@@ -226,10 +226,19 @@ private:
     void Finish(RequestEvent event, int32_t error);
     // One tick of unpacking a completed download; ends the request when it is over.
     void StepUnpack();
-    // Moves the unpacked files into the data folder (those a filter kept, or all of them)
-    // and starts the flush of the data folder; a move refused ends the request.
-    void MoveInPlace(const std::vector<std::string>& files, bool filtered);
+    // Starts moving the unpacked files into the data folder: those a filter kept, or all of
+    // them (null).
+    void BeginMove(const std::vector<std::string>* kept);
+    // One tick of the move: the entries are checked, then moved; once all are in, the flush
+    // of the data folder starts. A move refused ends the request.
+    void StepMove();
     static std::filesystem::path UnpackFolderPath();
+    // The download's file name as standard error shows it.
+    std::string ArchiveName() const;
+    // Says on standard error why the archive could not be unpacked; the request's error: an
+    // archive that cannot be installed (past its cap, too many entries, a name it may not
+    // have) is refused, a damaged one or one that could not be written is a file error.
+    int32_t UnpackFailure(const UnzipArchive& archive) const;
     // Ends the unpacking (the private folder and the archive removed) with that event (a
     // failure with that error).
     void EndUnpack(RequestEvent event, int32_t error = VnMTRequest::kFileError);
@@ -281,8 +290,10 @@ private:
     // a thread of its own (it may wait long for the disk).
     std::future<bool> mFlush;
     bool mMovedIn = false;
-    // The unpacked files are being judged by the install filter.
+    // The unpacked files are being judged by the install filter, then moved.
     bool mFiltering = false;
+    struct Move;
+    std::unique_ptr<Move> mMove;
     std::unique_ptr<InstallFilter> mInstallFilter;
     std::unique_ptr<InstallFilter> mNextInstallFilter;
     // The catalogue reply being read off the main thread, then merged over ticks.

@@ -1117,20 +1117,43 @@ void SongManager::MergeStoreProduct(const StoreProduct& product, StoreListUpdate
     }
 }
 
+// A downloaded pack's install under way (BeginSongPackInstall).
+struct SongManager::PackInstall {
+    int32_t packId = -1;
+    int32_t sellId = -1;
+    std::vector<String> listed; // the list's names
+    size_t next = 0;            // the next name to judge
+    std::unique_ptr<SongJudgement> judging;
+    // The songs that install, each name and each id once.
+    std::set<std::u16string> names;
+    std::set<TWTypes::SongId> ids;
+    std::vector<String> accepted;
+    bool taken = false;
+    bool unusable = false;
+};
+
 bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
-    const bool installed = InstallDownloadedPack(packId, leftOut);
-    // What the check of the download found playable served this install alone.
-    mPlayableFiles.clear();
+    bool installed = false;
+    if (BeginSongPackInstall(packId)) {
+        while (!StepSongPackInstall(INT32_MAX, installed, leftOut)) {
+        }
+    } else if (leftOut != nullptr) {
+        *leftOut = 0;
+    }
     return installed;
 }
 
-bool SongManager::InstallDownloadedPack(int32_t packId, int32_t* leftOut) {
-    if (leftOut != nullptr) {
-        *leftOut = 0;
-    }
+void SongManager::CancelSongPackInstall() {
+    mPackInstall.reset();
+    mPlayableFiles.clear();
+}
+
+bool SongManager::BeginSongPackInstall(int32_t packId) {
+    mPackInstall.reset();
     mPackRefusal = PackRefusal::kNone;
     SongPack* pack = GetSongPack(packId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        mPlayableFiles.clear();
         return false;
     }
     SongPack listed(packId);
@@ -1139,64 +1162,103 @@ bool SongManager::InstallDownloadedPack(int32_t packId, int32_t* leftOut) {
         // A pack list left behind would be read by the next installation.
         DeleteUnusedUnzippedFile();
         mPackRefusal = PackRefusal::kDamaged;
+        mPlayableFiles.clear();
         return false;
     }
-    // The songs that install, each name and each id once.
-    const String folder = Application::GetDataDir();
-    std::set<std::u16string> names;
-    std::set<TWTypes::SongId> ids;
-    std::vector<String> accepted;
-    bool taken = false;
-    bool unusable = false;
+    auto install = std::make_unique<PackInstall>();
+    install->packId = packId;
+    install->sellId = pack->GetSellId();
     for (int32_t i = 0; i < listed.GetSongCount(); ++i) {
-        const String& name = *listed.GetSong(i);
-        if (name.IsEmpty() || !names.insert(name.GetData()).second) {
-            continue;
+        install->listed.push_back(*listed.GetSong(i));
+    }
+    mPackInstall = std::move(install);
+    return true;
+}
+
+bool SongManager::StepSongPackInstall(int32_t budgetMs, bool& installed, int32_t* leftOut) {
+    installed = false;
+    if (leftOut != nullptr) {
+        *leftOut = 0;
+    }
+    if (mPackInstall == nullptr) {
+        return true;
+    }
+    PackInstall& in = *mPackInstall;
+    SongPack* pack = GetSongPack(in.packId);
+    if (pack == nullptr || pack->GetSellId() != in.sellId ||
+        pack->GetType() == TWTypes::kBuiltInPack) {
+        // The song list was built anew meanwhile: the pack is no longer the one downloaded.
+        CancelSongPackInstall();
+        return true;
+    }
+    const String folder = Application::GetDataDir();
+    const int64_t deadline =
+        budgetMs == INT32_MAX ? INT64_MAX : NowNs() + int64_t(std::max(budgetMs, 0)) * 1000000;
+    for (bool first = true;; first = false) {
+        if (!first && NowNs() >= deadline) {
+            return false;
         }
-        TWTypes::SongId id = -1;
-        const ListedSong verdict = JudgeListedSong(*pack, name, folder, id);
-        ReportLeftOut(name, verdict, id);
-        taken = taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
-        unusable = unusable || verdict == ListedSong::kUnusable;
-        if (verdict == ListedSong::kInstalls && ids.insert(id).second) {
-            accepted.push_back(name);
+        if (in.judging == nullptr) {
+            if (in.next >= in.listed.size()) {
+                break;
+            }
+            const String& name = in.listed[in.next++];
+            if (name.IsEmpty() || !in.names.insert(name.GetData()).second) {
+                continue;
+            }
+            in.judging = std::make_unique<SongJudgement>(name, folder);
+        }
+        if (!StepJudgement(*in.judging, *pack, deadline)) {
+            return false;
+        }
+        const std::unique_ptr<SongJudgement> judged = std::move(in.judging);
+        const ListedSong verdict = judged->verdict;
+        ReportLeftOut(judged->name, verdict, judged->id);
+        in.taken = in.taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
+        in.unusable = in.unusable || verdict == ListedSong::kUnusable;
+        if (verdict == ListedSong::kInstalls && in.ids.insert(judged->id).second) {
+            in.accepted.push_back(judged->name);
         }
     }
+    // Every song is judged: what the check of the download found playable has served.
+    const std::unique_ptr<PackInstall> done = std::move(mPackInstall);
+    mPlayableFiles.clear();
     const int32_t type = pack->GetType();
     pack->SetType(TWTypes::kInstalledPack);
-    for (const String& name : accepted) {
+    for (const String& name : done->accepted) {
         pack->AddSong(name);
     }
     AddSongsFromSongPack(pack);
     DeleteUnusedUnzippedFile();
-    int32_t installed = 0;
-    for (const TWTypes::SongId id : ids) {
-        installed += mSongs[id].GetSongPack() == pack && IsSongInCatalogue(id) ? 1 : 0;
+    int32_t count = 0;
+    for (const TWTypes::SongId id : done->ids) {
+        count += mSongs[id].GetSongPack() == pack && IsSongInCatalogue(id) ? 1 : 0;
     }
     // A pack that brings no song is no installed pack; and without its record the pack would
     // be unknown at the next start while its songs stay on disk. Either way the install is
     // undone: the songs it brought leave the catalogue and the disk, and it has failed.
-    if (installed == 0 || !WritePkgFile(pack)) {
-        if (installed == 0) {
-            mPackRefusal = RefusalOf(taken, unusable);
+    if (count == 0 || !WritePkgFile(pack)) {
+        if (count == 0) {
+            mPackRefusal = RefusalOf(done->taken, done->unusable);
         }
         pack->SetType(type);
-        for (const TWTypes::SongId id : ids) {
+        for (const TWTypes::SongId id : done->ids) {
             if (mSongs[id].GetSongPack() == pack && mSongPool != nullptr) {
                 mSongPool->Remove(id);
             }
         }
-        for (const String& name : accepted) {
+        for (const String& name : done->accepted) {
             for (const String& file : SongFileNames(name)) {
                 FileStream::FileDelete(folder + file);
             }
         }
         pack->ReleaseSongs();
-        return false;
+        return true;
     }
     if (leftOut != nullptr) {
-        *leftOut = static_cast<int32_t>(names.size()) - installed;
+        *leftOut = static_cast<int32_t>(done->names.size()) - count;
     }
+    installed = true;
     return true;
 }
 

@@ -179,6 +179,17 @@ public:
     // number of songs the list names that did not install (clashing or unusable). A refusal
     // for what the pack holds sets GetPackRefusal.
     bool OnSongPackDownload(int32_t packId, int32_t* leftOut = nullptr);
+    // OnSongPackDownload in slices, for the download screen, which keeps drawing meanwhile:
+    // BeginSongPackInstall reads the pack's list (false when that refuses the pack, which is
+    // then as OnSongPackDownload leaves it); each StepSongPackInstall judges the list's songs on
+    // for about `budgetMs` of real time (at least a piece of a song) and, once all are judged,
+    // installs them: true when the install has ended, `installed` and `leftOut` then telling
+    // what OnSongPackDownload returns and leaves. CancelSongPackInstall drops an install whose
+    // songs are still being judged (nothing of the pack changed yet).
+    bool BeginSongPackInstall(int32_t packId);
+    bool StepSongPackInstall(int32_t budgetMs, bool& installed, int32_t* leftOut = nullptr);
+    void CancelSongPackInstall();
+    bool IsInstallingPack() const { return mPackInstall != nullptr; }
     // What becomes of a song that a downloaded pack's list names.
     enum class ListedSong : int32_t {
         kInstalls = 0,
@@ -278,8 +289,6 @@ private:
     String GetPkgFilePath(const SongPack* pack) const;
     // Another pack than `pack` on the device (in the data folder) lists the name.
     bool IsNameOfAnotherPack(const SongPack* pack, const String& name) const;
-    // OnSongPackDownload's install.
-    bool InstallDownloadedPack(int32_t packId, int32_t* leftOut);
     // Says on standard error why a song of a downloaded pack's list is left out (a name or
     // an id taken; nothing for another verdict).
     void ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const;
@@ -307,6 +316,7 @@ private:
     // A song of a downloaded pack's list being judged, and the check of a pack's files.
     struct SongJudgement;
     struct PackSelection;
+    struct PackInstall;
     // Where a file stands on disk and what it is now: a file judged playable is known by it.
     struct FileIdentity {
         uint64_t device = 0;
@@ -333,6 +343,7 @@ private:
     PackRefusal mPackRefusal = PackRefusal::kNone;
     std::unique_ptr<SongLoad> mSongLoad;
     std::unique_ptr<PackSelection> mPackSelection;
+    std::unique_ptr<PackInstall> mPackInstall;
     // The charts and streams that the last check of a pack's download found playable, until
     // the install that follows it (OnSongPackDownload) or the next check.
     mutable std::set<FileIdentity> mPlayableFiles;

@@ -449,24 +449,49 @@ TEST_F(ContentServerTest, AResumedDownloadAnsweredWithTheWholeArchiveStartsTheFi
     EXPECT_FALSE(fs::exists(root / "77.zip"));
 }
 
+// An archive the install refuses for what it holds fails as one that cannot be installed
+// (error 7: downloaded again, it would be refused alike), standard error naming the cause; a
+// damaged one fails as a file error, which another download may mend. Neither leaves anything.
 TEST_F(ContentServerTest, HostileArchivesAreRefusedAndLeaveNothing) {
     WriteFile(root / "a1", "save one");
+    const std::string fine = FakeContentServer::ZipBytes({{"ok.txt", "fine"}}, true);
+    std::string badChecksum = fine;
+    badChecksum[badChecksum.find("fine")] = 'F';
     const struct {
         const char* name;
-        FakeContentServer::Entries entries;
+        std::string pack;
+        int32_t error;
+        const char* cause;
     } cases[] = {
-        {"parent folder", {{"ok.txt", "fine"}, {"../escape.txt", "out"}}},
-        {"absolute path", {{"ok.txt", "fine"}, {"/tmp/abs.txt", "out"}}},
-        {"save file", {{"ok.txt", "fine"}, {"a1", "replaced"}}},
-        {"event store", {{"ok.txt", "fine"}, {"tracking", "replaced"}}},
+        {"parent folder",
+         FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"../escape.txt", "out"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its archive names a file outside"},
+        {"absolute path",
+         FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"/tmp/abs.txt", "out"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its archive names a file outside"},
+        {"save file", FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"a1", "replaced"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its entry a1 may not be moved"},
+        {"event store", FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"tracking", "x"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its entry tracking may not be moved"},
+        // 64 KiB of one byte deflate to a few hundred bytes: far past twice the archive.
+        {"past the unpacking cap",
+         FakeContentServer::ZipBytes({{"z.bin", std::string(65536, 'z')}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: it unpacks to more than"},
+        {"bad checksum", badChecksum, VnMTRequest::kFileError, "is not a whole zip archive"},
+        {"cut short", fine.substr(0, fine.size() / 2), VnMTRequest::kFileError,
+         "is not a whole zip archive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string pack = FakeContentServer::ZipBytes(c.entries);
-        server.SetPack(77, pack);
-        StartDownload(pack, false);
-        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
-        EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+        server.SetPack(77, c.pack);
+        StartDownload(c.pack, false);
+        testing::internal::CaptureStderr();
+        const int32_t event = RunToEnd();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(event, VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), c.error);
+        EXPECT_NE(said.find("tarnwick: the downloaded pack 77.zip "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.cause), std::string::npos) << said;
         EXPECT_EQ(DataFiles(), std::vector<std::string>{"a1"});
         EXPECT_EQ(ReadFile(root / "a1"), "save one");
         EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
@@ -483,7 +508,7 @@ TEST_F(ContentServerTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking) {
     server.SetPack(77, pack);
     StartDownload(pack, false);
     EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
-    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kArchiveRefused);
     EXPECT_TRUE(DataFiles().empty());
 }
 
