@@ -181,3 +181,7 @@ int32_t VnMTContentStoreClient::GetDownloadPct() const {
 int32_t VnMTContentStoreClient::GetRequestError() const {
     return Client().GetError();
 }
+
+bool VnMTContentStoreClient::HasDownloadAdvanced() const {
+    return Client().HasDownloadAdvanced();
+}

@@ -360,6 +360,7 @@ void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const S
         mResumeOffset = 0;
     }
     mRequest.Init(VnMTRequest::kDownloadAsset, productId, size, saveOnDisk, nullptr);
+    mSizeAtStart = mResume ? mResumeOffset : 0;
     mRunning = true;
     mRequestStart = Application::GetRealTime();
     PerformRequest();
@@ -409,8 +410,15 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
     mTransaction.Init(url, mBody.get(), mBodyLength, mode, range, mTimeoutMs, mChunkSize);
     if (mode == VnMTNetworkClient::kGetToFile && mDownloadSize > 0) {
         // No reply to a download may bring more than the whole archive the catalogue
-        // announced (a server that ignores the range sends all of it).
+        // announced (a server that ignores the range sends all of it), and the rest of a
+        // partial file is a slice of a whole of that size.
         mTransaction.SetReplyLimit(mDownloadSize);
+        mTransaction.SetWholeSize(mDownloadSize);
+    }
+    if (!range.IsEmpty()) {
+        // The rest only while the archive is the one the partial file began (a server whose
+        // archive changed sends the new one whole).
+        mTransaction.SetIfRange(mValidator);
     }
     // Each step's exchange is bounded from the request's start, so that the whole request
     // ends within the time-out and the time its replies' bytes take.
@@ -419,6 +427,18 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
 
 void VnMTServer::Finish(RequestEvent event, int32_t error) {
     mRunning = false;
+    mAdvanced = false;
+    if (event == kFailed && mRequest.GetKind() == VnMTRequest::kDownloadAsset &&
+        mRequest.SaveResultOnDisk()) {
+        // What the attempt added to the partial file, against the least a link that keeps
+        // bringing bytes adds in its time (and never less than in the time-out).
+        const String path = GetDownloadPath();
+        const int64_t size =
+            VnCBasicFileStream::FileExists(path) ? VnCBasicFileStream::GetFileSize(path) : 0;
+        const int64_t tookMs =
+            std::max<int64_t>(Application::GetRealTime() - mRequestStart, mTimeoutMs);
+        mAdvanced = size - mSizeAtStart >= tookMs * kLeastAdvanceBytesPerSecond / 1000;
+    }
     UpdateEvents(event, error);
 }
 
@@ -479,7 +499,13 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
     case VnMTNetworkClient::kRefusedReply:
         mTransaction.CleanUp();
         if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
-            RestoreDownloadFile();
+            if (mTransaction.IsPartialStale() && mRequest.SaveResultOnDisk()) {
+                // The server's archive is not the one the partial file began: the next
+                // request starts from its first byte.
+                DeleteStream();
+            } else {
+                RestoreDownloadFile();
+            }
         }
         Finish(kFailed, VnMTRequest::kBadReply);
         return;
@@ -902,11 +928,17 @@ void VnMTServer::ClearDownloadedData() {
 }
 
 bool VnMTServer::AppendToFileStream(const signed char* data, int length) {
-    return VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend);
+    if (!VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend)) {
+        return false;
+    }
+    // The partial file holds bytes of what this reply says it is.
+    mValidator = mTransaction.GetValidator();
+    return true;
 }
 
 void VnMTServer::DeleteStream() {
     FileStream::FileDelete(GetDownloadPath());
+    mValidator = String();
 }
 
 String VnMTServer::GetDownloadPath() const {

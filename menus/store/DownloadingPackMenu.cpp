@@ -80,11 +80,15 @@ int32_t DownloadingPackMenu::OnMsg(Component* sender, int32_t id, int32_t param)
             mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
             mState = kFailed;
             RegisterForTicks();
-        } else if (mRetries < kMaxRetries) {
+        } else if (mRetries < kMaxRetries || TWMicroTransAPI::HasDownloadAdvanced()) {
             if (View* view = GetView()) {
                 view->UnRegisterInGlobalTime();
             }
-            ++mRetries;
+            // An attempt that took the download on (a slow link that keeps bringing bytes)
+            // is no failure to count: the next one resumes from where it ended.
+            if (!TWMicroTransAPI::HasDownloadAdvanced()) {
+                ++mRetries;
+            }
             mState = kRequested;
             TWMicroTransAPI::DownloadPack(PackSellId());
         } else {

@@ -11,15 +11,18 @@ class Viewport;
 // The song-pack download screen (scene 62 over the loading screens' package): downloads the
 // pack the store chose (the song manager's download pack), resuming its partial file when the
 // pack's download was started before, shows the progress bar (222 pixels at 100 %), repeats a
-// failed request up to five times (six requests in all), installs the pack when the transfer
-// completes (its songs judged and installed a few milliseconds a tick, the screen drawing on
-// and its keys answering; leaving meanwhile installs nothing) and then goes back to the store list
+// failed request up to five times (six requests in all, see below), installs the pack when the
+// transfer completes (its songs judged and installed a few milliseconds a tick, the screen drawing
+// on and its keys answering; leaving meanwhile installs nothing) and then goes back to the store
+// list
 // (-68) with a popup telling success or failure (or, when some of the pack's songs were left out,
 // success without them), which survives this screen and shows over the list. The device's idle
 // timer is off while the screen is up. Leaving early (the clear key, -68) cancels the transfer; the
 // partial file stays, so choosing the pack again resumes it.
 //
-// Failures: a transfer error is retried at once; after the sixth failed request, or when the
+// Failures: a transfer error is retried at once, resuming; an attempt that failed after taking
+// the download on as a link that keeps bringing bytes does (TWMicroTransAPI::
+// HasDownloadAdvanced) is not counted; after the sixth counted failure, or when the
 // song catalogue refuses to install the completed pack, the failure popup shows and the pack
 // keeps its type. A pack the catalogue refuses for what it holds (its songs would replace
 // songs already on the device, or their files cannot be played), or whose archive cannot be

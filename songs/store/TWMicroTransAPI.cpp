@@ -121,3 +121,7 @@ bool TWMicroTransAPI::IsServerUnreachable() {
     const int32_t error = Client()->GetRequestError();
     return error == kClientConnectionFailed || error == kClientTimeout;
 }
+
+bool TWMicroTransAPI::HasDownloadAdvanced() {
+    return Client()->HasDownloadAdvanced();
+}

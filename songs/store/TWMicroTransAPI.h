@@ -69,4 +69,7 @@ public:
     // answer in time: no connection, a reply that broke off, or a time-out (a general error
     // for GetErrorCode).
     static bool IsServerUnreachable();
+    // The failed download added to its partial file as much as a link that keeps bringing
+    // bytes does: asking again takes it further.
+    static bool HasDownloadAdvanced();
 };

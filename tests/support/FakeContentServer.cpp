@@ -42,11 +42,23 @@ FakeContentServer::FakeContentServer() {
             return Json(R"({"resultCode":-10005})");
         }
         ScriptedReply reply;
-        reply.headers = {{"Content-Type", "application/zip"}};
+        // An entity tag that names the archive's bytes: a range asked "If-Range" another tag
+        // (the archive changed since) is answered with the whole archive, as a server does.
+        const std::string tag = EntityTag(pack->second.first);
+        reply.headers = {{"Content-Type", "application/zip"}, {"ETag", tag}};
         reply.body = pack->second.first;
-        reply.honourRange = pack->second.second;
+        reply.honourRange = pack->second.second &&
+                            (!request.HasHeader("If-Range") || request.Header("If-Range") == tag);
         return reply;
     });
+}
+
+std::string FakeContentServer::EntityTag(const std::string& bytes) {
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "\"%08lx-%zx\"", static_cast<unsigned long>(crc), bytes.size());
+    return tag;
 }
 
 bool FakeContentServer::WriteConfig(const std::string& folder, const std::string& sellId) const {
