@@ -423,6 +423,9 @@ void VnMTNetworkClient::Disconnect() {
     if (mState == kConnected && mMode == kGetCheckJSON && mBuffer != nullptr) {
         CleanUp();
     }
+    if (mState == kConnected && mMode == kGetToFile) {
+        KeepReceived(); // a download left now resumes from all that arrived
+    }
     mDisconnectRequested = true;
 }
 

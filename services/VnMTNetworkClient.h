@@ -107,7 +107,8 @@ public:
     void Connect();
     void Connect(int32_t requestStart);
     void Iteration();
-    // The exchange is dropped on the next tick (state 0, reported when it changes).
+    // The exchange is dropped on the next tick (state 0, reported when it changes); what a
+    // download received is written at once (KeepReceived).
     void Disconnect();
     // Frees the read buffer.
     void CleanUp();
