@@ -97,11 +97,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return bytes == 0 ? 1 : 0; // anything but `bytes` fails the transfer
 }
 
-// One line of the reply's header; the empty line that ends it publishes the status and the
-// announced body length, so that the owner can refuse an oversized reply before its body.
+// One line of the reply's header (the fields the client reads are kept); the empty line that
+// ends it publishes the status and the announced body length, so that the owner can refuse an
+// oversized reply before its body.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     Transfer* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    t->socket->OfferHeaderLine(data, bytes);
     if (bytes <= 2 && (bytes == 0 || data[0] == '\r' || data[0] == '\n')) {
         long code = 0;
         if (curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {

@@ -52,6 +52,7 @@ void HTTPSocketImplementor::Init(const String& url, RequestMethod method, bool s
         mPhoneHandle = nullptr;
     }
     mResponseCode = -1;
+    mEndFields.clear();
     std::vector<char> narrowURL;
     // A URL that cannot be narrowed is handed on empty, which the phone layer refuses.
     if (!Narrow(mRequestURL, narrowURL)) {
@@ -79,6 +80,7 @@ void HTTPSocketImplementor::SetBodyContent(const signed char* data, int length) 
 int HTTPSocketImplementor::Connect() {
     mState = 3;
     mResponseCode = -1;
+    mEndFields.clear();
     if (mPhoneHandle == nullptr) {
         return 0;
     }
@@ -97,14 +99,45 @@ int HTTPSocketImplementor::Recv(signed char* buffer, int offset, int length) {
     }
     const int count = IPhoneHTTPSocket_Read(mPhoneHandle, buffer, offset, length);
     if (count == -1) {
+        // Broken off: what the reply's header said still tells what its bytes were.
+        KeepEndFields();
         Disconnect(true);
         return -1;
     }
     if (IPhoneHTTPSocket_IsEndOfStreamReached(mPhoneHandle)) {
         mResponseCode = IPhoneHTTPSocket_GetResponseCode(mPhoneHandle);
+        KeepEndFields();
         Disconnect(false);
     }
     return count;
+}
+
+void HTTPSocketImplementor::KeepEndFields() {
+    mEndFields.clear();
+    for (const char* name : {"content-range", "etag", "last-modified"}) {
+        const std::string value = IPhoneHTTPSocket_GetReplyHeader(mPhoneHandle, name);
+        if (!value.empty()) {
+            mEndFields.emplace_back(name, value);
+        }
+    }
+}
+
+String HTTPSocketImplementor::GetHeader(String name) {
+    std::string wanted;
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name.GetCharAt(i);
+        wanted.push_back(c >= u'A' && c <= u'Z' ? static_cast<char>(c - u'A' + 'a')
+                                                : static_cast<char>(c < 0x80 ? c : '?'));
+    }
+    std::string value;
+    if (mPhoneHandle != nullptr && mState == 2) {
+        value = IPhoneHTTPSocket_GetReplyHeader(mPhoneHandle, wanted.c_str());
+    } else {
+        for (const auto& [field, kept] : mEndFields) {
+            value = field == wanted ? kept : value;
+        }
+    }
+    return String::DecodeUTF8(value.c_str());
 }
 
 int HTTPSocketImplementor::GetContentLength() {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "services/SocketImplementor.h"
 
@@ -37,7 +40,9 @@ public:
     virtual int GetResponseCode() const;
     virtual void SetHeaderField(const String& name, const String& value);
     virtual void SetBodyContent(const signed char* data, int length);
-    virtual String GetHeader(String) { return String(); }
+    // A reply header field the client reads (Content-Range, ETag, Last-Modified), while the
+    // reply is read and after it ended (whole or broken off); empty when it had none.
+    virtual String GetHeader(String name);
 
     int Connect() override;
     int Recv(signed char* buffer, int offset, int length) override;
@@ -54,4 +59,8 @@ private:
     void* mPhoneHandle = nullptr;
     RequestMethod mMethod = kGet;
     int32_t mResponseCode = -1;
+    // What the reply said once it ended: those header fields, lower-case name and value.
+    std::vector<std::pair<std::string, std::string>> mEndFields;
+    // Keeps the header fields of the reply that ends now (whole or broken off).
+    void KeepEndFields();
 };

@@ -126,6 +126,7 @@ int IPhoneHTTPSocket::Connect() {
         mStream = Stream::kOpen;
         mResponseCode = -1;
         mContentLength = -1;
+        mReplyFields.clear();
         mNeededRoom = 0;
     }
     HTTPReadThread::Register(shared_from_this());
@@ -170,6 +171,70 @@ int IPhoneHTTPSocket::GetResponseCode() {
 int64_t IPhoneHTTPSocket::GetContentLength() {
     std::lock_guard<std::mutex> lock(mReadLock);
     return mSocketConnected ? mContentLength : -1;
+}
+
+namespace {
+
+// The reply header fields the client reads, in lower case.
+constexpr const char* kKeptReplyFields[] = {"content-range", "etag", "last-modified"};
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string IPhoneHTTPSocket::GetReplyHeader(const char* name) {
+    const std::string wanted = Lower(name != nullptr ? name : "");
+    std::lock_guard<std::mutex> lock(mReadLock);
+    if (!mSocketConnected) {
+        return "";
+    }
+    for (const auto& [field, value] : mReplyFields) {
+        if (field == wanted) {
+            return value;
+        }
+    }
+    return "";
+}
+
+void IPhoneHTTPSocket::OfferHeaderLine(const char* data, size_t size) {
+    std::string line(data, size);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.pop_back();
+    }
+    std::lock_guard<std::mutex> lock(mReadLock);
+    if (line.rfind("HTTP/", 0) == 0) {
+        mReplyFields.clear(); // a new reply's header (after an interim one)
+        return;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        return;
+    }
+    const std::string name = Lower(line.substr(0, colon));
+    if (std::none_of(std::begin(kKeptReplyFields), std::end(kKeptReplyFields),
+                     [&](const char* kept) { return name == kept; })) {
+        return;
+    }
+    size_t start = colon + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
+        ++start;
+    }
+    std::string value = line.substr(start, kMaxReplyFieldBytes);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.pop_back();
+    }
+    for (auto& field : mReplyFields) {
+        if (field.first == name) {
+            field.second = value; // the last of a repeated field
+            return;
+        }
+    }
+    mReplyFields.emplace_back(name, value);
 }
 
 void IPhoneHTTPSocket::Disconnect() {
@@ -287,6 +352,11 @@ int IPhoneHTTPSocket_GetResponseCode(void* handle) {
 int64_t IPhoneHTTPSocket_GetContentLength(void* handle) {
     IPhoneHTTPSocket* socket = Socket(handle);
     return socket != nullptr ? socket->GetContentLength() : -1;
+}
+
+std::string IPhoneHTTPSocket_GetReplyHeader(void* handle, const char* name) {
+    IPhoneHTTPSocket* socket = Socket(handle);
+    return socket != nullptr ? socket->GetReplyHeader(name) : std::string();
 }
 
 void IPhoneHTTPSocket_Disconnect(void* handle) {

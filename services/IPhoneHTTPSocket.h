@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One HTTP/1.1 request of the phone layer and the buffer its reply body fills.
@@ -26,6 +27,7 @@
 class IPhoneHTTPSocket : public std::enable_shared_from_this<IPhoneHTTPSocket> {
 public:
     static constexpr int32_t kReadBufferSize = 102400;
+    static constexpr size_t kMaxReplyFieldBytes = 256;
 
     // What one transfer is made from. Fixed once Connect hands it to the read thread.
     struct Request {
@@ -69,6 +71,11 @@ public:
     // The body length the reply's header announced (Content-Length) once the header
     // arrived; -1 before, when none was announced, or after Disconnect.
     int64_t GetContentLength();
+    // The value of a header field of the reply that the client reads (Content-Range, ETag,
+    // Last-Modified; any case), once the reply's header arrived; "" when it had none, before,
+    // or after Disconnect. Fields of other names are not kept, and a value is kept up to
+    // kMaxReplyFieldBytes.
+    std::string GetReplyHeader(const char* name);
     // Ends the request: nothing more is read, the waiting bytes are dropped (-1).
     void Disconnect();
 
@@ -88,6 +95,9 @@ public:
     void SetResponseCode(int code);
     // The announced body length once the whole reply header is known (-1: none).
     void SetContentLength(int64_t length);
+    // One line of the reply's header as it arrives: a status line begins a new header (an
+    // interim reply's fields go), a field the client reads is kept.
+    void OfferHeaderLine(const char* data, size_t size);
     // The transfer is over: normally (the waiting bytes stay readable) or failed.
     void EndTransfer(bool ok, int responseCode);
 
@@ -103,6 +113,7 @@ private:
     Stream mStream = Stream::kNone;
     int mResponseCode = -1;
     int64_t mContentLength = -1;
+    std::vector<std::pair<std::string, std::string>> mReplyFields; // lower-case name, value
     size_t mNeededRoom = 0; // size of the piece waiting for room, 0 when none
     int mPauseCount = 0;
     std::shared_ptr<const Request> mTransferRequest;
@@ -119,6 +130,8 @@ int IPhoneHTTPSocket_Read(void* handle, signed char* data, int offset, int lengt
 bool IPhoneHTTPSocket_IsEndOfStreamReached(void* handle);
 int IPhoneHTTPSocket_GetResponseCode(void* handle);
 int64_t IPhoneHTTPSocket_GetContentLength(void* handle);
+// The value of a reply header field the client reads (see GetReplyHeader); "" when none.
+std::string IPhoneHTTPSocket_GetReplyHeader(void* handle, const char* name);
 void IPhoneHTTPSocket_Disconnect(void* handle);
 // Disconnects and releases the caller's reference; never waits for the read thread.
 void IPhoneHTTPSocket_Destroy(void* handle);

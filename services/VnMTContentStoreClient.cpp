@@ -1,5 +1,9 @@
 #include "services/VnMTContentStoreClient.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "services/VnMTXServer.h"
 #include "songs/SongManager.h"
 
@@ -8,6 +12,44 @@ namespace {
 VnMTServer& Client() {
     return *VnMTXServer::GetInstance();
 }
+
+// Only the files of a downloaded pack's songs that install (and its list) reach the data
+// folder: the song catalogue judges the unpacked files a few milliseconds a tick.
+class PackFilter : public VnMTServer::InstallFilter {
+public:
+    explicit PackFilter(int32_t sellId) : mSellId(sellId) {}
+    ~PackFilter() override {
+        SongManager* songs = SongManager::Get();
+        if (mJudging && songs != nullptr) {
+            songs->CancelPackSelection();
+        }
+    }
+    void Begin(const std::string& folder, const std::vector<std::string>& files) override {
+        SongManager* songs = SongManager::Get();
+        mJudging = songs != nullptr && songs->BeginPackSelection(mSellId, folder, files);
+    }
+    Verdict Continue(int32_t budgetMs, std::vector<std::string>& files) override {
+        SongManager* songs = SongManager::Get();
+        if (!mJudging || songs == nullptr) {
+            mJudging = false;
+            return Verdict::kRefuse;
+        }
+        switch (songs->StepPackSelection(budgetMs, files)) {
+        case SongManager::Selection::kMore:
+            return Verdict::kMore;
+        case SongManager::Selection::kKept:
+            mJudging = false;
+            return Verdict::kKeep;
+        default:
+            mJudging = false;
+            return Verdict::kRefuse;
+        }
+    }
+
+private:
+    int32_t mSellId;
+    bool mJudging = false;
+};
 
 } // namespace
 
@@ -90,11 +132,7 @@ void VnMTContentStoreClient::DownloadPack(int32_t sellId, const String& fileName
     Run([sellId, name](VnMTServer& client) {
         // Only the files of the pack's songs (and its list) reach the data folder; a pack
         // the catalogue would refuse installs nothing.
-        client.SetInstallFilter(
-            [sellId](const std::string& folder, std::vector<std::string>& files) {
-                SongManager* songs = SongManager::Get();
-                return songs != nullptr && songs->SelectDownloadedPackFiles(sellId, folder, files);
-            });
+        client.SetInstallFilter(std::make_unique<PackFilter>(sellId));
         client.DownloadAsset(sellId, -1, true, name, false, true);
     });
 }
@@ -142,4 +180,8 @@ int32_t VnMTContentStoreClient::GetDownloadPct() const {
 
 int32_t VnMTContentStoreClient::GetRequestError() const {
     return Client().GetError();
+}
+
+bool VnMTContentStoreClient::HasDownloadAdvanced() const {
+    return Client().HasDownloadAdvanced();
 }

@@ -29,6 +29,7 @@ public:
     int32_t FindProduct(int32_t sellId) const override;
     int32_t GetDownloadPct() const override;
     int32_t GetRequestError() const override;
+    bool HasDownloadAdvanced() const override;
 
     void OnContentServerIdle() override;
     // Operations waiting for the client.

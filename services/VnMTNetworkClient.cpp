@@ -1,8 +1,11 @@
 #include "services/VnMTNetworkClient.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "application/Application.h"
 #include "services/VnMTServer.h"
@@ -32,6 +35,12 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
     mURL = url;
     ResetBuffer(mGrowthStep);
     mRangeSent = false;
+    mRangeFirst = -1;
+    mWholeSize = -1;
+    mPartialStale = false;
+    mReplyStatus = -1;
+    mContentRange = String();
+    mReplyValidator = String();
     mRestarted = false;
     mReplyLimit = mode == kGetToFile ? kMaxFileReplyBytes : kMaxMemoryReplyBytes;
     if (bodyLength < 1) {
@@ -39,6 +48,16 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
         if (mode == kGetToFile && !range.IsEmpty()) {
             mSocket.SetHeaderField(String(u"Range"), range);
             mRangeSent = true;
+            // "bytes=<first>-<last>": where the reply's bytes must start.
+            int64_t first = 0;
+            bool digits = false;
+            for (int32_t i = 6; i < range.GetLength() && range.GetCharAt(i) >= u'0' &&
+                                range.GetCharAt(i) <= u'9' && first < (int64_t{1} << 40);
+                 ++i) {
+                first = first * 10 + (range.GetCharAt(i) - u'0');
+                digits = true;
+            }
+            mRangeFirst = digits ? first : -1;
         }
     } else {
         mSocket.Init(mURL, HTTPSocket::kPost, false);
@@ -52,6 +71,42 @@ void VnMTNetworkClient::Init(const String& url, const signed char* body, int bod
 
 void VnMTNetworkClient::SetReplyLimit(int32_t bytes) {
     mReplyLimit = std::max<int32_t>(1, bytes);
+}
+
+void VnMTNetworkClient::SetWholeSize(int64_t bytes) {
+    mWholeSize = bytes > 0 ? bytes : -1;
+}
+
+void VnMTNetworkClient::SetIfRange(const String& validator) {
+    if (mRangeSent && !validator.IsEmpty()) {
+        mSocket.SetHeaderField(String(u"If-Range"), validator);
+    }
+}
+
+String VnMTNetworkClient::GetValidator() {
+    NoteReply();
+    return mReplyValidator;
+}
+
+void VnMTNetworkClient::NoteReply() {
+    if (mReplyStatus > 0) {
+        return;
+    }
+    const int code = mSocket.GetResponseCode();
+    if (code <= 0) {
+        return;
+    }
+    // Read while the reply is there: a reply that breaks off later still tells what it was.
+    mReplyStatus = code;
+    mContentRange = mSocket.GetHeader(String(u"Content-Range"));
+    // A strong entity tag names these very bytes; a weak one ("W/...") may not be sent in
+    // If-Range. Without one, the time of the last change stands for them.
+    const String tag = mSocket.GetHeader(String(u"ETag"));
+    if (!tag.IsEmpty() && tag.GetCharAt(0) == u'"') {
+        mReplyValidator = tag;
+    } else if (tag.IsEmpty()) {
+        mReplyValidator = mSocket.GetHeader(String(u"Last-Modified"));
+    }
 }
 
 int32_t VnMTNetworkClient::EffectiveLimit() const {
@@ -179,19 +234,76 @@ void VnMTNetworkClient::CheckJSONStart() {
     }
 }
 
-bool VnMTNetworkClient::IsAcceptedDownloadStatus() const {
-    const int code = mSocket.GetResponseCode();
+bool VnMTNetworkClient::IsAcceptedDownloadStatus() {
+    NoteReply();
+    const int code = mReplyStatus > 0 ? mReplyStatus : -1;
     if (code < 0) {
         return mCount == 0; // nothing received, nothing to write yet
     }
     // A server that ignores the range sends the whole archive with 200: it is taken whole.
-    return code == 200 || (mRangeSent && code == 206);
+    if (code == 200) {
+        return true;
+    }
+    if (!mRangeSent || code != 206) {
+        return false;
+    }
+    // The rest of the archive the partial file holds the start of: its bytes begin where
+    // the file ends, and the whole they belong to is as large as the archive. Anything else
+    // is not the rest of that archive (the archive changed, or the server sent another
+    // slice): the partial file cannot be completed by it.
+    const String& value = mContentRange;
+    if (value.IsEmpty()) {
+        return true; // said nothing else: the range asked for
+    }
+    std::string text;
+    for (int32_t i = 0; i < value.GetLength() && value.GetCharAt(i) < 0x80; ++i) {
+        text.push_back(static_cast<char>(value.GetCharAt(i)));
+    }
+    long long first = -1;
+    long long last = -1;
+    char total[32] = {};
+    const bool read = std::sscanf(text.c_str(), "bytes %lld-%lld/%31s", &first, &last, total) == 3;
+    const bool sameWhole = std::strcmp(total, "*") == 0 || mWholeSize < 0 ||
+                           std::strtoll(total, nullptr, 10) == mWholeSize;
+    if (!read || last < first) {
+        return false;
+    }
+    if (first != mRangeFirst || !sameWhole) {
+        mPartialStale = true;
+        return false;
+    }
+    return true;
+}
+
+bool VnMTNetworkClient::KeepReceived() {
+    if (mMode != kGetToFile || mCount <= 0 || mBuffer == nullptr) {
+        return true;
+    }
+    if (!mJSONChecked) {
+        CheckJSONStart(); // judged on what arrived
+    }
+    if (mJSONReply || !IsAcceptedDownloadStatus()) {
+        return true; // no archive bytes: nothing to keep
+    }
+    RestartFileIfWhole();
+    FlushDataToStream(true);
+    return FlushDataToStream(false);
+}
+
+void VnMTNetworkClient::EndKeeping(NetworkState state) {
+    const bool kept = KeepReceived();
+    if (state == kTimedOut) {
+        mTimeMark = 0;
+    }
+    mSocket.Disconnect(state != kTimedOut);
+    Notify(kept ? state : kWriteFailed);
 }
 
 void VnMTNetworkClient::RestartFileIfWhole() {
     // The first bytes of a whole archive answering a resumed download: the partial file goes,
     // and the archive is written from its start.
-    if (mRangeSent && !mRestarted && mSocket.GetResponseCode() == 200) {
+    NoteReply();
+    if (mRangeSent && !mRestarted && mReplyStatus == 200) {
         mRestarted = true;
         mClient->RestartDownloadFile();
     }
@@ -215,8 +327,7 @@ void VnMTNetworkClient::TryToRead() {
             if (mCount > 0 && mReceived >= EffectiveLimit()) {
                 Refuse();
             } else {
-                mSocket.Disconnect(true);
-                Notify(kConnectionError);
+                EndKeeping(kConnectionError);
             }
             return;
         }
@@ -228,6 +339,7 @@ void VnMTNetworkClient::TryToRead() {
         mCount += r;
         taken += r;
         mTimeMark = 0;
+        NoteReply();
         if (checksJSON && !mJSONChecked && mCount >= kJSONCheckBytes) {
             CheckJSONStart();
         }
@@ -247,14 +359,14 @@ void VnMTNetworkClient::TryToRead() {
             mTimeMark = now;
         } else if (now - mTimeMark >
                    (mMode == kGetToFile ? kFileNoDataTimeoutMs : kNoDataTimeoutMs)) {
-            TimeOut();
+            EndKeeping(kTimedOut);
             return;
         }
     }
-    // A reply still coming when its total bound has passed ends here; what it brought and has
-    // not been written is dropped (a resumed download asks for it again).
+    // A reply still coming when its total bound has passed ends here; what a download brought
+    // is written first, so that the next attempt asks for the rest only.
     if (r >= 0 && mSocket.GetState() == 2 && IsPastTotalBound(Application::GetRealTime())) {
-        TimeOut();
+        EndKeeping(kTimedOut);
         return;
     }
     if (mMode == kGetToFile && mChunk != -1 && mCount >= mChunk && !mJSONReply) {
@@ -285,8 +397,8 @@ void VnMTNetworkClient::TryToRead() {
         return;
     }
     if (r == -1 || socketState == 3) {
-        mSocket.Disconnect(true);
-        Notify(kConnectionError);
+        // The stream broke: what arrived before is whole as far as it goes, and is kept.
+        EndKeeping(kConnectionError);
     }
 }
 
@@ -310,6 +422,9 @@ bool VnMTNetworkClient::FlushDataToStream(bool deferred) {
 void VnMTNetworkClient::Disconnect() {
     if (mState == kConnected && mMode == kGetCheckJSON && mBuffer != nullptr) {
         CleanUp();
+    }
+    if (mState == kConnected && mMode == kGetToFile) {
+        KeepReceived(); // a download left now resumes from all that arrived
     }
     mDisconnectRequested = true;
 }

@@ -23,7 +23,10 @@ class VnMTServer;
 // kMinimumBytesPerSecond. A reply that brings at least that much a second on average goes on
 // as long as it needs; one that trickles (a byte now and then, never silent long enough for
 // the no-data time-out) ends in state 4 about the time-out after the request's start. As no
-// reply may pass its cap, no exchange outlasts the time-out plus its cap at that rate.
+// reply may pass its cap, no exchange outlasts the time-out plus its cap at that rate. A
+// download that ends so, or by a broken connection, first writes what it received and had not
+// written yet (even less than a chunk), when those are bytes of the archive it may write: what
+// arrived is never lost, and the next request asks for the rest only.
 //
 // Every reply has a size cap (SetReplyLimit; by default kMaxMemoryReplyBytes for a reply
 // kept in memory and kMaxFileReplyBytes for a download to a file, and a JSON reply to a
@@ -86,12 +89,26 @@ public:
     // Init sets the mode's default.
     void SetReplyLimit(int32_t bytes);
     int32_t GetReplyLimit() const { return mReplyLimit; }
+    // The size of the whole file a download asks a range of (the archive's, as the catalogue
+    // gives it); a 206 reply must say it is a slice of a whole of that size.
+    void SetWholeSize(int64_t bytes);
+    // Sends "If-Range" with the validator of the bytes the partial file holds (an entity tag or
+    // a time of change a reply gave), so that a server whose file changed since sends it whole
+    // (200). Only with a range, after Init.
+    void SetIfRange(const String& validator);
+    // What the reply says its bytes are (a strong "ETag", else its "Last-Modified"); empty
+    // when it says neither.
+    String GetValidator();
+    // The last reply was a 206 that is not the rest of the partial file: it starts elsewhere,
+    // or belongs to a whole of another size (the file changed).
+    bool IsPartialStale() const { return mPartialStale; }
     // Starts the exchange; its total bound counts from now, or from `requestStart` (real time
     // in ms), the start of the request whose step it is.
     void Connect();
     void Connect(int32_t requestStart);
     void Iteration();
-    // The exchange is dropped on the next tick (state 0, reported when it changes).
+    // The exchange is dropped on the next tick (state 0, reported when it changes); what a
+    // download received is written at once (KeepReceived).
     void Disconnect();
     // Frees the read buffer.
     void CleanUp();
@@ -112,8 +129,18 @@ private:
     void TryToConnect();
     void TryToRead();
     void CheckJSONStart();
-    // Whether a download to a file may write this reply.
-    bool IsAcceptedDownloadStatus() const;
+    // Whether a download to a file may write this reply: 200, or 206 with a range asked and a
+    // Content-Range that continues the partial file (else the reply is stale, see
+    // IsPartialStale).
+    bool IsAcceptedDownloadStatus();
+    // Writes what a download received and has not written yet, when it is archive bytes the
+    // download may write (even less than a chunk); false when the write failed.
+    bool KeepReceived();
+    // Notes the reply's status and the header fields it reads, once they are known.
+    void NoteReply();
+    // Ends the exchange in that state (time-out or broken connection), keeping what a download
+    // received first (KeepReceived; a write that fails ends it in state 5 instead).
+    void EndKeeping(NetworkState state);
     void RestartFileIfWhole();
     void ResetBuffer(int32_t capacity);
     // Doubles the buffer (within the cap); false when it may not or cannot grow.
@@ -147,6 +174,13 @@ private:
     bool mFinalWrite = false;
     int32_t mTimeoutMs = 0;
     bool mRangeSent = false;
+    int64_t mRangeFirst = -1; // the first byte the range asked for
+    int64_t mWholeSize = -1;
+    bool mPartialStale = false;
+    // The reply's status and what its header said, noted once its header arrived.
+    int mReplyStatus = -1;
+    String mContentRange;
+    String mReplyValidator;
     // Whether a 200 to a resumed download has already restarted the file.
     bool mRestarted = false;
     int32_t mReplyLimit = kMaxMemoryReplyBytes;

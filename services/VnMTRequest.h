@@ -40,6 +40,9 @@ public:
         kBadReply = 5,         // an empty, malformed, refused or incomplete reply
         kPackRefused = 6,      // the downloaded pack's files were refused by the install filter:
                                // the same archive downloaded again would be refused alike
+        kArchiveRefused = 7,   // the downloaded archive cannot be installed: it unpacks past its
+                               // cap, holds too many entries, or names a file it may not; the
+                               // same archive downloaded again would be refused alike
         // 17 to 25: the server's result codes, translated (VnMTXRequest).
         kFirstServerError = 17,
         kLastServerError = 25,

@@ -77,40 +77,69 @@ bool ListUnpacked(const fs::path& from, std::vector<fs::path>& entries) {
     return !error;
 }
 
+// Why an entry (relative to `from`) may not move into `to`: it would replace a protected
+// file or the unpacking folder itself, or a file by a folder (or the other way round, or a
+// link); null when it may.
+const char* WhyNotMoved(const fs::path& from, const fs::path& to, const std::string& unpack,
+                        const fs::path& relative) {
+    std::error_code error;
+    const std::string top = relative.begin()->string();
+    if (top == unpack) {
+        return "it would replace the folder the game unpacks packs into";
+    }
+    if (std::any_of(std::begin(kProtectedNames), std::end(kProtectedNames),
+                    [&](const char* name) { return top == name; })) {
+        return "it would replace a save file or the event store of the game";
+    }
+    const bool folder = fs::is_directory(from / relative, error);
+    const fs::file_status target = fs::symlink_status(to / relative, error);
+    if (fs::exists(target) && (fs::is_directory(target) != folder || fs::is_symlink(target))) {
+        return folder ? "a file or a link of its name is in the data folder"
+                      : "a folder or a link of its name is in the data folder";
+    }
+    return nullptr;
+}
+
+// Moves one entry (relative to `from`) into `to`; false when it could not be moved.
+bool MoveEntry(const fs::path& from, const fs::path& to, const fs::path& relative) {
+    std::error_code error;
+    if (fs::is_directory(from / relative, error)) {
+        fs::create_directories(to / relative, error);
+    } else {
+        if (relative.has_parent_path()) {
+            fs::create_directories(to / relative.parent_path(), error);
+        }
+        if (!error) {
+            fs::rename(from / relative, to / relative, error);
+        }
+    }
+    return !error;
+}
+
 // Moves the entries (relative to `from`) into `to` (same file system). False, moving
-// nothing, when an entry would replace a protected file, the unpacking folder itself, or a
-// file by a folder (or the other way round).
+// nothing, when an entry may not move (WhyNotMoved).
 bool MoveUnpackedEntries(const fs::path& from, const fs::path& to, const std::string& unpack,
                          const std::vector<fs::path>& entries) {
-    std::error_code error;
     for (const fs::path& relative : entries) {
-        const std::string top = relative.begin()->string();
-        if (top == unpack || std::any_of(std::begin(kProtectedNames), std::end(kProtectedNames),
-                                         [&](const char* name) { return top == name; })) {
-            return false;
-        }
-        const bool folder = fs::is_directory(from / relative, error);
-        const fs::file_status target = fs::symlink_status(to / relative, error);
-        if (fs::exists(target) && (fs::is_directory(target) != folder || fs::is_symlink(target))) {
+        if (WhyNotMoved(from, to, unpack, relative) != nullptr) {
             return false;
         }
     }
     for (const fs::path& relative : entries) {
-        if (fs::is_directory(from / relative, error)) {
-            fs::create_directories(to / relative, error);
-        } else {
-            if (relative.has_parent_path()) {
-                fs::create_directories(to / relative.parent_path(), error);
-            }
-            if (!error) {
-                fs::rename(from / relative, to / relative, error);
-            }
-        }
-        if (error) {
+        if (!MoveEntry(from, to, relative)) {
             return false;
         }
     }
     return true;
+}
+
+// A name for a message: what is not printable ASCII shows as '?'.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    }
+    return out;
 }
 
 // The data folder and the private unpacking folder in it, as narrow paths.
@@ -141,10 +170,36 @@ bool BeginUnpack(UnzipArchive& archive, const String& archivePath, int64_t maxBy
                                 maxBytes, VnMTServer::kMaxPackEntries);
 }
 
-// Moves what the filter keeps (everything without one) from the private folder into the
-// data folder; false, moving nothing, when the filter refuses the pack (`refused` is then set,
-// when given) or an entry may not move.
-bool MoveIn(const VnMTServer::InstallFilter& filter, bool* refused = nullptr) {
+// The private unpacking folder, as a path.
+bool UnpackFolder(fs::path& folder) {
+    std::string data;
+    std::string unpack;
+    if (!UnpackPaths(data, unpack)) {
+        return false;
+    }
+    folder = fs::path(data) / unpack;
+    return true;
+}
+
+// The plain files unpacked into the private folder, relative to it.
+bool ListUnpackedFiles(std::vector<std::string>& files) {
+    fs::path folder;
+    std::vector<fs::path> entries;
+    if (!UnpackFolder(folder) || !ListUnpacked(folder, entries)) {
+        return false;
+    }
+    std::error_code error;
+    for (const fs::path& entry : entries) {
+        if (fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
+            files.push_back(entry.string());
+        }
+    }
+    return true;
+}
+
+// Moves everything unpacked from the private folder into the data folder; false, moving
+// nothing, when an entry may not move.
+bool MoveAllIn() {
     std::string data;
     std::string unpack;
     if (!UnpackPaths(data, unpack)) {
@@ -152,29 +207,8 @@ bool MoveIn(const VnMTServer::InstallFilter& filter, bool* refused = nullptr) {
     }
     const fs::path folder = fs::path(data) / unpack;
     std::vector<fs::path> entries;
-    bool ok = ListUnpacked(folder, entries);
-    if (ok && filter) {
-        std::vector<std::string> files;
-        std::error_code error;
-        for (const fs::path& entry : entries) {
-            if (fs::is_regular_file(fs::symlink_status(folder / entry, error))) {
-                files.push_back(entry.string());
-            }
-        }
-        ok = filter((folder / "").string(), files);
-        if (!ok && refused != nullptr) {
-            *refused = true;
-        }
-        entries.assign(files.begin(), files.end());
-        // Only files the archive really brought, each named once.
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        for (const fs::path& entry : entries) {
-            ok = ok && !entry.empty() && entry.is_relative() &&
-                 fs::is_regular_file(fs::symlink_status(folder / entry, error));
-        }
-    }
-    return ok && MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
+    return ListUnpacked(folder, entries) &&
+           MoveUnpackedEntries(folder, fs::path(data), unpack, entries);
 }
 
 void RemoveUnpackFolder() {
@@ -187,9 +221,15 @@ void RemoveUnpackFolder() {
 }
 
 // Flushes a folder on a thread of its own (a flush may wait long for the disk); the result
-// comes through the future.
-std::future<bool> FlushLater(const fs::path& folder) {
-    return std::async(std::launch::async, [path = folder.string()] { return FlushFolder(path); });
+// comes through the future. A file to delete first (a large one takes long to free) is
+// deleted there too.
+std::future<bool> FlushLater(const fs::path& folder, const std::string& deleteFirst = "") {
+    return std::async(std::launch::async, [path = folder.string(), deleteFirst] {
+        if (!deleteFirst.empty()) {
+            ::unlink(deleteFirst.c_str());
+        }
+        return FlushFolder(path);
+    });
 }
 
 } // namespace
@@ -294,8 +334,7 @@ void VnMTServer::Request(VnMTRequest::RequestType kind, int id, bool force, int 
 void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const String& fileName,
                                bool librarySuffix, bool resume) {
     // A refused download changes nothing of the one that runs.
-    InstallFilter filter = std::move(mNextInstallFilter);
-    mNextInstallFilter = nullptr;
+    std::unique_ptr<InstallFilter> filter = std::move(mNextInstallFilter);
     if (IsBusy()) {
         mRefused = true;
         return;
@@ -321,6 +360,7 @@ void VnMTServer::DownloadAsset(int productId, int size, bool saveOnDisk, const S
         mResumeOffset = 0;
     }
     mRequest.Init(VnMTRequest::kDownloadAsset, productId, size, saveOnDisk, nullptr);
+    mSizeAtStart = mResume ? mResumeOffset : 0;
     mRunning = true;
     mRequestStart = Application::GetRealTime();
     PerformRequest();
@@ -370,8 +410,15 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
     mTransaction.Init(url, mBody.get(), mBodyLength, mode, range, mTimeoutMs, mChunkSize);
     if (mode == VnMTNetworkClient::kGetToFile && mDownloadSize > 0) {
         // No reply to a download may bring more than the whole archive the catalogue
-        // announced (a server that ignores the range sends all of it).
+        // announced (a server that ignores the range sends all of it), and the rest of a
+        // partial file is a slice of a whole of that size.
         mTransaction.SetReplyLimit(mDownloadSize);
+        mTransaction.SetWholeSize(mDownloadSize);
+    }
+    if (!range.IsEmpty()) {
+        // The rest only while the archive is the one the partial file began (a server whose
+        // archive changed sends the new one whole).
+        mTransaction.SetIfRange(mValidator);
     }
     // Each step's exchange is bounded from the request's start, so that the whole request
     // ends within the time-out and the time its replies' bytes take.
@@ -380,6 +427,18 @@ void VnMTServer::PerformNetworkRequest(const String& url) {
 
 void VnMTServer::Finish(RequestEvent event, int32_t error) {
     mRunning = false;
+    mAdvanced = false;
+    if (event == kFailed && mRequest.GetKind() == VnMTRequest::kDownloadAsset &&
+        mRequest.SaveResultOnDisk()) {
+        // What the attempt added to the partial file, against the least a link that keeps
+        // bringing bytes adds in its time (and never less than in the time-out).
+        const String path = GetDownloadPath();
+        const int64_t size =
+            VnCBasicFileStream::FileExists(path) ? VnCBasicFileStream::GetFileSize(path) : 0;
+        const int64_t tookMs =
+            std::max<int64_t>(Application::GetRealTime() - mRequestStart, mTimeoutMs);
+        mAdvanced = size - mSizeAtStart >= tookMs * kLeastAdvanceBytesPerSecond / 1000;
+    }
     UpdateEvents(event, error);
 }
 
@@ -440,7 +499,13 @@ void VnMTServer::NetworkStateChanged(VnMTNetworkClient::NetworkState state) {
     case VnMTNetworkClient::kRefusedReply:
         mTransaction.CleanUp();
         if (mRequest.GetKind() == VnMTRequest::kDownloadAsset) {
-            RestoreDownloadFile();
+            if (mTransaction.IsPartialStale() && mRequest.SaveResultOnDisk()) {
+                // The server's archive is not the one the partial file began: the next
+                // request starts from its first byte.
+                DeleteStream();
+            } else {
+                RestoreDownloadFile();
+            }
         }
         Finish(kFailed, VnMTRequest::kBadReply);
         return;
@@ -473,8 +538,53 @@ void VnMTServer::CompleteDownload() {
     mUnpack = std::make_unique<UnzipArchive>();
     if (!BeginUnpack(*mUnpack, GetDownloadPath(),
                      2 * static_cast<int64_t>(std::max(mDownloadSize, 0)))) {
-        EndUnpack(kFailed);
+        EndUnpack(kFailed, UnpackFailure(*mUnpack));
     }
+}
+
+std::string VnMTServer::ArchiveName() const {
+    std::string name;
+    return Narrow(mFileName, name) ? Printable(name) : std::string("?");
+}
+
+int32_t VnMTServer::UnpackFailure(const UnzipArchive& archive) const {
+    const std::string name = ArchiveName();
+    const char* refusal = nullptr;
+    char cause[160];
+    switch (archive.GetLastError()) {
+    case UnzipArchive::kTooLarge:
+        std::snprintf(cause, sizeof cause,
+                      "it unpacks to more than %lld bytes, twice the size of its archive",
+                      2 * static_cast<long long>(std::max(mDownloadSize, 0)));
+        refusal = cause;
+        break;
+    case UnzipArchive::kTooManyEntries:
+        std::snprintf(cause, sizeof cause, "its archive holds more than %d entries",
+                      static_cast<int>(kMaxPackEntries));
+        refusal = cause;
+        break;
+    case UnzipArchive::kBadName:
+        refusal = "its archive names a file outside the folder it unpacks into, or by a name no "
+                  "file may have";
+        break;
+    case UnzipArchive::kCreateFailed:
+    case UnzipArchive::kWriteFailed:
+        std::fprintf(stderr, "tarnwick: the downloaded pack %s could not be unpacked: %s\n",
+                     name.c_str(), archive.GetLastErrorText());
+        return VnMTRequest::kFileError;
+    default:
+        // Bytes damaged on the way: another download may bring them whole.
+        std::fprintf(stderr,
+                     "tarnwick: the downloaded pack %s is not a whole zip archive (%s): it is "
+                     "deleted\n",
+                     name.c_str(),
+                     archive.GetLastError() == UnzipArchive::kNone ? "it cannot be opened"
+                                                                   : archive.GetLastErrorText());
+        return VnMTRequest::kFileError;
+    }
+    std::fprintf(stderr, "tarnwick: the downloaded pack %s cannot be installed: %s\n", name.c_str(),
+                 refusal);
+    return VnMTRequest::kArchiveRefused;
 }
 
 void VnMTServer::RemoveUnpackLeftovers() {
@@ -491,8 +601,7 @@ bool VnMTServer::UnpackIntoDataFolder(const String& archivePath, int64_t maxByte
     std::string data;
     std::string unpack;
     ok = ok && progress == UnzipArchive::Progress::kDone && UnpackPaths(data, unpack);
-    ok = ok && FlushFolder(fs::path(data) / unpack) && MoveIn(nullptr) &&
-         FlushFolder(fs::path(data));
+    ok = ok && FlushFolder(fs::path(data) / unpack) && MoveAllIn() && FlushFolder(fs::path(data));
     RemoveUnpackFolder();
     return ok;
 }
@@ -505,11 +614,25 @@ void VnMTServer::EndUnpack(RequestEvent event, int32_t error) {
         mCancel = false;
     }
     mUnpack.reset();
+    mMove.reset();
+    // A filter still judging stops (its judging is dropped) before its files go.
+    mFiltering = false;
+    mInstallFilter.reset();
     RemoveUnpackFolder();
     DeleteStream();
-    mInstallFilter = nullptr;
     Finish(event, event == kFailed ? error : 0);
 }
+
+// The unpacked entries being moved into the data folder, a few milliseconds a tick: each is
+// checked first (nothing moves when one may not), then they are moved in turn.
+struct VnMTServer::Move {
+    fs::path from;
+    fs::path to;
+    std::string unpack;
+    std::vector<fs::path> entries;
+    size_t next = 0;
+    bool checked = false;
+};
 
 void VnMTServer::StepUnpack() {
     if (mFlush.valid()) {
@@ -521,23 +644,43 @@ void VnMTServer::StepUnpack() {
         if (!mMovedIn) {
             if (mCancel || !flushed) {
                 EndUnpack(mCancel ? kCancelled : kFailed);
-            } else if (bool refused = false; !MoveIn(mInstallFilter, &refused)) {
-                EndUnpack(kFailed, refused ? VnMTRequest::kPackRefused : VnMTRequest::kFileError);
+            } else if (mInstallFilter != nullptr) {
+                // The filter judges the files over the ticks that follow.
+                std::vector<std::string> files;
+                if (!ListUnpackedFiles(files)) {
+                    EndUnpack(kFailed);
+                    return;
+                }
+                mInstallFilter->Begin((UnpackFolderPath() / "").string(), files);
+                mFiltering = true;
             } else {
-                // Once the files are in place the install runs to its end, cancelled or not.
-                mMovedIn = true;
-                std::string data;
-                std::string unpack;
-                UnpackPaths(data, unpack);
-                mFlush = FlushLater(fs::path(data));
+                BeginMove(nullptr);
             }
             return;
         }
         EndUnpack(flushed ? kCompleted : kFailed);
         return;
     }
+    if (mMove != nullptr) {
+        StepMove();
+        return;
+    }
     if (mCancel) {
         EndUnpack(kCancelled);
+        return;
+    }
+    if (mFiltering) {
+        std::vector<std::string> files;
+        const InstallFilter::Verdict verdict = mInstallFilter->Continue(kFilterBudgetMs, files);
+        if (verdict == InstallFilter::Verdict::kMore) {
+            return;
+        }
+        mFiltering = false;
+        if (verdict == InstallFilter::Verdict::kRefuse) {
+            EndUnpack(kFailed, VnMTRequest::kPackRefused);
+            return;
+        }
+        BeginMove(&files);
         return;
     }
     const UnzipArchive::Progress progress = mUnpack->UnzipSome(kUnpackBudgetMs);
@@ -547,13 +690,105 @@ void VnMTServer::StepUnpack() {
     mUnpack->UnzipCloseFile();
     std::string data;
     std::string unpack;
-    if (progress != UnzipArchive::Progress::kDone || !UnpackPaths(data, unpack)) {
+    if (progress != UnzipArchive::Progress::kDone) {
+        EndUnpack(kFailed, UnpackFailure(*mUnpack));
+        return;
+    }
+    if (!UnpackPaths(data, unpack)) {
         EndUnpack(kFailed);
         return;
     }
-    // Every file of the pack is flushed before any of them moves into place.
+    // Every file of the pack is flushed before any of them moves into place. The archive is
+    // no longer needed: it is deleted there first (freeing a large file takes long).
     mMovedIn = false;
-    mFlush = FlushLater(fs::path(data) / unpack);
+    std::string archive;
+    Narrow(GetDownloadPath(), archive);
+    mFlush = FlushLater(fs::path(data) / unpack, archive);
+}
+
+fs::path VnMTServer::UnpackFolderPath() {
+    fs::path folder;
+    UnpackFolder(folder);
+    return folder;
+}
+
+void VnMTServer::BeginMove(const std::vector<std::string>* kept) {
+    std::string data;
+    std::string unpack;
+    auto move = std::make_unique<Move>();
+    if (!UnpackPaths(data, unpack)) {
+        EndUnpack(kFailed);
+        return;
+    }
+    move->from = fs::path(data) / unpack;
+    move->to = fs::path(data);
+    move->unpack = unpack;
+    if (kept == nullptr) {
+        if (!ListUnpacked(move->from, move->entries)) {
+            EndUnpack(kFailed);
+            return;
+        }
+    } else {
+        // Only files the archive really brought, each named once (checked with the rest).
+        move->entries.assign(kept->begin(), kept->end());
+        std::sort(move->entries.begin(), move->entries.end());
+        move->entries.erase(std::unique(move->entries.begin(), move->entries.end()),
+                            move->entries.end());
+    }
+    mMove = std::move(move);
+}
+
+void VnMTServer::StepMove() {
+    Move& move = *mMove;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kUnpackBudgetMs);
+    const auto spent = [&end] { return std::chrono::steady_clock::now() >= end; };
+    if (!move.checked) {
+        if (mCancel) {
+            EndUnpack(kCancelled); // nothing has moved yet
+            return;
+        }
+        std::error_code error;
+        for (; move.next < move.entries.size(); ++move.next) {
+            const fs::path& entry = move.entries[move.next];
+            if (entry.empty() || !entry.is_relative() ||
+                (mInstallFilter != nullptr &&
+                 !fs::is_regular_file(fs::symlink_status(move.from / entry, error)))) {
+                EndUnpack(kFailed); // not a file of the archive
+                return;
+            }
+            if (const char* why = WhyNotMoved(move.from, move.to, move.unpack, entry)) {
+                std::fprintf(stderr,
+                             "tarnwick: the downloaded pack %s cannot be installed: its entry %s "
+                             "may not be moved into the data folder (%s)\n",
+                             ArchiveName().c_str(), Printable(entry.string()).c_str(), why);
+                EndUnpack(kFailed, VnMTRequest::kArchiveRefused);
+                return;
+            }
+            if (spent()) {
+                ++move.next;
+                return;
+            }
+        }
+        move.checked = true;
+        move.next = 0;
+        // Once the first file moves the install runs to its end, cancelled or not.
+    }
+    for (; move.next < move.entries.size(); ++move.next) {
+        if (!MoveEntry(move.from, move.to, move.entries[move.next])) {
+            EndUnpack(kFailed);
+            return;
+        }
+        if (spent() && move.next + 1 < move.entries.size()) {
+            ++move.next;
+            return;
+        }
+    }
+    mMove.reset();
+    mMovedIn = true;
+    std::string data;
+    std::string unpack;
+    UnpackPaths(data, unpack);
+    mFlush = FlushLater(fs::path(data));
 }
 
 void VnMTServer::RestartDownloadFile() {
@@ -693,11 +928,17 @@ void VnMTServer::ClearDownloadedData() {
 }
 
 bool VnMTServer::AppendToFileStream(const signed char* data, int length) {
-    return VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend);
+    if (!VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend)) {
+        return false;
+    }
+    // The partial file holds bytes of what this reply says it is.
+    mValidator = mTransaction.GetValidator();
+    return true;
 }
 
 void VnMTServer::DeleteStream() {
     FileStream::FileDelete(GetDownloadPath());
+    mValidator = String();
 }
 
 String VnMTServer::GetDownloadPath() const {

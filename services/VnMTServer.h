@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -40,18 +41,27 @@ class VnMTCatalogueReader;
 // VnMTNetworkClient::kMinimumBytesPerSecond (a server that trickles its reply fails it with
 // error 2, kTimeout, about the time-out after it started).
 //
-// Downloads are written to "<data folder><name>" in chunks. A completed download is checked
+// Downloads are written to "<data folder><name>" in chunks; what arrived before a time-out or a
+// broken connection is written too, so that the next request (resuming) asks for the rest only.
+// A resumed request sends the validator the server gave for the partial file's bytes
+// (If-Range): a server whose archive changed sends it whole. A 206 that does not continue the
+// partial file (another first byte, a whole of another size) fails as a bad reply and deletes
+// the file, so that the next request starts afresh. A completed download is checked
 // against the product's size (an archive whose reply ended whole short of it is taken at its
 // own size: the catalogue's size was wrong, and no resume could ever complete it), then unpacked
 // with the hardened extraction (at most twice the pack's size and kMaxPackEntries entries in all)
 // into a private folder of the data folder, a few milliseconds of it per tick so that frames go on
-// (the flushes to disk run on a thread of their own), and moved into place only when every entry
-// came out whole; an archive that names the save files ("a1", "a2") or the event store ("tracking")
-// is refused. With an install filter (SetInstallFilter) only the files it keeps are moved, and it
-// may refuse the pack (error 6, kPackRefused). Every unpacking attempt deletes the archive and the
-// private folder; a failed one reports error 4 (6 when refused) and leaves nothing of the pack
-// behind; a cancel while unpacking ends it the
-// same way with event 6. A download answered with an unexpected status leaves the partial file as
+// (the flushes to disk, and the deletion of the archive once unpacked, run on a thread of their
+// own), and moved into place, a few milliseconds a tick, only when every entry came out whole
+// and may move; an archive that names the save files ("a1", "a2") or the event store ("tracking")
+// is refused. With an install filter (SetInstallFilter) only the files it keeps are moved (it
+// judges them over ticks), and it may refuse the pack (error 6, kPackRefused). An archive that
+// cannot be installed (past the cap, too many entries, a name it may not have or that may not
+// move in) fails with error 7 (kArchiveRefused), a damaged one or one that cannot be written
+// with error 4; standard error says why. Every unpacking attempt deletes the archive and the
+// private folder, and a failed one leaves nothing of the pack behind; a cancel while unpacking,
+// judging or checking the move ends it the same way with event 6 (once files move, the install
+// runs to its end). A download answered with an unexpected status leaves the partial file as
 // it was before the request (deleted without resume). Cancelling while no request runs does
 // nothing. Main thread only.
 //
@@ -89,11 +99,22 @@ public:
     // Real time a tick spends merging catalogue records into the list at most.
     static constexpr int32_t kMergeBudgetMs = 4;
 
-    // Chooses which unpacked files of a download move into the data folder: it is given the
-    // private folder (ending in "/") and the paths of every file unpacked there, relative to
-    // it, and keeps those to move; false refuses the whole pack (nothing moves, error 6).
-    using InstallFilter =
-        std::function<bool(const std::string& folder, std::vector<std::string>& files)>;
+    // Real time a tick spends judging the unpacked files (the install filter) at most.
+    static constexpr int32_t kFilterBudgetMs = 4;
+
+    // Chooses which unpacked files of a download move into the data folder, over as many ticks
+    // as it needs: Begin is given the private folder (ending in "/") and the paths of every
+    // file unpacked there, relative to it; Continue is then called once a tick, to judge on
+    // for about `budgetMs`, until it answers kKeep (with `files` set to those to move) or
+    // kRefuse (the whole pack is refused: nothing moves, error 6). A filter dropped before it
+    // answered (a cancel) stops its judging when it is destroyed.
+    class InstallFilter {
+    public:
+        enum class Verdict { kMore, kKeep, kRefuse };
+        virtual ~InstallFilter() = default;
+        virtual void Begin(const std::string& folder, const std::vector<std::string>& files) = 0;
+        virtual Verdict Continue(int32_t budgetMs, std::vector<std::string>& files) = 0;
+    };
     static constexpr int32_t kProductGrowth = 16;
 
     // The one client, created on first use (always as the game's VnMTXServer, which adds no
@@ -152,6 +173,13 @@ public:
     int32_t GetTimeout() const { return mTimeoutMs; }
     int32_t GetDownloadSize() const { return mDownloadSize; }
     int32_t GetResumeOffset() const { return mResumeOffset; }
+    // The least a failed download attempt must add to its partial file a second of its time
+    // (counted as the time-out at least) to have advanced: 8 kbit/s.
+    static constexpr int32_t kLeastAdvanceBytesPerSecond = 1024;
+    // The last request was a download that failed (a time-out, a broken connection) after
+    // adding to its partial file at least kLeastAdvanceBytesPerSecond a second of its time: a
+    // link that keeps bringing bytes, which a resume takes further. A trickle never advances.
+    bool HasDownloadAdvanced() const { return mAdvanced; }
     // A resumed download answered with the whole archive: the partial file is deleted and the
     // download counts from the archive's start.
     void RestartDownloadFile();
@@ -187,7 +215,9 @@ public:
     void SetUID(const String& uid);
     void SetReplyIsJSON(bool json) { mRequest.SetReplyIsJSON(json); }
     // The filter of the next DownloadAsset only (null: every file moves).
-    void SetInstallFilter(InstallFilter filter) { mNextInstallFilter = std::move(filter); }
+    void SetInstallFilter(std::unique_ptr<InstallFilter> filter) {
+        mNextInstallFilter = std::move(filter);
+    }
     // A completed download is being unpacked.
     bool IsUnpacking() const { return mUnpack != nullptr; }
 
@@ -212,6 +242,19 @@ private:
     void Finish(RequestEvent event, int32_t error);
     // One tick of unpacking a completed download; ends the request when it is over.
     void StepUnpack();
+    // Starts moving the unpacked files into the data folder: those a filter kept, or all of
+    // them (null).
+    void BeginMove(const std::vector<std::string>* kept);
+    // One tick of the move: the entries are checked, then moved; once all are in, the flush
+    // of the data folder starts. A move refused ends the request.
+    void StepMove();
+    static std::filesystem::path UnpackFolderPath();
+    // The download's file name as standard error shows it.
+    std::string ArchiveName() const;
+    // Says on standard error why the archive could not be unpacked; the request's error: an
+    // archive that cannot be installed (past its cap, too many entries, a name it may not
+    // have) is refused, a damaged one or one that could not be written is a file error.
+    int32_t UnpackFailure(const UnzipArchive& archive) const;
     // Ends the unpacking (the private folder and the archive removed) with that event (a
     // failure with that error).
     void EndUnpack(RequestEvent event, int32_t error = VnMTRequest::kFileError);
@@ -254,6 +297,11 @@ private:
     bool mLibrarySuffix = false;
     bool mResume = false;
     int32_t mResumeOffset = 0;
+    // The partial file's size when the download started, whether its last failure advanced
+    // it, and what the reply that wrote its bytes said they are (for If-Range).
+    int64_t mSizeAtStart = 0;
+    bool mAdvanced = false;
+    String mValidator;
     bool mRunning = false;
     std::deque<IdleWaiter*> mWaiters;
     // The completed download being unpacked (null when none), and the filter of the running
@@ -263,8 +311,12 @@ private:
     // a thread of its own (it may wait long for the disk).
     std::future<bool> mFlush;
     bool mMovedIn = false;
-    InstallFilter mInstallFilter;
-    InstallFilter mNextInstallFilter;
+    // The unpacked files are being judged by the install filter, then moved.
+    bool mFiltering = false;
+    struct Move;
+    std::unique_ptr<Move> mMove;
+    std::unique_ptr<InstallFilter> mInstallFilter;
+    std::unique_ptr<InstallFilter> mNextInstallFilter;
     // The catalogue reply being read off the main thread, then merged over ticks.
     std::unique_ptr<VnMTCatalogueReader> mCatalogueReader;
     bool mReadingCatalogue = false;

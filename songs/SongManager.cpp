@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "application/Application.h"
@@ -901,55 +902,173 @@ SongManager::PackRefusal RefusalOf(bool taken, bool unusable) {
 
 } // namespace
 
-SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const String& name,
-                                                     const String& folder,
-                                                     TWTypes::SongId& id) const {
-    id = -1;
-    if (!SongPack::IsSafeFileName(name)) {
-        return ListedSong::kUnusable;
+// The pieces of a song's judgement, in order: its files and record, its chart, its eight
+// streams (each searched to its end a slice at a time, then opened), then the verdict.
+namespace {
+constexpr int32_t kJudgeFiles = 0;
+constexpr int32_t kJudgeChart = 1;
+constexpr int32_t kJudgeFirstStream = 2;
+constexpr int32_t kJudgeStreams = 8;
+constexpr int32_t kJudgeDone = kJudgeFirstStream + kJudgeStreams;
+// The bytes of a stream's walk between two looks at the clock while a pack is judged: a
+// slice of a few hundred microseconds.
+constexpr int64_t kJudgeWalkSlice = 256 << 10;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+struct SongManager::SongJudgement {
+    String name;
+    String folder;
+    int32_t stage = kJudgeFiles;
+    TWTypes::SongId id = -1;
+    ListedSong verdict = ListedSong::kInstalls;
+    // The stream whose end is being searched, and what its file was when the search began.
+    std::unique_ptr<Sound> stream;
+    FileIdentity streamFile;
+    bool streamKnown = false;
+
+    SongJudgement(const String& songName, const String& where) : name(songName), folder(where) {}
+};
+
+bool SongManager::FileIdentity::operator<(const FileIdentity& other) const {
+    return std::tie(device, inode, size, changedNs) <
+           std::tie(other.device, other.inode, other.size, other.changedNs);
+}
+
+namespace {
+
+// The identity of the plain file at a path (a link followed, as the readers do); false when
+// there is none.
+bool IdentityOf(const String& path, uint64_t& device, uint64_t& inode, int64_t& size,
+                int64_t& changedNs) {
+    std::string narrow;
+    struct stat st;
+    if (!NarrowOf(path, narrow) || ::stat(narrow.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
     }
-    // Before anything is read: the files of that name in the data folder are the other pack's.
-    if (IsNameOfAnotherPack(&pack, name)) {
-        return ListedSong::kNameTaken;
-    }
-    const String chart = name + u"_mid.dat";
-    for (const String& file : SongFileNames(name)) {
-        // An empty stream never opens: the song could not be played.
-        const bool stream = file != chart && file != name + u".blob";
-        if (!(stream ? IsPlainFileWithBytes(folder + file) : IsPlainFile(folder + file))) {
-            return ListedSong::kUnusable;
+    device = static_cast<uint64_t>(st.st_dev);
+    inode = static_cast<uint64_t>(st.st_ino);
+    size = static_cast<int64_t>(st.st_size);
+    changedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+bool SongManager::StepJudgement(SongJudgement& j, const SongPack& pack, int64_t deadlineNs) const {
+    // The file did not change while it was judged.
+    const auto SameFile = [](const FileIdentity& a, const FileIdentity& b) {
+        return !(a < b) && !(b < a);
+    };
+    const auto identity = [](const String& path, FileIdentity& file) {
+        return IdentityOf(path, file.device, file.inode, file.size, file.changedNs);
+    };
+    const auto done = [&j](ListedSong verdict) {
+        j.verdict = verdict;
+        j.stage = kJudgeDone;
+        j.stream.reset();
+        return true;
+    };
+    const String& name = j.name;
+    for (bool first = true; j.stage < kJudgeDone; first = false) {
+        if (!first && NowNs() >= deadlineNs) {
+            return false;
         }
-    }
-    int32_t size = 0;
-    std::unique_ptr<signed char[]> bytes{ReadWholeFile(folder + name + u".blob", size)};
-    SongRecord record;
-    if (!SongRecord::Parse(bytes.get(), size, record)) {
-        return ListedSong::kUnusable;
-    }
-    id = record.id;
-    const SongPack* owner = mSongs[record.id].GetSongPack();
-    if (owner != nullptr && owner != &pack && IsOnDevice(owner)) {
-        return ListedSong::kIdTaken;
-    }
-    if (!IsPlayableChart(folder + chart)) {
-        return ListedSong::kUnusable;
-    }
-    // Each stream must open as the song's loading opens it: one whole Ogg stream that the
-    // decoder takes. A song that would not load is left out now rather than listed.
-    for (const String& file : SongFileNames(name)) {
-        if (file == chart || file == name + u".blob") {
+        if (j.stage == kJudgeFiles) {
+            if (!SongPack::IsSafeFileName(name)) {
+                return done(ListedSong::kUnusable);
+            }
+            // Before anything is read: the files of that name in the data folder are the other
+            // pack's.
+            if (IsNameOfAnotherPack(&pack, name)) {
+                return done(ListedSong::kNameTaken);
+            }
+            const String chart = name + u"_mid.dat";
+            for (const String& file : SongFileNames(name)) {
+                // An empty stream never opens: the song could not be played.
+                const bool stream = file != chart && file != name + u".blob";
+                if (!(stream ? IsPlainFileWithBytes(j.folder + file)
+                             : IsPlainFile(j.folder + file))) {
+                    return done(ListedSong::kUnusable);
+                }
+            }
+            int32_t size = 0;
+            std::unique_ptr<signed char[]> bytes{ReadWholeFile(j.folder + name + u".blob", size)};
+            SongRecord record;
+            if (!SongRecord::Parse(bytes.get(), size, record)) {
+                return done(ListedSong::kUnusable);
+            }
+            j.id = record.id;
+            const SongPack* owner = mSongs[record.id].GetSongPack();
+            if (owner != nullptr && owner != &pack && IsOnDevice(owner)) {
+                return done(ListedSong::kIdTaken);
+            }
+            j.stage = kJudgeChart;
             continue;
         }
-        const std::unique_ptr<Sound> sound{OpenStream(folder + file)};
-        if (sound == nullptr) {
+        if (j.stage == kJudgeChart) {
+            const String chart = j.folder + name + u"_mid.dat";
+            FileIdentity before;
+            const bool known = identity(chart, before);
+            if (!known || mPlayableFiles.count(before) == 0) {
+                if (!IsPlayableChart(chart)) {
+                    return done(ListedSong::kUnusable);
+                }
+                FileIdentity after;
+                if (known && identity(chart, after) && SameFile(before, after)) {
+                    mPlayableFiles.insert(after);
+                }
+            }
+            j.stage = kJudgeFirstStream;
+            continue;
+        }
+        // Each stream must open as the song's loading opens it: one whole Ogg stream that the
+        // decoder takes. A song that would not load is left out now rather than listed.
+        const String file = SongFileNames(name)[static_cast<size_t>(j.stage - kJudgeFirstStream)];
+        const String path = j.folder + file;
+        if (j.stream == nullptr) {
+            j.streamKnown = identity(path, j.streamFile);
+            if (j.streamKnown && mPlayableFiles.count(j.streamFile) != 0) {
+                ++j.stage; // found playable by the check of this very file
+                continue;
+            }
+            j.stream.reset(NewStream(path));
+        }
+        VnSoundDataSource* source = SourceOf(j.stream.get());
+        if (source != nullptr &&
+            source->SearchStreamEnd(kJudgeWalkSlice) == VnSoundDataSource::EndSearch::kMore) {
+            continue; // the search goes on at the next piece
+        }
+        const std::unique_ptr<Sound> opened{OpenNewStream(j.stream.release())};
+        if (opened == nullptr) {
             std::fprintf(stderr,
                          "tarnwick: the downloaded song \"%s\" is left out: its stream \"%s\" "
                          "cannot be played\n",
                          Printable(name).c_str(), Printable(file).c_str());
-            return ListedSong::kUnusable;
+            return done(ListedSong::kUnusable);
         }
+        FileIdentity after;
+        if (j.streamKnown && identity(path, after) && SameFile(j.streamFile, after)) {
+            mPlayableFiles.insert(after);
+        }
+        ++j.stage;
     }
-    return ListedSong::kInstalls;
+    return true;
+}
+
+SongManager::ListedSong SongManager::JudgeListedSong(const SongPack& pack, const String& name,
+                                                     const String& folder,
+                                                     TWTypes::SongId& id) const {
+    SongJudgement judgement(name, folder);
+    while (!StepJudgement(judgement, pack, INT64_MAX)) {
+    }
+    id = judgement.id;
+    return judgement.verdict;
 }
 
 void SongManager::ReportLeftOut(const String& name, ListedSong verdict, TWTypes::SongId id) const {
@@ -998,13 +1117,43 @@ void SongManager::MergeStoreProduct(const StoreProduct& product, StoreListUpdate
     }
 }
 
+// A downloaded pack's install under way (BeginSongPackInstall).
+struct SongManager::PackInstall {
+    int32_t packId = -1;
+    int32_t sellId = -1;
+    std::vector<String> listed; // the list's names
+    size_t next = 0;            // the next name to judge
+    std::unique_ptr<SongJudgement> judging;
+    // The songs that install, each name and each id once.
+    std::set<std::u16string> names;
+    std::set<TWTypes::SongId> ids;
+    std::vector<String> accepted;
+    bool taken = false;
+    bool unusable = false;
+};
+
 bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
-    if (leftOut != nullptr) {
+    bool installed = false;
+    if (BeginSongPackInstall(packId)) {
+        while (!StepSongPackInstall(INT32_MAX, installed, leftOut)) {
+        }
+    } else if (leftOut != nullptr) {
         *leftOut = 0;
     }
+    return installed;
+}
+
+void SongManager::CancelSongPackInstall() {
+    mPackInstall.reset();
+    mPlayableFiles.clear();
+}
+
+bool SongManager::BeginSongPackInstall(int32_t packId) {
+    mPackInstall.reset();
     mPackRefusal = PackRefusal::kNone;
     SongPack* pack = GetSongPack(packId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        mPlayableFiles.clear();
         return false;
     }
     SongPack listed(packId);
@@ -1013,69 +1162,141 @@ bool SongManager::OnSongPackDownload(int32_t packId, int32_t* leftOut) {
         // A pack list left behind would be read by the next installation.
         DeleteUnusedUnzippedFile();
         mPackRefusal = PackRefusal::kDamaged;
+        mPlayableFiles.clear();
         return false;
     }
-    // The songs that install, each name and each id once.
-    const String folder = Application::GetDataDir();
-    std::set<std::u16string> names;
-    std::set<TWTypes::SongId> ids;
-    std::vector<String> accepted;
-    bool taken = false;
-    bool unusable = false;
+    auto install = std::make_unique<PackInstall>();
+    install->packId = packId;
+    install->sellId = pack->GetSellId();
     for (int32_t i = 0; i < listed.GetSongCount(); ++i) {
-        const String& name = *listed.GetSong(i);
-        if (name.IsEmpty() || !names.insert(name.GetData()).second) {
-            continue;
+        install->listed.push_back(*listed.GetSong(i));
+    }
+    mPackInstall = std::move(install);
+    return true;
+}
+
+bool SongManager::StepSongPackInstall(int32_t budgetMs, bool& installed, int32_t* leftOut) {
+    installed = false;
+    if (leftOut != nullptr) {
+        *leftOut = 0;
+    }
+    if (mPackInstall == nullptr) {
+        return true;
+    }
+    PackInstall& in = *mPackInstall;
+    SongPack* pack = GetSongPack(in.packId);
+    if (pack == nullptr || pack->GetSellId() != in.sellId ||
+        pack->GetType() == TWTypes::kBuiltInPack) {
+        // The song list was built anew meanwhile: the pack is no longer the one downloaded.
+        CancelSongPackInstall();
+        return true;
+    }
+    const String folder = Application::GetDataDir();
+    const int64_t deadline =
+        budgetMs == INT32_MAX ? INT64_MAX : NowNs() + int64_t(std::max(budgetMs, 0)) * 1000000;
+    for (bool first = true;; first = false) {
+        if (!first && NowNs() >= deadline) {
+            return false;
         }
-        TWTypes::SongId id = -1;
-        const ListedSong verdict = JudgeListedSong(*pack, name, folder, id);
-        ReportLeftOut(name, verdict, id);
-        taken = taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
-        unusable = unusable || verdict == ListedSong::kUnusable;
-        if (verdict == ListedSong::kInstalls && ids.insert(id).second) {
-            accepted.push_back(name);
+        if (in.judging == nullptr) {
+            if (in.next >= in.listed.size()) {
+                break;
+            }
+            const String& name = in.listed[in.next++];
+            if (name.IsEmpty() || !in.names.insert(name.GetData()).second) {
+                continue;
+            }
+            in.judging = std::make_unique<SongJudgement>(name, folder);
+        }
+        if (!StepJudgement(*in.judging, *pack, deadline)) {
+            return false;
+        }
+        const std::unique_ptr<SongJudgement> judged = std::move(in.judging);
+        const ListedSong verdict = judged->verdict;
+        ReportLeftOut(judged->name, verdict, judged->id);
+        in.taken = in.taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
+        in.unusable = in.unusable || verdict == ListedSong::kUnusable;
+        if (verdict == ListedSong::kInstalls && in.ids.insert(judged->id).second) {
+            in.accepted.push_back(judged->name);
         }
     }
+    // Every song is judged: what the check of the download found playable has served.
+    const std::unique_ptr<PackInstall> done = std::move(mPackInstall);
+    mPlayableFiles.clear();
     const int32_t type = pack->GetType();
     pack->SetType(TWTypes::kInstalledPack);
-    for (const String& name : accepted) {
+    for (const String& name : done->accepted) {
         pack->AddSong(name);
     }
     AddSongsFromSongPack(pack);
     DeleteUnusedUnzippedFile();
-    int32_t installed = 0;
-    for (const TWTypes::SongId id : ids) {
-        installed += mSongs[id].GetSongPack() == pack && IsSongInCatalogue(id) ? 1 : 0;
+    int32_t count = 0;
+    for (const TWTypes::SongId id : done->ids) {
+        count += mSongs[id].GetSongPack() == pack && IsSongInCatalogue(id) ? 1 : 0;
     }
     // A pack that brings no song is no installed pack; and without its record the pack would
     // be unknown at the next start while its songs stay on disk. Either way the install is
     // undone: the songs it brought leave the catalogue and the disk, and it has failed.
-    if (installed == 0 || !WritePkgFile(pack)) {
-        if (installed == 0) {
-            mPackRefusal = RefusalOf(taken, unusable);
+    if (count == 0 || !WritePkgFile(pack)) {
+        if (count == 0) {
+            mPackRefusal = RefusalOf(done->taken, done->unusable);
         }
         pack->SetType(type);
-        for (const TWTypes::SongId id : ids) {
+        for (const TWTypes::SongId id : done->ids) {
             if (mSongs[id].GetSongPack() == pack && mSongPool != nullptr) {
                 mSongPool->Remove(id);
             }
         }
-        for (const String& name : accepted) {
+        for (const String& name : done->accepted) {
             for (const String& file : SongFileNames(name)) {
                 FileStream::FileDelete(folder + file);
             }
         }
         pack->ReleaseSongs();
-        return false;
+        return true;
     }
     if (leftOut != nullptr) {
-        *leftOut = static_cast<int32_t>(names.size()) - installed;
+        *leftOut = static_cast<int32_t>(done->names.size()) - count;
     }
+    installed = true;
     return true;
 }
 
+// The check of a downloaded pack's unpacked files under way (BeginPackSelection).
+struct SongManager::PackSelection {
+    int32_t sellId = -1;
+    std::set<std::string> files; // every file unpacked, relative to the folder
+    String where;                // the folder
+    std::vector<String> names;   // the list's lines
+    size_t next = 0;             // the next line to judge
+    std::unique_ptr<SongJudgement> judging;
+    std::vector<std::string> kept;
+    std::vector<String> namesTaken;
+    std::set<TWTypes::SongId> ids;
+    std::set<std::u16string> seen;
+    bool taken = false;
+    bool unusable = false;
+};
+
 bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
                                             std::vector<std::string>& files) {
+    if (!BeginPackSelection(sellId, folder, files)) {
+        return false;
+    }
+    Selection step = Selection::kMore;
+    while ((step = StepPackSelection(INT32_MAX, files)) == Selection::kMore) {
+    }
+    return step == Selection::kKept;
+}
+
+void SongManager::CancelPackSelection() {
+    mPackSelection.reset();
+    mPlayableFiles.clear();
+}
+
+bool SongManager::BeginPackSelection(int32_t sellId, const std::string& folder,
+                                     const std::vector<std::string>& files) {
+    CancelPackSelection();
     mPackRefusal = PackRefusal::kNone;
     const SongPack* pack = GetSongPackWithSellId(sellId);
     if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
@@ -1083,9 +1304,10 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
     }
     // From here on a refusal is the pack's own.
     mPackRefusal = PackRefusal::kDamaged;
-    const auto has = [&](const std::string& name) {
-        return std::find(files.begin(), files.end(), name) != files.end();
-    };
+    auto selection = std::make_unique<PackSelection>();
+    selection->sellId = sellId;
+    selection->files.insert(files.begin(), files.end());
+    const auto has = [&](const std::string& name) { return selection->files.count(name) != 0; };
     std::string list;
     int error = 0;
     if (!has("pack.list") ||
@@ -1094,7 +1316,6 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
     }
     // The list's lines as the install reads them: one unit per byte up to a zero byte,
     // without a line's closing "\r", trimmed.
-    std::vector<String> names;
     for (size_t start = 0; start < list.size();) {
         size_t end = list.find('\n', start);
         const size_t next = end == std::string::npos ? list.size() : end + 1;
@@ -1106,70 +1327,101 @@ bool SongManager::SelectDownloadedPackFiles(int32_t sellId, const std::string& f
         line = line.substr(0, line.find('\0'));
         String name = Widen(line);
         name.Trim();
-        names.push_back(name);
+        selection->names.push_back(name);
         start = next;
     }
-    if (pack->GetSongCount() + static_cast<int32_t>(names.size()) > SongPack::kMaxRecordSongs) {
+    if (pack->GetSongCount() + static_cast<int32_t>(selection->names.size()) >
+        SongPack::kMaxRecordSongs) {
         return false;
     }
-    std::vector<std::string> kept;
     for (const char* name : {"pack.list", "pack.info"}) {
         if (has(name)) {
-            kept.push_back(name);
+            selection->kept.push_back(name);
         }
     }
-    const String where = Widen(folder);
-    std::vector<String> namesTaken;
-    std::set<TWTypes::SongId> ids;
-    std::set<std::u16string> seen;
-    bool taken = false;
-    bool unusable = false;
-    for (const String& name : names) {
-        // Names beyond ASCII are left out: their files' names on disk are not their bytes.
-        bool ascii = true;
-        for (int32_t i = 0; i < name.GetLength(); ++i) {
-            ascii = ascii && name.GetCharAt(i) < 0x7f;
+    selection->where = Widen(folder);
+    mPackSelection = std::move(selection);
+    mPackRefusal = PackRefusal::kNone;
+    return true;
+}
+
+SongManager::Selection SongManager::StepPackSelection(int32_t budgetMs,
+                                                      std::vector<std::string>& files) {
+    if (mPackSelection == nullptr) {
+        return Selection::kRefused;
+    }
+    PackSelection& s = *mPackSelection;
+    const SongPack* pack = GetSongPackWithSellId(s.sellId);
+    if (pack == nullptr || pack->GetType() == TWTypes::kBuiltInPack) {
+        // The song list was built anew meanwhile without the pack: nothing installs.
+        CancelPackSelection();
+        mPackRefusal = PackRefusal::kNone;
+        return Selection::kRefused;
+    }
+    const int64_t deadline =
+        budgetMs == INT32_MAX ? INT64_MAX : NowNs() + int64_t(std::max(budgetMs, 0)) * 1000000;
+    for (bool first = true;; first = false) {
+        if (!first && NowNs() >= deadline) {
+            return Selection::kMore;
         }
-        // A blank line names no song (the install passes over it too).
-        if (name.IsEmpty() || !seen.insert(name.GetData()).second) {
-            continue;
+        if (s.judging == nullptr) {
+            if (s.next >= s.names.size()) {
+                break;
+            }
+            const String& name = s.names[s.next++];
+            // A blank line names no song (the install passes over it too).
+            if (name.IsEmpty() || !s.seen.insert(name.GetData()).second) {
+                continue;
+            }
+            // Names beyond ASCII are left out: their files' names on disk are not their bytes.
+            bool ascii = true;
+            for (int32_t i = 0; i < name.GetLength(); ++i) {
+                ascii = ascii && name.GetCharAt(i) < 0x7f;
+            }
+            if (!ascii) {
+                s.unusable = true;
+                continue;
+            }
+            s.judging = std::make_unique<SongJudgement>(name, s.where);
         }
-        if (!ascii) {
-            unusable = true;
-            continue;
+        if (!StepJudgement(*s.judging, *pack, deadline)) {
+            return Selection::kMore;
         }
-        TWTypes::SongId id = -1;
-        const ListedSong verdict = JudgeListedSong(*pack, name, where, id);
-        taken = taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
-        unusable = unusable || verdict == ListedSong::kUnusable;
+        const std::unique_ptr<SongJudgement> judged = std::move(s.judging);
+        const String& name = judged->name;
+        const ListedSong verdict = judged->verdict;
+        s.taken = s.taken || verdict == ListedSong::kNameTaken || verdict == ListedSong::kIdTaken;
+        s.unusable = s.unusable || verdict == ListedSong::kUnusable;
         if (verdict == ListedSong::kIdTaken) {
             // The install that follows no longer sees the song (its files stay out): it is
             // told here. A name taken the install sees, and tells, itself.
-            ReportLeftOut(name, verdict, id);
+            ReportLeftOut(name, verdict, judged->id);
         } else if (verdict == ListedSong::kNameTaken) {
-            namesTaken.push_back(name);
+            s.namesTaken.push_back(name);
         }
-        if (verdict != ListedSong::kInstalls || !ids.insert(id).second) {
+        if (verdict != ListedSong::kInstalls || !s.ids.insert(judged->id).second) {
             continue;
         }
         for (const String& file : SongFileNames(name)) {
             std::string narrow;
-            if (NarrowOf(file, narrow) && has(narrow)) {
-                kept.push_back(narrow);
+            if (NarrowOf(file, narrow) && s.files.count(narrow) != 0) {
+                s.kept.push_back(narrow);
             }
         }
     }
-    if (ids.empty()) {
+    const std::unique_ptr<PackSelection> selection = std::move(mPackSelection);
+    if (selection->ids.empty()) {
         // No song installs: the pack fails and leaves nothing, and no install follows.
-        for (const String& name : namesTaken) {
+        for (const String& name : selection->namesTaken) {
             ReportLeftOut(name, ListedSong::kNameTaken, -1);
         }
-        mPackRefusal = RefusalOf(taken, unusable);
-        return false;
+        mPackRefusal = RefusalOf(selection->taken, selection->unusable);
+        mPlayableFiles.clear();
+        return Selection::kRefused;
     }
     mPackRefusal = PackRefusal::kNone;
-    files = std::move(kept);
-    return true;
+    files = std::move(selection->kept);
+    return Selection::kKept;
 }
 
 bool SongManager::DeleteSongPackOnDisk(int32_t packId) {

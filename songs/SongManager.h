@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -178,6 +179,17 @@ public:
     // number of songs the list names that did not install (clashing or unusable). A refusal
     // for what the pack holds sets GetPackRefusal.
     bool OnSongPackDownload(int32_t packId, int32_t* leftOut = nullptr);
+    // OnSongPackDownload in slices, for the download screen, which keeps drawing meanwhile:
+    // BeginSongPackInstall reads the pack's list (false when that refuses the pack, which is
+    // then as OnSongPackDownload leaves it); each StepSongPackInstall judges the list's songs on
+    // for about `budgetMs` of real time (at least a piece of a song) and, once all are judged,
+    // installs them: true when the install has ended, `installed` and `leftOut` then telling
+    // what OnSongPackDownload returns and leaves. CancelSongPackInstall drops an install whose
+    // songs are still being judged (nothing of the pack changed yet).
+    bool BeginSongPackInstall(int32_t packId);
+    bool StepSongPackInstall(int32_t budgetMs, bool& installed, int32_t* leftOut = nullptr);
+    void CancelSongPackInstall();
+    bool IsInstallingPack() const { return mPackInstall != nullptr; }
     // What becomes of a song that a downloaded pack's list names.
     enum class ListedSong : int32_t {
         kInstalls = 0,
@@ -204,7 +216,10 @@ public:
     // all ten files (SongFileNames) must be plain files there, the streams not empty, the
     // record must read, the chart decode whole and every stream open (one whole Ogg stream the
     // decoder takes), as the game reads them before a song is played; a stream that does not
-    // open is said on standard error. `id` receives the record's song id when it reads.
+    // open is said on standard error. `id` receives the record's song id when it reads. A chart
+    // or stream that the check of the pack's download found playable (StepPackSelection) is
+    // not decoded again while it is the same file (its device, inode, size and time of change
+    // as they were then): the install that follows that check costs no decoding.
     ListedSong JudgeListedSong(const SongPack& pack, const String& name, const String& folder,
                                TWTypes::SongId& id) const;
     // The ten files of a song, in the order a deletion removes them: the eight streams, the
@@ -221,6 +236,21 @@ public:
     // then says why.
     bool SelectDownloadedPackFiles(int32_t sellId, const std::string& folder,
                                    std::vector<std::string>& files);
+    // SelectDownloadedPackFiles in slices, for the download screen, which keeps drawing while
+    // a pack of up to 127 songs (some 1,000 streams, each read through and opened) is checked.
+    // BeginPackSelection takes the unpacked files and does what costs little (the pack, its
+    // list); false when that already refuses the pack (GetPackRefusal says why). Each
+    // StepPackSelection judges the list's songs on, a piece at a time (a song's files and
+    // record, its chart, a slice of a stream's search of its end, a stream's opening), for
+    // about `budgetMs` of real time (at least one piece): kMore while songs are left, kKept
+    // with `files` set to those that install, kRefused when none does. CancelPackSelection
+    // drops a check under way (a new Begin does too).
+    enum class Selection : int32_t { kMore = 0, kKept = 1, kRefused = 2 };
+    bool BeginPackSelection(int32_t sellId, const std::string& folder,
+                            const std::vector<std::string>& files);
+    Selection StepPackSelection(int32_t budgetMs, std::vector<std::string>& files);
+    void CancelPackSelection();
+    bool IsSelectingPackFiles() const { return mPackSelection != nullptr; }
     // Removes a pack's songs from the device. The record goes first (deleted for a free
     // pack, rewritten with no songs for another), so that from then on no start lists a song
     // of the pack whatever becomes of its files; then the files of the names it listed,
@@ -283,6 +313,21 @@ private:
     static Sound* OpenNewStream(Sound* sound);
     // A song's load under way (BeginSongLoad).
     struct SongLoad;
+    // A song of a downloaded pack's list being judged, and the check of a pack's files.
+    struct SongJudgement;
+    struct PackSelection;
+    struct PackInstall;
+    // Where a file stands on disk and what it is now: a file judged playable is known by it.
+    struct FileIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t changedNs = 0;
+        bool operator<(const FileIdentity& other) const;
+    };
+    // Judges on for a piece at least and until `deadline` (steady clock, in ns since its
+    // epoch); true once the verdict is in.
+    bool StepJudgement(SongJudgement& judgement, const SongPack& pack, int64_t deadlineNs) const;
 
     bool mHasFoundNewPack = false;
     int32_t mNewestReleaseDate = -1;
@@ -297,4 +342,9 @@ private:
     std::unique_ptr<StoreListUpdate> mStoreUpdate;
     PackRefusal mPackRefusal = PackRefusal::kNone;
     std::unique_ptr<SongLoad> mSongLoad;
+    std::unique_ptr<PackSelection> mPackSelection;
+    std::unique_ptr<PackInstall> mPackInstall;
+    // The charts and streams that the last check of a pack's download found playable, until
+    // the install that follows it (OnSongPackDownload) or the next check.
+    mutable std::set<FileIdentity> mPlayableFiles;
 };

@@ -9,7 +9,7 @@ TARNWICK_PACKAGE(popup_texts) {
     Description p("popup-texts", packages::kPopupTexts);
     p.DependsOn({packages::kAppTexts});
     AddTexts(
-        p, 81,
+        p, 82,
         {
             {0,
              {"Was möchtest du mit diesem Ergebnis tun?",
@@ -340,6 +340,21 @@ TARNWICK_PACKAGE(popup_texts) {
               "une autre fenêtre.",
               "I progressi di questa canzone non vengono salvati: il profilo è aperto in "
               "un'altra finestra."}},
+            // A downloaded song pack whose archive the install refuses (it unpacks past its
+            // cap, holds too many entries or names a file it may not): downloading it again
+            // would bring the same.
+            {81,
+             {"Das Songpaket kann nicht installiert werden: Sein Download ist kein Paket, das "
+              "das Spiel entpacken kann. Ein erneuter Download würde daran nichts ändern.",
+              "The song pack cannot be installed: its download is not a pack the game can "
+              "unpack. Downloading it again would not change this.",
+              "El paquete de canciones no se puede instalar: su descarga no es un paquete que el "
+              "juego pueda descomprimir. Descargarlo de nuevo no cambiaría nada.",
+              "Le pack de morceaux ne peut pas être installé : son téléchargement n'est pas un "
+              "pack que le jeu peut décompresser. Le télécharger de nouveau n'y changerait rien.",
+              "Il pacchetto di canzoni non può essere installato: il suo download non è un "
+              "pacchetto che il gioco può decomprimere. Scaricarlo di nuovo non cambierebbe "
+              "nulla."}},
         });
     return p;
 }

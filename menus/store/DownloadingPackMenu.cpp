@@ -13,6 +13,7 @@
 #include "graphics/Text.h"
 #include "graphics/Viewport.h"
 #include "menus/store/PackageText.h"
+#include "songs/PackageIdsGenerated.h"
 #include "songs/SongManager.h"
 #include "songs/SongPack.h"
 #include "songs/store/TWMicroTransAPI.h"
@@ -67,17 +68,27 @@ int32_t DownloadingPackMenu::OnMsg(Component* sender, int32_t id, int32_t param)
         RegisterForTicks();
         break;
     case TWMicroTransAPI::kRequestFailed:
-        if (TWMicroTransAPI::GetErrorCode() == TWMicroTransAPI::kPackRefused) {
+        if (TWMicroTransAPI::GetErrorCode() == TWMicroTransAPI::kPackCannotInstall) {
+            // The archive cannot be installed (the client said why on standard error):
+            // another download brings the same.
+            mArchiveRefused = true;
+            mState = kFailed;
+            RegisterForTicks();
+        } else if (TWMicroTransAPI::GetErrorCode() == TWMicroTransAPI::kPackRefused) {
             // The catalogue refused what the pack holds: another download brings the same.
             const SongManager* songs = SongManager::Get();
             mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
             mState = kFailed;
             RegisterForTicks();
-        } else if (mRetries < kMaxRetries) {
+        } else if (mRetries < kMaxRetries || TWMicroTransAPI::HasDownloadAdvanced()) {
             if (View* view = GetView()) {
                 view->UnRegisterInGlobalTime();
             }
-            ++mRetries;
+            // An attempt that took the download on (a slow link that keeps bringing bytes)
+            // is no failure to count: the next one resumes from where it ended.
+            if (!TWMicroTransAPI::HasDownloadAdvanced()) {
+                ++mRetries;
+            }
             mState = kRequested;
             TWMicroTransAPI::DownloadPack(PackSellId());
         } else {
@@ -100,10 +111,24 @@ void DownloadingPackMenu::RegisterForTicks() {
 
 void DownloadingPackMenu::OnCompleted() {
     SongManager* songs = SongManager::Get();
-    // The pack is installed only when the catalogue takes it; a refused install is a failure
-    // and the pack keeps its type.
+    // The pack is installed only when the catalogue takes it, over the ticks that follow; a
+    // refused install is a failure and the pack keeps its type.
+    if (songs == nullptr || !songs->BeginSongPackInstall(mPack)) {
+        mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
+        mState = kFailed;
+        return;
+    }
+    mState = kInstalling;
+}
+
+void DownloadingPackMenu::StepInstall() {
+    SongManager* songs = SongManager::Get();
+    bool installed = false;
     int32_t leftOut = 0;
-    if (songs == nullptr || !songs->OnSongPackDownload(mPack, &leftOut)) {
+    if (songs != nullptr && !songs->StepSongPackInstall(kInstallBudgetMs, installed, &leftOut)) {
+        return;
+    }
+    if (!installed) {
         mRefusal = songs != nullptr ? static_cast<int32_t>(songs->GetPackRefusal()) : 0;
         mState = kFailed;
         return;
@@ -117,6 +142,10 @@ void DownloadingPackMenu::OnCompleted() {
 }
 
 void DownloadingPackMenu::OnTime(int32_t, int32_t) {
+    if (mState == kInstalling) {
+        StepInstall();
+        return;
+    }
     if (mState == kRunning) {
         if (mProgressBar != nullptr) {
             const int32_t percent = TWMicroTransAPI::GetTransCompletionPct();
@@ -156,7 +185,9 @@ void DownloadingPackMenu::OnTime(int32_t, int32_t) {
             break;
         }
     }
-    const String* text = PackageText(kPackage, string);
+    const String* text = !succeeded && mArchiveRefused
+                             ? PackageText(PackageIds::kPopupTexts, kCannotInstallText)
+                             : PackageText(kPackage, string);
     builder.text = text;
     builder.type = succeeded ? 0 : 1;
     builder.selectCommand = C::cmdSelectAndHidePopup;
@@ -197,6 +228,7 @@ void DownloadingPackMenu::Initialize() {
     mEnded = false;
     mLeftOut = 0;
     mRefusal = 0;
+    mArchiveRefused = false;
     SongManager* songs = SongManager::Get();
     mPack = songs != nullptr ? songs->GetDownloadSongPackId() : -1;
     if (SongPack* pack = songs != nullptr ? songs->GetSongPack(mPack) : nullptr) {
@@ -214,6 +246,14 @@ void DownloadingPackMenu::Initialize() {
 
 void DownloadingPackMenu::Unload() {
     TWMicroTransAPI::Cancel();
+    if (mState == kInstalling) {
+        // Left before its songs were all judged: the pack is not installed, as when the
+        // screen is left before its files are in place (the next start clears what moved in).
+        if (SongManager* songs = SongManager::Get()) {
+            songs->CancelSongPackInstall();
+        }
+        mState = kFailed;
+    }
     VnDeviceImplementor::EnableIdleTimer(true);
     if (View* view = GetView()) {
         view->UnRegisterInGlobalTime();

@@ -41,6 +41,10 @@ public:
     // Download progress in percent, -1 while the size is unknown.
     virtual int32_t GetDownloadPct() const { return -1; }
     // The last request's error (0 none; 1 to 30 the client's reasons, 6 for a downloaded pack
-    // whose files the song catalogue refused).
+    // whose files the song catalogue refused, 7 for one whose archive cannot be installed).
     virtual int32_t GetRequestError() const { return 0; }
+    // The last request was a download that failed after adding to its partial file as much
+    // as a link that keeps bringing bytes does (a resume takes it further); never for a
+    // trickle.
+    virtual bool HasDownloadAdvanced() const { return false; }
 };

@@ -7,11 +7,12 @@
 
 namespace {
 
-// The client's errors: no connection or a broken reply, a time-out, and the catalogue's
-// refusal of the downloaded pack's files.
+// The client's errors: no connection or a broken reply, a time-out, the catalogue's
+// refusal of the downloaded pack's files, and an archive that cannot be installed.
 constexpr int32_t kClientConnectionFailed = 1;
 constexpr int32_t kClientTimeout = 2;
 constexpr int32_t kClientPackRefused = 6;
+constexpr int32_t kClientArchiveRefused = 7;
 
 ContentStoreClient* Client() {
     return ContentStoreClient::Get();
@@ -110,10 +111,17 @@ int32_t TWMicroTransAPI::GetErrorCode() {
     if (error == kClientPackRefused) {
         return kPackRefused;
     }
+    if (error == kClientArchiveRefused) {
+        return kPackCannotInstall;
+    }
     return error >= 1 && error <= 30 ? kGeneralError : kUnknownError;
 }
 
 bool TWMicroTransAPI::IsServerUnreachable() {
     const int32_t error = Client()->GetRequestError();
     return error == kClientConnectionFailed || error == kClientTimeout;
+}
+
+bool TWMicroTransAPI::HasDownloadAdvanced() {
+    return Client()->HasDownloadAdvanced();
 }

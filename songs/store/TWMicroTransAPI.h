@@ -14,7 +14,9 @@ class Component;
 // Game events (TranslateMTEvent): client 0 → 1 (no request yet), 1 → 2 (sent), 2 → 6 and
 // 3 → 7 (writing the download), 4 → 4 (completed), 5 → 3 (failed), 6 → 5 (cancelled), any
 // other → 0. Game errors (GetErrorCode): 0 → 0, 20 → 3, 25 → 2, 6 → 4 (the catalogue refused
-// the downloaded pack's files), other values 1 to 30 → 1, anything else → -1.
+// the downloaded pack's files), 7 → 5 (the pack's archive cannot be installed: it unpacks past
+// its cap, holds too many entries or names a file it may not), other values 1 to 30 → 1,
+// anything else → -1.
 class TWMicroTransAPI {
 public:
     enum GameEvent : int32_t {
@@ -33,7 +35,8 @@ public:
         kGeneralError = 1,
         kError25 = 2,
         kError20 = 3,
-        kPackRefused = 4, // downloading the pack again would not change it
+        kPackRefused = 4,       // downloading the pack again would not change it
+        kPackCannotInstall = 5, // the pack's archive cannot be installed (nor would it again)
     };
 
     static constexpr int32_t kTimeoutMs = 20000;
@@ -66,4 +69,7 @@ public:
     // answer in time: no connection, a reply that broke off, or a time-out (a general error
     // for GetErrorCode).
     static bool IsServerUnreachable();
+    // The failed download added to its partial file as much as a link that keeps bringing
+    // bytes does: asking again takes it further.
+    static bool HasDownloadAdvanced();
 };

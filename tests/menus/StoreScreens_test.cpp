@@ -64,6 +64,15 @@ std::string Caption(const Text* text) {
 
 using ReadBackPresenter = test::ReadBackPresenter;
 
+// The store's link to the content server, whose time-out a test may shorten (0: the store's).
+class StoreLink : public VnMTContentStoreClient {
+public:
+    void Configure(const String& prefix, int32_t timeoutMs, int32_t chunk) override {
+        VnMTContentStoreClient::Configure(prefix, timeout > 0 ? timeout : timeoutMs, chunk);
+    }
+    int32_t timeout = 0;
+};
+
 // The manager factory of the test: the store's screens, the test scenes for the others.
 class StoreFactory : public Factory {
 public:
@@ -207,7 +216,7 @@ protected:
     StoreFactory storeFactory;
     FakeContentServer server;
     test::ReadThreadScope readThread;
-    VnMTContentStoreClient link;
+    StoreLink link;
     std::string pack;
     bool idleTimerDuringDownload = true;
 };
@@ -506,6 +515,102 @@ TEST_F(StoreScreensTest, LeavingADownloadKeepsThePartialFileAndTheNextOneResumes
     EXPECT_EQ(downloads[1].Header("Range"),
               "bytes=" + std::to_string(kept) + "-" + std::to_string(pack.size() - 1));
     EXPECT_TRUE(SongManager::Get()->IsSongInCatalogue(kSongId));
+}
+
+// A link slower than the least rate a reply must keep to go on past the time-out brings the pack
+// whole: each attempt ends at its bound keeping what arrived, the next asks for the rest, and
+// attempts that took the download on are not counted among the five retries. A trickle, which
+// takes it on by a few bytes an attempt, fails after the sixth request with the store's
+// message. (The store's time-out here is 200 ms, not 20 s: one attempt at 6,000 bytes a second
+// then ends after some 0.75 s and 4.5 KB, so a pack of 40 KB needs nine attempts; with 20 s,
+// some 75 s and 448 KB.)
+TEST_F(StoreScreensTest, ASlowLinkCompletesThePackByResumingAndATrickleEnds) {
+    OfferPacks(8000);
+    ASSERT_GT(pack.size(), 40000u);
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    const int32_t packId = PackIdOf(kPackSellId);
+    const struct {
+        const char* name;
+        size_t piece; // bytes sent every 100 ms
+        const char* message;
+    } cases[] = {
+        {"6,000 bytes a second", 600,
+         "The song pack is installed. Its songs are in your song list."},
+        {"a byte every 100 ms", 1,
+         "The song pack could not be downloaded. Please try again later."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetDownloadReply(
+            test::ScriptedReply{.headers = {{"ETag", FakeContentServer::EntityTag(pack)}},
+                                .body = pack,
+                                .pieceSize = c.piece,
+                                .pauseMs = 100,
+                                .honourRange = true});
+        link.timeout = 200;
+        const size_t before = server.RequestsOf(FakeContentServer::kDownloadPath).size();
+        DownloadFromStore(store, packId);
+        const Popup* result = ShownPopup();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(Utf8(result->GetMessage()), c.message);
+        const std::vector<test::ReceivedRequest> asked =
+            server.RequestsOf(FakeContentServer::kDownloadPath);
+        const size_t requests = asked.size() - before;
+        const bool slow = c.piece > 1;
+        EXPECT_EQ(SongManager::Get()->IsSongInCatalogue(kSongId), slow);
+        if (slow) {
+            EXPECT_GT(requests, 6u) << "the pack came in fewer attempts than the retries";
+            // Each attempt asked for the rest of what the one before kept.
+            for (size_t i = before + 1; i < asked.size(); ++i) {
+                EXPECT_NE(asked[i].Header("Range"), "") << i;
+            }
+        } else {
+            EXPECT_EQ(requests, 6u);
+        }
+        link.timeout = 0;
+        store->OnCommand(C::cmdSelectAndHidePopup);
+        ASSERT_TRUE(TickUntil([] { return PopupManager::Get()->GetActivePopup() == nullptr; }));
+        if (slow) {
+            SongManager::Get()->DeleteSongPackOnDisk(packId);
+        }
+    }
+}
+
+// An archive that unpacks past twice its size cannot be installed: it is downloaded once, the
+// popup says the pack cannot be installed (not to try again later), standard error names the
+// cause, and nothing of it stays.
+TEST_F(StoreScreensTest, AnArchivePastItsUnpackingCapIsToldItCannotBeInstalled) {
+    OfferPacks();
+    FakeContentServer::Entries entries = FakeContentServer::SongEntries({{"big", 71, u"Big"}});
+    entries.emplace_back("pack.list", "big\n");
+    entries.emplace_back("zeros.bin", std::string(1 << 20, '\0')); // deflates to 1 KB
+    const std::string bomb = FakeContentServer::ZipBytes(entries);
+    server.SetPack(18, bomb);
+    server.SetReply(FakeContentServer::kCataloguePath,
+                    R"({"resultCode":0,"productData":[{"sellId":18,"title":"Bomb","size":)" +
+                        std::to_string(bomb.size()) + R"(,"free":"true","released":20261216}]})");
+    StoreListMenu* store = OpenStore();
+    ASSERT_NE(store, nullptr);
+    const std::vector<std::string> before = songtest::ListFolder(folder.string() + "/");
+    ::testing::internal::CaptureStderr();
+    DownloadFromStore(store, PackIdOf(18));
+    const Popup* result = ShownPopup();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Utf8(result->GetMessage()),
+              "The song pack cannot be installed: its download is not a pack the game can "
+              "unpack. Downloading it again would not change this.");
+    EXPECT_EQ(result->GetType(), 1);
+    EXPECT_NE(said.find("tarnwick: the downloaded pack 18.zip cannot be installed: it unpacks to "
+                        "more than " +
+                        std::to_string(2 * bomb.size()) + " bytes, twice the size of its archive"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).size(), 1u);
+    EXPECT_EQ(songtest::ListFolder(folder.string() + "/"), before);
+    EXPECT_FALSE(SongManager::Get()->IsSongInCatalogue(71));
+    Screenshot("store-pack-cannot-be-installed.png");
 }
 
 // A cut download outlives leaving the screen but not the run, and the screen says so: the

@@ -7,10 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/FrameTimesTable.h"
 #include "content/Look.h"
 #include "game/SceneFactory.h"
 #include "tests/support/FakeContentServer.h"
@@ -46,9 +53,11 @@ void Keep(const fs::path& folder, const std::string& name) {
 }
 
 // Starts the program on the bundle with the fake server as its content server, and opens the
-// store from the main menu by a tap on its row. Its shots go to folder/shot.png.
+// store from the main menu by a tap on its row. Its shots go to folder/shot.png; its standard
+// error to folder/errors.txt when `errors` is set.
 void OpenStore(const fs::path& folder, const test::FakeContentServer& server,
-               std::unique_ptr<test::LiveProgram>& program) {
+               std::unique_ptr<test::LiveProgram>& program, const std::string& arguments = "",
+               bool errors = false) {
     test::LinkBundle(TARNWICK_BUNDLE_DIR, folder / "bundle",
                      "\nMTServerURL=" + server.BaseUrl() + "\nMT_SellableEntityId=9001\n");
     test::LiveProgram::Setup setup;
@@ -56,8 +65,11 @@ void OpenStore(const fs::path& folder, const test::FakeContentServer& server,
     setup.bundle = folder / "bundle";
     setup.data = folder / "data";
     setup.environment = "TARNWICK_CONNECTION_STATUS=1 TARNWICK_URL_OPENER=true";
-    setup.arguments = "--movie-duration 0";
+    setup.arguments = "--movie-duration 0" + arguments;
     setup.shot = folder / "shot.png";
+    if (errors) {
+        setup.errors = folder / "errors.txt";
+    }
     program = std::make_unique<test::LiveProgram>(setup);
     ASSERT_TRUE(program->WaitForScene(kMainMenu)) << program->ScenesText();
     ASSERT_TRUE(program->Tap(160, kRowY(kStoreRow)));
@@ -199,6 +211,183 @@ TEST(StoreProgramTest, APackThatInstallsNoSongIsDownloadedOnceAndToldWhy) {
     }
     EXPECT_EQ(program->Quit(), 0);
     program.reset();
+    fs::remove_all(folder);
+}
+
+// Offers one free pack of these bytes as product 15 ("Pack").
+void OfferPack(test::FakeContentServer& server, const std::string& pack) {
+    server.SetPack(15, pack);
+    server.SetReply(test::FakeContentServer::kCataloguePath,
+                    R"({"resultCode":0,"productData":[{"sellId":15,"title":"Pack","size":)" +
+                        std::to_string(pack.size()) + R"(,"free":"true","released":20261215}]})");
+}
+
+// On the store list once its pack is listed: the pack's row, then the prompt's "Download pack"
+// once the prompt stands open. The download screen comes.
+void DownloadThePack(test::LiveProgram& program) {
+    Image image;
+    bool listed = false;
+    for (int wait = 0; wait < 40 && !listed; ++wait) {
+        ASSERT_TRUE(program.Shot(15, image));
+        listed = TextIn(image, 50, 50, 300, 70) > 50;
+    }
+    ASSERT_TRUE(listed) << "the pack is not listed";
+    ASSERT_TRUE(program.Tap(160, 79));
+    ASSERT_TRUE(program.Shot(40, image));
+    ASSERT_GT(TextIn(image, 60, 376, 260, 400), 50) << "no download prompt";
+    ASSERT_TRUE(program.Tap(160, 388));
+}
+
+// The popups the program reports ("popup <text>"), in order.
+std::shared_ptr<std::vector<std::string>> HearPopups(test::LiveProgram& program) {
+    auto popups = std::make_shared<std::vector<std::string>>();
+    program.OnReport([popups](const std::string& line) {
+        if (line.rfind("popup ", 0) == 0) {
+            popups->push_back(line.substr(6));
+        }
+    });
+    return popups;
+}
+
+constexpr int kDownloading = 62;
+constexpr const char* kInstalledText =
+    "The song pack is installed. Its songs are in your song list.";
+
+// A pack of 24 songs made of the built-in songs' real streams (some 60 MB) installs while the
+// download screen keeps drawing: its songs are checked a few milliseconds a tick, once, and the
+// store list that follows does not check them again. The program's own tick table, begun again
+// when the download screen comes, gives the longest tick of that screen and of the store list
+// after it in the main thread's CPU. Checking the pack in one tick took 145 to 256 ms; here,
+// where every tick also records its pipeline states and the machine may be busy, a tick of the
+// screens alone takes up to some 20 ms, and the bound is four frames (the store's other tests
+// show the slicing itself). BM_InstallTicks (bench/StoreInstall_bench.cpp) gives the figures
+// against a 16 ms frame, for packs up to the store's size cap.
+TEST(StoreProgramTest, APackOfTwentyFourSongsOfRealStreamsInstallsWithoutHoldingTheGame) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storerealpack");
+    test::FakeContentServer server;
+    const std::string pack =
+        test::FakeContentServer::PackOfBundleSongs(TARNWICK_BUNDLE_DIR, 24, 100);
+    ASSERT_GT(pack.size(), 40000000u);
+    OfferPack(server, pack);
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program, " --frame-times"));
+    const auto popups = HearPopups(*program);
+    ASSERT_NO_FATAL_FAILURE(DownloadThePack(*program));
+    ASSERT_TRUE(program->WaitForScene(kDownloading)) << program->ScenesText();
+    ASSERT_TRUE(program->Signal(SIGUSR1)); // the tick table begins again
+    popups->clear();
+    // Downloading, unpacking and checking some 60 MB: well within 6,000 frames.
+    ASSERT_TRUE(program->WaitForScene(kStoreList, 6000)) << program->ScenesText();
+    ASSERT_TRUE(program->WaitFor([&] { return !popups->empty(); }, 400));
+    EXPECT_EQ(popups->back(), kInstalledText);
+    EXPECT_TRUE(fs::exists(folder / "data" / "15.pkg"));
+    EXPECT_TRUE(fs::exists(folder / "data" / "rs23_vox_trks.dat"));
+    std::string rest;
+    EXPECT_EQ(program->Quit(&rest), 0);
+    const bench::FrameTimesTable ticks = bench::ReadFrameTimes(rest);
+    const bench::FrameTimesRow* download = ticks.Find(kDownloading);
+    const bench::FrameTimesRow* list = ticks.Find(kStoreList);
+    ASSERT_NE(download, nullptr) << rest;
+    ASSERT_NE(list, nullptr) << rest;
+    std::printf("longest tick in CPU time: download screen %.2f ms, store list %.2f ms\n",
+                download->Get("cpu max"), list->Get("cpu max"));
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(download->Get("cpu max"), 4 * 16.0) << rest;
+    EXPECT_LT(list->Get("cpu max"), 4 * 16.0) << rest;
+#endif
+    program.reset();
+    fs::remove_all(folder);
+}
+
+// A pack sent at 6,000 bytes a second, below the least rate a reply must keep to go on past
+// the store's time-out (8 KiB a second), reaches the program whole and installs. One request
+// at that rate ends at its bound after some 75 s with some 448 KB, which it keeps; the pack
+// (480 KB, a song and padding that stays out of the data folder) is 32 KB more, which the
+// resumed request asks for alone and brings in some 5 s.
+TEST(StoreProgramTest, APackSentAtSixThousandBytesASecondReachesTheProgramWhole) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storeslowlink");
+    test::FakeContentServer server;
+    const std::string pack = test::FakeContentServer::OneSongPack(70, u"Slow", 452000);
+    ASSERT_GT(pack.size(), 470000u);
+    ASSERT_LT(pack.size(), 490000u);
+    OfferPack(server, pack);
+    server.SetDownloadReply(
+        test::ScriptedReply{.headers = {{"ETag", test::FakeContentServer::EntityTag(pack)}},
+                            .body = pack,
+                            .pieceSize = 600,
+                            .pauseMs = 100,
+                            .honourRange = true});
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program));
+    const auto popups = HearPopups(*program);
+    ASSERT_NO_FATAL_FAILURE(DownloadThePack(*program));
+    popups->clear(); // the prompt's
+    // The second request asks for the rest of what the first kept.
+    ASSERT_TRUE(program->WaitFor(
+        [&] { return server.RequestsOf(test::FakeContentServer::kDownloadPath).size() >= 2; },
+        12000))
+        << "the first request never ended";
+    const test::ReceivedRequest resumed =
+        server.RequestsOf(test::FakeContentServer::kDownloadPath)[1];
+    const std::string range = resumed.Header("Range");
+    ASSERT_EQ(range.rfind("bytes=", 0), 0u) << "the second request asks for the whole pack";
+    const long kept = std::atol(range.c_str() + 6);
+    EXPECT_GT(kept, 400000) << range;
+    EXPECT_EQ(range, "bytes=" + std::to_string(kept) + "-" + std::to_string(pack.size() - 1));
+    ASSERT_TRUE(program->WaitForScene(kStoreList, 4000)) << program->ScenesText();
+    ASSERT_TRUE(program->WaitFor([&] { return !popups->empty(); }, 400));
+    EXPECT_EQ(popups->back(), kInstalledText);
+    EXPECT_EQ(server.RequestsOf(test::FakeContentServer::kDownloadPath).size(), 2u);
+    EXPECT_TRUE(fs::exists(folder / "data" / "15.pkg"));
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    fs::remove_all(folder);
+}
+
+// A pack whose archive unpacks past twice its size cannot be installed: it is downloaded once,
+// the popup says so (never to try again later), standard error names the cause, and nothing
+// of the pack stays.
+TEST(StoreProgramTest, APackPastItsUnpackingCapIsToldItCannotBeInstalled) {
+    const fs::path folder = test::FreshTestFolder("tarnwick_storepastcap");
+    test::FakeContentServer server;
+    test::FakeContentServer::Entries entries =
+        test::FakeContentServer::SongEntries({{"cap", 74, u"Past the cap"}});
+    entries.emplace_back("pack.list", "cap\n");
+    entries.emplace_back("zeros.bin", std::string(4 << 20, '\0')); // deflates to some 4 KB
+    const std::string pack = test::FakeContentServer::ZipBytes(entries);
+    ASSERT_LT(pack.size(), 1u << 20);
+    OfferPack(server, pack);
+    std::unique_ptr<test::LiveProgram> program;
+    ASSERT_NO_FATAL_FAILURE(OpenStore(folder, server, program, "", true));
+    const auto popups = HearPopups(*program);
+    ASSERT_NO_FATAL_FAILURE(DownloadThePack(*program));
+    popups->clear(); // the prompt's
+    ASSERT_TRUE(program->WaitForScene(kStoreList)) << program->ScenesText();
+    ASSERT_TRUE(program->WaitFor([&] { return !popups->empty(); }, 400));
+    EXPECT_EQ(popups->back(),
+              "The song pack cannot be installed: its download is not a pack the game can "
+              "unpack. Downloading it again would not change this.");
+    Image image;
+    ASSERT_TRUE(program->Shot(40, image));
+    Keep(folder, "store-program-cannot-install.png");
+    EXPECT_EQ(server.RequestsOf(test::FakeContentServer::kDownloadPath).size(), 1u);
+    for (const auto& entry : fs::directory_iterator(folder / "data")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind("cap", 0), 0u) << name;
+        EXPECT_NE(name, "15.pkg");
+        EXPECT_NE(name, "15.zip");
+        EXPECT_NE(name, ".pack-unpack");
+    }
+    EXPECT_EQ(program->Quit(), 0);
+    program.reset();
+    std::ifstream in(folder / "errors.txt");
+    const std::string errors((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(errors.find("tarnwick: the downloaded pack 15.zip cannot be installed: it unpacks "
+                          "to more than " +
+                          std::to_string(2 * pack.size()) +
+                          " bytes, twice the size of its archive"),
+              std::string::npos)
+        << errors;
     fs::remove_all(folder);
 }
 

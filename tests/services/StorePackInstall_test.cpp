@@ -401,6 +401,86 @@ TEST_F(StorePackInstallTest, ASongWhoseFilesCannotBePlayedIsLeftOutAndTheRestIns
 // A catalogue that gives the archive a size larger than it is does not block the pack: the
 // archive, whole as the server sent it, is installed at its own size, and nothing of it is
 // kept for a resume that could never end.
+// Each stream of a pack is read through once by its install: the check of the unpacked files
+// judges it, and the install that follows, once the files are in the data folder, takes that
+// verdict without reading the stream again. (The kernel tells every closing of a file that was
+// opened for reading, in the private unpacking folder and in the data folder.)
+TEST_F(StorePackInstallTest, EachStreamOfAPackIsReadOnceByItsInstall) {
+    const std::string pack =
+        FakeContentServer::PackOf({{"once1", 81, u"Once"}, {"once2", 82, u"Twice"}});
+    const int32_t packId = OfferPack(pack);
+    ASSERT_GE(packId, 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, data.Path().c_str(), IN_CLOSE_NOWRITE), 0);
+    TWMicroTransAPI::DownloadPack(15);
+    // The private folder is watched as soon as the unpacking has made it (its files are
+    // judged only once they are all unpacked and flushed, ticks later).
+    screen.events.clear();
+    bool watched = false;
+    ASSERT_TRUE(test::PumpUntil([&] {
+        VnMTServer* client = VnMTXServer::GetInstance();
+        client->Iteration();
+        if (!watched && client->IsUnpacking()) {
+            watched =
+                inotify_add_watch(watch, data.Path(".pack-unpack").c_str(), IN_CLOSE_NOWRITE) >= 0;
+        }
+        return screen.Ended();
+    }));
+    ASSERT_TRUE(watched);
+    ASSERT_EQ(TWMicroTransAPI::TranslateMTEvent(screen.events.back()),
+              TWMicroTransAPI::kRequestCompleted);
+    ASSERT_TRUE(manager.OnSongPackDownload(packId));
+    std::map<std::string, int> reads;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) {
+                ++reads[event->name];
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    for (const char* song : {"once1", "once2"}) {
+        for (const std::string& stream : songtest::StreamFileNames(song)) {
+            EXPECT_EQ(reads[stream], 1) << stream;
+        }
+        EXPECT_EQ(reads[std::string(song) + "_mid.dat"], 1) << song;
+    }
+    EXPECT_TRUE(manager.IsSongInCatalogue(81));
+    EXPECT_TRUE(manager.IsSongInCatalogue(82));
+}
+
+// Leaving while the unpacked songs are being judged stops the judging: nothing of the pack
+// stays, and the song catalogue judges nothing more.
+TEST_F(StorePackInstallTest, ACancelWhileThePackIsJudgedLeavesNothing) {
+    const int32_t packId = OfferPack(
+        FakeContentServer::PackOf({{"cj1", 83, u"One"}, {"cj2", 84, u"Two"}, {"cj3", 85, u"3"}}));
+    ASSERT_GE(packId, 0);
+    const std::vector<std::string> before = DataFiles();
+    TWMicroTransAPI::DownloadPack(15);
+    screen.events.clear();
+    // The judging begins in the tick after the unpacked files were flushed, and goes on over
+    // the ticks that follow.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        VnMTXServer::GetInstance()->Iteration();
+        return manager.IsSelectingPackFiles() || screen.Ended();
+    }));
+    ASSERT_TRUE(manager.IsSelectingPackFiles()) << "the request ended first";
+    TWMicroTransAPI::Cancel();
+    TWMicroTransAPI::SetEventListener(&screen);
+    EXPECT_TRUE(test::PumpUntil([&] {
+        VnMTXServer::GetInstance()->Iteration();
+        return !VnMTXServer::GetInstance()->IsBusy();
+    }));
+    EXPECT_FALSE(manager.IsSelectingPackFiles());
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_FALSE(manager.IsSongInCatalogue(83));
+    EXPECT_EQ(manager.GetSongPack(packId)->GetType(), TWTypes::kOfferedPack);
+}
+
 TEST_F(StorePackInstallTest, AnArchiveShorterThanTheCatalogueSaysStillInstalls) {
     for (const int64_t error : {int64_t{1}, int64_t{1} << 20}) {
         SCOPED_TRACE(error);

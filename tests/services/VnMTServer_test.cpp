@@ -41,6 +41,17 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The text of an entry FakeContentServer::ZipOfSize made: letters a to z over and over, at
+// least `size` of them.
+bool IsLetters(const std::string& text, size_t size) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != static_cast<char>('a' + i % 26)) {
+            return false;
+        }
+    }
+    return text.size() >= size;
+}
+
 std::string Catalogue(int32_t sellId, size_t size) {
     return R"({"resultCode":0,"productData":[{"sellID":)" + std::to_string(sellId) +
            R"(,"title":"Pack","size":)" + std::to_string(size) + "}]}";
@@ -348,6 +359,134 @@ TEST_F(ContentServerTest, ARequestEndsWithinItsTotalBound) {
     }
 }
 
+// A download that ends at its bound keeps every byte it received for the resume, however few
+// (here less than a chunk): a link slower than the bound's rate, whose attempts each end at
+// the bound, brings the archive whole by resuming, each attempt asking for the rest only and
+// counting as one that took the download on. A trickle keeps its few bytes too, but never
+// counts as having taken the download on. With the store's time-out of 20 s, one attempt at
+// 6,000 bytes a second ends after some 75 s and 448 KB; here, with 1 s, after some 3.7 s and
+// 22 KB, so an archive of 36,000 bytes needs two attempts.
+TEST_F(ContentServerTest, ADownloadCutAtItsBoundKeepsWhatArrivedAndTheResumeCompletesIt) {
+    constexpr int32_t kTimeoutMs = 1000;
+    const std::string pack = FakeContentServer::ZipOfSize("p/slow.txt", 36000);
+    const auto paced = [](const std::string& body, size_t piece, int pauseMs) {
+        return ScriptedReply{.headers = {{"ETag", FakeContentServer::EntityTag(body)}},
+                             .body = body,
+                             .pieceSize = piece,
+                             .pauseMs = pauseMs,
+                             .honourRange = true};
+    };
+    // 600 bytes every 100 ms: 6,000 bytes a second.
+    server.SetDownloadReply(paced(pack, 600, 100));
+    client->Configure(String(u"TWK"), kTimeoutMs, 750000);
+    StartDownload(pack);
+    int attempts = 1;
+    std::vector<size_t> kept;
+    for (int32_t event = RunToEnd(); event == VnMTServer::kFailed && attempts < 6;
+         event = RunToEnd(), ++attempts) {
+        EXPECT_EQ(client->GetError(), VnMTRequest::kTimeout);
+        const std::string partial = ReadFile(root / "77.zip");
+        ASSERT_GT(partial.size(), kept.empty() ? 0 : kept.back()) << "nothing was kept";
+        EXPECT_EQ(partial, pack.substr(0, partial.size()));
+        EXPECT_TRUE(client->HasDownloadAdvanced()) << partial.size() << " bytes kept";
+        kept.push_back(partial.size());
+        listener.events.clear();
+        client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    }
+    EXPECT_EQ(client->GetEvent(), VnMTServer::kCompleted);
+    ASSERT_GE(kept.size(), 1u) << "the first attempt did not end at its bound";
+    const auto asked = server.RequestsOf(FakeContentServer::kDownloadPath);
+    ASSERT_EQ(asked.size(), kept.size() + 1);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(asked[i + 1].Header("Range"),
+                  "bytes=" + std::to_string(kept[i]) + "-" + std::to_string(pack.size() - 1));
+        EXPECT_EQ(asked[i + 1].Header("If-Range"), FakeContentServer::EntityTag(pack));
+    }
+    EXPECT_TRUE(IsLetters(ReadFile(root / "p/slow.txt"), 35000));
+    EXPECT_FALSE(fs::exists(root / "77.zip"));
+
+    // A trickle (a byte every 100 ms) ends at its bound all the same, keeping its few bytes,
+    // and has not taken the download on.
+    fs::remove_all(root / "p");
+    server.SetDownloadReply(paced(pack, 1, 100));
+    StartDownload(pack, false);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_EQ(client->GetError(), VnMTRequest::kTimeout);
+    const std::string trickled = ReadFile(root / "77.zip");
+    EXPECT_GE(trickled.size(), 1u);
+    EXPECT_LT(trickled.size(), 100u);
+    EXPECT_EQ(trickled, pack.substr(0, trickled.size()));
+    EXPECT_FALSE(client->HasDownloadAdvanced());
+}
+
+// The rest of a partial file is asked for only while the archive is the one the file began:
+// the resume names the bytes it holds (If-Range with the tag their reply gave), and a server
+// whose archive changed sends the new one whole, which starts the file again. A 206 that is a
+// slice of a whole of another size is refused, and the partial file goes, so that the next
+// request starts afresh; a server that ignores the range starts the file again too.
+TEST_F(ContentServerTest, AResumeNeverJoinsTwoArchives) {
+    // Two archives of one size: the letters, and as many w.
+    const std::string before = FakeContentServer::ZipOfSize("p/v.txt", 4000);
+    const size_t text = 4000 - FakeContentServer::ZipBytes({{"p/v.txt", ""}}, true).size();
+    const std::string after =
+        FakeContentServer::ZipBytes({{"p/v.txt", std::string(text, 'w')}}, true);
+    ASSERT_EQ(after.size(), before.size());
+    // The first attempt stops after 1,000 bytes (less than a chunk) and ends at its bound:
+    // they are kept.
+    const auto cut = [&](const std::string& body, bool tagged) {
+        ScriptedReply reply{.body = body, .stallAfter = 1000};
+        if (tagged) {
+            reply.headers = {{"ETag", FakeContentServer::EntityTag(body)}};
+        }
+        return reply;
+    };
+    client->Configure(String(u"TWK"), 500, 750000);
+    server.SetDownloadReply(cut(before, true));
+    StartDownload(before);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kTimeout);
+    ASSERT_EQ(ReadFile(root / "77.zip"), before.substr(0, 1000));
+
+    server.SetPack(77, after);
+    listener.events.clear();
+    client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    const test::ReceivedRequest resumed =
+        server.RequestsOf(FakeContentServer::kDownloadPath).back();
+    EXPECT_EQ(resumed.Header("Range"), "bytes=1000-3999");
+    EXPECT_EQ(resumed.Header("If-Range"), FakeContentServer::EntityTag(before));
+    EXPECT_EQ(ReadFile(root / "p/v.txt"), std::string(text, 'w'));
+
+    // No tag this time; the server's archive has grown since: its 206 is a slice of a whole
+    // of another size.
+    fs::remove_all(root / "p");
+    server.SetDownloadReply(cut(before, false));
+    StartDownload(before, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    ASSERT_EQ(ReadFile(root / "77.zip"), before.substr(0, 1000));
+    server.SetPack(77, before + "more");
+    listener.events.clear();
+    client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kBadReply);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).back().Header("If-Range"), "");
+    EXPECT_FALSE(fs::exists(root / "77.zip")) << "the partial file of another archive stays";
+
+    // A server that ignores the range sends the whole archive: the file starts again.
+    server.SetDownloadReply(cut(before, false));
+    StartDownload(before, false);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    server.SetPack(77, before, false);
+    listener.events.clear();
+    client->DownloadAsset(77, -1, true, String(u"77.zip"), false, true);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kCompleted);
+    EXPECT_EQ(server.RequestsOf(FakeContentServer::kDownloadPath).back().Header("Range"),
+              "bytes=1000-3999");
+    EXPECT_TRUE(IsLetters(ReadFile(root / "p/v.txt"), text));
+}
+
 TEST_F(ContentServerTest, UnexpectedDownloadRepliesNeverReachThePartialFile) {
     const std::string pack = FakeContentServer::ZipOfSize("p/a.txt", 1000);
     ScriptedReply notFound = ScriptedReply::Text(std::string(600, 'e'), 404);
@@ -449,24 +588,49 @@ TEST_F(ContentServerTest, AResumedDownloadAnsweredWithTheWholeArchiveStartsTheFi
     EXPECT_FALSE(fs::exists(root / "77.zip"));
 }
 
+// An archive the install refuses for what it holds fails as one that cannot be installed
+// (error 7: downloaded again, it would be refused alike), standard error naming the cause; a
+// damaged one fails as a file error, which another download may mend. Neither leaves anything.
 TEST_F(ContentServerTest, HostileArchivesAreRefusedAndLeaveNothing) {
     WriteFile(root / "a1", "save one");
+    const std::string fine = FakeContentServer::ZipBytes({{"ok.txt", "fine"}}, true);
+    std::string badChecksum = fine;
+    badChecksum[badChecksum.find("fine")] = 'F';
     const struct {
         const char* name;
-        FakeContentServer::Entries entries;
+        std::string pack;
+        int32_t error;
+        const char* cause;
     } cases[] = {
-        {"parent folder", {{"ok.txt", "fine"}, {"../escape.txt", "out"}}},
-        {"absolute path", {{"ok.txt", "fine"}, {"/tmp/abs.txt", "out"}}},
-        {"save file", {{"ok.txt", "fine"}, {"a1", "replaced"}}},
-        {"event store", {{"ok.txt", "fine"}, {"tracking", "replaced"}}},
+        {"parent folder",
+         FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"../escape.txt", "out"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its archive names a file outside"},
+        {"absolute path",
+         FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"/tmp/abs.txt", "out"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its archive names a file outside"},
+        {"save file", FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"a1", "replaced"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its entry a1 may not be moved"},
+        {"event store", FakeContentServer::ZipBytes({{"ok.txt", "fine"}, {"tracking", "x"}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: its entry tracking may not be moved"},
+        // 64 KiB of one byte deflate to a few hundred bytes: far past twice the archive.
+        {"past the unpacking cap",
+         FakeContentServer::ZipBytes({{"z.bin", std::string(65536, 'z')}}),
+         VnMTRequest::kArchiveRefused, "cannot be installed: it unpacks to more than"},
+        {"bad checksum", badChecksum, VnMTRequest::kFileError, "is not a whole zip archive"},
+        {"cut short", fine.substr(0, fine.size() / 2), VnMTRequest::kFileError,
+         "is not a whole zip archive"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string pack = FakeContentServer::ZipBytes(c.entries);
-        server.SetPack(77, pack);
-        StartDownload(pack, false);
-        EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
-        EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+        server.SetPack(77, c.pack);
+        StartDownload(c.pack, false);
+        testing::internal::CaptureStderr();
+        const int32_t event = RunToEnd();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(event, VnMTServer::kFailed);
+        EXPECT_EQ(client->GetError(), c.error);
+        EXPECT_NE(said.find("tarnwick: the downloaded pack 77.zip "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.cause), std::string::npos) << said;
         EXPECT_EQ(DataFiles(), std::vector<std::string>{"a1"});
         EXPECT_EQ(ReadFile(root / "a1"), "save one");
         EXPECT_FALSE(fs::exists(root.parent_path() / "escape.txt"));
@@ -483,7 +647,7 @@ TEST_F(ContentServerTest, AnArchiveOfTooManyEntriesIsRefusedBeforeUnpacking) {
     server.SetPack(77, pack);
     StartDownload(pack, false);
     EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
-    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kArchiveRefused);
     EXPECT_TRUE(DataFiles().empty());
 }
 

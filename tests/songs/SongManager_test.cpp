@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -718,6 +719,82 @@ TEST_F(SongManagerTest, AnInstallLeavesOutSongsThatCannotBePlayedAndKeepsWhyAPac
     EXPECT_EQ(U16(manager.GetSong(5)->GetTitle()), u"Zeta");
     EXPECT_TRUE(manager.InitSong(96, 0));
     EXPECT_TRUE(manager.IsSongReady(96, 0));
+}
+
+// A downloaded pack's songs are judged a piece at a time (a song's files and record, its chart,
+// each stream's walk and opening), so that a step of no budget does one piece whatever the
+// pack holds, and they are installed the same way; the steps reach the verdicts of the whole
+// check. The install does not judge again what the check found playable, unless the file
+// changed since: a stream replaced between the check and the install is judged again, and its
+// song left out.
+TEST_F(SongManagerTest, APacksSongsAreJudgedAndInstalledInPieces) {
+    StoreProduct product;
+    product.sellId = 22;
+    product.title = String(u"Pack");
+    manager.UpdateSongList();
+    manager.UpdateStoreList(&product, 1);
+    const std::string ogg = songtest::AudioFixture("song.ogg");
+    const std::vector<std::string> songs = {"s0", "s1", "s2", "bad"};
+    for (size_t i = 0; i < songs.size(); ++i) {
+        Data(songs[i], Record(100 + static_cast<int32_t>(i), Str(songs[i]).GetData()), ogg);
+    }
+    ASSERT_TRUE(songtest::WriteFile(data.Path("bad_vox_solo.dat"),
+                                    songtest::ReadFile(songtest::AudioFixture("notogg.ogg"))));
+    songtest::WriteText(data.Path("pack.list"), "s0\ns1\nbad\ns2\n");
+    const std::vector<std::string> files = songtest::ListFolder(data.Path());
+
+    std::vector<std::string> whole = files;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager.SelectDownloadedPackFiles(22, data.Path(), whole));
+    ::testing::internal::GetCapturedStderr();
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(whole.size(), 1 + 3 * SongManager::SongFileNames(Str("s0")).size());
+
+    std::vector<std::string> kept;
+    ASSERT_TRUE(manager.BeginPackSelection(22, data.Path(), files));
+    int steps = 0;
+    SongManager::Selection step = SongManager::Selection::kMore;
+    ::testing::internal::CaptureStderr();
+    while ((step = manager.StepPackSelection(0, kept)) == SongManager::Selection::kMore) {
+        ++steps;
+        ASSERT_LT(steps, 10000);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(step, SongManager::Selection::kKept);
+    EXPECT_FALSE(manager.IsSelectingPackFiles());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, whole);
+    // Three songs of ten pieces (their files and record, the chart, eight streams), and the
+    // bad one up to its stream that does not open.
+    EXPECT_GE(steps, 3 * 10 + 8);
+    EXPECT_NE(said.find("\"bad\" is left out: its stream \"bad_vox_solo.dat\""), std::string::npos)
+        << said;
+
+    // The stream of s1 is replaced after the check: the install judges it again.
+    ASSERT_TRUE(songtest::WriteFile(data.Path("s1_gtr_trks.dat"),
+                                    songtest::ReadFile(songtest::AudioFixture("truncated.ogg"))));
+    ASSERT_TRUE(manager.BeginSongPackInstall(1));
+    bool installed = false;
+    int32_t leftOut = -1;
+    int installSteps = 0;
+    ::testing::internal::CaptureStderr();
+    while (!manager.StepSongPackInstall(0, installed, &leftOut)) {
+        ++installSteps;
+        ASSERT_LT(installSteps, 10000);
+    }
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(installed);
+    EXPECT_EQ(leftOut, 2);
+    EXPECT_GE(installSteps, 3 * 10 + 1);
+    EXPECT_FALSE(manager.IsInstallingPack());
+    EXPECT_NE(told.find("\"s1\" is left out: its stream \"s1_gtr_trks.dat\""), std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("s0"), std::string::npos) << told;
+    for (const TWTypes::SongId id : {100, 102}) {
+        EXPECT_TRUE(manager.IsSongInCatalogue(id)) << id;
+    }
+    EXPECT_FALSE(manager.IsSongInCatalogue(101));
+    EXPECT_FALSE(manager.IsSongInCatalogue(103));
 }
 
 // An install opens every stream of a song as its loading would: a song with a stream that holds

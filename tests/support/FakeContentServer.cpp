@@ -4,6 +4,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,11 +42,23 @@ FakeContentServer::FakeContentServer() {
             return Json(R"({"resultCode":-10005})");
         }
         ScriptedReply reply;
-        reply.headers = {{"Content-Type", "application/zip"}};
+        // An entity tag that names the archive's bytes: a range asked "If-Range" another tag
+        // (the archive changed since) is answered with the whole archive, as a server does.
+        const std::string tag = EntityTag(pack->second.first);
+        reply.headers = {{"Content-Type", "application/zip"}, {"ETag", tag}};
         reply.body = pack->second.first;
-        reply.honourRange = pack->second.second;
+        reply.honourRange = pack->second.second &&
+                            (!request.HasHeader("If-Range") || request.Header("If-Range") == tag);
         return reply;
     });
+}
+
+std::string FakeContentServer::EntityTag(const std::string& bytes) {
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "\"%08lx-%zx\"", static_cast<unsigned long>(crc), bytes.size());
+    return tag;
 }
 
 bool FakeContentServer::WriteConfig(const std::string& folder, const std::string& sellId) const {
@@ -227,6 +240,46 @@ FakeContentServer::Entries FakeContentServer::SongEntries(const std::vector<Pack
         entries.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
     }
     return entries;
+}
+
+std::string FakeContentServer::PackOfBundleSongs(const std::string& bundle, int32_t count,
+                                                 int32_t firstId) {
+    std::vector<std::string> builtIn;
+    for (const auto& entry : std::filesystem::directory_iterator(bundle)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".blob") == 0) {
+            builtIn.push_back(name.substr(0, name.size() - 5));
+        }
+    }
+    if (builtIn.empty()) {
+        return "";
+    }
+    std::sort(builtIn.begin(), builtIn.end());
+    const auto read = [&](const std::string& name) {
+        std::ifstream in(bundle + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Entries entries;
+    std::string list;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& from = builtIn[static_cast<size_t>(i) % builtIn.size()];
+        const std::string name = "rs" + std::to_string(i);
+        songtest::SongRecordFields record;
+        record.id = firstId + i;
+        record.title = u"Real Stream " + songtest::U16(String(static_cast<int>(i)));
+        const songtest::Bytes bytes = songtest::SongRecordBytes(record);
+        entries.emplace_back(name + ".blob", std::string(bytes.begin(), bytes.end()));
+        entries.emplace_back(name + "_mid.dat", read(from + "_mid.dat"));
+        const std::vector<std::string> streams = songtest::StreamFileNames(name);
+        const std::vector<std::string> sources = songtest::StreamFileNames(from);
+        for (size_t s = 0; s < streams.size(); ++s) {
+            entries.emplace_back(streams[s], read(sources[s]));
+        }
+        list += name + "\n";
+    }
+    entries.emplace_back("pack.list", list);
+    entries.emplace_back("pack.info", "info");
+    return ZipBytes(entries, true);
 }
 
 std::string FakeContentServer::PackOf(const std::vector<PackSong>& songs) {

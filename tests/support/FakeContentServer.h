@@ -16,10 +16,11 @@ namespace test {
 // A fake content server on 127.0.0.1 speaking the store's HTTP API: the user id
 // ("/user/api/iphone/getUid"), the catalogue ("/product/api/core/getAvailableItems"), pack
 // downloads ("/product/api/core/downloadBinaryItem", the pack of the "sellId" parameter,
-// honouring a single byte range with 206), the push token ("/m2u/api/iphone/storePushToken")
-// and the usage-event batch ("/tracking/api/core/logEvent", a POST of JSON). Every reply is
-// JSON with "resultCode" 0 unless a test scripts another; a download of an unknown pack
-// answers {"resultCode":-10005}. Requests are recorded by the scripted server underneath.
+// honouring a single byte range with 206 unless "If-Range" names another archive), the push token
+// ("/m2u/api/iphone/storePushToken") and the usage-event batch ("/tracking/api/core/logEvent", a
+// POST of JSON). Every reply is JSON with "resultCode" 0 unless a test scripts another; a download
+// of an unknown pack answers {"resultCode":-10005}. Requests are recorded by the scripted server
+// underneath.
 class FakeContentServer {
 public:
     using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -40,9 +41,12 @@ public:
 
     // The reply body of a path (JSON text) with a status.
     void SetReply(const std::string& path, const std::string& json, int status = 200);
-    // The archive served for a product id; honourRange false serves it whole with 200 even
-    // when a range was asked for.
+    // The archive served for a product id, with its entity tag (EntityTag); honourRange false
+    // serves it whole with 200 even when a range was asked for, and so is a range asked
+    // "If-Range" another tag.
     void SetPack(int32_t sellId, std::string bytes, bool honourRange = true);
+    // The entity tag the server gives an archive of these bytes.
+    static std::string EntityTag(const std::string& bytes);
     // The download route replaced by a fixed reply (an error page, a JSON error).
     void SetDownloadReply(ScriptedReply reply);
 
@@ -85,6 +89,12 @@ public:
     static Entries SongEntries(const std::vector<PackSong>& songs);
     // A pack of those songs, its list naming them all in order, and its information file.
     static std::string PackOf(const std::vector<PackSong>& songs);
+    // A pack of `count` songs made of the built-in songs of a built bundle folder, taken in
+    // turn: each song's chart and its eight real Ogg streams (some 2.5 MB a song), under the
+    // names "rs0", "rs1", ... and the ids firstId, firstId + 1, ...; its list names them all.
+    // The archive is stored (Ogg streams do not deflate). Empty when the bundle has no song.
+    static std::string PackOfBundleSongs(const std::string& bundle, int32_t count,
+                                         int32_t firstId = 100);
 
 private:
     mutable std::mutex mLock;
