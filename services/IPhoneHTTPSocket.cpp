@@ -201,32 +201,47 @@ std::string IPhoneHTTPSocket::GetReplyHeader(const char* name) {
     return "";
 }
 
-void IPhoneHTTPSocket::OfferHeaderLine(const char* data, size_t size) {
-    std::string line(data, size);
+IPhoneHTTPSocket::HeaderLine IPhoneHTTPSocket::ReadHeaderLine(const char* data, size_t size,
+                                                              std::string& name,
+                                                              std::string& value) {
+    std::string line(data != nullptr ? data : "", data != nullptr ? size : 0);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
         line.pop_back();
     }
-    std::lock_guard<std::mutex> lock(mReadLock);
     if (line.rfind("HTTP/", 0) == 0) {
-        mReplyFields.clear(); // a new reply's header (after an interim one)
-        return;
+        return HeaderLine::kStatus;
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos) {
-        return;
+        return HeaderLine::kOther;
     }
-    const std::string name = Lower(line.substr(0, colon));
+    name = Lower(line.substr(0, colon));
     if (std::none_of(std::begin(kKeptReplyFields), std::end(kKeptReplyFields),
                      [&](const char* kept) { return name == kept; })) {
-        return;
+        return HeaderLine::kOther;
     }
     size_t start = colon + 1;
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) {
         ++start;
     }
-    std::string value = line.substr(start, kMaxReplyFieldBytes);
+    value = line.substr(start, kMaxReplyFieldBytes);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
         value.pop_back();
+    }
+    return HeaderLine::kKeptField;
+}
+
+void IPhoneHTTPSocket::OfferHeaderLine(const char* data, size_t size) {
+    std::string name;
+    std::string value;
+    const HeaderLine line = ReadHeaderLine(data, size, name, value);
+    if (line == HeaderLine::kOther) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mReadLock);
+    if (line == HeaderLine::kStatus) {
+        mReplyFields.clear(); // a new reply's header (after an interim one)
+        return;
     }
     for (auto& field : mReplyFields) {
         if (field.first == name) {

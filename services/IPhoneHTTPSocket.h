@@ -98,6 +98,12 @@ public:
     // One line of the reply's header as it arrives: a status line begins a new header (an
     // interim reply's fields go), a field the client reads is kept.
     void OfferHeaderLine(const char* data, size_t size);
+    // What a line of a reply's header is: a status line ("HTTP/..."), a field the client reads
+    // (`name` in lower case and `value` without the blanks around it, at most
+    // kMaxReplyFieldBytes), or anything else.
+    enum class HeaderLine { kStatus, kKeptField, kOther };
+    static HeaderLine ReadHeaderLine(const char* data, size_t size, std::string& name,
+                                     std::string& value);
     // The transfer is over: normally (the waiting bytes stay readable) or failed.
     void EndTransfer(bool ok, int responseCode);
 

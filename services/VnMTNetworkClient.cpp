@@ -1,8 +1,7 @@
 #include "services/VnMTNetworkClient.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -255,23 +254,59 @@ bool VnMTNetworkClient::IsAcceptedDownloadStatus() {
     if (value.IsEmpty()) {
         return true; // said nothing else: the range asked for
     }
-    std::string text;
-    for (int32_t i = 0; i < value.GetLength() && value.GetCharAt(i) < 0x80; ++i) {
-        text.push_back(static_cast<char>(value.GetCharAt(i)));
-    }
-    long long first = -1;
-    long long last = -1;
-    char total[32] = {};
-    const bool read = std::sscanf(text.c_str(), "bytes %lld-%lld/%31s", &first, &last, total) == 3;
-    const bool sameWhole = std::strcmp(total, "*") == 0 || mWholeSize < 0 ||
-                           std::strtoll(total, nullptr, 10) == mWholeSize;
-    if (!read || last < first) {
+    int64_t first = -1;
+    int64_t last = -1;
+    int64_t whole = -1;
+    if (!ReadContentRange(value, first, last, whole)) {
         return false;
     }
-    if (first != mRangeFirst || !sameWhole) {
+    if (first != mRangeFirst || (whole >= 0 && mWholeSize >= 0 && whole != mWholeSize)) {
         mPartialStale = true;
         return false;
     }
+    return true;
+}
+
+bool VnMTNetworkClient::ReadContentRange(const String& value, int64_t& first, int64_t& last,
+                                         int64_t& whole) {
+    // "bytes <first>-<last>/<whole>", the whole "*" when unknown; numbers of decimal digits.
+    first = last = whole = -1;
+    std::string text;
+    for (int32_t i = 0; i < value.GetLength(); ++i) {
+        const char16_t unit = value.GetCharAt(i);
+        text.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+    size_t at = 0;
+    const auto number = [&](int64_t& out) {
+        const size_t start = at;
+        int64_t n = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            if (n > (INT64_MAX - 9) / 10) {
+                return false;
+            }
+            n = n * 10 + (text[at++] - '0');
+        }
+        out = n;
+        return at > start;
+    };
+    const auto take = [&](char c) { return at < text.size() && text[at++] == c; };
+    if (text.compare(0, 6, "bytes ") != 0) {
+        return false;
+    }
+    at = 6;
+    int64_t total = -1;
+    if (!number(first) || !take('-') || !number(last) || !take('/')) {
+        return false;
+    }
+    if (at < text.size() && text[at] == '*') {
+        ++at;
+    } else if (!number(total) || total <= last) {
+        return false;
+    }
+    if (at != text.size() || first > last) {
+        return false;
+    }
+    whole = total;
     return true;
 }
 

@@ -99,6 +99,11 @@ public:
     // What the reply says its bytes are (a strong "ETag", else its "Last-Modified"); empty
     // when it says neither.
     String GetValidator();
+    // Reads a Content-Range value, "bytes <first>-<last>/<whole>" (the whole "*" when it is not
+    // known, then -1): false for anything else, or a last byte before the first or not within
+    // the whole.
+    static bool ReadContentRange(const String& value, int64_t& first, int64_t& last,
+                                 int64_t& whole);
     // The last reply was a 206 that is not the rest of the partial file: it starts elsewhere,
     // or belongs to a whole of another size (the file changed).
     bool IsPartialStale() const { return mPartialStale; }

@@ -223,6 +223,43 @@ TEST_F(HTTPSocketTest, AReplyCutShortFails) {
     }
 }
 
+// The reply header fields the content-server client reads (Content-Range, ETag, Last-Modified,
+// in any case) are answered by name in any case, while the reply is read and after it ended,
+// whole or broken off; no other field is kept, and a value is kept up to its cap. A status
+// line begins a new header.
+TEST_F(HTTPSocketTest, TheReplyFieldsTheClientReadsAreKept) {
+    const std::string longTag = "\"" + std::string(400, 't') + "\"";
+    const struct {
+        const char* name;
+        size_t closeAfter;
+    } cases[] = {{"whole", ScriptedReply::kNever}, {"broken off", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mServer.Route("/fields", ScriptedReply{.status = 206,
+                                               .headers = {{"content-range", "bytes 0-4999/9000"},
+                                                           {"ETag", longTag},
+                                                           {"Last-Modified", "Tue, 15 Dec 2026"},
+                                                           {"X-Other", "not kept"}},
+                                               .body = PatternBytes(5000),
+                                               .closeAfter = c.closeAfter});
+        HTTPSocket socket;
+        socket.Init(Url("/fields"), HTTPSocket::kGet, false);
+        ASSERT_EQ(socket.Connect(), 1);
+        const Download reply = Fetch(socket);
+        EXPECT_EQ(reply.finalState, c.closeAfter == ScriptedReply::kNever ? 0 : 3);
+        EXPECT_EQ(Bytes(socket.GetHeader(String(u"Content-Range"))), "bytes 0-4999/9000");
+        EXPECT_EQ(Bytes(socket.GetHeader(String(u"etag"))),
+                  longTag.substr(0, IPhoneHTTPSocket::kMaxReplyFieldBytes));
+        EXPECT_EQ(Bytes(socket.GetHeader(String(u"LAST-MODIFIED"))), "Tue, 15 Dec 2026");
+        EXPECT_EQ(Bytes(socket.GetHeader(String(u"X-Other"))), "");
+    }
+    std::string name;
+    std::string value;
+    const std::string status = "HTTP/1.1 200 OK\r\n";
+    EXPECT_EQ(IPhoneHTTPSocket::ReadHeaderLine(status.data(), status.size(), name, value),
+              IPhoneHTTPSocket::HeaderLine::kStatus);
+}
+
 TEST_F(HTTPSocketTest, ANeverAnsweringServerLeavesTheRequestWaiting) {
     mServer.Route("/silent", ScriptedReply{.neverAnswer = true});
     HTTPSocket socket;

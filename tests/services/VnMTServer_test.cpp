@@ -721,6 +721,38 @@ TEST_F(ContentServerTest, ProgressOfAPackBeyondTwoGigabytesIsComputedIn64Bits) {
     server.Http().Release();
 }
 
+TEST(ContentRangeTest, AValueIsReadAsItsFormSays) {
+    const struct {
+        const char* value;
+        bool read;
+        int64_t first, last, whole;
+    } cases[] = {
+        {"bytes 400-999/1000", true, 400, 999, 1000},
+        {"bytes 0-0/*", true, 0, 0, -1},
+        {"bytes 400-999/999", false, -1, -1, -1},
+        {"bytes 500-400/1000", false, -1, -1, -1},
+        {"bytes 400-999/1000 ", false, -1, -1, -1},
+        {"bytes */1000", false, -1, -1, -1},
+        {"items 0-1/2", false, -1, -1, -1},
+        {"bytes -1-5/10", false, -1, -1, -1},
+        {"bytes 0-99999999999999999999/*", false, -1, -1, -1},
+        {"", false, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        int64_t first = 7;
+        int64_t last = 7;
+        int64_t whole = 7;
+        EXPECT_EQ(VnMTNetworkClient::ReadContentRange(test::Latin1(c.value), first, last, whole),
+                  c.read);
+        if (c.read) {
+            EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
+            EXPECT_EQ(whole, c.whole);
+        }
+    }
+}
+
 TEST(ContentServerResultCodes, ServerCodesTranslate) {
     const std::pair<int32_t, int32_t> codes[] = {
         {0, 0},       {-10003, 17}, {-10006, 18}, {-10004, 19}, {-10005, 20}, {-10007, 21},
