@@ -606,8 +606,9 @@ protected:
     Program& Start(const std::string& role, const std::string& shot, const std::string& script = "",
                    const std::string& group = "") {
         const std::string index = std::to_string(programs.size());
-        const std::string shotPath = std::string(TARNWICK_ARTEFACT_DIR) + "/" + shot;
-        fs::remove(shotPath);
+        // The last frame is written in the test's own folder (runs of one test at once would
+        // otherwise write one file) and copied to the artefacts once read.
+        const std::string shotPath = (folder / shot).string();
         test::LiveProgram::Setup setup;
         setup.program = TARNWICK_PROGRAM;
         setup.bundle = bundle;
@@ -715,7 +716,11 @@ protected:
         const int status = p.live->Wait(&p.rest);
         p.ended = true;
         ASSERT_EQ(status, 0);
-        ASSERT_TRUE(test::ReadPng(std::string(TARNWICK_ARTEFACT_DIR) + "/" + p.shot, p.image));
+        const fs::path shot = folder / p.shot;
+        ASSERT_TRUE(test::ReadPng(shot.string(), p.image));
+        std::error_code error; // an artefact that cannot be copied fails no test
+        fs::copy_file(shot, fs::path(TARNWICK_ARTEFACT_DIR) / p.shot,
+                      fs::copy_options::overwrite_existing, error);
         ASSERT_EQ(p.image.width, 320);
     }
 
