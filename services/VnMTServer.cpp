@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "application/Application.h"
@@ -50,9 +53,6 @@ std::vector<signed char> Utf8(const String& text) {
     return bytes;
 }
 
-// Moves every entry of `from` into `to` (same file system). False, moving nothing, when an
-// entry would replace a protected file, the unpacking folder itself, or a file by a folder
-// (or the other way round).
 // Flushes what was written below a folder to disk, then the folder's own entry list: the
 // file system's pending writes at once (syncfs), which costs one journal commit where a
 // flush per file costs one each.
@@ -64,6 +64,25 @@ bool FlushFolder(const fs::path& folder) {
     const bool ok = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Adds the bytes to the end of the file at `path` without waiting for the disk; false when a
+// call failed (what was written before is the archive's next bytes all the same).
+bool AppendNow(const std::string& path, const signed char* data, int length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    for (int done = 0; ok && done < length;) {
+        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(length - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? static_cast<int>(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 // Every entry below `from` (folders before their contents), relative to it.
@@ -927,9 +946,64 @@ void VnMTServer::ClearDownloadedData() {
     mTransaction.CleanUp();
 }
 
+// The flush of a download's chunks, on a thread of its own that nobody waits for (no tick nor
+// the program's exit waits on the disk). The download and the thread share it: the last of the
+// two to let it go deletes it.
+struct VnMTServer::ChunkSync {
+    enum State : int { kRunning = 0, kDone = 1, kFailed = 2 };
+    std::atomic<int> state{kRunning};
+    std::atomic<int> holders{2};
+    void Release() {
+        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
+};
+
+void VnMTServer::ReleaseChunkSync::operator()(ChunkSync* sync) const {
+    sync->Release();
+}
+
+void VnMTServer::SyncChunksLater(const std::string& path) {
+    ChunkSync* sync = new ChunkSync;
+    mChunkSync.reset(sync);
+    // Done once the file's bytes are on the disk, or once it was deleted meanwhile.
+    const auto flush = [sync, path] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool ok = fd < 0 ? errno == ENOENT : ::fsync(fd) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        sync->state.store(ok ? ChunkSync::kDone : ChunkSync::kFailed, std::memory_order_release);
+        sync->Release();
+    };
+    try {
+        std::thread(flush).detach();
+    } catch (const std::system_error&) {
+        flush(); // no thread to be had: the flush is done here
+    }
+}
+
 bool VnMTServer::AppendToFileStream(const signed char* data, int length) {
-    if (!VnCBasicFileStream::WriteFile(GetDownloadPath(), data, length, FileStream::kAppend)) {
+    // A chunk's bytes go to the disk on a thread of their own while the download goes on (a
+    // flush of a large download can hold the game for a tenth of a second): a flush that
+    // failed fails the next chunk, as the write of a chunk that failed does.
+    if (mChunkSync != nullptr) {
+        const int state = mChunkSync->state.load(std::memory_order_acquire);
+        if (state != ChunkSync::kRunning) {
+            mChunkSync.reset();
+        }
+        if (state == ChunkSync::kFailed) {
+            return false;
+        }
+    }
+    std::string path;
+    if (length < 0 || (length > 0 && data == nullptr) || !Narrow(GetDownloadPath(), path) ||
+        !AppendNow(path, data, length)) {
         return false;
+    }
+    if (mChunkSync == nullptr) {
+        SyncChunksLater(path); // one at a time: a flush takes every chunk before it
     }
     // The partial file holds bytes of what this reply says it is.
     mValidator = mTransaction.GetValidator();

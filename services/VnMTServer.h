@@ -236,6 +236,8 @@ private:
     // Cuts the download file back to the bytes it had before this request (deletes it
     // without resume).
     void RestoreDownloadFile();
+    // Starts the flush of the download file at `path` (mChunkSync).
+    void SyncChunksLater(const std::string& path);
     // The end of a download whose reply was complete and accepted.
     void CompleteDownload();
     // Ends the request with an event (4, 5 or 6).
@@ -310,6 +312,12 @@ private:
     // The flush of the unpacked files, then of the data folder once they moved in, runs on
     // a thread of its own (it may wait long for the disk).
     std::future<bool> mFlush;
+    // The flush of the download's chunks written so far, on a thread of its own.
+    struct ChunkSync;
+    struct ReleaseChunkSync {
+        void operator()(ChunkSync* sync) const;
+    };
+    std::unique_ptr<ChunkSync, ReleaseChunkSync> mChunkSync;
     bool mMovedIn = false;
     // The unpacked files are being judged by the install filter, then moved.
     bool mFiltering = false;
