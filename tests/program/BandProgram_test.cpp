@@ -340,9 +340,8 @@ void Tell(int report, const std::string& line) {
     }
 }
 
-// Waits for the first host of the realm to announce itself, then links to it as a member
-// would (a valid hello under `name` and this process's id); the link, or -1 when refused.
-int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::string& name) {
+// Waits for the first host of the realm to announce itself: what it announced.
+test::HeardServer HearFirstHost(const std::string& realm, int port) {
     test::ImpostorPeer::Config config;
     config.discoveryPort = port;
     config.realm = test::Latin1(realm);
@@ -352,9 +351,16 @@ int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::strin
     while (!listener.Hear(heard)) {
         ::usleep(2000);
     }
-    return test::LinkAsMember(heard.announcement.tcpPort, config.sessionId,
-                              heard.announcement.peerId,
-                              test::Latin1(name + "-" + std::to_string(::getpid())));
+    return heard;
+}
+
+// Waits for the first host of the realm to announce itself, then links to it as a member
+// would (a valid hello under `name` and this process's id); the link, or -1 when refused.
+int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::string& name) {
+    const test::HeardServer heard = HearFirstHost(realm, port);
+    return test::LinkAsMember(
+        heard.announcement.tcpPort, String(IPhoneBluetoothConnection::kSessionId),
+        heard.announcement.peerId, test::Latin1(name + "-" + std::to_string(::getpid())));
 }
 
 // A device that is no member of the band streams small frames at its host: from a discovery
@@ -423,20 +429,11 @@ int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::strin
 // "closed" at each close.
 [[noreturn]] void RunRejoiningLurker(const std::string& realm, int port, int report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    test::ImpostorPeer::Config config;
-    config.discoveryPort = port;
-    config.realm = test::Latin1(realm);
-    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
-    test::HeardServer heard;
-    {
-        test::ImpostorPeer listener(config);
-        while (!listener.Hear(heard)) {
-            ::usleep(2000);
-        }
-    }
+    const test::HeardServer heard = HearFirstHost(realm, port);
     const String id = test::Latin1("rejoiner-" + std::to_string(::getpid()));
     for (;;) {
-        const int link = test::LinkAsMember(heard.announcement.tcpPort, config.sessionId,
+        const int link = test::LinkAsMember(heard.announcement.tcpPort,
+                                            String(IPhoneBluetoothConnection::kSessionId),
                                             heard.announcement.peerId, id);
         if (link < 0) {
             ::usleep(100000);
@@ -456,17 +453,7 @@ int LinkAsMemberOfHeardHost(const std::string& realm, int port, const std::strin
 // second, '3' both). Says "repeating <byte>" once it repeats as told.
 [[noreturn]] void RunIdRepeater(const std::string& realm, int port, int go, int report) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    test::ImpostorPeer::Config config;
-    config.discoveryPort = port;
-    config.realm = test::Latin1(realm);
-    config.sessionId = String(IPhoneBluetoothConnection::kSessionId);
-    test::HeardServer heard;
-    {
-        test::ImpostorPeer listener(config);
-        while (!listener.Hear(heard)) {
-            ::usleep(2000);
-        }
-    }
+    const test::HeardServer heard = HearFirstHost(realm, port);
     test::IdRepeater far(heard.announcement, "127.0.0.2", heard.discoveryPort, port, 16,
                          test::IdRepeater::kSilent);
     test::IdRepeater near(heard.announcement, "127.0.0.1", 0, port, 16, test::IdRepeater::kSilent);
