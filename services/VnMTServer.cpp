@@ -17,6 +17,7 @@
 #include "application/Application.h"
 #include "framework/DataFolderLock.h"
 #include "framework/Device.h"
+#include "framework/FileDescriptor.h"
 #include "framework/FileStream.h"
 #include "framework/ZipArchive.h"
 #include "graphics/Component.h"
@@ -73,15 +74,7 @@ bool AppendNow(const std::string& path, const signed char* data, int length) {
     if (fd < 0) {
         return false;
     }
-    bool ok = true;
-    for (int done = 0; ok && done < length;) {
-        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(length - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<int>(n) : 0;
-    }
+    const bool ok = WriteAll(fd, data, length);
     return ::close(fd) == 0 && ok;
 }
 
