@@ -1,6 +1,7 @@
 #include "services/VnMTServer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,14 +68,17 @@ bool FlushFolder(const fs::path& folder) {
     return ok;
 }
 
-// Adds the bytes to the end of the file at `path` without waiting for the disk; false when a
-// call failed (what was written before is the archive's next bytes all the same).
+// Adds the bytes to the end of the plain file at `path` without waiting for the disk; false
+// when a call failed or something else stands there (a named pipe is not waited on), what was
+// written before being the archive's next bytes all the same.
 bool AppendNow(const std::string& path, const signed char* data, int length) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
-    const bool ok = WriteAll(fd, data, length);
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd, data, length);
     return ::close(fd) == 0 && ok;
 }
 
@@ -962,7 +966,7 @@ void VnMTServer::SyncChunksLater(const std::string& path) {
     mChunkSync.reset(sync);
     // Done once the file's bytes are on the disk, or once it was deleted meanwhile.
     const auto flush = [sync, path] {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         const bool ok = fd < 0 ? errno == ENOENT : ::fsync(fd) == 0;
         if (fd >= 0) {
             ::close(fd);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,6 +251,19 @@ TEST_F(ContentServerTest, ADownloadIntoAFolderAnotherProgramHoldsFailsWithNothin
     EXPECT_TRUE(server.RequestsOf(FakeContentServer::kDownloadPath).empty());
     EXPECT_EQ(DataFiles(), before);
     EXPECT_EQ(ReadFile(root / "77.zip"), "the other program's partial download");
+    EXPECT_FALSE(client->IsBusy());
+}
+
+// A named pipe where the partial download would be: the download waits on no reader (it
+// would hold the game for good) and fails as one that cannot be written.
+TEST_F(ContentServerTest, ANamedPipeAtThePartialDownloadsPathFailsTheDownloadAtOnce) {
+    const std::string pack = FakeContentServer::ZipBytes({{"packs/77/info.txt", "hi"}});
+    server.SetPack(77, pack);
+    ASSERT_EQ(::mkfifo((root / "77.zip").c_str(), 0644), 0);
+    StartDownload(pack);
+    EXPECT_EQ(RunToEnd(), VnMTServer::kFailed);
+    EXPECT_EQ(client->GetError(), VnMTRequest::kFileError);
+    EXPECT_FALSE(fs::exists(root / "packs/77/info.txt"));
     EXPECT_FALSE(client->IsBusy());
 }
 
